@@ -1,0 +1,121 @@
+#include "app/Program.h"
+
+#include "app/SceneAR.h"
+#include "app/SessionHooks.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "sim/SessionScript.h"
+#include "sim/Trace.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifndef ZELTO_SIM_DIR
+#define ZELTO_SIM_DIR "sim"
+#endif
+
+namespace zelto::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    std::string command;
+    fs::path resources, data, script;
+    bool pretty = false;
+    bool verbose = false;
+};
+
+void Usage() {
+    std::cerr << "usage: zelto demo [--pretty] [--verbose]\n"
+                 "       zelto run --resources DIR --data DIR --script FILE [--pretty] [--verbose]\n";
+}
+
+std::optional<Options> Parse(int argc, char** argv) {
+    if (argc < 2) return std::nullopt;
+    Options o;
+    o.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (a == "--pretty") {
+            o.pretty = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--resources" || a == "--data" || a == "--script") {
+            auto v = next();
+            if (!v) return std::nullopt;
+            (a == "--resources" ? o.resources : a == "--data" ? o.data : o.script) = *v;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (o.command == "run" && (o.resources.empty() || o.data.empty() || o.script.empty())) return std::nullopt;
+    if (o.command != "run" && o.command != "demo") return std::nullopt;
+    return o;
+}
+
+// A fresh folder for one demo run, removed when the run ends.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& label) {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("zelto-" + label + "-" + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+int Play(const Options& o, const fs::path& resources, const fs::path& data, const fs::path& script) {
+    sim::Trace trace(std::cout, o.pretty);
+    engine::EngineConfig config;
+    config.dataPath = data;
+    config.resourcesPath = resources;
+    engine::Engine engine(config);
+
+    LogTrace logs(trace, o.verbose);
+    BuildSceneAR(engine);
+    SessionHooks hooks(engine, trace);
+    sim::SessionRunner runner(engine, trace);
+    hooks.Register(runner);
+
+    auto result = runner.RunFile(script);
+    engine.Quit();
+    if (!result) {
+        std::cerr << "zelto: " << result.error().message << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+    auto options = Parse(argc, argv);
+    if (!options) {
+        Usage();
+        return 2;
+    }
+    if (options->command == "run") {
+        return Play(*options, options->resources, options->data, options->script);
+    }
+    ScratchDir resources("resources"), data("data");
+    return Play(*options, resources.path(), data.path(), fs::path(ZELTO_SIM_DIR) / "scripts" / "demo.session");
+}
+
+}  // namespace zelto::app

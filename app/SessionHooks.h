@@ -1,0 +1,40 @@
+#pragma once
+
+// What joins the running scene to the trace and to the session script: the trace lines the scene's
+// happenings make, and the verbs and `until` conditions a script can use on this scene.
+
+#include "engine/Engine.h"
+#include "engine/Event.h"
+#include "sim/SessionScript.h"
+#include "sim/Trace.h"
+
+namespace zelto::app {
+
+// Writes warnings and errors of the platform log to the trace (every line with `verbose`).
+class LogTrace {
+public:
+    LogTrace(sim::Trace& trace, bool verbose);
+    ~LogTrace();
+    LogTrace(const LogTrace&) = delete;
+    LogTrace& operator=(const LogTrace&) = delete;
+
+private:
+    int sink_;
+};
+
+class SessionHooks {
+public:
+    // Subscribes to the scene as it is now (build the scene first).
+    SessionHooks(engine::Engine& engine, sim::Trace& trace);
+
+    void Register(sim::SessionRunner& runner);
+
+private:
+    std::string CurrentViews() const;
+
+    engine::Engine& engine_;
+    sim::Trace& trace_;
+    engine::ConnectionSet connections_;
+};
+
+}  // namespace zelto::app

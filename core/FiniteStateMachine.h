@@ -1,0 +1,120 @@
+#pragma once
+
+// One view machine: State components on the machine's object and below it, keyed by class name, with an
+// optional table of allowed transitions. Exactly one registered state is enabled: the current one.
+// Switches run on the main thread; the delayed switch waits on a worker and comes back through the
+// main thread's synchronization context.
+
+#include "core/Debug.h"
+#include "core/State.h"
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zelto {
+
+class FiniteStateMachine : public engine::Behaviour {
+    ENGINE_COMPONENT(FiniteStateMachine)
+
+public:
+    struct Tuple {
+        engine::GameObject* one = nullptr;  // the state switched from
+        engine::GameObject* two = nullptr;  // the state switched to
+    };
+
+    // Scene settings and state, in the machine's order.
+    State* StartState = nullptr;
+    State* CurrentState = nullptr;
+    State* PreviousState = nullptr;
+    std::map<std::string, State*, std::less<>> _states;
+    bool verbose = false;
+    bool _useTransitions = false;
+    std::vector<Tuple> _transitions;
+
+    // (new current state, previous state), after every completed switch.
+    engine::Event<void(State*, State*)> OnStateChanged;
+
+    void Awake() override;
+    void Start() override;
+
+    void SwitchState(const std::string& s) { SwitchState(s, std::string()); }
+    void SwitchState(const std::string& newStateName, const std::string& otherFSMState);
+    template <class S>
+    void SwitchState() {
+        SwitchState(std::string(S::StaticTypeName()));
+    }
+    // Switches to T only while S is current.
+    template <class S, class T>
+    void SwitchState() {
+        if (IsCurrentState(std::string(S::StaticTypeName()))) SwitchState(std::string(T::StaticTypeName()));
+    }
+    // Hands the view model to S when the switch may happen, then switches to S either way.
+    template <class S, class T>
+    void SwitchState(T viewModel);
+    void SwitchState(State* from, State* s);
+    template <class S>
+    void SwitchStateDelayed(int delayInMilliseconds, std::function<void()> onSwitch = nullptr);
+
+    bool CanSwitch(const std::string& newStateName);
+    bool IsValidStateSwitch(const std::string& newStateName);
+    bool IsCurrentState(std::string_view stateName) const;
+    template <class T>
+    bool IsCurrentState() const {
+        return CurrentState && typeid(*CurrentState) == typeid(T);
+    }
+    template <class T>
+    bool IsPreviousState() const {
+        return PreviousState && typeid(*PreviousState) == typeid(T);
+    }
+    State* getCurrentState() const { return CurrentState; }
+    State* getPreviousState() const { return PreviousState; }
+    // The registered state of that name; null (and an error line) when there is none.
+    State* GetStateFromString(std::string_view s) const;
+    template <class S>
+    S* GetState() const {
+        return dynamic_cast<S*>(GetStateFromString(S::StaticTypeName()));
+    }
+
+private:
+    void Register(State& state);
+    State* Find(std::string_view name) const;
+};
+
+template <class S, class T>
+void FiniteStateMachine::SwitchState(T viewModel) {
+    std::string name(S::StaticTypeName());
+    if (CanSwitch(name)) {
+        // A state of another kind is logged and the switch still happens, rather than failing the cast.
+        if (auto* target = dynamic_cast<FSMViewModel<T>*>(Find(name)))
+            target->ViewModel = std::move(viewModel);
+        else
+            engine::PlatformLog::Error("State " + name + " does not take this view model", this);
+    }
+    SwitchState(name);
+}
+
+template <class S>
+void FiniteStateMachine::SwitchStateDelayed(int delayInMilliseconds, std::function<void()> onSwitch) {
+    auto context = engine::MainThread::Current();
+    auto clock = engine::Engine::Current().clock();
+    engine::Ref<FiniteStateMachine> self(this);
+    std::thread([context, clock, self, delayInMilliseconds, onSwitch = std::move(onSwitch)]() mutable {
+        if (!clock->SleepFor(delayInMilliseconds / 1000.0, {})) return;
+        context->Post([self, onSwitch = std::move(onSwitch)] {
+            // The machine may have gone during the wait: then there is nothing to switch.
+            if (!self) return;
+            self->SwitchState(std::string(S::StaticTypeName()));
+            if (onSwitch) onSwitch();
+        });
+    }).detach();
+}
+
+}  // namespace zelto

@@ -1,0 +1,14 @@
+#pragma once
+
+// First form of a main view: the machine can switch to it by name. Its buttons, blur and animations come
+// with the core views.
+
+#include "core/State.h"
+
+namespace zelto {
+
+class HideAllView : public State {
+    ENGINE_COMPONENT(HideAllView)
+};
+
+}  // namespace zelto

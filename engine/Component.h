@@ -1,0 +1,135 @@
+#pragma once
+
+// Components and behaviours. A component lives on one GameObject, which owns it. A behaviour adds the
+// enabled flag and the lifecycle callbacks that the scene calls: Awake once (all of a scene's objects before
+// any Start), OnEnable/OnDisable, Start before the first Update, Update, FixedUpdate, LateUpdate,
+// OnApplicationPause, OnApplicationQuit and OnDestroy. Main thread only.
+
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Gives a component its short class name, by which views are registered and switched.
+// Put it first in the class body.
+#define ENGINE_COMPONENT(ClassName)                      \
+public:                                                  \
+    static constexpr std::string_view StaticTypeName() { \
+        return #ClassName;                               \
+    }                                                    \
+    std::string_view TypeName() const override {         \
+        return StaticTypeName();                         \
+    }                                                    \
+                                                         \
+private:
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Scene;
+
+class Component : public Object {
+public:
+    virtual std::string_view TypeName() const = 0;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    const std::string& name() const override;
+    bool IsBehaviour() const { return isBehaviour_; }
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // The object name and type, as logs print a component.
+    std::string ToString() const;
+
+protected:
+    Component() = default;
+    bool isBehaviour_ = false;
+    GameObject* gameObject_ = nullptr;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+};
+
+// Id of a started routine, for StopCoroutine.
+struct Coroutine {
+    int64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+
+class Behaviour : public Component {
+public:
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    // Routines: run at once up to their first wait; end with the object's deactivation or destruction.
+    Coroutine StartCoroutine(Routine routine);
+    void StopCoroutine(Coroutine routine);
+    void StopAllCoroutines();
+
+    // Timed calls by method name, resolved through ResolveMethod.
+    void Invoke(std::string_view method, double delay);
+    void InvokeRepeating(std::string_view method, double delay, double rate);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view method);
+    bool IsInvoking() const;
+    bool IsInvoking(std::string_view method) const;
+
+    // Each class that is called by name fills a MethodTable once and answers from it.
+    virtual std::function<void()> ResolveMethod(std::string_view name);
+
+    // Lifecycle, called by the scene.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    virtual void OnApplicationQuit() {}
+
+protected:
+    Behaviour() { isBehaviour_ = true; }
+
+private:
+    friend class Scene;
+    friend class GameObject;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool started_ = false;
+    bool startQueued_ = false;
+};
+
+// Method names of a class, filled once: `static const MethodTable<Hub> table{{"Tick", &Hub::Tick}};`
+template <class T>
+class MethodTable {
+public:
+    MethodTable(std::initializer_list<std::pair<std::string_view, void (T::*)()>> methods) : methods_(methods) {}
+
+    std::function<void()> Bind(T* self, std::string_view name) const {
+        for (auto& [n, m] : methods_)
+            if (n == name) return [self, m] { (self->*m)(); };
+        return {};
+    }
+
+private:
+    std::vector<std::pair<std::string_view, void (T::*)()>> methods_;
+};
+
+}  // namespace engine

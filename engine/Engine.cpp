@@ -1,0 +1,247 @@
+#include "engine/Engine.h"
+
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Time.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+#include <thread>
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+}
+
+struct Engine::RoutineEntry {
+    Ref<Behaviour> owner;
+    int64_t id = 0;
+    detail::RoutineHandle handle;
+    bool stopped = false;
+    bool running = false;
+    ~RoutineEntry() {
+        if (handle) handle.destroy();
+    }
+};
+
+struct Engine::InvokeEntry {
+    Ref<Behaviour> owner;
+    std::string method;
+    double due = 0;
+    double rate = -1;
+    bool cancelled = false;
+};
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      scene_(std::make_unique<Scene>("Untitled")),
+      sync_(std::make_shared<SyncContext>()),
+      clock_(std::make_shared<SharedClock>(config_.simulatedClock)),
+      prefs_(std::make_unique<PlayerPrefsStore>(config_.dataPath.empty() ? std::filesystem::path()
+                                                                         : config_.dataPath / "playerprefs.txt")) {
+    previous_ = g_current;
+    g_current = this;
+    Time::state() = TimeState{};
+    Time::state().fixedDeltaTime = config_.fixedDeltaTime;
+    MainThread::SetCurrent(sync_);
+}
+
+Engine::~Engine() {
+    sync_->Close();
+    clock_->Shutdown();
+    routines_.clear();
+    invokes_.clear();
+    tweens_.Clear();
+    scene_.reset();
+    prefs_->SaveIfDirty();
+    g_current = previous_;
+    MainThread::SetCurrent(previous_ ? previous_->sync_ : nullptr);
+}
+
+Engine& Engine::Current() {
+    assert(g_current && "no engine is running");
+    return *g_current;
+}
+
+bool Engine::Running() {
+    return g_current != nullptr;
+}
+
+Scene& Engine::NewScene(std::string name) {
+    routines_.clear();
+    invokes_.clear();
+    tweens_.Clear();
+    scene_.reset();
+    scene_ = std::make_unique<Scene>(std::move(name));
+    return *scene_;
+}
+
+void Engine::LoadScene() {
+    scene_->Load(Time::state().time);
+}
+
+void Engine::Step() {
+    auto& t = Time::state();
+    double dt = config_.frameTime;
+    if (!config_.simulatedClock) {
+        double now = clock_->Now();
+        dt = std::clamp(now - lastRealFrame_, 0.0, 0.25);
+        lastRealFrame_ = now;
+    }
+    t.unscaledDeltaTime = dt;
+    t.unscaledTime += dt;
+    t.deltaTime = paused_ ? 0 : dt * t.timeScale;
+    t.time += t.deltaTime;
+    ++t.frameCount;
+    if (config_.simulatedClock) clock_->SetSimulatedNow(t.unscaledTime);
+    if (paused_) return;  // a paused app runs no frames; only the clock goes on
+
+    scene_->RunStarts();
+    RunFixedSteps();
+    sync_->Drain();
+    scene_->RunUpdate();
+    RunInvokes();
+    RunRoutines(WaitKind::NextFrame);
+    tweens_.Update(t.deltaTime, t.unscaledDeltaTime);
+    scene_->RunLateUpdate();
+    RunRoutines(WaitKind::EndOfFrame);
+    scene_->ProcessDestroys();
+    std::erase_if(routines_, [](auto& r) { return !r->running && (r->stopped || !r->owner); });
+    prefs_->SaveIfDirty();
+}
+
+void Engine::RunFixedSteps() {
+    auto& t = Time::state();
+    // Fixed steps catch up with the frame's time, as many as fit.
+    while (t.fixedTime + t.fixedDeltaTime <= t.time + 1e-9) {
+        t.fixedTime += t.fixedDeltaTime;
+        ++t.fixedStepCount;
+        t.inFixedStep = true;
+        scene_->RunFixedUpdate();
+        RunRoutines(WaitKind::FixedUpdate);
+        t.inFixedStep = false;
+    }
+}
+
+void Engine::StepFrames(int frames) {
+    for (int i = 0; i < frames; ++i) Step();
+}
+
+void Engine::Advance(double seconds) {
+    double end = Time::unscaledTime() + seconds - 1e-9;
+    while (Time::unscaledTime() < end) Step();
+}
+
+bool Engine::RunUntil(const std::function<bool()>& predicate, double limitSeconds) {
+    double end = Time::unscaledTime() + limitSeconds;
+    while (!predicate()) {
+        if (Time::unscaledTime() >= end) return false;
+        Step();
+        if (!config_.simulatedClock) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void Engine::Pause(bool paused) {
+    if (paused == paused_) return;
+    if (paused) {
+        scene_->RunPause(true);
+        paused_ = true;
+    } else {
+        paused_ = false;
+        scene_->RunPause(false);
+    }
+}
+
+void Engine::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    scene_->RunQuit();
+    prefs_->Save();
+}
+
+Coroutine Engine::StartRoutine(Behaviour& owner, Routine routine) {
+    auto entry = std::make_shared<RoutineEntry>();
+    entry->owner = &owner;
+    entry->id = nextRoutineId_++;
+    entry->handle = routine.release();
+    if (!entry->handle) return {};
+    routines_.push_back(entry);
+    entry->running = true;
+    detail::Resume(entry->handle);
+    entry->running = false;
+    if (entry->handle.done()) entry->stopped = true;
+    return Coroutine{entry->id};
+}
+
+void Engine::RunRoutines(WaitKind phase) {
+    auto snapshot = routines_;
+    for (auto& entry : snapshot) {
+        if (entry->stopped || !entry->owner) continue;
+        entry->running = true;
+        bool ended = detail::Step(entry->handle, phase);
+        entry->running = false;
+        if (ended) entry->stopped = true;
+    }
+    std::erase_if(routines_, [](auto& r) { return !r->running && (r->stopped || !r->owner); });
+}
+
+void Engine::StopRoutine(const Behaviour& owner, Coroutine id) {
+    for (auto& r : routines_)
+        if (r->id == id.id && r->owner.get() == &owner) r->stopped = true;
+    std::erase_if(routines_, [](auto& r) { return !r->running && r->stopped; });
+}
+
+void Engine::StopRoutines(const Behaviour& owner) {
+    for (auto& r : routines_)
+        if (r->owner.get() == &owner) r->stopped = true;
+    std::erase_if(routines_, [](auto& r) { return !r->running && r->stopped; });
+}
+
+void Engine::AddInvoke(Behaviour& owner, std::string method, double delay, double rate) {
+    if (!owner.ResolveMethod(method)) {
+        PlatformLog::Error("Trying to Invoke method: " + std::string(owner.TypeName()) + "." + method +
+                           " couldn't be called.");
+        return;
+    }
+    auto entry = std::make_shared<InvokeEntry>();
+    entry->owner = &owner;
+    entry->method = std::move(method);
+    entry->due = Time::time() + std::max(0.0, delay);
+    entry->rate = rate;
+    invokes_.push_back(std::move(entry));
+}
+
+void Engine::RunInvokes() {
+    auto snapshot = invokes_;
+    double now = Time::time();
+    for (auto& entry : snapshot) {
+        if (entry->cancelled || !entry->owner || entry->due > now + 1e-9) continue;
+        if (entry->rate > 0)
+            entry->due += entry->rate;
+        else
+            entry->cancelled = true;
+        if (auto call = entry->owner->ResolveMethod(entry->method)) {
+            try {
+                call();
+            } catch (const std::exception& e) {
+                PlatformLog::Error("Timed call " + entry->method + " failed: " + e.what());
+            }
+        }
+    }
+    std::erase_if(invokes_, [](auto& e) { return e->cancelled || !e->owner; });
+}
+
+void Engine::CancelInvokes(const Behaviour& owner, std::string_view method) {
+    for (auto& e : invokes_)
+        if (e->owner.get() == &owner && (method.empty() || e->method == method)) e->cancelled = true;
+}
+
+bool Engine::HasInvoke(const Behaviour& owner, std::string_view method) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](auto& e) {
+        return !e->cancelled && e->owner.get() == &owner && (method.empty() || e->method == method);
+    });
+}
+
+}  // namespace engine

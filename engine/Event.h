@@ -1,0 +1,139 @@
+#pragma once
+
+// The one multicast event type: static events, per-object events and UI callbacks. Handlers run in
+// subscription order; subscribing or unsubscribing while the event is raised is safe (a handler added
+// during a raise first runs at the next raise). Main thread only.
+
+#include "engine/Object.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+namespace detail {
+struct SlotFlag {
+    bool active = true;
+};
+}  // namespace detail
+
+// Unsubscribes when reset, reassigned or destroyed.
+class [[nodiscard]] Connection {
+public:
+    Connection() = default;
+    explicit Connection(std::weak_ptr<detail::SlotFlag> flag) : flag_(std::move(flag)) {}
+    Connection(Connection&& other) noexcept : flag_(std::exchange(other.flag_, {})) {}
+    Connection& operator=(Connection&& other) noexcept {
+        if (this != &other) {
+            Disconnect();
+            flag_ = std::exchange(other.flag_, {});
+        }
+        return *this;
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { Disconnect(); }
+
+    void Disconnect() {
+        if (auto f = flag_.lock()) f->active = false;
+        flag_.reset();
+    }
+    void reset() { Disconnect(); }
+    bool connected() const {
+        auto f = flag_.lock();
+        return f && f->active;
+    }
+
+private:
+    std::weak_ptr<detail::SlotFlag> flag_;
+};
+
+// Holds several connections for one subscriber; everything goes when it does.
+class ConnectionSet {
+public:
+    void Add(Connection c) { list_.push_back(std::move(c)); }
+    ConnectionSet& operator+=(Connection c) {
+        Add(std::move(c));
+        return *this;
+    }
+    void Clear() { list_.clear(); }
+    size_t size() const { return list_.size(); }
+
+private:
+    std::vector<Connection> list_;
+};
+
+template <class Signature>
+class Event;
+
+template <class... Args>
+class Event<void(Args...)> {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    Connection Subscribe(Handler handler) {
+        auto slot = std::make_shared<Slot>();
+        slot->handler = std::move(handler);
+        Add(slot);
+        return Connection(std::shared_ptr<detail::SlotFlag>(slot, &slot->flag));
+    }
+
+    // Kept until `owner` is destroyed or the event is cleared: for wiring made while a scene is assembled.
+    void Bind(const Object& owner, Handler handler) {
+        auto slot = std::make_shared<Slot>();
+        slot->handler = std::move(handler);
+        slot->owner = owner.cell();
+        Add(slot);
+    }
+
+    void Raise(Args... args) const {
+        if (slots_.empty()) return;
+        auto snapshot = slots_;
+        ++raising_;
+        for (auto& slot : snapshot) {
+            if (slot->Live()) slot->handler(args...);
+        }
+        --raising_;
+        if (raising_ == 0) Compact();
+    }
+    void operator()(Args... args) const { Raise(std::forward<Args>(args)...); }
+
+    void Clear() {
+        for (auto& slot : slots_) slot->flag.active = false;
+        if (raising_ == 0) slots_.clear();
+    }
+
+    size_t Count() const {
+        size_t n = 0;
+        for (auto& slot : slots_) n += slot->Live() ? 1 : 0;
+        return n;
+    }
+    bool empty() const { return Count() == 0; }
+
+private:
+    struct Slot {
+        detail::SlotFlag flag;
+        Handler handler;
+        std::shared_ptr<Object*> owner;
+        bool Live() const { return flag.active && (!owner || *owner); }
+    };
+
+    void Add(std::shared_ptr<Slot> slot) {
+        if (raising_ == 0) Compact();
+        slots_.push_back(std::move(slot));
+    }
+    void Compact() const {
+        std::erase_if(slots_, [](const auto& s) { return !s->Live(); });
+    }
+
+    mutable std::vector<std::shared_ptr<Slot>> slots_;
+    mutable int raising_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,276 @@
+#include "engine/Scene.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace engine {
+namespace {
+
+// A behaviour's callback; what it throws is logged and stops only that call, as an engine does.
+template <class F>
+void Guarded(Behaviour& b, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        PlatformLog::Error(std::string(what) + " of " + b.ToString() + " failed: " + e.what(), &b);
+    } catch (...) {
+        PlatformLog::Error(std::string(what) + " of " + b.ToString() + " failed", &b);
+    }
+}
+
+void CollectBehaviours(GameObject& go, std::vector<Behaviour*>& out) {
+    for (auto& c : go.components())
+        if (c->IsBehaviour()) out.push_back(static_cast<Behaviour*>(c.get()));
+    for (Transform* child : go.transform().children()) CollectBehaviours(child->gameObject(), out);
+}
+
+}  // namespace
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() {
+    tearingDown_ = true;
+    for (auto* go : AllObjectsInHierarchyOrder()) {
+        std::vector<Behaviour*> list;
+        for (auto& c : go->components())
+            if (c->IsBehaviour()) list.push_back(static_cast<Behaviour*>(c.get()));
+        for (auto* b : list) Disable(*b);
+    }
+    for (auto* go : AllObjectsInHierarchyOrder())
+        for (auto& c : go->components())
+            if (c->IsBehaviour()) {
+                auto* b = static_cast<Behaviour*>(c.get());
+                if (b->awoken_) Guarded(*b, "OnDestroy", [&] { b->OnDestroy(); });
+            }
+    objects_.clear();
+}
+
+GameObject& Scene::NewObject(std::string name) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject& ref = *go;
+    objects_.push_back(std::move(go));
+    roots_.push_back(&ref);
+    return ref;
+}
+
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+    return roots_;
+}
+
+std::vector<GameObject*> Scene::AllObjectsInHierarchyOrder() const {
+    std::vector<GameObject*> out;
+    out.reserve(objects_.size());
+    auto visit = [&](auto&& self, GameObject* go) -> void {
+        out.push_back(go);
+        for (Transform* child : go->transform().children()) self(self, &child->gameObject());
+    };
+    for (auto* root : roots_) visit(visit, root);
+    return out;
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+    for (auto* go : AllObjectsInHierarchyOrder())
+        if (go->name() == name && go->activeInHierarchy() && !go->destroyQueued_) return go;
+    return nullptr;
+}
+
+void Scene::Load(double now) {
+    if (loaded_) return;
+    loaded_ = true;
+    Time::state().sceneLoadTime = now;
+    std::vector<Behaviour*> all;
+    for (auto* root : roots_) CollectBehaviours(*root, all);
+    std::vector<Ref<Behaviour>> refs(all.begin(), all.end());
+    for (auto& ref : refs) {
+        Behaviour* b = ref.get();
+        if (!b || b->awoken_ || !b->gameObject().activeInHierarchy()) continue;
+        Wake(*b);
+        if (b->enabled_ && b->gameObject().activeInHierarchy()) Enable(*b);
+    }
+}
+
+void Scene::Wake(Behaviour& b) {
+    b.awoken_ = true;
+    Guarded(b, "Awake", [&] { b.Awake(); });
+}
+
+void Scene::Enable(Behaviour& b) {
+    if (b.enableCalled_) return;
+    b.enableCalled_ = true;
+    if (!b.started_ && !b.startQueued_) {
+        b.startQueued_ = true;
+        pendingStart_.emplace_back(&b);
+    }
+    Guarded(b, "OnEnable", [&] { b.OnEnable(); });
+}
+
+void Scene::Disable(Behaviour& b) {
+    if (!b.enableCalled_) return;
+    b.enableCalled_ = false;
+    Guarded(b, "OnDisable", [&] { b.OnDisable(); });
+}
+
+void Scene::OnComponentAdded(Component& component) {
+    if (!component.IsBehaviour()) return;
+    auto& b = static_cast<Behaviour&>(component);
+    behaviours_.emplace_back(&b);
+    if (!loaded_ || !b.gameObject().activeInHierarchy()) return;
+    Wake(b);
+    if (b.enabled_ && b.gameObject().activeInHierarchy()) Enable(b);
+}
+
+void Scene::OnActivated(GameObject& go) {
+    if (!loaded_) return;
+    std::vector<Behaviour*> list;
+    CollectBehaviours(go, list);
+    std::vector<Ref<Behaviour>> refs(list.begin(), list.end());
+    for (auto& ref : refs) {
+        Behaviour* b = ref.get();
+        if (!b || !b->gameObject().activeInHierarchy()) continue;
+        if (!b->awoken_) Wake(*b);
+        if (b->enabled_ && b->gameObject().activeInHierarchy()) Enable(*b);
+    }
+}
+
+void Scene::OnDeactivated(GameObject& go) {
+    std::vector<Behaviour*> list;
+    CollectBehaviours(go, list);
+    std::vector<Ref<Behaviour>> refs(list.begin(), list.end());
+    for (auto& ref : refs) {
+        if (!ref) continue;
+        if (Engine::Running()) Engine::Current().StopRoutines(*ref);
+        Disable(*ref);
+    }
+}
+
+void Scene::OnBehaviourEnabled(Behaviour& b, bool enabled) {
+    if (!loaded_ || !b.awoken_ || !b.gameObject().activeInHierarchy()) return;
+    if (enabled)
+        Enable(b);
+    else
+        Disable(b);
+}
+
+void Scene::RunStarts() {
+    while (!pendingStart_.empty()) {
+        auto batch = std::move(pendingStart_);
+        pendingStart_.clear();
+        for (auto& ref : batch) {
+            Behaviour* b = ref.get();
+            if (!b) continue;
+            b->startQueued_ = false;
+            if (b->started_ || !b->isActiveAndEnabled()) continue;  // queued again when next enabled
+            b->started_ = true;
+            Guarded(*b, "Start", [&] { b->Start(); });
+        }
+    }
+}
+
+template <class F>
+void Scene::ForEachBehaviour(F&& f) {
+    auto snapshot = behaviours_;
+    for (auto& ref : snapshot) {
+        Behaviour* b = ref.get();
+        if (b && b->started_ && b->enableCalled_ && b->enabled_) f(*b);
+    }
+}
+
+void Scene::RunFixedUpdate() {
+    ForEachBehaviour([](Behaviour& b) { Guarded(b, "FixedUpdate", [&] { b.FixedUpdate(); }); });
+}
+
+void Scene::RunUpdate() {
+    ForEachBehaviour([](Behaviour& b) { Guarded(b, "Update", [&] { b.Update(); }); });
+}
+
+void Scene::RunLateUpdate() {
+    ForEachBehaviour([](Behaviour& b) { Guarded(b, "LateUpdate", [&] { b.LateUpdate(); }); });
+}
+
+void Scene::RunPause(bool paused) {
+    auto snapshot = behaviours_;
+    for (auto& ref : snapshot)
+        if (Behaviour* b = ref.get(); b && b->awoken_ && b->gameObject().activeInHierarchy())
+            Guarded(*b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
+}
+
+void Scene::RunQuit() {
+    auto snapshot = behaviours_;
+    for (auto& ref : snapshot)
+        if (Behaviour* b = ref.get(); b && b->awoken_ && b->gameObject().activeInHierarchy())
+            Guarded(*b, "OnApplicationQuit", [&] { b->OnApplicationQuit(); });
+}
+
+void Scene::Destroy(GameObject& go) {
+    if (go.destroyQueued_) return;
+    go.destroyQueued_ = true;
+    destroyObjects_.emplace_back(&go);
+}
+
+void Scene::Destroy(Component& component) {
+    if (dynamic_cast<Transform*>(&component) == &component.transform()) {
+        PlatformLog::Error("Destroying the Transform is not allowed; destroy the object instead.");
+        return;
+    }
+    destroyComponents_.emplace_back(&component);
+}
+
+void Scene::Teardown(GameObject& go) {
+    // Children first, so that no child outlives its parent's OnDestroy.
+    auto children = go.transform().children();
+    for (Transform* child : children) Teardown(child->gameObject());
+    for (auto& c : go.components()) {
+        if (!c->IsBehaviour()) continue;
+        auto& b = static_cast<Behaviour&>(*c);
+        if (Engine::Running()) {
+            Engine::Current().StopRoutines(b);
+            Engine::Current().CancelInvokes(b, {});
+        }
+        Disable(b);
+        if (std::exchange(b.awoken_, false)) Guarded(b, "OnDestroy", [&] { b.OnDestroy(); });
+    }
+}
+
+void Scene::RemoveObject(GameObject& go) {
+    auto children = go.transform().children();
+    for (Transform* child : children) RemoveObject(child->gameObject());
+    go.transform().Detach();
+    auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &go; });
+    if (it != objects_.end()) objects_.erase(it);
+}
+
+void Scene::ProcessDestroys() {
+    while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
+        auto components = std::move(destroyComponents_);
+        destroyComponents_.clear();
+        for (auto& ref : components) {
+            Component* c = ref.get();
+            if (!c) continue;
+            if (c->IsBehaviour()) {
+                auto& b = static_cast<Behaviour&>(*c);
+                if (Engine::Running()) {
+                    Engine::Current().StopRoutines(b);
+                    Engine::Current().CancelInvokes(b, {});
+                }
+                Disable(b);
+                if (std::exchange(b.awoken_, false)) Guarded(b, "OnDestroy", [&] { b.OnDestroy(); });
+            }
+            auto& list = c->gameObject().components_;
+            list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+        }
+        auto objects = std::move(destroyObjects_);
+        destroyObjects_.clear();
+        for (auto& ref : objects)
+            if (GameObject* go = ref.get()) Teardown(*go);
+        for (auto& ref : objects)
+            if (GameObject* go = ref.get()) RemoveObject(*go);
+    }
+    std::erase_if(behaviours_, [](auto& r) { return !r; });
+}
+
+}  // namespace engine

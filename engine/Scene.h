@@ -1,0 +1,99 @@
+#pragma once
+
+// One scene: owns its objects, calls the lifecycle of their behaviours and defers destruction to the end
+// of the frame. Objects and components added while the scene walks its behaviours join the walk after.
+// Main thread only.
+
+#include "engine/GameObject.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Scene {
+public:
+    explicit Scene(std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    bool isLoaded() const { return loaded_; }
+
+    template <class TTransform = Transform>
+    GameObject& CreateGameObject(std::string name, Transform* parent = nullptr) {
+        auto& go = NewObject(std::move(name));
+        go.AddComponent<TTransform>();
+        if (parent) go.transform().SetParent(parent, false);
+        return go;
+    }
+
+    // Root objects in creation order, and every object in hierarchy order.
+    std::vector<GameObject*> GetRootGameObjects() const;
+    std::vector<GameObject*> AllObjectsInHierarchyOrder() const;
+    // The first active object of that name.
+    GameObject* Find(std::string_view name) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto* go : AllObjectsInHierarchyOrder())
+            if (includeInactive || go->activeInHierarchy())
+                if (auto* c = go->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto* go : AllObjectsInHierarchyOrder())
+            if (includeInactive || go->activeInHierarchy())
+                for (auto* c : go->GetComponents<T>()) out.push_back(c);
+        return out;
+    }
+
+    // Wakes every object of the scene (Awake and OnEnable, in hierarchy order); Start follows on the first frame.
+    void Load(double now);
+
+    // Player loop phases.
+    void RunStarts();
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunLateUpdate();
+    void RunPause(bool paused);
+    void RunQuit();
+    void ProcessDestroys();
+
+    void Destroy(GameObject& go);
+    void Destroy(Component& component);
+
+    // Called by objects and behaviours as their state changes.
+    void OnComponentAdded(Component& component);
+    void OnActivated(GameObject& go);
+    void OnDeactivated(GameObject& go);
+    void OnBehaviourEnabled(Behaviour& b, bool enabled);
+
+private:
+    friend class Transform;
+    GameObject& NewObject(std::string name);
+    void Wake(Behaviour& b);
+    void Enable(Behaviour& b);
+    void Disable(Behaviour& b);
+    void Teardown(GameObject& go);
+    void RemoveObject(GameObject& go);
+    template <class F>
+    void ForEachBehaviour(F&& f);
+
+    std::string name_;
+    bool loaded_ = false;
+    bool tearingDown_ = false;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Ref<Behaviour>> behaviours_;  // creation order
+    std::vector<Ref<Behaviour>> pendingStart_;
+    std::vector<Ref<GameObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#include "tests/support/SteppedScene.h"
+
+#include <chrono>
+#include <thread>
+
+namespace zelto::test {
+
+SteppedScene::SteppedScene(double frameTime) {
+    engine::EngineConfig config;
+    config.dataPath = data_.path();
+    config.resourcesPath = resources_.path();
+    config.frameTime = frameTime;
+    engine_ = std::make_unique<engine::Engine>(config);
+    engine_->NewScene("AR");
+}
+
+SteppedScene::~SteppedScene() {
+    engine_.reset();
+}
+
+TilkController& SteppedScene::CreateHub() {
+    auto& go = Create("TilkController");
+    auto* hub = go.AddComponent<TilkController>();
+    return *hub;
+}
+
+bool SteppedScene::RunUntilReal(const std::function<bool()>& predicate, double realSeconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        engine_->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace zelto::test
