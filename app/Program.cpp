@@ -33,7 +33,7 @@ struct Options {
 
 void Usage() {
     std::cerr << "usage: zelto demo [--pretty] [--verbose]\n"
-                 "       zelto run --resources DIR --data DIR --script FILE [--pretty] [--verbose]\n";
+                 "       zelto run --script FILE [--resources DIR] [--data DIR] [--pretty] [--verbose]\n";
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -58,7 +58,7 @@ std::optional<Options> Parse(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (o.command == "run" && (o.resources.empty() || o.data.empty() || o.script.empty())) return std::nullopt;
+    if (o.command == "run" && o.script.empty()) return std::nullopt;
     if (o.command != "run" && o.command != "demo") return std::nullopt;
     return o;
 }
@@ -111,11 +111,13 @@ int RunProgram(int argc, char** argv) {
         Usage();
         return 2;
     }
-    if (options->command == "run") {
-        return Play(*options, options->resources, options->data, options->script);
-    }
+    // Folders not given are fresh ones for this run.
     ScratchDir resources("resources"), data("data");
-    return Play(*options, resources.path(), data.path(), fs::path(ZELTO_SIM_DIR) / "scripts" / "demo.session");
+    const fs::path& resourcesDir = options->resources.empty() ? resources.path() : options->resources;
+    const fs::path& dataDir = options->data.empty() ? data.path() : options->data;
+    fs::path script =
+        options->command == "run" ? options->script : fs::path(ZELTO_SIM_DIR) / "scripts" / "demo.session";
+    return Play(*options, resourcesDir, dataDir, script);
 }
 
 }  // namespace zelto::app

@@ -1,0 +1,64 @@
+#include "sim/SessionScript.h"
+#include "tests/support/SteppedScene.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace zelto::test {
+namespace {
+
+TEST(SessionScriptParsingTest, DurationsAndQuotedWords) {
+    struct Case {
+        const char* text;
+        std::optional<double> seconds;
+    };
+    for (auto [text, seconds] : {Case{"2s", 2.0}, Case{"500ms", 0.5}, Case{"1.5", 1.5}, Case{"2m", 120.0},
+                                 Case{"-1s", std::nullopt}, Case{"soon", std::nullopt}, Case{"3x", std::nullopt}}) {
+        EXPECT_EQ(sim::SessionRunner::ParseDuration(text), seconds) << text;
+    }
+    EXPECT_EQ(sim::SessionRunner::SplitWords(R"(type Search "white sofa" now)"),
+              (std::vector<std::string>{"type", "Search", "white sofa", "now"}));
+}
+
+class SessionScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override { s.Load(); }
+    SteppedScene s;
+    std::ostringstream out;
+    sim::Trace trace{out, false};
+    sim::SessionRunner runner{s.engine(), trace};
+};
+
+TEST_F(SessionScriptTest, WaitAdvancesSimulatedTimeAndQuitEndsTheScript) {
+    ASSERT_TRUE(runner.RunText("# a comment\nwait 1.5s\n\nquit\nwait 100s\n").ok());
+    EXPECT_TRUE(runner.quit());
+    EXPECT_NEAR(engine::Time::unscaledTime(), 1.5, 0.02);
+}
+
+TEST_F(SessionScriptTest, UntilThatWaitsInVainNamesTheLineAndTheState) {
+    bool ready = false;
+    runner.AddCondition(
+        "flag",
+        [&](const std::vector<std::string>&) -> engine::Result<std::function<bool()>> {
+            return std::function<bool()>([&] { return ready; });
+        },
+        [] { return "the flag is down"; });
+    auto result = runner.RunText("wait 1s\nuntil flag 2s\n");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, "script line 2 \"until flag 2s\": waited 2s in vain (the flag is down)");
+    EXPECT_NEAR(engine::Time::unscaledTime(), 3.0, 0.05);
+
+    ready = true;
+    EXPECT_TRUE(runner.RunText("until flag 1s").ok());
+}
+
+TEST_F(SessionScriptTest, UnknownVerbsAndBadArgumentsFailClearly) {
+    EXPECT_EQ(runner.RunText("dance").error().message, "script line 1 \"dance\": unknown verb dance");
+    EXPECT_FALSE(runner.RunText("wait").ok());
+    EXPECT_FALSE(runner.RunText("until nothing 1s").ok());
+    EXPECT_FALSE(runner.RunText("until view X soon").ok());
+}
+
+}  // namespace
+}  // namespace zelto::test
