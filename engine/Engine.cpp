@@ -5,7 +5,8 @@
 #include "engine/Time.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 
@@ -60,7 +61,11 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-    assert(g_current && "no engine is running");
+    if (!g_current) {
+        // A component reached for the engine outside a run: a programming error, stop loudly.
+        std::fputs("engine: no engine is running\n", stderr);
+        std::abort();
+    }
     return *g_current;
 }
 

@@ -1,7 +1,7 @@
 #include "sim/Trace.h"
 
 #include "engine/Time.h"
-#include "platform/JsonLine.h"
+#include "platform/Json.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,0 +1,37 @@
+#pragma once
+
+// gzip and zip, the two archive forms the back end sends. Inflating never trusts the size the archive
+// claims: the output grows up to a bound the caller gives. A zip is checked whole before anything is
+// written, and an entry that would land outside the target folder fails the whole extraction.
+// Stateless; any thread.
+
+#include "engine/Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+class Archive {
+public:
+    static constexpr size_t kDefaultMaxInflated = size_t{1} << 30;
+    static constexpr uint64_t kDefaultMaxExtracted = uint64_t{1} << 30;
+
+    // Inflates a whole gzip buffer (concatenated members too). Output larger than maxOutput is a Parse error.
+    static engine::Result<std::vector<uint8_t>> Gunzip(std::span<const uint8_t> gz,
+                                                       size_t maxOutput = kDefaultMaxInflated);
+    // The other direction, for tests and the local back end.
+    static engine::Result<std::vector<uint8_t>> Gzip(std::span<const uint8_t> data);
+
+    // Extracts every entry below `folder` (created when missing). Returns the files written.
+    static engine::Result<std::vector<std::filesystem::path>> ExtractZip(const std::filesystem::path& zipFile,
+                                                                         const std::filesystem::path& folder,
+                                                                         uint64_t maxTotal = kDefaultMaxExtracted);
+    static engine::Result<std::vector<std::filesystem::path>> ExtractZip(std::span<const uint8_t> zipBytes,
+                                                                         const std::filesystem::path& folder,
+                                                                         uint64_t maxTotal = kDefaultMaxExtracted);
+};
+
+}  // namespace platform

@@ -1,0 +1,205 @@
+#include "platform/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+enum class Kind { None = 0, Sofa = 1, Chair = 2 };
+
+struct ImageUrl {
+    int SortNr = 0;
+    std::string Url;
+    static constexpr auto fields =
+        std::tuple{platform::Field("SortNr", &ImageUrl::SortNr), platform::Field("Url", &ImageUrl::Url)};
+    bool operator==(const ImageUrl&) const = default;
+};
+
+struct Product {
+    std::string ProductId = "unset";
+    int64_t GlobalId = 0;
+    double Price = 0;
+    bool Active = false;
+    uint32_t Checksum = 0;
+    Kind Type = Kind::None;
+    std::optional<int> Position;
+    std::vector<ImageUrl> ImageUrls;
+    std::vector<int> CategoryIdList;
+    std::map<std::string, std::string> Properties;
+    static constexpr auto fields = std::tuple{platform::Field("ProductId", &Product::ProductId),
+                                              platform::Field("GlobalId", &Product::GlobalId),
+                                              platform::Field("Price", &Product::Price),
+                                              platform::Field("Active", &Product::Active),
+                                              platform::Field("Checksum", &Product::Checksum),
+                                              platform::Field("Type", &Product::Type),
+                                              platform::Field("Position", &Product::Position),
+                                              platform::Field("ImageUrls", &Product::ImageUrls),
+                                              platform::Field("CategoryIdList", &Product::CategoryIdList),
+                                              platform::Field("Properties", &Product::Properties)};
+    bool operator==(const Product&) const = default;
+};
+
+TEST(JsonTest, ReadsMembersWithoutRegardToCase) {
+    auto p = platform::FromJson<Product>(R"({
+        "productid": "P-1", "GLOBALID": 9007199254740993, "price": 199.5, "active": true, "checksum": 4294967295,
+        "type": 2, "position": 4, "imageurls": [{"sortnr": 1, "url": "a.jpg"}, {"SORTNR": 2, "URL": "b.jpg"}],
+        "categoryIdList": [3, 5], "properties": {"Colour": "red"}})");
+    ASSERT_TRUE(p) << p.error().message;
+    EXPECT_EQ(p->ProductId, "P-1");
+    EXPECT_EQ(p->GlobalId, 9007199254740993);
+    EXPECT_DOUBLE_EQ(p->Price, 199.5);
+    EXPECT_TRUE(p->Active);
+    EXPECT_EQ(p->Checksum, 4294967295u);
+    EXPECT_EQ(p->Type, Kind::Chair);
+    EXPECT_EQ(p->Position, 4);
+    EXPECT_EQ(p->ImageUrls, (std::vector<ImageUrl>{{1, "a.jpg"}, {2, "b.jpg"}}));
+    EXPECT_EQ(p->CategoryIdList, (std::vector<int>{3, 5}));
+    EXPECT_EQ(p->Properties.at("Colour"), "red");
+}
+
+TEST(JsonTest, MissingNullAndUnknownMembersLeaveDefaults) {
+    auto p = platform::FromJson<Product>(R"({"Price": null, "Position": null, "Extra": {"deep": [1, 2]}})");
+    ASSERT_TRUE(p) << p.error().message;
+    EXPECT_EQ(p->ProductId, "unset");
+    EXPECT_EQ(p->Price, 0);
+    EXPECT_FALSE(p->Position);
+    EXPECT_TRUE(p->ImageUrls.empty());
+}
+
+struct TwoCases {
+    int id = 0;
+    int Id = 0;
+    static constexpr auto fields =
+        std::tuple{platform::Field("id", &TwoCases::id), platform::Field("Id", &TwoCases::Id)};
+};
+
+TEST(JsonTest, AnExactNameWinsOverOneThatDiffersInCase) {
+    auto r = platform::FromJson<TwoCases>(R"({"Id": 2, "id": 1})");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->id, 1);
+    EXPECT_EQ(r->Id, 2);
+}
+
+TEST(JsonTest, WrongTypesAreParseErrorsThatSayWhere) {
+    struct Case {
+        const char* json;
+        const char* where;
+    } cases[] = {
+        {R"({"ProductId": 12})", "at ProductId"},
+        {R"({"Active": "yes"})", "at Active"},
+        {R"({"Price": "1.5"})", "at Price"},
+        {R"({"GlobalId": 1.5})", "at GlobalId"},
+        {R"({"Checksum": -1})", "at Checksum"},
+        {R"({"Checksum": 4294967296})", "at Checksum"},
+        {R"({"Type": 3000000000})", "at Type"},
+        {R"({"ImageUrls": {"SortNr": 1}})", "at ImageUrls"},
+        {R"({"ImageUrls": [{"SortNr": 1}, {"SortNr": "two"}]})", "at ImageUrls[1].SortNr"},
+        {R"({"CategoryIdList": [1, true]})", "at CategoryIdList[1]"},
+        {R"({"Properties": {"Colour": 5}})", "at Properties.Colour"},
+        {R"([1, 2])", "at the root"},
+    };
+    for (const auto& c : cases) {
+        auto p = platform::FromJson<Product>(c.json);
+        ASSERT_FALSE(p) << c.json;
+        EXPECT_EQ(p.error().kind, engine::ErrorKind::Parse);
+        EXPECT_NE(p.error().message.find(c.where), std::string::npos) << c.json << " -> " << p.error().message;
+    }
+}
+
+TEST(JsonTest, WholeNumbersWrittenAsDoublesReadAsIntegers) {
+    auto p = platform::FromJson<Product>(R"({"GlobalId": 3.0, "Checksum": 1e3})");
+    ASSERT_TRUE(p) << p.error().message;
+    EXPECT_EQ(p->GlobalId, 3);
+    EXPECT_EQ(p->Checksum, 1000u);
+}
+
+TEST(JsonTest, SyntaxErrorsAreParseErrors) {
+    for (const char* text : {"", "{", R"({"a": })", R"({"a": 1,})", "nul"}) {
+        auto p = platform::FromJson<Product>(text);
+        ASSERT_FALSE(p) << text;
+        EXPECT_EQ(p.error().kind, engine::ErrorKind::Parse);
+    }
+}
+
+TEST(JsonTest, WritingKeepsTheDeclaredOrderAndReadsBack) {
+    Product p;
+    p.ProductId = "P-\"1\"\n";
+    p.GlobalId = -5;
+    p.Price = 0.1;
+    p.Type = Kind::Sofa;
+    p.ImageUrls = {{1, "x.jpg"}};
+    p.Properties = {{"b", "2"}, {"a", "1"}};
+    std::string text = platform::ToJson(p);
+    EXPECT_EQ(text, R"({"ProductId":"P-\"1\"\n","GlobalId":-5,"Price":0.1,"Active":false,"Checksum":0,"Type":1,)"
+                    R"("Position":null,"ImageUrls":[{"SortNr":1,"Url":"x.jpg"}],"CategoryIdList":[],)"
+                    R"("Properties":{"a":"1","b":"2"}})");
+    auto back = platform::FromJson<Product>(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back.value(), p);
+}
+
+TEST(JsonTest, TopLevelArraysOfRecordsRead) {
+    auto list = platform::FromJson<std::vector<ImageUrl>>(R"([{"Url":"a"},{"Url":"b"}])");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ((*list)[1].Url, "b");
+}
+
+struct Pair {
+    std::string Key, Value;
+};
+
+}  // namespace
+
+// A type with its own wire form: ["key", "value"].
+template <>
+struct platform::JsonCodec<Pair> {
+    static bool Read(JsonValue v, Pair& out, JsonReadError& err) {
+        std::vector<std::string> items;
+        if (!JsonRead(v, items, err)) return false;
+        if (items.size() != 2) return err.Fail("expected two texts");
+        out = {items[0], items[1]};
+        return true;
+    }
+    static void Write(JsonWriter& w, const Pair& p) { JsonWrite(w, std::vector<std::string>{p.Key, p.Value}); }
+};
+
+namespace {
+
+TEST(JsonTest, TypesWithACodecUseIt) {
+    auto pairs = platform::FromJson<std::vector<Pair>>(R"([["a","1"],["b","2"]])");
+    ASSERT_TRUE(pairs) << pairs.error().message;
+    EXPECT_EQ((*pairs)[1].Value, "2");
+    EXPECT_EQ(platform::ToJson(pairs.value()), R"([["a","1"],["b","2"]])");
+    EXPECT_FALSE(platform::FromJson<std::vector<Pair>>(R"([["a"]])"));
+}
+
+TEST(JsonTest, ParsersOnSeveralThreadsDoNotMeet) {
+    std::vector<std::thread> threads;
+    std::vector<int> good(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &good] {
+            for (int i = 0; i < 200; ++i) {
+                std::string text = R"({"GlobalId": )" + std::to_string(t * 1000 + i) + "}";
+                auto p = platform::FromJson<Product>(text);
+                if (p && p->GlobalId == t * 1000 + i) ++good[t];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(good, (std::vector<int>{200, 200, 200, 200}));
+}
+
+TEST(JsonTest, JsonLineKeepsMemberOrderAndTypes) {
+    std::string line = platform::JsonLine(
+        {{"t", 12.5}, {"kind", "view"}, {"name", "Live\"View\""}, {"n", int64_t{3}}, {"ok", true}, {"x", nullptr}});
+    EXPECT_EQ(line, R"({"t":12.5,"kind":"view","name":"Live\"View\"","n":3,"ok":true,"x":null})");
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+}
+
+}  // namespace
