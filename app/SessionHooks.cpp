@@ -1,9 +1,28 @@
 #include "app/SessionHooks.h"
 
 #include "core/FiniteStateMachine.h"
+#include "core/SoundManager.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
+#include "ui/RectTransform.h"
 
 namespace zelto::app {
+namespace {
+
+// The effect a clip belongs to: the first sound type that plays it.
+std::string EffectOf(const std::string& clip) {
+    for (int i = 1; i < SoundManager::kSoundTypeCount; ++i) {
+        auto type = static_cast<SoundManager::SoundType>(i);
+        std::string_view resource = SoundManager::Resource(type);
+        if (resource.substr(resource.find_last_of('/') + 1) == clip) return std::string(SoundManager::Name(type));
+    }
+    return clip;
+}
+
+constexpr int kScriptFinger = 0;
+
+}  // namespace
 
 LogTrace::LogTrace(sim::Trace& trace, bool verbose) {
     sink_ = engine::PlatformLog::AddSink([&trace, verbose](const engine::LogEntry& e) {
@@ -27,6 +46,13 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
             trace_.Emit("view", fields);
         });
     }
+    connections_ += engine::AudioLog::OnRecord().Subscribe([this](const engine::AudioRecord& r) {
+        if (r.kind == engine::AudioRecord::Kind::Stop) return;
+        trace_.Emit("sound", {{"name", EffectOf(r.clip)},
+                              {"clip", r.clip},
+                              {"pitch", static_cast<double>(r.pitch)},
+                              {"volume", static_cast<double>(r.volume)}});
+    });
 }
 
 std::string SessionHooks::CurrentViews() const {
@@ -37,6 +63,20 @@ std::string SessionHooks::CurrentViews() const {
                (machine->CurrentState ? std::string(machine->CurrentState->TypeName()) : "no state");
     }
     return out;
+}
+
+engine::Result<void> SessionHooks::Touch(const std::string& name, double seconds) {
+    engine::GameObject* go = engine_.scene().Find(name);
+    if (!go) return engine::MakeError(engine::ErrorKind::NotFound, "no active item named " + name);
+    auto* rt = dynamic_cast<ui::RectTransform*>(&go->transform());
+    if (!rt) return engine::MakeError(engine::ErrorKind::Invalid, name + " is not on a canvas");
+    glm::vec2 point = rt->GetScreenRect().center();
+    engine::Input::BeginTouch(kScriptFinger, point);
+    engine_.StepFrames(1);
+    if (seconds > 0) engine_.Advance(seconds);
+    engine::Input::EndTouch(kScriptFinger);
+    engine_.StepFrames(1);
+    return {};
 }
 
 void SessionHooks::Register(sim::SessionRunner& runner) {
@@ -53,6 +93,16 @@ void SessionHooks::Register(sim::SessionRunner& runner) {
             });
         },
         [this] { return CurrentViews(); });
+
+    runner.AddVerb("tap", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
+        if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: tap NAME");
+        return Touch(line.words[1], 0);
+    });
+    runner.AddVerb("hold", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
+        auto seconds = line.words.size() == 3 ? sim::SessionRunner::ParseDuration(line.words[2]) : std::nullopt;
+        if (!seconds) return engine::MakeError(engine::ErrorKind::Invalid, "usage: hold NAME DURATION");
+        return Touch(line.words[1], *seconds);
+    });
 }
 
 }  // namespace zelto::app

@@ -1,7 +1,9 @@
 #pragma once
 
 // What joins the running scene to the trace and to the session script: the trace lines the scene's
-// happenings make, and the verbs and `until` conditions a script can use on this scene.
+// happenings make ("view", "sound"), and the verbs and `until` conditions a script can use on this scene
+// (`tap NAME`, `hold NAME SECONDS`: a finger on the named item's screen rectangle, through the event
+// system).
 
 #include "engine/Engine.h"
 #include "engine/Event.h"
@@ -31,6 +33,8 @@ public:
 
 private:
     std::string CurrentViews() const;
+    // Puts a finger on the named item for `seconds`, then lifts it.
+    engine::Result<void> Touch(const std::string& name, double seconds);
 
     engine::Engine& engine_;
     sim::Trace& trace_;

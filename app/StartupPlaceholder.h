@@ -1,8 +1,10 @@
 #pragma once
 
-// Stands where the start-up splash and the onboarding chat will: after the splash time it takes the main
-// machine to the live view, so that a session can run before those screens exist.
+// Stands where the start-up splash and the onboarding chat will: after the splash time it reports the
+// catalogue's second part as loaded (so the click lock works as after a load) and takes the main machine
+// to the live view, so that a session can run before those screens exist.
 
+#include "catalogue/ApiV2.h"
 #include "core/FiniteStateMachine.h"
 #include "engine/Component.h"
 
@@ -23,6 +25,7 @@ public:
 
 private:
     void Finish() {
+        ApiV2::OnFinishedSecondPart.Raise();
         if (FSM) FSM->SwitchState("LiveView");
     }
 };

@@ -21,9 +21,33 @@ void AnimationAndSound::AnimateOutOtherSide() {
     CompleteOut();
 }
 
+void AnimationAndSound::AnimateOutDirect(float) {
+    CompleteOut();
+}
+
 void AnimationAndSound::AnimateInstantOut() {
     isIn_ = false;
     gameObject().SetActive(false);
+}
+
+void AnimationAndSound::AnimateBool(bool animOut, bool reset) {
+    if (animOut) {
+        if (reset) ResetOut();
+        AnimateOut();
+    } else {
+        if (reset) ResetIn();
+        AnimateIn();
+    }
+}
+
+void AnimationAndSound::FadeIn(bool) {
+    isFadedIn = true;
+    isFadedOut = false;
+}
+
+void AnimationAndSound::FadeOut(bool, bool) {
+    isFadedIn = false;
+    isFadedOut = true;
 }
 
 void AnimationAndSound::CompleteOut() {

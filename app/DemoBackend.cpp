@@ -1,0 +1,84 @@
+#include "app/DemoBackend.h"
+
+#include "catalogue/ApiV2.h"
+#include "engine/MainThread.h"
+
+#include <fstream>
+#include <string>
+
+namespace zelto::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+engine::Result<void> WriteResource(const fs::path& file, const void* data, size_t size) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) return engine::MakeError(engine::ErrorKind::Io, "the resource " + file.filename().string() + " could not be written");
+    return {};
+}
+
+engine::Result<void> WriteResource(const fs::path& file, const std::string& text) {
+    return WriteResource(file, text.data(), text.size());
+}
+
+}  // namespace
+
+engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& simData, const fs::path& resources) {
+    auto pair = sim::Backend::MakeKeyPair();
+    sim::BackendOptions options;
+    options.dataFolder = simData;
+    options.password = pair.password;
+    options.salt = pair.salt;
+    auto backend = std::make_unique<sim::Backend>(options);
+    if (auto started = backend->Start(); !started) return started.error();
+
+    if (auto r = WriteResource(resources / "kp.txt", sim::Backend::KeyPairResource(pair)); !r) return r.error();
+    if (auto r = WriteResource(resources / "backendurls.txt", backend->BackendUrlsResource()); !r) return r.error();
+    auto fallback = backend->data().TranslationFile("en-us");
+    if (!fallback) return fallback.error();
+    if (auto r = WriteResource(resources / "Languages" / "en-us.xml", fallback->data(), fallback->size()); !r) {
+        return r.error();
+    }
+    return std::unique_ptr<DemoBackend>(new DemoBackend(std::move(backend)));
+}
+
+DemoBackend::~DemoBackend() {
+    backend_->OnRequest(nullptr);
+    backend_->Stop();
+}
+
+LoadTrace::LoadTrace(engine::Engine& engine, sim::Trace& trace, DemoBackend* backend) : backend_(backend) {
+    auto* t = &trace;
+    auto event = [t](const char* name) { t->Emit("event", {{"name", std::string(name)}}); };
+    connections_ += ApiV2::OnProgress.Subscribe(
+        [t](float v) { t->Emit("event", {{"name", std::string("OnProgress")}, {"value", static_cast<double>(v)}}); });
+    connections_ += ApiV2::OnLoadLangCharacterSet.Subscribe(
+        [t](bool v) { t->Emit("event", {{"name", std::string("OnLoadLangCharacterSet")}, {"value", v}}); });
+    connections_ += ApiV2::OnSettingsLoaded.Subscribe([event] { event("OnSettingsLoaded"); });
+    connections_ += ApiV2::OnDownloadFinished.Subscribe(
+        [t](bool v) { t->Emit("event", {{"name", std::string("OnDownloadFinished")}, {"value", v}}); });
+    connections_ += ApiV2::OnFinishedSecondPart.Subscribe([event] { event("OnFinishedSecondPart"); });
+    if (!backend_) return;
+
+    // The server's threads hand each line to the main thread; once this trace is gone they are dropped.
+    std::weak_ptr<engine::SyncContext> context = engine.syncContext();
+    auto alive = alive_;
+    backend_->backend().OnRequest([context, alive, t](const std::string& method, const std::string& path, int status) {
+        auto main = context.lock();
+        if (!main || !*alive) return;
+        main->Post([alive, t, method, path, status] {
+            if (!*alive) return;
+            t->Emit("request", {{"method", method}, {"path", path}, {"status", static_cast<int64_t>(status)}});
+        });
+    });
+}
+
+LoadTrace::~LoadTrace() {
+    *alive_ = false;
+    if (backend_) backend_->backend().OnRequest(nullptr);
+}
+
+}  // namespace zelto::app

@@ -1,0 +1,51 @@
+#pragma once
+
+// `zelto demo`'s back end: sim::Backend on 127.0.0.1 over the demo data, with a fresh password and salt
+// for this run, and the built-in resources that point the app at it: "backendurls", "kp" and the
+// fallback translations "Languages/en-us". The key pair goes only into the run's own resources folder;
+// neither it nor anything the back end holds reaches the trace.
+//
+// LoadTrace writes the start-up load's events and the back end's requests to the trace. Requests are
+// answered on the server's threads; their lines are handed to the main thread first.
+
+#include "engine/Engine.h"
+#include "engine/Event.h"
+#include "engine/Result.h"
+#include "sim/Backend.h"
+#include "sim/Trace.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+
+namespace zelto::app {
+
+class DemoBackend {
+public:
+    // Starts the back end over `simData` (sim/data) and writes the resources into `resources`.
+    static engine::Result<std::unique_ptr<DemoBackend>> Start(const std::filesystem::path& simData,
+                                                              const std::filesystem::path& resources);
+    ~DemoBackend();
+
+    sim::Backend& backend() { return *backend_; }
+
+private:
+    explicit DemoBackend(std::unique_ptr<sim::Backend> backend) : backend_(std::move(backend)) {}
+    std::unique_ptr<sim::Backend> backend_;
+};
+
+class LoadTrace {
+public:
+    // Subscribes to the load's events; with a back end, also to its requests. Build the scene first.
+    LoadTrace(engine::Engine& engine, sim::Trace& trace, DemoBackend* backend);
+    ~LoadTrace();
+    LoadTrace(const LoadTrace&) = delete;
+    LoadTrace& operator=(const LoadTrace&) = delete;
+
+private:
+    DemoBackend* backend_;
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    engine::ConnectionSet connections_;
+};
+
+}  // namespace zelto::app

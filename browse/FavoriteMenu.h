@@ -1,0 +1,35 @@
+#pragma once
+
+// The favourites list and the get-started row. First form: which products are favourites, and the
+// favourite last taken away; storing and tiles come with the catalogue.
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+#include <map>
+#include <string>
+
+namespace zelto {
+
+class FavoriteContainer;
+
+class FavoriteMenu : public engine::Behaviour {
+    ENGINE_COMPONENT(FavoriteMenu)
+
+public:
+    // Product id to its favourite tile.
+    std::map<std::string, engine::Ref<FavoriteContainer>> Favorites;
+    engine::Ref<engine::Component> LastUnfavoritedProduct;
+
+    bool IsFavorite(const std::string& productID) const { return Favorites.count(productID) > 0; }
+    // Reading and storing the favourites, and the get-started row. First form: the stored list and the
+    // tiles come with the catalogue screens.
+    void LoadFavorites() {}
+    void SaveFavorites() {}
+    void LoadGetStarted() {}
+    // Removes the get-started tiles whose product left the store. First form: the row comes with the
+    // catalogue screens.
+    void RemoveNonExistingGetStarted() {}
+};
+
+}  // namespace zelto

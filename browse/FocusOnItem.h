@@ -1,0 +1,36 @@
+#pragma once
+
+// The focused product card that a long press on a tile opens. First form: the card's background and
+// product, and closing it.
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+
+#include <string>
+
+namespace zelto {
+
+class FocusOnItem : public engine::Behaviour {
+    ENGINE_COMPONENT(FocusOnItem)
+
+public:
+    static inline FocusOnItem* instance = nullptr;
+
+    engine::Ref<engine::GameObject> FocusedItemBackground;  // active while a card is shown
+    std::string productID;
+
+    void Awake() override {
+        if (!instance) instance = this;
+    }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+
+    // Removes the card's item and hides the card.
+    void DestroyItem() {
+        productID.clear();
+        if (FocusedItemBackground) FocusedItemBackground->SetActive(false);
+    }
+};
+
+}  // namespace zelto

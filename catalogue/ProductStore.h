@@ -1,0 +1,55 @@
+#pragma once
+
+// The product store's build step: the catalogue text parsed into its records, and the maps the store
+// answers from (products by id, global and key ids to product ids, search texts and suggestions), built in
+// one pass. Both run on the load's worker thread and touch nothing shared; the main thread then takes the
+// result over whole (ApiV2::PublishStore), so it never sees a half-built map. The benchmark calls the same
+// two functions.
+
+#include "catalogue/AllDataBase.h"
+#include "catalogue/ProductModel.h"
+#include "engine/Result.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zelto {
+
+// Products by key, walked in the order they were added.
+class ProductIndex {
+public:
+    ProductPtr Find(const std::string& key) const;
+    bool Contains(const std::string& key) const { return index_.contains(key); }
+    // False (and nothing added) when the key is taken.
+    bool TryAdd(const std::string& key, ProductPtr product);
+    const std::vector<ProductPtr>& Values() const { return values_; }
+    size_t size() const { return values_.size(); }
+    bool empty() const { return values_.empty(); }
+    void Clear();
+
+private:
+    std::vector<ProductPtr> values_;
+    std::unordered_map<std::string, size_t> index_;
+};
+
+struct ProductStoreBuild {
+    std::shared_ptr<AllDataBase> allData;
+    ProductIndex products;
+    // GlobalProductId and ProductKeyId to ProductId, for this catalogue.
+    std::unordered_map<std::string, std::string> idMappings;
+    std::vector<std::string> suggestions;
+};
+
+// One read of the text by the thread's reused parser, straight into the records; null list entries dropped.
+engine::Result<std::shared_ptr<AllDataBase>> ParseCatalogue(std::string_view text);
+engine::Result<std::shared_ptr<FrontPage>> ParseFrontPage(std::string_view text);
+
+// The rebuild: categories indexed, products filed under their id (the first of an id wins), search data
+// for the products that count (all of them, or only those with a 3D model while shopping is off), then
+// the custom 3D entries. Products without an id, and empty global or key ids, are not filed.
+ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool loadProductsWithAssetsOnly);
+
+}  // namespace zelto

@@ -1,0 +1,17 @@
+#pragma once
+
+// The shared session as the bus sees it (App::GetModel): the role of this phone and the source of the
+// relocalisation that runs now.
+
+namespace zelto {
+
+enum class CONNECT_MODE { HOST = 0, GUEST = 1, DISCONNECTED = 2 };
+enum class RELOCALIZATION_SOURCE { NONE = 0, SINGLESCAN = 1, MULTIZELTOSCAN = 2, SAVELOADROOM = 3 };
+
+class MultizeltoModel {
+public:
+    CONNECT_MODE connectMode = CONNECT_MODE::DISCONNECTED;
+    RELOCALIZATION_SOURCE relocalizationSource = RELOCALIZATION_SOURCE::NONE;
+};
+
+}  // namespace zelto

@@ -1,0 +1,19 @@
+#include "roomdesign/SmartSuggestionsController.h"
+
+#include "roomdesign/RuderovER.h"
+
+namespace zelto {
+
+void SmartSuggestionsController::Awake() {
+    App::instance().RegisterController(App::IdOf(*this), this);
+}
+
+void SmartSuggestionsController::OnNotify(BUTTONENUM path, const NotifyData&) {
+    if (path == BUTTONENUM::CLOSESMARTSUGGESTION && RuderovER::instance) RuderovER::instance->Cancel(true);
+}
+
+void SmartSuggestionsController::CleanUp() {
+    if (RuderovER::instance) RuderovER::instance->Cancel(true);
+}
+
+}  // namespace zelto

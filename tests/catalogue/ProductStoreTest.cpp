@@ -1,0 +1,154 @@
+#include "catalogue/ApiV2.h"
+#include "catalogue/ProductStore.h"
+#include "catalogue/WebAPI.h"
+#include "core/TilkController.h"
+#include "placement/ExternalAssetController.h"
+#include "tests/support/SteppedScene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zelto;
+
+// Categories: 10 "Living" > 11 "Sofas"; products: p1 twice (the second a duplicate), a product without a
+// model, one with a character reference, one without ids; custom catalogues of each type.
+const char* kCatalogue = R"({
+  "Categories":[{"CategoryId":10,"CategoryName":"Living","CatalogueId":"living"},
+                {"CategoryId":11,"ParentCategoryId":10,"CategoryName":"Sofas"}],
+  "Series":[{"SeriesID":5,"SeriesName":"Kivo","CatalogueId":"s-kivo","ImageUrl":"kivo.png","Products":["p1","p2","nope"]}],
+  "Collections":[{"CollectionId":6,"CollectionName":"Nord","CatalogueId":"c-nord","ProductIds":["p3"]}],
+  "CustomCatalogues":[
+    {"AppCatalogueType":1,"AppCatalogueGroup":{"Items":[{"Value":"k2"}]}},
+    {"AppCatalogueType":1,"AppCatalogueGroup":{"Items":[{"Value":"k1"}]}},
+    {"AppCatalogueType":3,"CatalogueName":"Lamps","ImageUrl":"lamps.png","AppCatalogueGroup":{"Items":[
+        {"Id":7,"Value":"Lamp","ImageUrl":"lamp.png","Assetobject":{"URL":"lamp.glb","Version":2}},
+        {"Id":8,"Value":"Plain"}]}},
+    {"AppCatalogueType":3,"CatalogueName":"Lamps","AppCatalogueGroup":{"Items":[{"Id":9,"Value":"Other"}]}}],
+  "ProductGroups":[{"ProductGroup":{"GroupName":"Kivo colours"},"ProductIdList":[3,1,3]},
+                   {"ProductGroup":{"GroupName":"KIVO COLOURS"},"ProductIdList":[2,1]}],
+  "Products":[
+    {"ProductId":"p1","ProductKeyId":"k1","GlobalProductId":"g1","ProductName":"Kivo","ProductTypeName":"Sofa",
+     "CategoryIdList":[99,11],"ShopUrl":"https://shop/p1","LatestAsset":{"Url":"p1.glb"}},
+    {"ProductId":"p1","ProductKeyId":"k1b","GlobalProductId":"g1b","ProductName":"Kivo","ProductTypeName":"Armchair",
+     "LatestAsset":{"Url":"p1b.glb"}},
+    {"ProductId":"p2","ProductKeyId":"k2","GlobalProductId":"g2","ProductName":"Caf&#233; &#;","ProductTypeName":"Table"},
+    {"ProductId":"p3","GlobalProductId":"","ProductKeyId":"","ProductName":"Nord","ProductTypeName":"Sofa",
+     "LatestAsset":{"Url":"p3.glb"}},
+    {"ProductId":"","GlobalProductId":"g-none","ProductName":"Nameless"}]})";
+
+class ProductStoreTest : public ::testing::Test {
+protected:
+    ProductStoreTest() {
+        hub = &scene.CreateHub();
+        auto& placement = scene.Create("Placement");
+        placement.AddComponent<ExternalAssetController>();
+        scene.Load();
+        TilkController::LoadProductsWithAssetsOnly = false;
+    }
+    ~ProductStoreTest() override { TilkController::LoadProductsWithAssetsOnly = false; }
+
+    ProductStoreBuild Build(const char* json, bool assetsOnly) {
+        auto data = ParseCatalogue(json);
+        EXPECT_TRUE(data) << data.error().message;
+        return BuildProductStore(data.value(), assetsOnly);
+    }
+    ApiV2& Api() { return *WebAPI::Instance().api; }
+
+    test::SteppedScene scene;
+    TilkController* hub = nullptr;
+};
+
+TEST_F(ProductStoreTest, TheFirstProductOfAnIdWinsAndEveryOneGetsSearchData) {
+    auto build = Build(kCatalogue, false);
+    ASSERT_EQ(build.allData->Products.size(), 5u);
+    auto first = build.allData->Products[0], duplicate = build.allData->Products[1];
+    EXPECT_EQ(build.products.Find("p1"), first);
+    EXPECT_EQ(build.idMappings.at("g1"), "p1");
+    EXPECT_FALSE(build.idMappings.contains("g1b")) << "the duplicate's ids are not mapped";
+    EXPECT_EQ(first->SearchString, "Sofa Kivo LIVING");
+    EXPECT_EQ(duplicate->SearchString, "Armchair Kivo");
+    EXPECT_EQ(build.allData->Products[2]->SearchString, "Table Caf\xC3\xA9 &#;");
+    EXPECT_EQ(build.suggestions,
+              (std::vector<std::string>{"Sofa", "Kivo", "Living", "Armchair", "Table", "Caf\xC3\xA9 &#;", "Nord",
+                                        "", "Nameless"}));
+}
+
+TEST_F(ProductStoreTest, EmptyIdsAreNotFiled) {
+    auto build = Build(kCatalogue, false);
+    EXPECT_FALSE(build.products.Contains("")) << "a product without an id";
+    EXPECT_FALSE(build.idMappings.contains("")) << "p3 has empty global and key ids";
+    EXPECT_FALSE(build.idMappings.contains("g-none")) << "never filed, so never mapped";
+    EXPECT_EQ(build.idMappings.size(), 4u);  // g1, k1, g2, k2
+}
+
+TEST_F(ProductStoreTest, WithShoppingOffOnlyModelsAreSearchable) {
+    auto build = Build(kCatalogue, true);
+    auto table = build.products.Find("p2");
+    ASSERT_NE(table, nullptr) << "every product enters the store";
+    EXPECT_EQ(table->SearchString, "");
+    EXPECT_EQ(std::count(build.suggestions.begin(), build.suggestions.end(), "Table"), 0);
+    auto lamp = build.products.Find("CUSTOM_Lamp7");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->LatestAsset->Url, "lamp.glb");
+    EXPECT_FALSE(build.products.Contains("CUSTOM_Plain8")) << "an entry without an asset object";
+    EXPECT_TRUE(lamp->SearchString.empty());
+}
+
+TEST_F(ProductStoreTest, LookUpsAnswerFromThePublishedStore) {
+    Api().PublishStore(Build(kCatalogue, false));
+    EXPECT_EQ(scene.scene().FindObjectOfType<ExternalAssetController>()->ProductSearchSuggestions.size(), 9u);
+    EXPECT_EQ(Api().GetItem("p1")->GlobalProductId, "g1");
+    EXPECT_EQ(Api().GetProductIDByGlobalProductId("g1"), "p1");
+    EXPECT_EQ(Api().GetProductIDByGlobalProductId("unknown"), "") << "an unknown id gives an empty result";
+    EXPECT_EQ(Api().GetProductByGlobalProductId("k2")->ProductId, "p2") << "key ids map too";
+    EXPECT_EQ(Api().GetProductByGlobalProductId("unknown"), nullptr);
+    EXPECT_EQ(Api().GetProductById("p2", true)->ProductId, "p2") << "no front page at this start: the store answers";
+    EXPECT_EQ(Api().GetProductGroup("kivo Colours"), (std::vector<std::string>{"3", "1", "2"}));
+    EXPECT_EQ(Api().GetShopUrl("p1"), "https://shop/p1");
+    hub->SetHiddenPrice(true);
+    EXPECT_EQ(Api().GetShopUrl("p1"), "") << "no shop links while prices are hidden";
+    EXPECT_TRUE(WebAPI::Instance().IsNewProduct("p2"));
+    EXPECT_FALSE(WebAPI::Instance().IsNewProduct("p1")) << "only the first new-products list counts";
+    EXPECT_EQ(WebAPI::Instance().GetCustomItemsByCatalogueName("Lamps").ToList().size(), 3u);
+    EXPECT_EQ(WebAPI::Instance().GetCustomItemsByCatalogueName("lamps").ToList().size(), 0u);
+}
+
+TEST_F(ProductStoreTest, SeriesAndCollectionsAreCachedOnceFound) {
+    TilkController::LoadProductsWithAssetsOnly = true;
+    Api().PublishStore(Build(kCatalogue, true));
+    auto series = Api().GetSeriesOrCollection("s-kivo", "");
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->CategoryName, "Kivo");
+    EXPECT_EQ(series->CategoryId, 5);
+    EXPECT_EQ(series->tempQtd, 1) << "p1 has a model, p2 has none, nope is not in the store";
+    EXPECT_EQ(Api().GetSeriesOrCollection("s-kivo", ""), series);
+    EXPECT_EQ(Api().GetSeriesOrCollection("c-nord", "")->CategoryName, "Nord");
+    auto named = Api().GetSeriesOrCollection("Lamps", "LAMPS");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->CategoryId, 3);
+    EXPECT_EQ(named->tempQtd, 2);
+
+    auto products = Api().GetSeriesOrCollectionProducts("s-kivo");
+    EXPECT_EQ(*products, (std::vector<std::string>{"p1", "p2", "nope"}));
+    EXPECT_TRUE(Api().GetSeriesOrCollectionProducts("none")->empty());
+
+    EXPECT_EQ(Api().GetSeriesOrCollection("s-new", "no such name"), nullptr);
+    Api().PublishStore(Build(R"({"Series":[{"CatalogueId":"s-new","SeriesName":"New","Products":["x"]}]})", true));
+    EXPECT_NE(Api().GetSeriesOrCollection("s-new", "no such name"), nullptr) << "a miss is not cached";
+    EXPECT_EQ(Api().GetSeriesOrCollection("s-kivo", ""), series) << "a hit is kept for the run";
+    EXPECT_EQ(Api().GetSeriesOrCollectionProducts("s-kivo"), products) << "the same list, kept for the run";
+}
+
+TEST_F(ProductStoreTest, TheIdMapKeepsEntriesOfEarlierCatalogues) {
+    Api().PublishStore(Build(kCatalogue, false));
+    Api().PublishStore(Build(R"({"Products":[{"ProductId":"q1","GlobalProductId":"g9"}]})", false));
+    EXPECT_EQ(Api().GetProductIDByGlobalProductId("g1"), "p1");
+    EXPECT_EQ(Api().GetProductByGlobalProductId("g1"), nullptr) << "checked against the new store";
+    EXPECT_EQ(Api().GetProductByGlobalProductId("g9")->ProductId, "q1");
+}
+
+}  // namespace

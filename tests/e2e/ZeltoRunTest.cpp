@@ -1,0 +1,78 @@
+#include "app/Program.h"
+#include "tests/support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zelto::test {
+namespace {
+
+// Runs `zelto` in this process and returns its exit code, with standard output in `out`.
+int RunZelto(std::vector<std::string> args, std::string& out) {
+    args.insert(args.begin(), "zelto");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::ostringstream captured;
+    auto* previous = std::cout.rdbuf(captured.rdbuf());
+    int code = app::RunProgram(static_cast<int>(argv.size()), argv.data());
+    std::cout.rdbuf(previous);
+    out = captured.str();
+    return code;
+}
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& a, const std::string& b) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// A minimal PCM WAVE file.
+std::string Wave() {
+    std::string out = "RIFF";
+    auto le = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    le(36 + 800, 4);
+    out += "WAVEfmt ";
+    le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
+    out += "data";
+    le(800, 4);
+    out.append(800, '\0');
+    return out;
+}
+
+TEST(ZeltoRunTest, AScriptedTapOnTheAddButtonPlaysItsSoundAndOpensTheCatalogue) {
+    TempDataDir resources("resources"), data("data"), scripts("scripts");
+    resources.Write("Sounds/generic_tap.wav", Wave());
+    auto script = scripts.Write("tap.session",
+                                "until view LiveView 30s\n"
+                                "tap \"Add Button\"\n"
+                                "until view BrowseView 5s\n"
+                                "quit\n");
+    std::string out;
+    int code = RunZelto(
+        {"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script", script.string()},
+        out);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(LinesWith(out, "\"kind\":\"sound\"", "\"name\":\"GenericTap\"").size(), 1u) << out;
+    EXPECT_EQ(LinesWith(out, "\"kind\":\"view\"", "\"view\":\"BrowseView\"").size(), 1u) << out;
+}
+
+TEST(ZeltoRunTest, TappingAnItemThatIsNotThereEndsTheRunWithItsLine) {
+    TempDataDir resources("resources"), data("data"), scripts("scripts");
+    auto script = scripts.Write("tap.session", "until view LiveView 30s\ntap Nowhere\n");
+    std::string out;
+    EXPECT_EQ(RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
+                        script.string()},
+                       out),
+              1);
+}
+
+}  // namespace
+}  // namespace zelto::test

@@ -1,0 +1,14 @@
+#pragma once
+
+// A picture on a canvas. The headless toolkit draws nothing; the image's colour and touch catching are
+// what the app reads and writes.
+
+#include "ui/Graphic.h"
+
+namespace ui {
+
+class Image : public Graphic {
+    ENGINE_COMPONENT(Image)
+};
+
+}  // namespace ui
