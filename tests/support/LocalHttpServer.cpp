@@ -1,37 +1,8 @@
 #include "tests/support/LocalHttpServer.h"
 
-#include <cctype>
 #include <stdexcept>
 
 namespace zelto::test {
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-std::string ReceivedRequest::Header(std::string_view name) const {
-    for (const auto& [n, v] : headers) {
-        if (SameName(n, name)) return v;
-    }
-    return {};
-}
-
-bool ReceivedRequest::HasHeader(std::string_view name) const {
-    for (const auto& h : headers) {
-        if (SameName(h.first, name)) return true;
-    }
-    return false;
-}
-
 LocalHttpServer::LocalHttpServer() {
     server_.SetFallback([this](const sim::HttpServerRequest& request) { return Serve(request); });
     if (auto started = server_.Start(); !started) throw std::runtime_error(started.error().message);
@@ -85,13 +56,7 @@ bool LocalHttpServer::WaitForRequests(size_t n, std::chrono::milliseconds timeou
 }
 
 sim::HttpServerReply LocalHttpServer::Serve(const sim::HttpServerRequest& request) {
-    ReceivedRequest record{request.method,
-                           request.path,
-                           request.query,
-                           request.headers,
-                           request.body,
-                           request.parts,
-                           std::chrono::steady_clock::now()};
+    ReceivedRequest record{request, std::chrono::steady_clock::now()};
     ScriptedAnswer answer = ScriptedAnswer::Status(404, "Not Found");
     Handler handler;
     {

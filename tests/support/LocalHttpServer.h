@@ -41,17 +41,9 @@ struct ScriptedAnswer {
     }
 };
 
-struct ReceivedRequest {
-    std::string method;
-    std::string path;
-    std::string query;
-    sim::HeaderList headers;
-    std::string body;
-    std::vector<sim::HttpServerPart> parts;
+// What the server received, as its handlers saw it, and when.
+struct ReceivedRequest : sim::HttpServerRequest {
     std::chrono::steady_clock::time_point arrival;
-
-    std::string Header(std::string_view name) const;  // case-insensitive, "" when absent
-    bool HasHeader(std::string_view name) const;
 };
 
 class LocalHttpServer {
