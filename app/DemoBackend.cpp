@@ -16,7 +16,9 @@ engine::Result<void> WriteResource(const fs::path& file, const void* data, size_
     fs::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) return engine::MakeError(engine::ErrorKind::Io, "the resource " + file.filename().string() + " could not be written");
+    if (!out)
+        return engine::MakeError(engine::ErrorKind::Io,
+                                 "the resource " + file.filename().string() + " could not be written");
     return {};
 }
 
@@ -53,13 +55,16 @@ DemoBackend::~DemoBackend() {
 LoadTrace::LoadTrace(engine::Engine& engine, sim::Trace& trace, DemoBackend* backend) : backend_(backend) {
     auto* t = &trace;
     auto event = [t](const char* name) { t->Emit("event", {{"name", std::string(name)}}); };
-    connections_ += ApiV2::OnProgress.Subscribe(
-        [t](float v) { t->Emit("event", {{"name", std::string("OnProgress")}, {"value", static_cast<double>(v)}}); });
-    connections_ += ApiV2::OnLoadLangCharacterSet.Subscribe(
-        [t](bool v) { t->Emit("event", {{"name", std::string("OnLoadLangCharacterSet")}, {"value", v}}); });
+    connections_ += ApiV2::OnProgress.Subscribe([t](float v) {
+        t->Emit("event", {{"name", std::string("OnProgress")}, {"value", static_cast<double>(v)}});
+    });
+    connections_ += ApiV2::OnLoadLangCharacterSet.Subscribe([t](bool v) {
+        t->Emit("event", {{"name", std::string("OnLoadLangCharacterSet")}, {"value", v}});
+    });
     connections_ += ApiV2::OnSettingsLoaded.Subscribe([event] { event("OnSettingsLoaded"); });
-    connections_ += ApiV2::OnDownloadFinished.Subscribe(
-        [t](bool v) { t->Emit("event", {{"name", std::string("OnDownloadFinished")}, {"value", v}}); });
+    connections_ += ApiV2::OnDownloadFinished.Subscribe([t](bool v) {
+        t->Emit("event", {{"name", std::string("OnDownloadFinished")}, {"value", v}});
+    });
     connections_ += ApiV2::OnFinishedSecondPart.Subscribe([event] { event("OnFinishedSecondPart"); });
     if (!backend_) return;
 

@@ -1,7 +1,6 @@
 #include "app/LoadScene.h"
 
 #include "ar/RoomController.h"
-#include "ar/ScanningController.h"
 #include "catalogue/LanguageController.h"
 #include "core/LoaderBar.h"
 #include "core/SplashBehaviour.h"
@@ -45,9 +44,8 @@ void AddUnlessPresent(engine::Scene& scene) {
 StartupLoad AddStartupLoad(engine::Scene& scene, engine::Transform& canvas) {
     StartupLoad out;
     out.languages = scene.CreateGameObject("LanguageController").AddComponent<LanguageController>();
-    // The room and the scan come with the AR subsystem; their first forms stand in until then.
+    // The current room comes with the AR subsystem; its first form stands in until then.
     AddUnlessPresent<RoomController>(scene);
-    AddUnlessPresent<ScanningController>(scene);
 
     // The splash lies over everything and catches every touch until it has faded.
     auto& splash = FullScreen(scene, "Splash", canvas);
@@ -56,9 +54,11 @@ StartupLoad AddStartupLoad(engine::Scene& scene, engine::Transform& canvas) {
     logoObject.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
     out.logo = logoObject.gameObject().AddComponent<SplashLogoBehaviour>();
     auto* logo = out.logo;
-    logo->logo = Item(scene, "Logo", logoObject, {0.5f, 0.5f}, {0, 80}, {400, 400}).gameObject().AddComponent<ui::Image>();
-    logo->progressBar =
-        Item(scene, "ProgressBar", logoObject, {0.5f, 0.5f}, {0, -200}, {500, 12}).gameObject().AddComponent<ui::Image>();
+    logo->logo =
+        Item(scene, "Logo", logoObject, {0.5f, 0.5f}, {0, 80}, {400, 400}).gameObject().AddComponent<ui::Image>();
+    logo->progressBar = Item(scene, "ProgressBar", logoObject, {0.5f, 0.5f}, {0, -200}, {500, 12})
+                            .gameObject()
+                            .AddComponent<ui::Image>();
     logo->progressInPercentages =
         Item(scene, "Percentage", logoObject, {0.5f, 0.5f}, {0, -240}, {200, 40}).gameObject().AddComponent<ui::Text>();
     auto& error = Item(scene, "ErrorMessage", logoObject, {0.5f, 0.5f}, {0, -320}, {640, 120});

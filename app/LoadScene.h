@@ -2,7 +2,7 @@
 
 // The start-up load's part of the scene "AR": the splash (the load driver, and below it the logo with its
 // bar, percentage, error and maintenance texts and the report-bug button), the small loader bar, the
-// translations, and the first forms of the current room and the floor scan that the driver consults.
+// translations, and the first form of the current room, whose products the driver re-binds.
 // Called while the scene is assembled, before it wakes.
 
 #include "engine/Scene.h"
@@ -12,7 +12,6 @@ namespace zelto {
 class LanguageController;
 class LoaderBar;
 class RoomController;
-class ScanningController;
 class SplashBehaviour;
 class SplashLogoBehaviour;
 }  // namespace zelto

@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/ARSceneSetup.h"
 #include "app/SceneAR.h"
 #include "app/SessionHooks.h"
 #include "core/SoundManager.h"
@@ -123,6 +124,8 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
     SessionHooks hooks(engine, trace);
     sim::SessionRunner runner(engine, trace);
     hooks.Register(runner);
+    ARSessionHooks arHooks(engine, trace);
+    arHooks.Register(runner);
 
     auto result = runner.RunFile(script);
     engine.Quit();

@@ -1,5 +1,6 @@
 #include "app/SceneAR.h"
 
+#include "app/ARSceneSetup.h"
 #include "app/StartupPlaceholder.h"
 #include "ar/Travlox.h"
 #include "browse/Browse.h"
@@ -7,6 +8,7 @@
 #include "browse/CategoryView.h"
 #include "browse/MyFavoritesView.h"
 #include "browse/ProductGroupsView.h"
+#include "core/AlertController.h"
 #include "core/AnimationAndSound.h"
 #include "core/Buttons.h"
 #include "core/GenericController.h"
@@ -15,6 +17,7 @@
 #include "core/MenuView.h"
 #include "core/PressHandler.h"
 #include "core/ProductView.h"
+#include "core/UIController.h"
 #include "engagement/ChatController.h"
 #include "engagement/ConversationalView.h"
 #include "engagement/GAManager.h"
@@ -71,6 +74,11 @@ PressHandler* MakeButton(engine::Scene& scene, engine::Transform& parent, const 
     go.AddComponent<ui::Image>();
     auto* look = go.AddComponent<ui::CanvasGroup>();
     auto* anim = go.AddComponent<AnimationAndSound>();
+    anim->Animate = anim->ActivateCanvas = anim->OnScreenStart = true;
+    anim->canvasCGItem = look;
+    anim->OffScreenOffset = {0, -200, 0};
+    anim->MoveInTime = anim->MoveOutTime = 0.25f;
+    anim->MoveInEastype = anim->MoveOutEastype = engine::Ease::OutQuad;
     auto* handler = go.AddComponent<PressHandler>();
     handler->_group = group;
     handler->_anim = anim;
@@ -88,7 +96,6 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
 
     // The AR wrapper wakes first: the hub takes its camera.
     auto& ar = scene.CreateGameObject("Travlox");
-    ar.AddComponent<Travlox>();
     scene.CreateGameObject("AR Camera", &ar.transform()).AddComponent<engine::Camera>();
 
     auto& hubObject = scene.CreateGameObject("TilkController");
@@ -113,6 +120,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddView<VSProductView>(scene, machine);
     AddView<ShoppingBagView>(scene, machine);
     out.hub->FSM = out.mainFSM;
+    AddARScene(scene, ar, machine);
 
     out.pressManager = AddSingleton<PressManager>(scene);
     out.eventSystem = AddSingleton<ui::EventSystem>(scene);
@@ -128,6 +136,8 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddSingleton<VisualSearch>(scene);
     AddSingleton<PortalInstantiator>(scene);
     AddSingleton<Browse>(scene);
+    AddSingleton<AlertController>(scene);
+    AddSingleton<UIController>(scene);
     auto* placement = AddSingleton<ExternalAssetController>(scene);
     placement->Models = &scene.CreateGameObject("Models", &placement->transform()).transform();
 

@@ -1,6 +1,8 @@
 #include "app/SessionHooks.h"
 
+#include "core/AlertController.h"
 #include "core/FiniteStateMachine.h"
+#include "core/PopupBehaviour.h"
 #include "core/SoundManager.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
@@ -52,6 +54,14 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
                               {"clip", r.clip},
                               {"pitch", static_cast<double>(r.pitch)},
                               {"volume", static_cast<double>(r.volume)}});
+    });
+    connections_ += AlertController::OnAlertShown.Subscribe([this](const std::string& message, const auto& buttons) {
+        std::string joined;
+        for (auto& b : buttons) joined += (joined.empty() ? "" : "|") + b;
+        trace_.Emit("alert", {{"message", message}, {"buttons", joined}});
+    });
+    connections_ += PopupBehaviour::OnPopupShown.Subscribe([this](const std::string& text) {
+        trace_.Emit("popup", {{"text", text}});
     });
 }
 

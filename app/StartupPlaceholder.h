@@ -6,6 +6,7 @@
 
 #include "catalogue/ApiV2.h"
 #include "core/FiniteStateMachine.h"
+#include "engagement/ChatController.h"
 #include "engine/Component.h"
 
 namespace zelto::app {
@@ -26,7 +27,10 @@ public:
 private:
     void Finish() {
         ApiV2::OnFinishedSecondPart.Raise();
-        if (FSM) FSM->SwitchState("LiveView");
+        if (ChatController::instance)
+            ChatController::instance->StartChat();
+        else if (FSM)
+            FSM->SwitchState("LiveView");
     }
 };
 

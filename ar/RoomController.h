@@ -32,7 +32,9 @@ public:
         if (instance == this) instance = nullptr;
     }
 
-    void AddProductToCurrentRoom(std::shared_ptr<ProductObject> po) { CurrentRoom->productObjects.push_back(std::move(po)); }
+    void AddProductToCurrentRoom(std::shared_ptr<ProductObject> po) {
+        CurrentRoom->productObjects.push_back(std::move(po));
+    }
 };
 
 }  // namespace zelto

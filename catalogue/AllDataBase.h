@@ -66,9 +66,9 @@ public:
     int DBQtd() const;
 
     static constexpr auto fields = std::tuple{
-        platform::Field("SeriesID", &Series::SeriesID),         platform::Field("SeriesName", &Series::SeriesName),
-        platform::Field("CatalogueId", &Series::CatalogueId),   platform::Field("ImageUrl", &Series::ImageUrl),
-        platform::Field("Products", &Series::Products),         platform::Field("ProductCount", &Series::ProductCount),
+        platform::Field("SeriesID", &Series::SeriesID),       platform::Field("SeriesName", &Series::SeriesName),
+        platform::Field("CatalogueId", &Series::CatalogueId), platform::Field("ImageUrl", &Series::ImageUrl),
+        platform::Field("Products", &Series::Products),       platform::Field("ProductCount", &Series::ProductCount),
         platform::Field("ModelCount", &Series::ModelCount)};
 };
 
@@ -98,8 +98,8 @@ public:
     std::string URL;
     int Version = 0;
 
-    static constexpr auto fields =
-        std::tuple{platform::Field("URL", &AssetObjectItem::URL), platform::Field("Version", &AssetObjectItem::Version)};
+    static constexpr auto fields = std::tuple{platform::Field("URL", &AssetObjectItem::URL),
+                                              platform::Field("Version", &AssetObjectItem::Version)};
 };
 
 class AppCatalogueItem {
@@ -110,11 +110,11 @@ public:
     std::string GlobalProductId;
     std::optional<AssetObjectItem> Assetobject;  // present for a custom 3D entry
 
-    static constexpr auto fields = std::tuple{platform::Field("Id", &AppCatalogueItem::Id),
-                                              platform::Field("Value", &AppCatalogueItem::Value),
-                                              platform::Field("ImageUrl", &AppCatalogueItem::ImageUrl),
-                                              platform::Field("GlobalProductId", &AppCatalogueItem::GlobalProductId),
-                                              platform::Field("Assetobject", &AppCatalogueItem::Assetobject)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("Id", &AppCatalogueItem::Id), platform::Field("Value", &AppCatalogueItem::Value),
+                   platform::Field("ImageUrl", &AppCatalogueItem::ImageUrl),
+                   platform::Field("GlobalProductId", &AppCatalogueItem::GlobalProductId),
+                   platform::Field("Assetobject", &AppCatalogueItem::Assetobject)};
 };
 
 class AppCatalogueGroup {

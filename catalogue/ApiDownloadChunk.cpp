@@ -1,9 +1,15 @@
 #include "catalogue/ApiDownloadChunk.h"
 
 #include "catalogue/ApiV2.h"
+#include "catalogue/RuvoSettings.h"
+#include "catalogue/WebAPI.h"
+#include "core/Debug.h"
 #include "core/TilkController.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
 
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -262,6 +268,258 @@ std::string ApiDownloadChunk::GetName(int x) {
         default:
             return "";
     }
+}
+
+// ---- visual search ----
+
+namespace {
+
+constexpr std::string_view kTokenPath = "/api/v1/token";
+constexpr std::string_view kTextPart = "text/plain; charset=utf-8";
+constexpr std::string_view kBinaryPart = "application/octet-stream";
+// This platform has no device model or version text of its own.
+constexpr std::string_view kDeviceModel = "Zelto desktop";
+
+std::string HubLocale() {
+    return TilkController::instance ? TilkController::instance->Locale() : std::string();
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string OneLineResource(std::string_view name) {
+    auto text = engine::Resources::LoadText(name);
+    std::string value = text ? *text : std::string();
+    auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!value.empty() && blank(static_cast<unsigned char>(value.back()))) value.pop_back();
+    size_t start = 0;
+    while (start < value.size() && blank(static_cast<unsigned char>(value[start]))) ++start;
+    return value.substr(start);
+}
+
+// The headers of a find as debug builds show them: the token's presence, never its value.
+void LogFindHeaders(const char* when, bool withForm) {
+    std::string line = std::string("VS request headers ") + when + ": Token: [not shown], Accept: application/json";
+    if (withForm) line += ", Content-Type: multipart/form-data";
+    Debug::Log()(line);
+}
+
+// One find of a search, with what its re-posts share.
+struct FindCall {
+    std::string url;
+    std::string authorization;
+    std::vector<uint8_t> image;
+    glm::vec2 leftTop{0};
+    glm::vec2 rightBottom{0};
+    ApiDownloadChunk::TextCallback onResult;
+    ApiDownloadChunk::ErrorCallback onError;
+    ApiDownloadChunk::CorpusList checked;
+};
+
+bool Tried(const std::vector<std::string>& checked, const std::string& corpus) {
+    std::string lower = LowerAscii(corpus);
+    for (const auto& c : checked) {
+        if (LowerAscii(c) == lower) return true;
+    }
+    return false;
+}
+
+void ReportError(const ApiDownloadChunk::ErrorCallback& onError, const std::string& message, int status) {
+    if (onError) onError(message, status);
+}
+
+std::shared_ptr<HttpRequest> SendFind(std::shared_ptr<FindCall> call, const std::string& overrideLocale);
+
+void OnFindDone(const std::shared_ptr<FindCall>& call, HttpRequest& request) {
+    HttpState state = request.State();
+    const auto& answer = request.Response();
+    if (state == HttpState::Aborted) return;
+    if (state != HttpState::Finished) {
+        engine::PlatformLog::Log("Failed request -> " + std::string(platform::ToString(state)) + " " +
+                                 request.ErrorText());
+        ReportError(call->onError, "EMPTY CALL", 0);
+        return;
+    }
+    if (!answer) {
+        ReportError(call->onError, "EMPTY CALL", 0);
+        return;
+    }
+    if (answer->IsSuccess()) {
+        if (call->onResult) call->onResult(answer->BodyText());
+        return;
+    }
+    if (answer->BodyText().find("Corpus not configured") != std::string::npos) {
+        std::string next = ApiDownloadChunk::OverrideLocale(*call->checked);
+        if (!Tried(*call->checked, ApiDownloadChunk::VSCorpus(next))) {
+            SendFind(call, next);
+            return;
+        }
+    }
+    engine::PlatformLog::Log("Request failed -> " + request.ErrorText() + "-> " + answer->statusText);
+    ReportError(call->onError, "Unexpected response code " + std::to_string(answer->statusCode), 0);
+}
+
+std::shared_ptr<HttpRequest> SendFind(std::shared_ptr<FindCall> call, const std::string& overrideLocale) {
+    std::string corpus = ApiDownloadChunk::VSCorpus(overrideLocale.empty() ? HubLocale() : overrideLocale);
+    call->checked->push_back(corpus);
+    auto request = HttpRequest::Create(HttpMethod::Post, call->url, [call](HttpRequest& r) { OnFindDone(call, r); });
+    request->SetUseCache(false);
+    request->SetHeader("Token", call->authorization);
+    request->SetHeader("Accept", "application/json");
+    LogFindHeaders("before the form", false);
+    std::string part(kTextPart);
+    request->AddTextPart("bbox.rect_x0", ApiDownloadChunk::VSNumber(call->leftTop.x), part);
+    request->AddTextPart("bbox.rect_y0", ApiDownloadChunk::VSNumber(call->leftTop.y), part);
+    request->AddTextPart("bbox.rect_x1", ApiDownloadChunk::VSNumber(call->rightBottom.x), part);
+    request->AddTextPart("bbox.rect_y1", ApiDownloadChunk::VSNumber(call->rightBottom.y), part);
+    request->AddFilePart("image", "img.jpg", call->image, std::string(kBinaryPart));
+    request->AddTextPart("corpus", corpus, part);
+    LogFindHeaders("after the form", true);
+    request->Send();
+    return request;
+}
+
+// The token request and the older find: an answer or "EMPTY CALL"; an aborted one reports nothing.
+void OnPlainDone(const ApiDownloadChunk::TextCallback& onResult, const ApiDownloadChunk::ErrorCallback& onError,
+                 HttpRequest& request) {
+    HttpState state = request.State();
+    if (state == HttpState::Aborted) return;
+    const auto& answer = request.Response();
+    if (state != HttpState::Finished || !answer) {
+        ReportError(onError, "EMPTY CALL", 0);
+    } else if (answer->IsSuccess()) {
+        if (onResult) onResult(answer->BodyText());
+    } else {
+        ReportError(onError, answer->statusText, answer->statusCode);
+    }
+}
+
+}  // namespace
+
+std::string ApiDownloadChunk::VSCorpus(const std::string& locale) {
+    auto dash = locale.find('-');
+    if (dash == std::string::npos) return locale;
+    std::string country = locale.substr(dash + 1);
+    country = country.substr(0, country.find('-'));
+    return locale.substr(0, dash) + "-" + UpperAscii(country);
+}
+
+std::string ApiDownloadChunk::VSAction(const std::string& action) {
+    if (action == "A") return "click-ar";
+    if (action == "P") return "click-external";
+    if (action == "L") return "click-like";
+    return "click";
+}
+
+std::string ApiDownloadChunk::VSNumber(float value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+std::string ApiDownloadChunk::OverrideLocale(const std::vector<std::string>& checkedLocales) {
+    std::string locale = HubLocale();
+    auto dash = locale.find('-');
+    std::string country = dash == std::string::npos ? std::string() : UpperAscii(locale.substr(dash + 1));
+    const auto& api = WebAPI::Instance().api;
+    auto settings = api ? api->Settings() : nullptr;
+    if (settings && settings->Locales && !country.empty()) {
+        for (const auto& market : *settings->Locales) {
+            if (market.LocaleName.find("-" + country) == std::string::npos) continue;
+            if (Tried(checkedLocales, market.LocaleName)) {
+                Debug::Log()("Already tried: " + market.LocaleName);
+                continue;
+            }
+            Debug::Log()("VS Override locale found: " + market.LocaleName);
+            return market.LocaleName;
+        }
+    }
+    Debug::LogWarning()("No VS Override locale found for: " + locale + ", using: en-US");
+    return "en-US";
+}
+
+ApiDownloadChunk::RequestPtr ApiDownloadChunk::VSPost(std::string url, std::string authorization,
+                                                      std::vector<uint8_t> imageData, glm::vec2 leftTop,
+                                                      glm::vec2 rightBottom, TextCallback onResult,
+                                                      ErrorCallback onError, CorpusList checkedLocales,
+                                                      std::string overrideLocale) {
+    auto call = std::make_shared<FindCall>();
+    call->url = std::move(url);
+    call->authorization = std::move(authorization);
+    call->image = std::move(imageData);
+    call->leftTop = leftTop;
+    call->rightBottom = rightBottom;
+    call->onResult = std::move(onResult);
+    call->onError = std::move(onError);
+    call->checked = checkedLocales ? std::move(checkedLocales) : std::make_shared<std::vector<std::string>>();
+    return SendFind(std::move(call), overrideLocale);
+}
+
+ApiDownloadChunk::RequestPtr ApiDownloadChunk::VSPost(std::string url, std::string authorization,
+                                                      std::vector<uint8_t> data, std::string filename,
+                                                      TextCallback onResult, ErrorCallback onError) {
+    auto request = HttpRequest::Create(HttpMethod::Post, std::move(url), [onResult, onError](HttpRequest& r) {
+        OnPlainDone(onResult, onError, r);
+    });
+    request->SetUseCache(false);
+    request->SetHeader("authorization", std::move(authorization));
+    request->AddFilePart("image_file", std::move(filename), std::move(data), "image/jpg");
+    request->AddTextPart("corpus", HubLocale(), std::string(kTextPart));
+    request->AddTextPart("fetch_image_url", "false", std::string(kTextPart));
+    request->Send();
+    return request;
+}
+
+void ApiDownloadChunk::VSTrack(std::string url, std::string query_id, std::string product_id, std::string action,
+                               TextCallback onResult, ErrorCallback onError, int positionInVSResults) {
+    if (query_id.empty()) return ReportError(onError, "query_id Empty", 0);
+    if (product_id.empty()) return ReportError(onError, "product_id Empty", 0);
+    auto request = HttpRequest::Create(HttpMethod::Post, std::move(url), [onResult, onError](HttpRequest& r) {
+        const auto& answer = r.Response();
+        if (!answer) {
+            ReportError(onError, "EMPTY CALL", 0);
+        } else if (r.State() == HttpState::Finished && answer->IsSuccess()) {
+            if (onResult) onResult(answer->BodyText());
+        } else {
+            ReportError(onError, answer->statusText, answer->statusCode);
+        }
+    });
+    request->SetUseCache(false);
+    request->SetHeader("Token", ApiV2::CurrToken);
+    request->AddField("query_id", std::move(query_id));
+    request->AddField("product_id", std::move(product_id));
+    request->AddField("action", VSAction(action));
+    request->AddField("product_display_index", std::to_string(positionInVSResults));
+    request->AddField("corpus", HubLocale());
+    request->Send();
+}
+
+ApiDownloadChunk::RequestPtr ApiDownloadChunk::VSAuthenticate(std::string platform, std::string uuid,
+                                                              TextCallback onResult, ErrorCallback onError) {
+    const auto& api = WebAPI::Instance().api;
+    auto settings = api ? api->Settings() : nullptr;
+    std::string url = OneLineResource("vstokenhost") + std::string(kTokenPath);
+    auto request = HttpRequest::Create(HttpMethod::Post, std::move(url), [onResult, onError](HttpRequest& r) {
+        OnPlainDone(onResult, onError, r);
+    });
+    request->SetUseCache(false);
+    std::string part(kTextPart);
+    request->AddTextPart("client_id", settings ? settings->VisualSearchClientId : std::string(), part);
+    request->AddTextPart("client_secret", settings ? settings->VisualSearchClientSecret : std::string(), part);
+    request->AddTextPart("user_uuid", std::move(uuid), part);
+    request->AddTextPart("user_platform", std::move(platform), part);
+    request->AddTextPart("user_device", std::string(kDeviceModel), part);
+    request->AddTextPart("user_app_version",
+                         std::to_string(TilkController::instance ? TilkController::instance->AppVersion : 0), part);
+    request->Send();
+    return request;
 }
 
 }  // namespace zelto

@@ -5,10 +5,16 @@
 // when it fails, up to `retries` more times; the pause runs on the hub's delayed action queue and the new
 // attempt starts on the main thread. Each call ends in exactly one onResult or onError on the main thread;
 // nothing is thrown. Create one per request (image loaders keep theirs, to cancel it).
+//
+// The visual-search builders (VSPost, VSTrack, VSAuthenticate) send once and never retry; only a find
+// refused for its corpus is posted again, once per corpus not yet tried. Their requests' headers are
+// logged in debug builds only, with the token left out; the client secret is never logged.
 
 #include "engine/Texture2D.h"
 #include "platform/HttpClient.h"
 #include "platform/Json.h"
+
+#include <glm/vec2.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +67,34 @@ public:
     void Cancel();
 
     static std::string GetName(int x);
+
+    // ---- visual search ----
+    using RequestPtr = std::shared_ptr<platform::HttpRequest>;
+    // The corpora one search has sent so far; shared by its re-posts.
+    using CorpusList = std::shared_ptr<std::vector<std::string>>;
+
+    // The find request: the crop box (normalised, origin top left), the JPEG "img.jpg" and the corpus of
+    // overrideLocale, or of the hub's locale when it is empty. The handle is the first post's only.
+    RequestPtr VSPost(std::string url, std::string authorization, std::vector<uint8_t> imageData, glm::vec2 leftTop,
+                      glm::vec2 rightBottom, TextCallback onResult, ErrorCallback onError, CorpusList checkedLocales,
+                      std::string overrideLocale);
+    // The older find form: the JPEG as "image_file" and the hub's locale as it is.
+    RequestPtr VSPost(std::string url, std::string authorization, std::vector<uint8_t> data, std::string filename,
+                      TextCallback onResult, ErrorCallback onError);
+    // One interaction with a result; nothing is sent without a query id and a product id.
+    void VSTrack(std::string url, std::string query_id, std::string product_id, std::string action,
+                 TextCallback onResult, ErrorCallback onError, int positionInVSResults);
+    // The vendor's token request, to the host of the built-in resource "vstokenhost".
+    RequestPtr VSAuthenticate(std::string platform, std::string uuid, TextCallback onResult, ErrorCallback onError);
+
+    // "en-us" gives "en-US".
+    static std::string VSCorpus(const std::string& locale);
+    static std::string VSAction(const std::string& action);
+    // A crop-box number: up to 7 significant digits, "." as the decimal separator in every locale.
+    static std::string VSNumber(float value);
+    // The next corpus to try after a refusal: the first market of the country of the hub's locale not yet
+    // tried, else "en-US". The visual-search component's rule, kept here beside its one caller.
+    static std::string OverrideLocale(const std::vector<std::string>& checkedLocales);
 
     std::shared_ptr<platform::HttpRequest> _imgHttpRequest;
 };

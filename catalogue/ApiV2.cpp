@@ -76,8 +76,7 @@ void ApiV2::Ticket::Queue(std::function<void(ApiV2&)> action) const {
     });
 }
 
-void ApiV2::ReportError(const std::string& name, const std::string& label, const std::string& description,
-                        int code) {
+void ApiV2::ReportError(const std::string& name, const std::string& label, const std::string& description, int code) {
     if (GAManager::Instance) GAManager::Instance->RegisterError(name, label, description, code);
 }
 

@@ -130,10 +130,8 @@ void ApiV2::CacheReader(const std::shared_ptr<CatalogueJob>& job) {
         job->ticket.Queue([](ApiV2& api) { api.ForegroundFallback(); });
         return;
     }
-    auto api = job->ticket.api.lock();
-    if (!api) return;
-    api->workers_.Start(ThreadPriority::Highest,
-                        [job, text = std::move(text.value())]() mutable { CachedParse(job, std::move(text)); });
+    // The parse goes on in this same thread, which already runs at the highest priority.
+    CachedParse(job, std::move(text.value()));
 }
 
 void ApiV2::CachedParse(const std::shared_ptr<CatalogueJob>& job, std::string text) {
@@ -242,8 +240,8 @@ void ApiV2::SendAuthentication(std::function<void(bool ok)> onDone, bool reportF
                 return;
             }
             if (failed) {
-                ReportError("FAIL START", WithReachability("AUTHENTICATE - ERROR CONNECT", "AUTHENTICATE - NO INTERNET"),
-                            "", 0);
+                ReportError("FAIL START",
+                            WithReachability("AUTHENTICATE - ERROR CONNECT", "AUTHENTICATE - NO INTERNET"), "", 0);
                 if (reportFailures) self->FireError(-1);
             }
             onDone(!failed);
@@ -392,8 +390,8 @@ void ApiV2::CatalogueReader(const std::shared_ptr<CatalogueJob>& job, std::strin
 }
 
 void ApiV2::DownloadFrontPage(const std::string& path) {
-    std::string url = Util::CombineUrl(_settings->FrontPageURL,
-                                       _locale + "/" + std::to_string(BackendSelector::GetPlatform()));
+    std::string url =
+        Util::CombineUrl(_settings->FrontPageURL, _locale + "/" + std::to_string(BackendSelector::GetPlatform()));
     ApiDownloadChunk().Get<std::string>(
         url, CurrToken, 0,
         [path](const std::string& answer, int) {

@@ -18,6 +18,7 @@
 #include "engine/PlayerPrefs.h"
 #include "platform/BundleCache.h"
 #include "platform/Json.h"
+#include "ui/FontAsset.h"
 
 #include <chrono>
 #include <ctime>
@@ -264,9 +265,20 @@ engine::Routine ApiV2::DownloadCharacterSet(bool& failed) {
 }
 
 void ApiV2::ApplyCharacterSetFonts() {
-    // TEMP-NEIGHBOUR: the hub's font fallback lists
-    if (!assetBundle) return;
-    for (const auto& name : assetBundle->FontAssetNames()) (void)name;
+    auto* hub = TilkController::instance;
+    if (!hub || !assetBundle) return;
+    auto reset = [](const std::shared_ptr<ui::FontAsset>& font, const std::shared_ptr<ui::FontAsset>& currency) {
+        if (!font) return;
+        font->fallbackFontAssetTable.clear();
+        if (currency) font->fallbackFontAssetTable.push_back(currency);
+    };
+    reset(hub->latinFontAsset, hub->CurrencyFontAsset);
+    reset(hub->latinBoldFontAsset, hub->CurrencyBoldFontAsset);
+    for (const auto& name : assetBundle->FontAssetNames()) {
+        const auto& target =
+            Lower(name).find("bold") != std::string::npos ? hub->latinBoldFontAsset : hub->latinFontAsset;
+        if (target) target->fallbackFontAssetTable.push_back(std::make_shared<ui::FontAsset>(name));
+    }
 }
 
 void ApiV2::CountryFallback() {

@@ -179,8 +179,7 @@ void LanguageController::OnXmlAnswer(const std::vector<uint8_t>& bytes, const Fi
 }
 
 void LanguageController::OnXmlError(const std::string& message, int status, FinishedCallback onFinished) {
-    ReportError((engine::Network::IsReachable() ? "FAIL DOWNLOAD LOCALE " : "NONET ") + _loadedLocale, message,
-                status);
+    ReportError((engine::Network::IsReachable() ? "FAIL DOWNLOAD LOCALE " : "NONET ") + _loadedLocale, message, status);
     const auto& settings = WebAPI::Instance().api->Settings();
     std::string defaultLocale = settings ? ToLowerAscii(settings->DefaultLocale) : std::string();
     if (!defaultLocale.empty()) {
@@ -216,8 +215,8 @@ void LanguageController::LoadXml() {
         ui::Text* text = ref.get();
         if (!text) continue;
         const std::string& key = text->gameObject().name();
-        auto found = std::find_if(_textObjects.begin(), _textObjects.end(),
-                                  [&](const TextObject& t) { return t.Name == key; });
+        auto found =
+            std::find_if(_textObjects.begin(), _textObjects.end(), [&](const TextObject& t) { return t.Name == key; });
         if (found == _textObjects.end()) continue;
         text->isRightToLeftText = rightToLeft;
         if (Debug::ShowMessages() && found->Translation.empty()) {
@@ -265,7 +264,8 @@ void LanguageController::BreakLines(TextObject& t, size_t count) {
         auto target = static_cast<long>(static_cast<size_t>(_perfectBreakLine) * i);
         size_t best = 0;
         for (size_t s = 1; s < spaces.size(); ++s) {
-            if (std::labs(static_cast<long>(spaces[s]) - target) < std::labs(static_cast<long>(spaces[best]) - target)) {
+            if (std::labs(static_cast<long>(spaces[s]) - target) <
+                std::labs(static_cast<long>(spaces[best]) - target)) {
                 best = s;
             }
         }
@@ -279,7 +279,8 @@ std::string LanguageController::GetTranslation(const std::string& name, bool isN
         _loadedLocale = WebAPI::Instance().api->ApiLocale();
         auto resource = engine::Resources::LoadBytes("Languages/" + _loadedLocale);
         if (!resource || _loadedLocale.empty()) resource = engine::Resources::LoadBytes("Languages/en-us");
-        auto list = resource ? TextObjectList::Read(resource.value()) : engine::Result<TextObjectList>(resource.error());
+        auto list =
+            resource ? TextObjectList::Read(resource.value()) : engine::Result<TextObjectList>(resource.error());
         if (!list) {
             Debug::LogWarning()("Serialize went wrong: " + list.error().message);
             return "#MISSING#" + name;

@@ -25,6 +25,9 @@
 namespace zelto {
 
 class ApiDownloadChunk;
+namespace Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo {
+struct RetailItemComm;
+}
 
 using AssetPropertyList = std::vector<KeyValuePairDeserializable<std::string, std::string>>;
 
@@ -86,11 +89,13 @@ public:
         return detail::GetAssetProperties<T>(AssetProperties, detail::AssetPropertyName(static_cast<int>(a)));
     }
 
-    static constexpr auto fields = std::tuple{
-        platform::Field("minX", &AABB::minX),           platform::Field("maxX", &AABB::maxX),
-        platform::Field("minY", &AABB::minY),           platform::Field("maxY", &AABB::maxY),
-        platform::Field("minZ", &AABB::minZ),           platform::Field("maxZ", &AABB::maxZ),
-        platform::Field("AssetInfo", &AABB::AssetProperties)};
+    static constexpr auto fields = std::tuple{platform::Field("minX", &AABB::minX),
+                                              platform::Field("maxX", &AABB::maxX),
+                                              platform::Field("minY", &AABB::minY),
+                                              platform::Field("maxY", &AABB::maxY),
+                                              platform::Field("minZ", &AABB::minZ),
+                                              platform::Field("maxZ", &AABB::maxZ),
+                                              platform::Field("AssetInfo", &AABB::AssetProperties)};
 
 private:
     float sizeX = 0, sizeY = 0, sizeZ = 0;
@@ -156,6 +161,8 @@ public:
     std::string SearchString;
     std::string query_id;
     int PositionInVisualSearch = -1;
+    // The retail-item information, once fetched (ApiEcommerce). Filled at run time only; no answer carries it.
+    std::shared_ptr<Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::RetailItemComm> ExtraData;
 
     // The image with the lowest SortNr (the first of equals); "" without images.
     std::string ThumbnailUrl() const;
@@ -169,28 +176,28 @@ public:
     // the answer came at once (no address, or a built-in picture).
     std::shared_ptr<ApiDownloadChunk> GetThumbnail2D(TextureCallback callback) const;
 
-    static constexpr auto fields = std::tuple{
-        platform::Field("ProductId", &ProductModel::ProductId),
-        platform::Field("ProductKeyId", &ProductModel::ProductKeyId),
-        platform::Field("GlobalProductId", &ProductModel::GlobalProductId),
-        platform::Field("ProductType", &ProductModel::ProductType),
-        platform::Field("ProductName", &ProductModel::ProductName),
-        platform::Field("ProductTypeName", &ProductModel::ProductTypeName),
-        platform::Field("ValidDesignText", &ProductModel::ValidDesignText),
-        platform::Field("ItemUnitCode", &ProductModel::ItemUnitCode),
-        platform::Field("Price", &ProductModel::Price),
-        platform::Field("PriceCurrencyCode", &ProductModel::PriceCurrencyCode),
-        platform::Field("ShopUrl", &ProductModel::ShopUrl),
-        platform::Field("Active", &ProductModel::Active),
-        platform::Field("DisplayPrice", &ProductModel::DisplayPrice),
-        platform::Field("LatestAsset", &ProductModel::LatestAsset),
-        platform::Field("CategoryIdList", &ProductModel::CategoryIdList),
-        platform::Field("ProductGroupIdList", &ProductModel::ProductGroupIdList),
-        platform::Field("ImageUrls", &ProductModel::ImageUrls),
-        platform::Field("id", &ProductModel::id),
-        platform::Field("SearchString", &ProductModel::SearchString),
-        platform::Field("query_id", &ProductModel::query_id),
-        platform::Field("PositionInVisualSearch", &ProductModel::PositionInVisualSearch)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("ProductId", &ProductModel::ProductId),
+                   platform::Field("ProductKeyId", &ProductModel::ProductKeyId),
+                   platform::Field("GlobalProductId", &ProductModel::GlobalProductId),
+                   platform::Field("ProductType", &ProductModel::ProductType),
+                   platform::Field("ProductName", &ProductModel::ProductName),
+                   platform::Field("ProductTypeName", &ProductModel::ProductTypeName),
+                   platform::Field("ValidDesignText", &ProductModel::ValidDesignText),
+                   platform::Field("ItemUnitCode", &ProductModel::ItemUnitCode),
+                   platform::Field("Price", &ProductModel::Price),
+                   platform::Field("PriceCurrencyCode", &ProductModel::PriceCurrencyCode),
+                   platform::Field("ShopUrl", &ProductModel::ShopUrl),
+                   platform::Field("Active", &ProductModel::Active),
+                   platform::Field("DisplayPrice", &ProductModel::DisplayPrice),
+                   platform::Field("LatestAsset", &ProductModel::LatestAsset),
+                   platform::Field("CategoryIdList", &ProductModel::CategoryIdList),
+                   platform::Field("ProductGroupIdList", &ProductModel::ProductGroupIdList),
+                   platform::Field("ImageUrls", &ProductModel::ImageUrls),
+                   platform::Field("id", &ProductModel::id),
+                   platform::Field("SearchString", &ProductModel::SearchString),
+                   platform::Field("query_id", &ProductModel::query_id),
+                   platform::Field("PositionInVisualSearch", &ProductModel::PositionInVisualSearch)};
 };
 
 using ProductPtr = std::shared_ptr<ProductModel>;

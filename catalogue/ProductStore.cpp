@@ -3,32 +3,37 @@
 #include "catalogue/Util.h"
 #include "platform/Json.h"
 
+#include <deque>
+#include <string_view>
 #include <unordered_set>
 
 namespace zelto {
 namespace {
 
+// Distinct texts in first-seen order. The texts it is given live in the catalogue's records (or in the
+// builder's own store of converted names) until the list is taken, so it keeps views, not copies.
 class Suggestions {
 public:
-    void Add(const std::string& text) {
+    explicit Suggestions(size_t expected) { seen_.reserve(expected); }
+    void Add(std::string_view text) {
         if (seen_.insert(text).second) list_.push_back(text);
     }
-    std::vector<std::string> Take() { return std::move(list_); }
+    std::vector<std::string> Take() const { return {list_.begin(), list_.end()}; }
 
 private:
-    std::unordered_set<std::string> seen_;
-    std::vector<std::string> list_;
+    std::unordered_set<std::string_view> seen_;
+    std::vector<std::string_view> list_;
 };
 
-// The name of the parent of the first listed category that has a known parent.
-std::string ParentCategoryName(const AllDataBase& data, const ProductModel& product) {
+// The name of the parent of the first listed category that has a known parent; null when there is none.
+const Category* ParentCategory(const AllDataBase& data, const ProductModel& product) {
     for (int id : product.CategoryIdList) {
         auto c = data.idDict.find(id);
         if (c == data.idDict.end() || !c->second->ParentCategoryId) continue;
         auto parent = data.idDict.find(*c->second->ParentCategoryId);
-        if (parent != data.idDict.end()) return parent->second->CategoryName;
+        if (parent != data.idDict.end()) return parent->second.get();
     }
-    return {};
+    return nullptr;
 }
 
 void AddCustomProducts(const AllDataBase& data, ProductIndex& products) {
@@ -40,20 +45,20 @@ void AddCustomProducts(const AllDataBase& data, ProductIndex& products) {
             if (products.Contains(id) || products.Contains(key)) continue;
             auto product = std::make_shared<ProductModel>();
             product->CreateCustom(id, item.Value, item.ImageUrl, item.Assetobject->URL, item.Assetobject->Version);
-            products.TryAdd(key, std::move(product));
+            products.TryAdd(std::move(product));  // filed under its id, which is the key
         }
     }
 }
 
 }  // namespace
 
-ProductPtr ProductIndex::Find(const std::string& key) const {
+ProductPtr ProductIndex::Find(std::string_view key) const {
     auto it = index_.find(key);
     return it == index_.end() ? nullptr : values_[it->second];
 }
 
-bool ProductIndex::TryAdd(const std::string& key, ProductPtr product) {
-    auto [it, added] = index_.try_emplace(key, values_.size());
+bool ProductIndex::TryAdd(ProductPtr product) {
+    auto [it, added] = index_.try_emplace(product->ProductId, values_.size());
     if (added) values_.push_back(std::move(product));
     return added;
 }
@@ -85,23 +90,38 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
 
     for (const auto& c : data.Categories) data.AddDict(c);
 
-    Suggestions suggestions;
+    // Names that held character references are converted into this store; it outlives the suggestion views.
+    std::deque<std::string> converted;
+    auto plain = [&](const std::string& text) -> std::string_view {
+        if (text.find("&#") == std::string::npos) return text;
+        return converted.emplace_back(Util::ConvertScaped(text));
+    };
+    std::unordered_map<const Category*, std::string> upperNames;
+    Suggestions suggestions(data.Products.size() * 2);
     build.idMappings.reserve(data.Products.size() * 2);
+    build.products.Reserve(data.Products.size());
     for (const auto& product : data.Products) {
-        std::string parentName = ParentCategoryName(data, *product);
+        const Category* parent = ParentCategory(data, *product);
         if (product->Has3DAsset() || !loadProductsWithAssetsOnly) {
-            std::string type = Util::ConvertScaped(product->ProductTypeName);
-            std::string name = Util::ConvertScaped(product->ProductName);
+            std::string_view type = plain(product->ProductTypeName);
+            std::string_view name = plain(product->ProductName);
             suggestions.Add(type);
             suggestions.Add(name);
-            product->SearchString = type + " " + name;
-            if (!parentName.empty()) {
-                suggestions.Add(parentName);
-                product->SearchString += " " + UpperCaseText(parentName);
+            std::string search;
+            const std::string* upper = nullptr;
+            if (parent && !parent->CategoryName.empty()) {
+                suggestions.Add(parent->CategoryName);
+                auto [it, added] = upperNames.try_emplace(parent);
+                if (added) it->second = UpperCaseText(parent->CategoryName);
+                upper = &it->second;
             }
+            search.reserve(type.size() + name.size() + 2 + (upper ? upper->size() : 0));
+            search.append(type).append(" ").append(name);
+            if (upper) search.append(" ").append(*upper);
+            product->SearchString = std::move(search);
         }
         // The first product of an id wins; its ids alone are mapped.
-        if (product->ProductId.empty() || !build.products.TryAdd(product->ProductId, product)) continue;
+        if (product->ProductId.empty() || !build.products.TryAdd(product)) continue;
         if (!product->GlobalProductId.empty()) build.idMappings[product->GlobalProductId] = product->ProductId;
         if (!product->ProductKeyId.empty()) build.idMappings[product->ProductKeyId] = product->ProductId;
     }

@@ -18,21 +18,26 @@
 
 namespace zelto {
 
-// Products by key, walked in the order they were added.
+// Products by their ProductId, walked in the order they were added. The keys are views of the filed
+// products' own ids, which stay as they are once a product is in a store.
 class ProductIndex {
 public:
-    ProductPtr Find(const std::string& key) const;
-    bool Contains(const std::string& key) const { return index_.contains(key); }
-    // False (and nothing added) when the key is taken.
-    bool TryAdd(const std::string& key, ProductPtr product);
+    ProductPtr Find(std::string_view key) const;
+    bool Contains(std::string_view key) const { return index_.contains(key); }
+    // False (and nothing added) when its id is taken.
+    bool TryAdd(ProductPtr product);
     const std::vector<ProductPtr>& Values() const { return values_; }
     size_t size() const { return values_.size(); }
     bool empty() const { return values_.empty(); }
     void Clear();
+    void Reserve(size_t count) {
+        values_.reserve(count);
+        index_.reserve(count);
+    }
 
 private:
     std::vector<ProductPtr> values_;
-    std::unordered_map<std::string, size_t> index_;
+    std::unordered_map<std::string_view, size_t> index_;
 };
 
 struct ProductStoreBuild {

@@ -198,6 +198,7 @@ struct JsonCodec<zelto::Ruvo::Api::Settings::SettingsTimeSpan> {
 
 namespace zelto {
 using Ruvo::Api::Settings::FlagObject;
+using Ruvo::Api::Settings::FormatTimeSpan;
 using Ruvo::Api::Settings::Locale;
 using Ruvo::Api::Settings::RuvoSettings;
 using Ruvo::Api::Settings::ServiceType;
@@ -205,5 +206,4 @@ using Ruvo::Api::Settings::SettingsDate;
 using Ruvo::Api::Settings::SettingsTimeSpan;
 using Ruvo::Api::Settings::TokenObj;
 using Ruvo::Api::Settings::ToLowerAscii;
-using Ruvo::Api::Settings::FormatTimeSpan;
 }  // namespace zelto

@@ -12,9 +12,8 @@
 #include "core/Debug.h"
 #include "core/FiniteStateMachine.h"
 #include "core/PressManager.h"
+#include "core/ReloadFromSettingsView.h"
 #include "core/SplashLogoBehaviour.h"
-#include "core/State.h"
-#include "core/FiniteStateMachine.h"
 #include "core/TilkController.h"
 #include "engagement/ChatController.h"
 #include "engagement/ConversationalView.h"
@@ -29,7 +28,6 @@
 #include <ctime>
 
 namespace zelto {
-struct ReloadFromSettingsView : State { ENGINE_COMPONENT(ReloadFromSettingsView) public: bool ExecuteARReset = false; };  // TEMP-NEIGHBOUR
 namespace {
 
 std::string NowText() {
@@ -171,8 +169,8 @@ void SplashBehaviour::ShowTooLongMsg() {
         if (auto* chat = ChatController::instance) {
             chat->DestroyPopup([] {
                 if (ChatController::instance) {
-                    ChatController::instance->CreateNewPopup(Translation("popup_message_11"), POPUPTYPE::DISABLE,
-                                                             false, nullptr);
+                    ChatController::instance->CreateNewPopup(Translation("popup_message_11"), POPUPTYPE::DISABLE, false,
+                                                             nullptr);
                 }
             });
         }
@@ -238,7 +236,8 @@ void SplashBehaviour::OnFinishedSecondPart() {
             }
         }
         for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-            if (auto* container = records[*it]->Container()) container->gameObject().scene().Destroy(container->gameObject());
+            if (auto* container = records[*it]->Container())
+                container->gameObject().scene().Destroy(container->gameObject());
             records.erase(records.begin() + static_cast<std::ptrdiff_t>(*it));
         }
     }

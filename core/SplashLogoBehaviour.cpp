@@ -1,10 +1,10 @@
 #include "core/SplashLogoBehaviour.h"
-#include "core/State.h"
-#include "core/FiniteStateMachine.h"
 
 #include "catalogue/ApiV2.h"
 #include "catalogue/LanguageController.h"
 #include "core/Debug.h"
+#include "core/FiniteStateMachine.h"
+#include "core/ReloadFromSettingsView.h"
 #include "core/TilkController.h"
 #include "engagement/ChatController.h"
 #include "engine/Log.h"
@@ -15,7 +15,6 @@
 #include "ui/Text.h"
 
 namespace zelto {
-struct ReloadFromSettingsView : State { ENGINE_COMPONENT(ReloadFromSettingsView) public: bool ExecuteARReset = false; };  // TEMP-NEIGHBOUR
 namespace {
 
 void SetAlpha(ui::Graphic* g, float alpha) {
@@ -57,7 +56,11 @@ void SplashLogoBehaviour::OnEnable() {
         if (self) self->FillBar(to);
     });
     SetAlpha(GetComponent<ui::Image>(), 1);
-    engine::Tweens::Float([self](float v) { if (self) self->SetAlphas(v); }, 0.99f, 1.0f, logoFadeInTime)
+    engine::Tweens::Float(
+        [self](float v) {
+            if (self) self->SetAlphas(v);
+        },
+        0.99f, 1.0f, logoFadeInTime)
         .SetId("fadeinlogo")
         .SetTarget(*this)
         .OnComplete([self] {
@@ -74,7 +77,11 @@ void SplashLogoBehaviour::OnDisable() {
 void SplashLogoBehaviour::FillBar(float to) {
     engine::Ref<SplashLogoBehaviour> self(this);
     engine::Tweens::Kill("fillbar");
-    engine::Tweens::Float([self](float v) { if (self) self->UpdatePercentage(v); }, 0, to, loadingBarTime)
+    engine::Tweens::Float(
+        [self](float v) {
+            if (self) self->UpdatePercentage(v);
+        },
+        0, to, loadingBarTime)
         .SetId("fillbar")
         .SetEase(engine::Ease::OutBack)
         .SetTarget(*this);
@@ -130,7 +137,11 @@ engine::Routine SplashLogoBehaviour::FadeOutLogo(float wait) {
     co_await engine::WaitForSeconds(wait);
     filled = true;
     engine::Ref<SplashLogoBehaviour> self(this);
-    engine::Tweens::Float([self](float v) { if (self) self->SetAlphas(v); }, 1, 0, logoFadeOutTime)
+    engine::Tweens::Float(
+        [self](float v) {
+            if (self) self->SetAlphas(v);
+        },
+        1, 0, logoFadeOutTime)
         .SetId("fadeoutlogo")
         .SetDelay(0.1)
         .SetTarget(*this)

@@ -1,5 +1,7 @@
 #include "engagement/ChatController.h"
 
+#include "ar/ScanningController.h"
+#include "ar/Travlox.h"
 #include "catalogue/LanguageController.h"
 #include "core/Debug.h"
 #include "core/SoundManager.h"
@@ -113,6 +115,14 @@ void ChatController::ShowReload(bool active) {
         if (hub) hub->ShowReloadButton(false);
         Invoke("EnableScreenButtons", 1);
     }
+}
+
+void ChatController::StartChat() {
+    if (auto* ar = Travlox::Instance; ar && !ar->SessionStarted()) ar->StartSession();
+    if (auto* scan = ScanningController::instance)
+        scan->StartOnboardinScanning(false, nullptr, false, SCANNINGSTATE::ONBOARDING);
+    auto* hub = TilkController::instance;
+    if (hub && hub->FSM) hub->FSM->SwitchState("LiveView");
 }
 
 void ChatController::EnableScreenButtons() {

@@ -47,8 +47,9 @@ public:
     // reload button away and the buttons back 1 s later (false). Nothing while a language fallback is
     // pending.
     void ShowReload(bool active);
-    // Starts the onboarding conversation. First form: the conversation comes with engagement.
-    void StartChat() {}
+    // Starts the onboarding conversation. First form: it hands over at once, starting the AR session and
+    // the floor scan and taking the main machine to the live view; the conversation comes with engagement.
+    void StartChat();
     bool ArePopUpsActive() const { return popup_ != nullptr; }
     const PopupMessage* CurrentPopup() const { return popup_.get(); }
 

@@ -86,8 +86,7 @@ void BundleCache::ClearCache() {
     fs::remove_all(Folder(), ec);
 }
 
-std::shared_ptr<BundleRequest> BundleCache::LoadFromCacheOrDownload(const std::string& url, int version,
-                                                                    uint32_t crc) {
+std::shared_ptr<BundleRequest> BundleCache::LoadFromCacheOrDownload(const std::string& url, int version, uint32_t crc) {
     auto r = std::make_shared<BundleRequest>();
     fs::path file = FileFor(url, version);
     if (IsVersionCached(url, version)) {
@@ -125,7 +124,8 @@ std::shared_ptr<BundleRequest> BundleCache::LoadFromCacheOrDownload(const std::s
     });
     r->request_->SetOnProgress([weak](uint64_t received, uint64_t total) {
         auto r = weak.lock();
-        if (r && total > 0) r->progress_ = static_cast<float>(static_cast<double>(received) / static_cast<double>(total));
+        if (r && total > 0)
+            r->progress_ = static_cast<float>(static_cast<double>(received) / static_cast<double>(total));
     });
     r->request_->Send();
     return r;

@@ -13,8 +13,8 @@ using engine::ErrorKind;
 using engine::MakeError;
 
 // Pictures stay encoded until asked for: the bundle keeps the bytes, Texture2D decodes them.
-bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
-                    const unsigned char* bytes, int size, void*) {
+bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes,
+                    int size, void*) {
     image->image.assign(bytes, bytes + size);
     image->width = -1;
     image->height = -1;

@@ -2,6 +2,7 @@
 
 #include "platform/Cipher.h"
 #include "platform/TextEncoding.h"
+#include "sim/BackendRetail.h"
 #include "sim/HttpServer.h"
 
 #include <cctype>
@@ -17,6 +18,7 @@ using engine::ErrorKind;
 using engine::MakeError;
 
 constexpr int kPlatforms[] = {1, 2, 3};  // IOS, ANDROID, IOS_2017_3_0
+constexpr std::string_view kNamespaceRoot = "www.ruvo.example";
 
 std::string RandomText(size_t length, std::string_view alphabet) {
     std::random_device device;
@@ -198,6 +200,25 @@ std::string Backend::KeyPairResource(const BackendKeyPair& pair) {
     return platform::Cipher::Base64Encode(platform::AsBytes(pair.password + ";" + pair.salt));
 }
 
+std::string Backend::RetailServiceResource() const {
+    platform::JsonWriter w;
+    w.BeginObject();
+    for (const auto& [name, value] : {std::pair<const char*, std::string>{"ProductionUrl", BaseUrl()},
+                                      {"TestUrl", BaseUrl()},
+                                      {"NamespaceRoot", std::string(kNamespaceRoot)},
+                                      {"ConsumerId", retailConsumer_},
+                                      {"ContractId", retailContract_}}) {
+        w.Key(name);
+        w.String(value);
+    }
+    w.EndObject();
+    return w.Dump(2);
+}
+
+std::string Backend::VisualSearchTokenHostResource() const {
+    return BaseUrl();
+}
+
 engine::Result<void> Backend::Start() {
     if (ready_) return {};
     if (options_.password.empty() || options_.salt.empty()) {
@@ -228,6 +249,21 @@ engine::Result<void> Backend::Start() {
     settings_.RuvoAPIContractId = RandomHex(16);
     settings_.NearbyId = RandomHex(12);
     for (auto& locale : settings_.Locales) locale.NyrisAPIKey = RandomHex(24);
+    retailConsumer_ = RandomText(4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    retailContract_ = RandomText(5, "0123456789");
+    RetailKeys keys{std::string(kNamespaceRoot),        retailConsumer_,
+                    retailContract_,                    settings_.TurkeyAPIToken,
+                    settings_.VisualSearchClientId,     settings_.VisualSearchClientSecret};
+    auto retail = RetailService::Load(options_.dataFolder, *data_, base, keys);
+    if (!retail) {
+        server_->Stop();
+        return retail.error();
+    }
+    retail_ = std::move(retail.value());
+    visualSearch_ = std::make_unique<VisualSearchService>(*data_, base, keys, [this](const std::string& token) {
+        std::lock_guard lock(mutex_);
+        return tokens_.count(token) > 0;
+    });
 
     lastModified_ = HttpDate(std::time(nullptr));
     for (const auto& market : data_->markets().Markets) {
@@ -345,6 +381,8 @@ HttpServerReply Backend::Route(const HttpServerRequest& request) {
     if (path.starts_with(std::string(paths::kFrontPage) + "/")) {
         return get ? Document(request, false) : Plain(405, "GET only");
     }
+    if (auto reply = retail_->Route(request)) return std::move(*reply);
+    if (auto reply = visualSearch_->Route(request)) return std::move(*reply);
     return get ? Static(request) : Plain(404, "Not Found");
 }
 

@@ -34,6 +34,8 @@ namespace sim {
 class HttpServer;
 struct HttpServerRequest;
 struct HttpServerReply;
+class RetailService;
+class VisualSearchService;
 
 struct BackendFault {
     enum class Kind { Status, Drop, Garbage, Truncate, Delay };
@@ -89,6 +91,10 @@ public:
     // A fresh random password and salt, and the app's built-in resource "kp" made of them.
     static BackendKeyPair MakeKeyPair();
     static std::string KeyPairResource(const BackendKeyPair& pair);
+    // The app's built-in resource "retailservice" (the retail services' addresses, namespace root, consumer
+    // and contract of this run) and "vstokenhost" (the visual-search vendor's token host), after Start.
+    std::string RetailServiceResource() const;
+    std::string VisualSearchTokenHostResource() const;
 
     // Called once per answered request with its method, path (no query) and status; 0 for a dropped one.
     void OnRequest(RequestCallback callback);
@@ -141,6 +147,11 @@ private:
     std::vector<std::pair<std::string, BackendFault>> faults_;
     std::set<std::string> tokens_;
     RequestCallback onRequest_;
+
+    // The retailer's services (BackendRetail.cpp, BackendVisualSearch.cpp), made at start.
+    std::unique_ptr<RetailService> retail_;
+    std::unique_ptr<VisualSearchService> visualSearch_;
+    std::string retailConsumer_, retailContract_;
 
     std::mutex staticMutex_;
     std::map<std::string, StaticEntry> static_;

@@ -5,6 +5,7 @@
 #include "app/LoadScene.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/LanguageController.h"
+#include "catalogue/RijndaelManagedEncryption.h"
 #include "catalogue/WebAPI.h"
 #include "core/FiniteStateMachine.h"
 #include "core/HideAllView.h"
@@ -40,6 +41,7 @@ namespace fs = std::filesystem;
 class DemoBackendLoadTest : public ::testing::Test {
 protected:
     DemoBackendLoadTest() {
+        RijndaelManagedEncryption::ResetKeyPair();  // each back end here has a key pair of its own
         // The demo data beside the sources: tests/catalogue/../../sim/data.
         auto simData = fs::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "data";
         auto started = app::DemoBackend::Start(simData, resources.path());
@@ -53,6 +55,7 @@ protected:
     ~DemoBackendLoadTest() override {
         EndRun();
         demo->backend().OnRequest(nullptr);
+        RijndaelManagedEncryption::ResetKeyPair();
     }
 
     void Start() {
@@ -131,8 +134,8 @@ protected:
     LogCapture logs;
 };
 
-const std::vector<std::string> kLoad = {"progress 0",    "progress 0.1", "charset true", "progress 0.5",
-                                        "settings",      "progress 1",   "finished true", "second"};
+const std::vector<std::string> kLoad = {"progress 0", "progress 0.1", "charset true",  "progress 0.5",
+                                        "settings",   "progress 1",   "finished true", "second"};
 const std::string kCatalogue = "/api/catalogue/en-us/2/0";
 
 TEST_F(DemoBackendLoadTest, StartAfterStartTheCacheServesAndIsRefreshed) {
@@ -185,7 +188,7 @@ TEST_F(DemoBackendLoadTest, AMissingTranslationGivesTheDefaultLocalesTexts) {
     }
     demo->backend().SetFault("/languages/de-de", sim::BackendFault::Status(404));
     Start();
-    ASSERT_TRUE(RunUntil([&] { return Has("second"); }, 60)) << logs.Dump();
+    ASSERT_TRUE(RunUntil([&] { return Has("second"); })) << logs.Dump();
     EXPECT_TRUE(Has("charset false")) << "de-de has a character set";
     EXPECT_EQ(Requests("/languages/de-de"), 4);
     EXPECT_EQ(LanguageController::Instance()->LoadedLocale(), "en-us");

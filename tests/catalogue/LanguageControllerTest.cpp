@@ -80,14 +80,14 @@ TEST_F(LanguageControllerTest, LongTextsBreakAtTheSpacesNearestTheLineWidth) {
     std::string sixtyThree = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmm";
     ASSERT_EQ(sixtyThree.size(), 63u);
     EXPECT_FALSE(languages->LoadString("en-us", Bytes(TranslationFile({
-                                                        {"long", sixtyThree},
-                                                        {"save_button", sixtyThree},
-                                                        {"tag_label", sixtyThree},
-                                                        {"withbr", "one two<br>three four five six seven eight nine"},
-                                                        {"last_space", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b"},
-                                                        {"search_message_2", sixtyThree},
-                                                        {"after", sixtyThree},
-                                                    }))));
+                                                    {"long", sixtyThree},
+                                                    {"save_button", sixtyThree},
+                                                    {"tag_label", sixtyThree},
+                                                    {"withbr", "one two<br>three four five six seven eight nine"},
+                                                    {"last_space", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b"},
+                                                    {"search_message_2", sixtyThree},
+                                                    {"after", sixtyThree},
+                                                }))));
     std::string expected = sixtyThree;
     expected[24] = '\n';  // the space at 24 is nearer 26 than the one at 29
     expected[54] = '\n';  // and 54 nearer 52 than 49

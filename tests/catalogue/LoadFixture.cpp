@@ -77,9 +77,11 @@ std::string EscapeXml(const std::string& text) {
 }
 
 std::string TranslationFile(const std::vector<std::pair<std::string, std::string>>& texts) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<ArrayOfTextObject "
-                      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
-    for (const auto& [key, text] : texts) xml += "<TextObject Name=\"" + key + "\">" + EscapeXml(text) + "</TextObject>";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<ArrayOfTextObject "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+    for (const auto& [key, text] : texts)
+        xml += "<TextObject Name=\"" + key + "\">" + EscapeXml(text) + "</TextObject>";
     xml += "</ArrayOfTextObject>";
     auto bytes = platform::Utf8ToUtf16(xml, false, true);
     return std::string(bytes.begin(), bytes.end());
@@ -102,7 +104,9 @@ LoadFixture::LoadFixture() {
     resources_.Write("kp.txt", Base64(std::string(kPassword) + ";" + kSalt));
     resources_.Write("backendurls.txt",
                      Base64(server.Url("/trunk") + ";" + server.Url("/staging") + ";" + server.Url("/prod")));
-    resources_.Write("Languages/en-us.xml", TranslationFile({{"builtin_key", "Built in"}, {"generic_ok", "OK"}}));
+    resources_.Write("Languages/en-us.xml", TranslationFile({{"builtin_key", "Built in"},
+                                                             {"generic_ok", "OK"},
+                                                             {"splash_maintenance", "Down <date> <start>-<end>"}}));
 
     settings.AuthenticateUrl = server.Url("/auth");
     settings.GetCatalogueDataUrl = server.Url("/catalogue/");
@@ -203,6 +207,7 @@ void LoadFixture::Start(bool withHub) {
     scene.CreateGameObject("GAManager").AddComponent<GAManager>();
     scene.CreateGameObject("iOSNativePopUp").AddComponent<iOSNativePopUp>();
     runner_ = scene.CreateGameObject("Splash").AddComponent<LoadRunner>();
+    if (extraScene) extraScene(scene);
     engine_->LoadScene();
 
     connections_ += ApiV2::OnProgress.Subscribe([this](float v) { events_.push_back("progress " + Number(v)); });

@@ -67,6 +67,8 @@ protected:
 
     // One start: a new engine over the same folders, its scene, and the load started.
     void Start(bool withHub = true);
+    // Objects a test adds to the scene of the next starts, before it wakes.
+    std::function<void(engine::Scene&)> extraScene;
     void EndRun();
     // Steps the engine until the predicate holds, bounded in real time.
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20);

@@ -72,9 +72,8 @@ TEST_F(ProductStoreTest, TheFirstProductOfAnIdWinsAndEveryOneGetsSearchData) {
     EXPECT_EQ(first->SearchString, "Sofa Kivo LIVING");
     EXPECT_EQ(duplicate->SearchString, "Armchair Kivo");
     EXPECT_EQ(build.allData->Products[2]->SearchString, "Table Caf\xC3\xA9 &#;");
-    EXPECT_EQ(build.suggestions,
-              (std::vector<std::string>{"Sofa", "Kivo", "Living", "Armchair", "Table", "Caf\xC3\xA9 &#;", "Nord",
-                                        "", "Nameless"}));
+    EXPECT_EQ(build.suggestions, (std::vector<std::string>{"Sofa", "Kivo", "Living", "Armchair", "Table",
+                                                           "Caf\xC3\xA9 &#;", "Nord", "", "Nameless"}));
 }
 
 TEST_F(ProductStoreTest, EmptyIdsAreNotFiled) {

@@ -1,6 +1,11 @@
 #include "catalogue/CatalogueCache.h"
 #include "catalogue/LanguageController.h"
 #include "catalogue/RijndaelManagedEncryption.h"
+#include "core/SplashLogoBehaviour.h"
+#include "engine/Time.h"
+#include "sim/BundleWriter.h"
+#include "ui/FontAsset.h"
+#include "ui/Text.h"
 #include "engagement/iOSLocale.h"
 #include "engine/NetworkReachability.h"
 #include "engine/PlayerPrefs.h"
@@ -12,6 +17,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,8 +31,8 @@ using zelto::test::CatalogueJson;
 using zelto::test::ScriptedAnswer;
 using EventList = std::vector<std::string>;
 
-const EventList kFullLoad = {"progress 0",  "progress 0.1",  "charset true",  "progress 0.5", "settings",
-                          "progress 1",  "finished true", "callback true", "second"};
+const EventList kFullLoad = {"progress 0", "progress 0.1",  "charset true",  "progress 0.5", "settings",
+                             "progress 1", "finished true", "callback true", "second"};
 const EventList kFailure = {"finished false", "callback false", "progress -1"};
 
 EventList Tail(const EventList& events, size_t n) {
@@ -77,9 +84,14 @@ TEST_F(StartupLoadTest, AFirstStartDownloadsEverythingAndReportsInOrder) {
     EXPECT_EQ(server.Requests("/catalogue/en-us/2/0").at(0).Header("Token"), kToken);
     EXPECT_EQ(RequestCount("/fp/en-us/2"), 1u);
 
-    // Secrets of the settings and the session stay out of the log.
+    // Secrets of the settings and the session stay out of the log and off the disk.
+    EndRun();
     for (const char* secret : {kApiKey, kToken, kClientSecret, kPassword}) {
         EXPECT_FALSE(logs.Contains(secret)) << secret;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(DataFile(""))) {
+            if (!file.is_regular_file()) continue;
+            EXPECT_EQ(ReadFile(file.path()).find(secret), std::string::npos) << file.path();
+        }
     }
 }
 
@@ -287,6 +299,67 @@ TEST_F(StartupLoadTest, ACountryWithTwoMarketsIsLeftToTheChat) {
     ASSERT_TRUE(RunUntilEvent("progress 0.1"));
     EXPECT_EQ(Tail(Events(), 4), (EventList{"finished false", "callback false", "progress 1", "progress 0.1"}));
     iOSLocale::Country.clear();
+}
+
+TEST_F(StartupLoadTest, ACharacterSetPutsItsFontsBehindTheCurrencyFonts) {
+    sim::BundleWriter writer;
+    for (const char* font : {"NotoSans-Regular", "NotoSans-Bold", "NotoSerif"}) {
+        int node = writer.AddNode(font);
+        ASSERT_TRUE(writer.AddComponent(node, "FontAsset", font));
+    }
+    auto glb = writer.ToGlb();
+    server.Answer("/charsets/latin.glb", ScriptedAnswer::Status(200, std::string(glb.begin(), glb.end())));
+    Market("en-us").CharectorSetUrl = server.Url("/charsets/latin.glb");
+    Market("en-us").CharectorSetVersion = 2;
+    Start();
+    auto font = [](const char* name) { return std::make_shared<ui::FontAsset>(name); };
+    Hub()->latinFontAsset = font("Latin");
+    Hub()->latinBoldFontAsset = font("LatinBold");
+    Hub()->CurrencyFontAsset = font("Currency");
+    Hub()->CurrencyBoldFontAsset = font("CurrencyBold");
+    Hub()->latinFontAsset->fallbackFontAssetTable = {font("Old")};
+    ASSERT_TRUE(RunUntilEvent("second")) << logs.Dump();
+
+    EXPECT_EQ(Events().at(1), "charset false");
+    auto at = [&](const std::string& e) { return std::find(Events().begin(), Events().end(), e) - Events().begin(); };
+    for (auto i = 2; i < at("progress 0.1"); ++i) {
+        float p = std::stof(Events()[static_cast<size_t>(i)].substr(9));
+        EXPECT_TRUE(p >= 0.2f && p < 0.5f) << Events()[static_cast<size_t>(i)];
+    }
+    EXPECT_EQ(EventList(Events().begin() + at("progress 0.1"), Events().end()),
+              (EventList{"progress 0.1", "charset true", "progress 0.5", "settings", "progress 1", "finished true",
+                         "callback true", "second"}));
+    auto names = [](const std::shared_ptr<ui::FontAsset>& f) {
+        std::vector<std::string> out;
+        for (const auto& x : f->fallbackFontAssetTable) out.push_back(x->name);
+        return out;
+    };
+    EXPECT_EQ(names(Hub()->latinFontAsset), (std::vector<std::string>{"Currency", "NotoSans-Regular", "NotoSerif"}));
+    EXPECT_EQ(names(Hub()->latinBoldFontAsset), (std::vector<std::string>{"CurrencyBold", "NotoSans-Bold"}));
+}
+
+TEST_F(StartupLoadTest, AMaintenanceWindowIsShownForFiveSecondsAndTheLoadGoesOn) {
+    settings.MaintenanceDate = SettingsDate{std::chrono::year_month_day(std::chrono::year(2019) / 5 / 7)};
+    settings.MaintenanceStartTime = SettingsTimeSpan{std::chrono::hours(22)};
+    settings.MaintenanceEndTime = SettingsTimeSpan{std::chrono::hours(23)};
+    ui::Text* notice = nullptr;
+    extraScene = [&](engine::Scene& scene) {
+        auto& logo = scene.CreateGameObject("SplashLogo");
+        auto* behaviour = logo.AddComponent<SplashLogoBehaviour>();
+        notice = scene.CreateGameObject("Maintenance", &logo.transform()).AddComponent<ui::Text>();
+        behaviour->maintenanceMsg = notice;
+        notice->gameObject().SetActive(false);
+    };
+    // The text comes from the list built in: the market's own is downloaded after the notice.
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return notice->gameObject().activeSelf(); }));
+    double shownAt = engine::Time::time();
+    EXPECT_TRUE(notice->text.starts_with("Down 5/")) << notice->text;  // the day moves with the phone's offset
+    EXPECT_NE(notice->text.find("/2019 "), std::string::npos) << notice->text;
+    EXPECT_EQ(notice->text.find('<'), std::string::npos) << notice->text;
+    ASSERT_TRUE(RunUntilEvent("progress 0.1"));
+    EXPECT_GE(engine::Time::time() - shownAt, 5.0 - 1e-6);
+    ASSERT_TRUE(RunUntilEvent("second"));
 }
 
 }  // namespace

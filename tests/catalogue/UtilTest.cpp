@@ -71,7 +71,8 @@ TEST(UtilTest, CatalogueAnswersDecodeFromQuotedBase64Gzip) {
     ASSERT_TRUE(json) << json.error().message;
     EXPECT_EQ(std::string(json->begin(), json->end()), "{\"Products\":[]}");
     EXPECT_FALSE(CatalogueCache::DecodeAnswer("\"not base64!\""));
-    EXPECT_FALSE(CatalogueCache::DecodeAnswer("\"" + platform::Cipher::Base64Encode(platform::AsBytes("plain")) + "\""));
+    EXPECT_FALSE(
+        CatalogueCache::DecodeAnswer("\"" + platform::Cipher::Base64Encode(platform::AsBytes("plain")) + "\""));
 }
 
 TEST(UtilTest, CacheFilesAreReplacedWhole) {

@@ -288,12 +288,15 @@ TEST(UIStateTest, AnimatesOutToTheOtherSideThenHidesAtOnce) {
     panel->AnimateOutOtherside = true;
     auto& child = s.Create("Panel", &panelObject);
     auto* animation = s.Create("Card", &child).AddComponent<AnimationAndSound>();
+    animation->Animate = true;
     s.Load();
     s.StepFrames(1);
 
     fsm->SwitchState("PanelState");
+    s.StepFrames(1);
     EXPECT_TRUE(animation->IsIn());
     fsm->SwitchState("StartView");
+    s.StepFrames(1);
     EXPECT_FALSE(animation->IsIn());
     EXPECT_FALSE(animation->OnCompleteAnimateOut);  // the one-shot cleared itself
     EXPECT_EQ(log.Count("Animate out otherside on: PanelState"), 1u);

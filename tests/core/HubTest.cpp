@@ -201,23 +201,33 @@ TEST_F(HubTest, FloatingButtonOperationsDoWhatTheyDoNotSay) {
     auto* buttons = sets.AddComponent<Buttons>();
     auto* floating = s.Create("Rotate", &sets).AddComponent<AnimationAndSound>();
     auto* live = s.Create("Add", &sets).AddComponent<AnimationAndSound>();
+    // Buttons that switch their own object with their canvas group, as the AR screen's do.
+    for (auto* anim : {floating, live}) {
+        anim->Animate = anim->ActivateCanvas = anim->OnScreenStart = true;
+        anim->canvasCGItem = anim->gameObject().AddComponent<ui::CanvasGroup>();
+    }
     buttons->_floating = {&floating->gameObject()};
     buttons->_nonFloating = {live};
     hub->_buttonScript = buttons;
     Boot();
 
     hub->DisableOnlyFloatingButtons(false);
+    s.StepFrames(1);
     EXPECT_TRUE(floating->gameObject().activeSelf());
     hub->EnableOnlyFloatingButtons(false);
+    s.StepFrames(1);
     EXPECT_FALSE(floating->gameObject().activeSelf());
     EXPECT_TRUE(live->gameObject().activeSelf());
 
     // Only when idle: with an active container the checked forms leave the buttons be.
     hub->DisableOnlyFloatingButtons(false);
+    s.StepFrames(1);
     hub->SetActiveProductObjectContainer(Container("7"));
     hub->EnableOnlyFloatingButtons(false);
+    s.StepFrames(1);
     EXPECT_TRUE(floating->gameObject().activeSelf());
     hub->EnableOnlyFloatingButtonsNoCheck(false);
+    s.StepFrames(1);
     EXPECT_FALSE(floating->gameObject().activeSelf());
 }
 

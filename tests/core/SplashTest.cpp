@@ -9,10 +9,12 @@
 #include "core/LiveView.h"
 #include "core/LoaderBar.h"
 #include "core/PressManager.h"
+#include "core/ReloadFromSettingsView.h"
 #include "core/SplashBehaviour.h"
 #include "core/SplashLogoBehaviour.h"
 #include "engagement/ChatController.h"
 #include "engagement/ConversationalView.h"
+#include "engagement/Settings.h"
 #include "engine/NetworkReachability.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ProductObjectContainer.h"
@@ -34,10 +36,13 @@ namespace zelto::test {
 namespace {
 
 std::string Translations() {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-16\"?><ArrayOfTextObject>"
-                      "<TextObject Name=\"splash_no_server\">No server</TextObject>"
-                      "<TextObject Name=\"splash_no_internet_2\">No internet</TextObject>"
-                      "<TextObject Name=\"popup_message_11\">Taking long</TextObject></ArrayOfTextObject>";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-16\"?><ArrayOfTextObject>"
+        "<TextObject Name=\"splash_no_server\">No server</TextObject>"
+        "<TextObject Name=\"splash_no_internet_2\">No internet</TextObject>"
+        "<TextObject Name=\"popup_message_11\">Taking long</TextObject>"
+        "<TextObject Name=\"popup_message_8\">Market fonts</TextObject>"
+        "<TextObject Name=\"splash_title\">Welcome</TextObject></ArrayOfTextObject>";
     auto bytes = platform::Utf8ToUtf16(xml, false, true);
     return {bytes.begin(), bytes.end()};
 }
@@ -53,6 +58,8 @@ struct SplashWorld {
         fsm->StartState = s.Create("HideAllView", &machine).AddComponent<HideAllView>();
         s.Create("LiveView", &machine).AddComponent<LiveView>();
         s.Create("ConversationalView", &machine).AddComponent<ConversationalView>();
+        reloadView = s.Create("ReloadFromSettingsView", &machine).AddComponent<ReloadFromSettingsView>();
+        settingsScreen = s.Create("Settings").AddComponent<Settings>();
 
         s.Create("LanguageController").AddComponent<LanguageController>();
         s.Create("ExternalAssetController").AddComponent<ExternalAssetController>();
@@ -93,6 +100,8 @@ struct SplashWorld {
     SteppedScene s;
     LogCapture logs;
     FiniteStateMachine* fsm = nullptr;
+    ReloadFromSettingsView* reloadView = nullptr;
+    Settings* settingsScreen = nullptr;
     PressManager* presses = nullptr;
     ScanningController* scan = nullptr;
     RoomController* rooms = nullptr;
@@ -220,6 +229,35 @@ TEST(SplashTest, AFailedLoadRetriesOffersAReloadOrWaits) {
         EXPECT_EQ(w.driver->IsInvoking("ShowReload"), c.reload);
         EXPECT_EQ(w.logs.Contains("Locale doesnt Exist to Load:"), c.marketMissing);
     }
+}
+
+TEST(SplashTest, AMarketChangeTranslatesTheSplashAndReturnsToTheLiveView) {
+    SplashWorld w;
+    auto* title = w.s.Create("splash_title", &w.driver->gameObject()).AddComponent<ui::Text>();
+    w.Boot();
+    w.chat->gameObject().SetActive(true);  // the chat is up after the first start
+    w.fsm->SwitchState("ReloadFromSettingsView");
+    ASSERT_TRUE(w.fsm->IsCurrentState("ReloadFromSettingsView"));
+    w.settingsScreen->ForceReloadFromSettings = true;
+
+    // A character set downloads during the change: its start takes any popup away, its end shows one.
+    ApiV2::OnLoadLangCharacterSet.Raise(false);
+    EXPECT_FALSE(w.chat->ArePopUpsActive());
+    ApiV2::OnLoadLangCharacterSet.Raise(true);
+    ASSERT_TRUE(w.chat->ArePopUpsActive());
+    EXPECT_EQ(w.chat->CurrentPopup()->message, "Market fonts");
+
+    w.driver->ShowTooLongMsg();
+    w.s.StepFrames(2);
+    ASSERT_TRUE(w.chat->ArePopUpsActive()) << "during a market change the notice is a chat popup";
+    EXPECT_EQ(w.chat->CurrentPopup()->message, "Taking long");
+
+    w.driver->DownloadingProductsFinished(true);
+    w.s.Advance(2);
+    EXPECT_EQ(title->text, "Welcome");
+    EXPECT_FALSE(w.settingsScreen->ForceReloadFromSettings);
+    EXPECT_TRUE(w.fsm->IsCurrentState("LiveView"));
+    EXPECT_EQ(ExternalAssetController::instance->IsProductsDownloaded, DOWNLOADSTAGE::FINISHED);
 }
 
 TEST(SplashTest, TheSecondPartBindsTheRoomToTheNewRecords) {

@@ -40,7 +40,8 @@ std::string AsString(const std::vector<uint8_t>& bytes) {
 TEST(ModelBundleTest, ListsPicturesByNameAndFontAssetsFromNodeExtras) {
     auto bundle = ModelBundle::LoadFromMemory(CharacterSetBundle());
     ASSERT_TRUE(bundle) << bundle.error().message;
-    EXPECT_EQ(bundle.value()->GetAllAssetNames(), (std::vector<std::string>{"us", "NotoSans-Regular", "NotoSans-Bold"}));
+    EXPECT_EQ(bundle.value()->GetAllAssetNames(),
+              (std::vector<std::string>{"us", "NotoSans-Regular", "NotoSans-Bold"}));
     EXPECT_EQ(bundle.value()->FontAssetNames(), (std::vector<std::string>{"NotoSans-Regular", "NotoSans-Bold"}));
     auto flag = bundle.value()->LoadImage("us");
     ASSERT_NE(flag, nullptr);

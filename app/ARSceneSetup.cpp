@@ -1,0 +1,135 @@
+#include "app/ARSceneSetup.h"
+
+#include "ar/OnMinimizeView.h"
+#include "ar/PlaneVisuals.h"
+#include "ar/PointCloudEmitter.h"
+#include "ar/RestartARKit.h"
+#include "ar/ScanStates.h"
+#include "engine/Log.h"
+#include "placement/ExternalAssetController.h"
+#include "placement/ObjectManipulationController.h"
+#include "sim/RoomVerbs.h"
+
+#include <cmath>
+
+#ifndef ZELTO_SIM_DIR
+#define ZELTO_SIM_DIR "sim"
+#endif
+
+namespace zelto::app {
+namespace {
+
+template <class S>
+S* AddState(engine::Scene& scene, engine::GameObject& machine) {
+    return scene.CreateGameObject(std::string(S::StaticTypeName()), &machine.transform()).AddComponent<S>();
+}
+
+}  // namespace
+
+std::filesystem::path DemoRoomFile() {
+    return std::filesystem::path(ZELTO_SIM_DIR) / "data" / "rooms" / "demo.room";
+}
+
+ARScene AddARScene(engine::Scene& scene, engine::GameObject& arObject, engine::GameObject& mainMachine,
+                   const std::filesystem::path& roomFile) {
+    ARScene out;
+    auto* host = arObject.AddComponent<SimulatedRoomHost>();
+    if (auto room = sim::SimulatedRoom::Load(roomFile))
+        host->room = std::move(*room);
+    else
+        engine::PlatformLog::Error("The simulated room " + roomFile.string() +
+                                   " did not load: " + room.error().message);
+    out.room = host->room.get();
+
+    out.travlox = arObject.AddComponent<Travlox>();
+    out.travlox->Service = out.room;
+    out.travlox->config = std::make_shared<TravloxConfig>();
+    // The onboarding chat starts the session.
+    out.travlox->startOnAwake = false;
+    if (!arObject.GetComponentInChildren<engine::Camera>(true))
+        scene.CreateGameObject("AR Camera", &arObject.transform()).AddComponent<engine::Camera>();
+    scene.CreateGameObject("PointCloud", &arObject.transform()).AddComponent<PointCloudEmitter>();
+    scene.CreateGameObject("PlaneVisualization", &arObject.transform()).AddComponent<PlaneVisualizationManager>();
+
+    // The AR scanning machine and its marker states.
+    auto& machine = scene.CreateGameObject("ARScanningFSM");
+    out.arFSM = machine.AddComponent<FiniteStateMachine>();
+    out.arFSM->StartState = AddState<FsmStartAR>(scene, machine);
+    AddState<FsmResetAR>(scene, machine);
+    AddState<FsmScannedAR>(scene, machine);
+    AddState<FsmBlockResetAR>(scene, machine);
+    AddState<FsmResumeOnResetAR>(scene, machine);
+
+    auto& scanObject = scene.CreateGameObject("ScanningController");
+    out.scan = scanObject.AddComponent<ScanningController>();
+    out.scan->ARScanningFSM = out.arFSM;
+    out.scan->maxNumberOfPoints = 300;
+
+    AddState<RestartARKit>(scene, mainMachine);
+    AddState<OnMinimizeView>(scene, mainMachine);
+
+    // The shared ground plane lives on the placement root's manipulation controller.
+    engine::Transform* models = nullptr;
+    if (auto* placement = scene.FindObjectOfType<ExternalAssetController>(true)) models = placement->Models.get();
+    auto& manipulationObject = models ? models->gameObject() : scene.CreateGameObject("Models");
+    auto* manipulation = manipulationObject.AddComponent<ObjectManipulationController>();
+    auto& ground = scene.CreateGameObject("GroundPlane");
+    auto& holderObject = scene.CreateGameObject("PlaneHolder", &ground.transform());
+    auto* holder = holderObject.AddComponent<PlaneHolder>();
+    holder->animator = holderObject.AddComponent<PlaneAnimator>();
+    holder->mesh = holderObject.AddComponent<PlaneMeshRenderer>();
+    manipulation->GroundPlane = &ground;
+    return out;
+}
+
+ARScene FindARScene(engine::Scene& scene) {
+    ARScene out;
+    out.travlox = scene.FindObjectOfType<Travlox>(true);
+    out.scan = scene.FindObjectOfType<ScanningController>(true);
+    if (out.scan) out.arFSM = out.scan->ARScanningFSM;
+    if (auto* host = scene.FindObjectOfType<SimulatedRoomHost>(true)) out.room = host->room.get();
+    return out;
+}
+
+ARSessionHooks::ARSessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(engine), trace_(trace) {
+    connections_ += ScanningController::OnScanStatusChange.Subscribe([this](SCANNINGSTATE state) {
+        trace_.Emit("scan", {{"state", std::string(NameOf(state))}});
+    });
+    // The floor is reported every frame while it is found; the trace keeps the heights it moves to.
+    connections_ += ScanningController::OnUpdateAnchor.Subscribe([this](float height) {
+        if (floorTraced_ && std::abs(height - tracedFloor_) < 0.005f) return;
+        floorTraced_ = true;
+        tracedFloor_ = height;
+        trace_.Emit("scan", {{"floor", std::round(static_cast<double>(height) * 1000) / 1000}});
+    });
+}
+
+void ARSessionHooks::Register(sim::SessionRunner& runner) {
+    ARScene ar = FindARScene(engine_.scene());
+    if (ar.room) sim::RegisterRoomVerbs(runner, *ar.room);
+    runner.AddVerb("pause", [this](sim::SessionRunner&, const sim::ScriptLine&) -> engine::Result<void> {
+        engine_.Pause(true);
+        return {};
+    });
+    runner.AddVerb("resume", [this](sim::SessionRunner&, const sim::ScriptLine&) -> engine::Result<void> {
+        engine_.Pause(false);
+        return {};
+    });
+    runner.AddCondition(
+        "scan",
+        [](const std::vector<std::string>& args) -> engine::Result<std::function<bool()>> {
+            if (args.size() != 1)
+                return engine::MakeError(engine::ErrorKind::Invalid, "usage: until scan STATE TIMEOUT");
+            std::string state = args[0];
+            return std::function<bool()>([state] {
+                auto* scan = ScanningController::instance;
+                return scan && NameOf(scan->CurrentState()) == state;
+            });
+        },
+        [] {
+            auto* scan = ScanningController::instance;
+            return scan ? "the scan is " + std::string(NameOf(scan->CurrentState())) : std::string("no scan");
+        });
+}
+
+}  // namespace zelto::app

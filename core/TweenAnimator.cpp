@@ -1,0 +1,9 @@
+#include "core/TweenAnimator.h"
+
+namespace zelto {
+
+void TweenAnimator::Start() {}
+
+void TweenAnimator::Update() {}
+
+}  // namespace zelto

@@ -1,0 +1,24 @@
+#pragma once
+
+// A scroll view. The headless toolkit keeps what the app reads and writes: whether it is on, its content
+// and its normalised positions (0 at the bottom or left, 1 at the top or right).
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+namespace ui {
+
+class RectTransform;
+
+class ScrollRect : public engine::Behaviour {
+    ENGINE_COMPONENT(ScrollRect)
+
+public:
+    engine::Ref<RectTransform> content;
+    bool horizontal = true;
+    bool vertical = true;
+    float horizontalNormalizedPosition = 0;
+    float verticalNormalizedPosition = 1;
+};
+
+}  // namespace ui
