@@ -47,6 +47,12 @@ engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& 
     return std::unique_ptr<DemoBackend>(new DemoBackend(std::move(backend)));
 }
 
+engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::StartIf(bool wanted, const fs::path& simData,
+                                                                  const fs::path& resources) {
+    if (!wanted) return std::unique_ptr<DemoBackend>();
+    return Start(simData, resources);
+}
+
 DemoBackend::~DemoBackend() {
     backend_->OnRequest(nullptr);
     backend_->Stop();

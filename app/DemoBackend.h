@@ -25,6 +25,9 @@ public:
     // Starts the back end over `simData` (sim/data) and writes the resources into `resources`.
     static engine::Result<std::unique_ptr<DemoBackend>> Start(const std::filesystem::path& simData,
                                                               const std::filesystem::path& resources);
+    // The same when `wanted` (`zelto demo`), else no back end (null) and nothing written.
+    static engine::Result<std::unique_ptr<DemoBackend>> StartIf(bool wanted, const std::filesystem::path& simData,
+                                                                const std::filesystem::path& resources);
     ~DemoBackend();
 
     sim::Backend& backend() { return *backend_; }

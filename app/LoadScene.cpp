@@ -3,6 +3,7 @@
 #include "ar/RoomController.h"
 #include "catalogue/LanguageController.h"
 #include "core/LoaderBar.h"
+#include "core/ReloadFromSettingsView.h"
 #include "core/SplashBehaviour.h"
 #include "core/SplashLogoBehaviour.h"
 #include "engagement/ChatController.h"
@@ -34,6 +35,13 @@ ui::RectTransform& Item(engine::Scene& scene, const std::string& name, engine::T
     return rt;
 }
 
+// The market change's view, which the splash reads at every hand-over, in the main machine.
+void AddReloadView(engine::Scene& scene) {
+    engine::GameObject* machine = scene.Find("FSM");
+    if (!machine || machine->GetComponentInChildren<ReloadFromSettingsView>(true)) return;
+    scene.CreateGameObject("ReloadFromSettingsView", &machine->transform()).AddComponent<ReloadFromSettingsView>();
+}
+
 template <class C>
 void AddUnlessPresent(engine::Scene& scene) {
     if (!scene.FindObjectOfType<C>(true)) scene.CreateGameObject(std::string(C::StaticTypeName())).AddComponent<C>();
@@ -46,6 +54,7 @@ StartupLoad AddStartupLoad(engine::Scene& scene, engine::Transform& canvas) {
     out.languages = scene.CreateGameObject("LanguageController").AddComponent<LanguageController>();
     // The current room comes with the AR subsystem; its first form stands in until then.
     AddUnlessPresent<RoomController>(scene);
+    AddReloadView(scene);
 
     // The splash lies over everything and catches every touch until it has faded.
     auto& splash = FullScreen(scene, "Splash", canvas);

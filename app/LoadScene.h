@@ -2,7 +2,8 @@
 
 // The start-up load's part of the scene "AR": the splash (the load driver, and below it the logo with its
 // bar, percentage, error and maintenance texts and the report-bug button), the small loader bar, the
-// translations, and the first form of the current room, whose products the driver re-binds.
+// translations, the market change's view in the main machine (object "FSM") when it lacks one, and the
+// first form of the current room, whose products the driver re-binds.
 // Called while the scene is assembled, before it wakes.
 
 #include "engine/Scene.h"

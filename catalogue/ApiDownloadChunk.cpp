@@ -465,9 +465,8 @@ ApiDownloadChunk::RequestPtr ApiDownloadChunk::VSPost(std::string url, std::stri
 ApiDownloadChunk::RequestPtr ApiDownloadChunk::VSPost(std::string url, std::string authorization,
                                                       std::vector<uint8_t> data, std::string filename,
                                                       TextCallback onResult, ErrorCallback onError) {
-    auto request = HttpRequest::Create(HttpMethod::Post, std::move(url), [onResult, onError](HttpRequest& r) {
-        OnPlainDone(onResult, onError, r);
-    });
+    auto request = HttpRequest::Create(HttpMethod::Post, std::move(url),
+                                       [onResult, onError](HttpRequest& r) { OnPlainDone(onResult, onError, r); });
     request->SetUseCache(false);
     request->SetHeader("authorization", std::move(authorization));
     request->AddFilePart("image_file", std::move(filename), std::move(data), "image/jpg");
@@ -506,9 +505,8 @@ ApiDownloadChunk::RequestPtr ApiDownloadChunk::VSAuthenticate(std::string platfo
     const auto& api = WebAPI::Instance().api;
     auto settings = api ? api->Settings() : nullptr;
     std::string url = OneLineResource("vstokenhost") + std::string(kTokenPath);
-    auto request = HttpRequest::Create(HttpMethod::Post, std::move(url), [onResult, onError](HttpRequest& r) {
-        OnPlainDone(onResult, onError, r);
-    });
+    auto request = HttpRequest::Create(HttpMethod::Post, std::move(url),
+                                       [onResult, onError](HttpRequest& r) { OnPlainDone(onResult, onError, r); });
     request->SetUseCache(false);
     std::string part(kTextPart);
     request->AddTextPart("client_id", settings ? settings->VisualSearchClientId : std::string(), part);

@@ -1,10 +1,10 @@
 #include "catalogue/ApiEcommerce.h"
 
+#include "catalogue/LanguageController.h"
 #include "catalogue/ProductModel.h"
 #include "catalogue/RuvoSettings.h"
 #include "catalogue/Util.h"
 #include "catalogue/WebAPI.h"
-#include "catalogue/LanguageController.h"
 #include "core/TilkController.h"
 
 #include <cctype>
@@ -129,9 +129,9 @@ void ApiEcommerce::GetGenericProductGroup(const std::string& locale, const std::
                                           ResultCallback<GenericProductCommunication> onResult) {
     std::string url = BaseUrl() + PathSegment(Country(locale)) + "/" + PathSegment(Language(locale)) +
                       "/catalog/genericproducts/" + PathSegment(groupKeyId);
-    productDropdownRequest = Apicall<GenericProductCommunication>(std::move(url), platform::HttpMethod::Get,
-                                                                  AcceptHeader::XML_V1, settings_.ConsumerId,
-                                                                  settings_.ContractId, std::move(onResult), true);
+    productDropdownRequest =
+        Apicall<GenericProductCommunication>(std::move(url), platform::HttpMethod::Get, AcceptHeader::XML_V1,
+                                             settings_.ConsumerId, settings_.ContractId, std::move(onResult), true);
 }
 
 void ApiEcommerce::CancelGetExtraData() {

@@ -144,11 +144,9 @@ protected:
     struct Completion {
         bool json = false;
         // Worker thread: reads the body of a successful answer; gives back what to run on the main thread.
-        std::function<std::function<void()>(int status, const std::string& statusText, const std::string& body)>
-            parse;
+        std::function<std::function<void()>(int status, const std::string& statusText, const std::string& body)> parse;
         // Main thread: a failed answer, or (0, "Empty response", "", false) when none came.
-        std::function<void(int status, const std::string& statusText, const std::string& body, bool answered)>
-            failed;
+        std::function<void(int status, const std::string& statusText, const std::string& body, bool answered)> failed;
     };
 
     RequestPtr Send(std::string url, platform::HttpMethod method, std::optional<std::string> body,
@@ -219,9 +217,8 @@ ApiEcommerceBase::Completion ApiEcommerceBase::MakeCompletion(bool json, ResultC
     auto reportError = [onErrorResult](int status, const std::string& text, std::shared_ptr<TError> error) {
         onErrorResult(Tuple<int, std::string, std::shared_ptr<TError>>{status, text, std::move(error)});
     };
-    c.parse = [root = settings_.NamespaceRoot, onResult, onErrorResult, noRecord,
-               reportError](int status, const std::string& statusText,
-                            const std::string& body) -> std::function<void()> {
+    c.parse = [root = settings_.NamespaceRoot, onResult, onErrorResult, noRecord, reportError](
+                  int status, const std::string& statusText, const std::string& body) -> std::function<void()> {
         auto read = [&]() -> engine::Result<std::shared_ptr<TResult>> {
             try {
                 return Deserialize<TResult>(body, root);
@@ -273,15 +270,16 @@ ApiEcommerceBase::RequestPtr ApiEcommerceBase::Apicall(std::string url, platform
         if (writes && postData) {
             const std::string& root = settings_.NamespaceRoot;
             platform::XmlWriteOptions options;
-            options.namespaces = {{"os", root + "/qorb/SalesOrderService/2.0/"}, {"so", root + "/qorb/SalesOrder/2.0/"}};
-            static_assert(requires { TBody::xmlRootName; }, "an XML body names its document element");
+            options.namespaces = {{"os", root + "/qorb/SalesOrderService/2.0/"},
+                                  {"so", root + "/qorb/SalesOrder/2.0/"}};
+            static_assert(
+                requires { TBody::xmlRootName; }, "an XML body names its document element");
             std::string ns = DocumentNamespace(root, TBody::xmlNamespaceBelowRoot);
             body = platform::ToXml(*postData, {TBody::xmlRootName, ns}, options);
         }
     }
     return Send(std::move(url), method, std::move(body), RetailHeaders(accept, consumer, contract),
-                MakeCompletion<TResult, TError>(false, std::move(onResult), std::move(onErrorResult)),
-                sendImmediately);
+                MakeCompletion<TResult, TError>(false, std::move(onResult), std::move(onErrorResult)), sendImmediately);
 }
 
 template <class TResult, class TError>

@@ -26,7 +26,9 @@ using Text = std::optional<std::string>;
 
 // A holder of one item element: the item's field, read from the first such element only.
 template <class T>
-concept SingleItemHolder = requires { T::singleItem; };
+concept SingleItemHolder = requires {
+    T::singleItem;
+};
 
 struct GlobalisationContext {
     Text LanguageCodeIso;
@@ -448,9 +450,9 @@ struct ItemRef {
     Text ItemNo;
     Text ItemType;
     Text ItemUrl;
-    static constexpr auto xmlFields = std::tuple{platform::XmlElem("ItemNo", &ItemRef::ItemNo),
-                                                 platform::XmlElem("ItemType", &ItemRef::ItemType),
-                                                 platform::XmlElem("ItemUrl", &ItemRef::ItemUrl)};
+    static constexpr auto xmlFields =
+        std::tuple{platform::XmlElem("ItemNo", &ItemRef::ItemNo), platform::XmlElem("ItemType", &ItemRef::ItemType),
+                   platform::XmlElem("ItemUrl", &ItemRef::ItemUrl)};
 };
 
 struct ItemRefList {
@@ -520,17 +522,18 @@ struct Color {
     int Value = 0;
     ExtraProductInfo::Text SprCode;
     ExtraProductInfo::Text ThumbnailPicture;
-    static constexpr auto fields =
-        std::tuple{platform::Field("Text", &Color::Text), platform::Field("Value", &Color::Value),
-                   platform::Field("SprCode", &Color::SprCode), platform::Field("ThumbnailPicture", &Color::ThumbnailPicture)};
+    static constexpr auto fields = std::tuple{
+        platform::Field("Text", &Color::Text), platform::Field("Value", &Color::Value),
+        platform::Field("SprCode", &Color::SprCode), platform::Field("ThumbnailPicture", &Color::ThumbnailPicture)};
 };
 
 struct Size {
     ExtraProductInfo::Text Text;
     int Value = 0;
     ExtraProductInfo::Text SprCode;
-    static constexpr auto fields = std::tuple{platform::Field("Text", &Size::Text), platform::Field("Value", &Size::Value),
-                                              platform::Field("SprCode", &Size::SprCode)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("Text", &Size::Text), platform::Field("Value", &Size::Value),
+                   platform::Field("SprCode", &Size::SprCode)};
 };
 
 struct Quantitie {

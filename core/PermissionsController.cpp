@@ -55,9 +55,10 @@ std::string PermissionsController::AndroidPermissionString(Permissions permissio
     return "android.permission." + std::string(PermissionName(permission));
 }
 
-PermissionsController& PermissionsController::Instance() {
-    if (!instance) throw std::runtime_error("PermissionsController is not present, or otherwise not yet available");
-    return *instance;
+PermissionsController* PermissionsController::Instance() {
+    // Raised as an error in the original flow; reported here, since no exception leaves a subsystem.
+    if (!instance) engine::PlatformLog::Error("PermissionsController is not present, or otherwise not yet available");
+    return instance;
 }
 
 void PermissionsController::Awake() {
@@ -74,8 +75,10 @@ bool PermissionsController::AndroidAbove22() const {
     return Platform().IsAndroid() && Platform().SdkInt() > 22;
 }
 
-void PermissionsController::CheckPermission(Permissions permission, PermissionCallback callback) {
-    if (busy_) throw std::runtime_error("Unable to check permissions when another check is still busy");
+engine::Result<void> PermissionsController::CheckPermission(Permissions permission, PermissionCallback callback) {
+    if (busy_)
+        return engine::MakeError(engine::ErrorKind::Invalid,
+                                 "Unable to check permissions when another check is still busy");
     _permission = permission;
     _permissionCallBack = std::move(callback);
     if (Platform().IsEditor()) {
@@ -84,17 +87,18 @@ void PermissionsController::CheckPermission(Permissions permission, PermissionCa
         if (engine::PlayerPrefs::GetInt("AskedForPermission", 0) == 0) {
             Ask();
             engine::PlayerPrefs::SetInt("AskedForPermission", 1);
-            return;
+            return {};
         }
         if (Platform().ShouldShowRequestPermissionRationale(AndroidPermissionString(permission))) {
             Ask();
-            return;
+            return {};
         }
         // Refused for good: only the settings page can grant it now.
         if (ChatController::instance) ChatController::instance->deniedCamera = true;
-        return;
+        return {};
     }
     if (auto cb = _permissionCallBack) cb(permission, true, false, false, false);
+    return {};
 }
 
 void PermissionsController::Ask() {
@@ -115,8 +119,10 @@ void PermissionsController::OnlyCheckAndroidPermission(Permissions permission,
         result(true, true);
 }
 
-void PermissionsController::OpenSettings(Permissions permission, PermissionCallback callback) {
-    if (busy_) throw std::runtime_error("Unable to open permission settings when another check is still busy");
+engine::Result<void> PermissionsController::OpenSettings(Permissions permission, PermissionCallback callback) {
+    if (busy_)
+        return engine::MakeError(engine::ErrorKind::Invalid,
+                                 "Unable to open permission settings when another check is still busy");
     _permission = permission;
     _permissionCallBack = std::move(callback);
     GoToSettings = true;
@@ -126,9 +132,10 @@ void PermissionsController::OpenSettings(Permissions permission, PermissionCallb
         Platform().StartActivity("android.settings.APPLICATION_DETAILS_SETTINGS",
                                  "package:" + Platform().GetPackageName());
         busy_ = true;
-        return;
+        return {};
     }
     if (auto cb = _permissionCallBack) cb(permission, true, false, false, false);
+    return {};
 }
 
 void PermissionsController::Update() {
@@ -152,9 +159,12 @@ void PermissionsController::RunCallback(bool granted, bool hasSettingsShortcut, 
 void QueryPermissions::TrySettings() {
     TriedSettings = true;
     engine::Ref<QueryPermissions> self(this);
-    PermissionsController::Instance().OpenSettings(permission, [self](Permissions p, bool g, bool s, bool d, bool n) {
+    auto* controller = PermissionsController::Instance();
+    if (!controller) return;
+    auto started = controller->OpenSettings(permission, [self](Permissions p, bool g, bool s, bool d, bool n) {
         if (self) self->OnCheck(p, g, s, d, n);
     });
+    if (!started) engine::PlatformLog::Error(started.error().message);
 }
 
 void QueryPermissions::CloseAlertOpenSettings() {

@@ -6,6 +6,7 @@
 // through IOSCallback. Scene singleton; main thread; the platform calls go through platform::Permissions.
 
 #include "engine/Component.h"
+#include "engine/Result.h"
 
 #include <functional>
 #include <string>
@@ -53,8 +54,8 @@ public:
     using PermissionCallback = std::function<void(Permissions, bool, bool, bool, bool)>;
 
     static inline PermissionsController* instance = nullptr;
-    // Throws when there is no controller in the scene.
-    static PermissionsController& Instance();
+    // Null, with an error line, when there is no controller in the scene.
+    static PermissionsController* Instance();
 
     Permissions _permission = Permissions::CAMERA;
     PermissionCallback _permissionCallBack;
@@ -65,11 +66,11 @@ public:
     void Update() override;
 
     bool Busy() const { return busy_; }
-    // Throws when another check is still busy.
-    void CheckPermission(Permissions permission, PermissionCallback callback);
+    // Refused while another check is still busy.
+    engine::Result<void> CheckPermission(Permissions permission, PermissionCallback callback);
     void OnlyCheckAndroidPermission(Permissions permission, const std::function<void(bool, bool)>& result);
-    // Throws when another check is still busy.
-    void OpenSettings(Permissions permission, PermissionCallback callback);
+    // Refused while another check is still busy.
+    engine::Result<void> OpenSettings(Permissions permission, PermissionCallback callback);
     void IOSCallback(const std::string& msg);
     void RunCallback(bool granted, bool hasSettingsShortcut, bool denied, bool notDetermined);
 

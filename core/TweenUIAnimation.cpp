@@ -43,9 +43,10 @@ void TweenUIAnimation::OnEnable() {
         case ActivationType::ON_AAS_ANIMATE_OUT:
             refAAS = ActivatedOnObject ? ActivatedOnObject->GetComponent<AnimationAndSound>()
                                        : GetComponent<AnimationAndSound>();
-            if (refAAS) aasConnection_ = refAAS->OnStartingAnimateOut.Subscribe([self] {
-                if (self) self->DoAnimations();
-            });
+            if (refAAS)
+                aasConnection_ = refAAS->OnStartingAnimateOut.Subscribe([self] {
+                    if (self) self->DoAnimations();
+                });
             break;
         case ActivationType::ON_BUTTON_CLICK:
             if (ActivatedOnObject) {

@@ -18,8 +18,8 @@ namespace sim {
 struct MaterialSource {
     LocalText Part;
     LocalText Material;
-    static constexpr auto fields =
-        std::tuple{platform::Field("Part", &MaterialSource::Part), platform::Field("Material", &MaterialSource::Material)};
+    static constexpr auto fields = std::tuple{platform::Field("Part", &MaterialSource::Part),
+                                              platform::Field("Material", &MaterialSource::Material)};
 };
 
 struct FamilySource {
@@ -59,9 +59,12 @@ struct RetailTexts {
     std::map<std::string, std::vector<MaterialSource>> Materials;
     std::map<std::string, std::vector<LocalText>> Care;
     static constexpr auto fields = std::tuple{
-        platform::Field("MeasureNames", &RetailTexts::MeasureNames), platform::Field("CareHeader", &RetailTexts::CareHeader),
-        platform::Field("Colour", &RetailTexts::Colour),             platform::Field("Families", &RetailTexts::Families),
-        platform::Field("Materials", &RetailTexts::Materials),       platform::Field("Care", &RetailTexts::Care),
+        platform::Field("MeasureNames", &RetailTexts::MeasureNames),
+        platform::Field("CareHeader", &RetailTexts::CareHeader),
+        platform::Field("Colour", &RetailTexts::Colour),
+        platform::Field("Families", &RetailTexts::Families),
+        platform::Field("Materials", &RetailTexts::Materials),
+        platform::Field("Care", &RetailTexts::Care),
     };
 
     const FamilySource* FamilyOf(const ProductSource& p) const {
@@ -196,8 +199,8 @@ HttpServerReply Xml(std::string body, std::string_view version) {
 }  // namespace
 
 engine::Result<std::unique_ptr<RetailService>> RetailService::Load(const std::filesystem::path& dataFolder,
-                                                                  const BackendData& data, std::string baseUrl,
-                                                                  RetailKeys keys) {
+                                                                   const BackendData& data, std::string baseUrl,
+                                                                   RetailKeys keys) {
     std::ifstream in(dataFolder / "retail.json", std::ios::binary);
     if (!in) return MakeError(ErrorKind::NotFound, "demo data: cannot read retail.json");
     std::string text(std::istreambuf_iterator<char>(in), {});
@@ -210,8 +213,8 @@ engine::Result<std::unique_ptr<RetailService>> RetailService::Load(const std::fi
             return MakeError(ErrorKind::Parse, "retail.json: no materials or care for " + material);
         }
     }
-    return std::unique_ptr<RetailService>(new RetailService(
-        data, std::move(baseUrl), std::move(keys), std::make_unique<RetailTexts>(std::move(texts.value()))));
+    return std::unique_ptr<RetailService>(new RetailService(data, std::move(baseUrl), std::move(keys),
+                                                            std::make_unique<RetailTexts>(std::move(texts.value()))));
 }
 
 RetailService::RetailService(const BackendData& data, std::string baseUrl, RetailKeys keys,
@@ -298,8 +301,8 @@ std::optional<std::string> RetailService::ItemXml(const ProductSource& p, const 
     Elem(root, "OnlineRange", p.Active ? "true" : "false");
     Elem(root, "BreathTakingItem", "false");
     Elem(root, "ItemUnitCode", p.Unit);
-    int packages = spr ? family->Packages * static_cast<int>(std::max<size_t>(1, family->SprParts.size()))
-                       : family->Packages;
+    int packages =
+        spr ? family->Packages * static_cast<int>(std::max<size_t>(1, family->SprParts.size())) : family->Packages;
     Elem(root, "ItemNumberOfPackages", std::to_string(packages));
     Elem(root, "AssemblyCode", family->NoAssembly ? "N" : "Y");
     Elem(root, "DesignerNameComm", family->Designer);
@@ -407,8 +410,8 @@ std::optional<std::string> RetailService::ItemXml(const ProductSource& p, const 
             Elem(child, "ItemNo", partNo);
             Elem(child, "ItemNoGlobal", partNo);
             Elem(child, "ItemType", "ART");
-            Elem(child, "ItemUrl", baseUrl_ + std::string(paths::kRetail) + Lower(country) + "/" + lang +
-                                       "/catalog/items/ART," + partNo);
+            Elem(child, "ItemUrl",
+                 baseUrl_ + std::string(paths::kRetail) + Lower(country) + "/" + lang + "/catalog/items/ART," + partNo);
             Elem(child, "ProductName", name);
             Elem(child, "ProductNameGlobal", name);
             Elem(child, "ProductTypeName", family->SprParts[i].Get(lang));
@@ -468,8 +471,9 @@ std::optional<std::string> RetailService::ItemXml(const ProductSource& p, const 
         Elem(item, "CatalogElementId", other.Gid);
         Elem(item, "CatalogElementType", other.Kind);
         Elem(item, "CatalogElementName", Decoded(other.Name));
-        Elem(item, "CatalogElementUrl", baseUrl_ + std::string(paths::kRetail) + Lower(country) + "/" + lang +
-                                            "/catalog/items/" + other.Kind + "," + other.Gid);
+        Elem(item, "CatalogElementUrl",
+             baseUrl_ + std::string(paths::kRetail) + Lower(country) + "/" + lang + "/catalog/items/" + other.Kind +
+                 "," + other.Gid);
         XmlOut sortRelevance = item.Child("SortRelevanceList").Child("SortRelevance");
         Elem(sortRelevance, "SortNo", std::to_string(relevance++));
         Elem(sortRelevance, "SortType", "RELEVANCE");

@@ -35,9 +35,9 @@ struct RetailKeys {
     std::string namespaceRoot;  // the retailer's XML namespace root
     std::string consumer;       // the retail-item client's "consumer" and "contract"
     std::string contract;
-    std::string turkeyToken;         // RuvoSettings.TurkeyAPIToken
-    std::string clientId;            // RuvoSettings.VisualSearchClientId
-    std::string clientSecret;        // RuvoSettings.VisualSearchClientSecret
+    std::string turkeyToken;   // RuvoSettings.TurkeyAPIToken
+    std::string clientId;      // RuvoSettings.VisualSearchClientId
+    std::string clientSecret;  // RuvoSettings.VisualSearchClientSecret
 };
 
 struct RetailTexts;
@@ -46,8 +46,8 @@ class RetailService {
 public:
     // Reads retail.json and checks that every product type and material has its texts.
     static engine::Result<std::unique_ptr<RetailService>> Load(const std::filesystem::path& dataFolder,
-                                                              const BackendData& data, std::string baseUrl,
-                                                              RetailKeys keys);
+                                                               const BackendData& data, std::string baseUrl,
+                                                               RetailKeys keys);
     ~RetailService();
 
     // The answer for a path of these services, or none for another path.

@@ -96,7 +96,8 @@ std::map<std::string, std::string> FormFields(std::string_view body) {
         auto amp = body.find('&');
         std::string_view pair = body.substr(0, amp);
         auto equals = pair.find('=');
-        if (equals != std::string_view::npos) fields[Unescape(pair.substr(0, equals))] = Unescape(pair.substr(equals + 1));
+        if (equals != std::string_view::npos)
+            fields[Unescape(pair.substr(0, equals))] = Unescape(pair.substr(equals + 1));
         if (amp == std::string_view::npos) break;
         body.remove_prefix(amp + 1);
     }
@@ -105,7 +106,8 @@ std::map<std::string, std::string> FormFields(std::string_view body) {
 
 struct FoundProduct : wire::Product {
     std::string id;  // the service's own id of the result
-    static constexpr auto fields = std::tuple_cat(wire::Product::fields, std::tuple{platform::Field("id", &FoundProduct::id)});
+    static constexpr auto fields =
+        std::tuple_cat(wire::Product::fields, std::tuple{platform::Field("id", &FoundProduct::id)});
 };
 
 struct FoundCategory {
@@ -122,10 +124,9 @@ struct FindAnswer {
     std::vector<FoundProduct> Products;
     std::string QueryId;
     std::vector<FoundCategory> Categories;
-    static constexpr auto fields =
-        std::tuple{platform::Field("ResultStatus", &FindAnswer::ResultStatus),
-                   platform::Field("Products", &FindAnswer::Products), platform::Field("QueryId", &FindAnswer::QueryId),
-                   platform::Field("Categories", &FindAnswer::Categories)};
+    static constexpr auto fields = std::tuple{
+        platform::Field("ResultStatus", &FindAnswer::ResultStatus), platform::Field("Products", &FindAnswer::Products),
+        platform::Field("QueryId", &FindAnswer::QueryId), platform::Field("Categories", &FindAnswer::Categories)};
 };
 
 std::string ResultId(const ProductSource& p) {
@@ -195,7 +196,8 @@ VisualSearchService::~VisualSearchService() = default;
 std::optional<HttpServerReply> VisualSearchService::Route(const HttpServerRequest& request) {
     const std::string base(paths::kVisualSearch);
     bool post = request.method == "POST";
-    if (request.path == paths::kVisualSearchToken) return post ? Token(request) : HttpServerReply::Text(405, "POST only");
+    if (request.path == paths::kVisualSearchToken)
+        return post ? Token(request) : HttpServerReply::Text(405, "POST only");
     if (request.path == base + "find") return post ? Find(request) : HttpServerReply::Text(405, "POST only");
     if (request.path == base + "track") return post ? Track(request) : HttpServerReply::Text(405, "POST only");
     return std::nullopt;

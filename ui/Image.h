@@ -9,6 +9,10 @@ namespace ui {
 
 class Image : public Graphic {
     ENGINE_COMPONENT(Image)
+
+public:
+    // How much of a filled image shows, 0..1.
+    float fillAmount = 1;
 };
 
 }  // namespace ui

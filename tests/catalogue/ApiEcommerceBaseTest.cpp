@@ -107,7 +107,8 @@ TEST_F(ApiEcommerceBaseTest, FailuresReachTheErrorCallbackWithTheAnswersStatusAn
         std::string text;
         std::optional<std::string> errorId;
     } cases[] = {
-        {"/missing", ScriptedAnswer::Status(404, "<?xml version=\"1.0\"?><Error><Id>E42</Id></Error>"), 404, "Not Found", "E42"},
+        {"/missing", ScriptedAnswer::Status(404, "<?xml version=\"1.0\"?><Error><Id>E42</Id></Error>"), 404,
+         "Not Found", "E42"},
         {"/broken", ScriptedAnswer::Status(500, "upstream timeout"), 500, "Internal Server Error", std::nullopt},
         {"/dropped", ScriptedAnswer::Dropped(), 0, "Empty response", std::nullopt},
         // A success that does not read ends as a failure without a record.
@@ -137,9 +138,9 @@ TEST_F(ApiEcommerceBaseTest, JsonCallSendsOnlyItsOwnHeadersAndReadsJson) {
     zelto::EmptyJsonBody body;
     Outcome ok, down;
     client.Apicall<zelto::EmptyJsonBody, Ack, Ack>(server.Url("/product"), HttpMethod::Post, headers, &body,
-                                                  ok.Result(), nullptr, true);
-    client.Apicall<zelto::EmptyJsonBody, Ack, Ack>(server.Url("/down"), HttpMethod::Post, headers, &body,
-                                                  down.Result(), nullptr, true);
+                                                   ok.Result(), nullptr, true);
+    client.Apicall<zelto::EmptyJsonBody, Ack, Ack>(server.Url("/down"), HttpMethod::Post, headers, &body, down.Result(),
+                                                   nullptr, true);
     ASSERT_TRUE(Run([&] { return ok.ended() > 0 && server.Requests("/down").size() == 1; }));
     Settle();
 
@@ -157,8 +158,8 @@ TEST_F(ApiEcommerceBaseTest, JsonCallSendsOnlyItsOwnHeadersAndReadsJson) {
 
 TEST_F(ApiEcommerceBaseTest, SessionCookiesComeFromEverySetCookieHeader) {
     auto answer = ScriptedAnswer::Status(200, "<?xml version=\"1.0\"?><Ack/>");
-    answer.headers = {{"Set-Cookie", "session=abc; Path=/; HttpOnly"}, {"Set-Cookie", "cart = 7 "},
-                      {"Set-Cookie", "flagonly"}};
+    answer.headers = {
+        {"Set-Cookie", "session=abc; Path=/; HttpOnly"}, {"Set-Cookie", "cart = 7 "}, {"Set-Cookie", "flagonly"}};
     server.Answer("/session", answer);
     Outcome outcome;
     auto request = client.Apicall<Ack>(server.Url("/session"), outcome.Result());

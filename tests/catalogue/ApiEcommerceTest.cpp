@@ -25,13 +25,14 @@ const std::string kItemNs = "example.org/cem/qorb/RetailItemCommunicationService
 const std::string kGenericNs = "example.org/cem/qorb/GenericProductCommunicationService/1.0/";
 
 std::string ItemXml(const std::string& content) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<ns2:RetailItemComm xmlns:ns2=\"" +
-           kItemNs + "\">" + content + "</ns2:RetailItemComm>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<ns2:RetailItemComm xmlns:ns2=\"" + kItemNs +
+           "\">" + content + "</ns2:RetailItemComm>";
 }
 
 // Products with the global ids the tests ask for, one of them needing escapes in a path.
 std::string Catalogue() {
-    std::string json = R"({"CatalogueType":"FULL","Categories":[{"CategoryId":1,"CategoryName":"Living"}],"Products":[)";
+    std::string json =
+        R"({"CatalogueType":"FULL","Categories":[{"CategoryId":1,"CategoryName":"Living"}],"Products":[)";
     const char* ids[][2] = {{"p1", "12345"}, {"p2", "67890"}, {"p3", "7/8 ?"}};
     for (size_t i = 0; i < std::size(ids); ++i) {
         if (i > 0) json += ",";
@@ -130,7 +131,8 @@ TEST_F(ApiEcommerceTest, ValuesFromDataAreEscapedInThePath) {
     ASSERT_TRUE(client.extraDataRequest);
     EXPECT_EQ(client.extraDataRequest->Url(), server.Url("/test/retail/qorb/us/en/catalog/items/A%2FB,7%2F8%20%3F"));
     client.GetGenericProductGroup("en-us", "..", nullptr);
-    EXPECT_EQ(client.productDropdownRequest->Url(), server.Url("/test/retail/qorb/us/en/catalog/genericproducts/%2E%2E"));
+    EXPECT_EQ(client.productDropdownRequest->Url(),
+              server.Url("/test/retail/qorb/us/en/catalog/genericproducts/%2E%2E"));
     client.GetGenericProductGroup("en-us", "LUNDRA 3&4", nullptr);
     EXPECT_EQ(client.productDropdownRequest->Url(),
               server.Url("/test/retail/qorb/us/en/catalog/genericproducts/LUNDRA%203%264"));
@@ -144,11 +146,12 @@ TEST_F(ApiEcommerceTest, AFailedOrUnreadableItemGivesNoRecordAndIsAskedForAgain)
     } cases[] = {
         {"not found", ScriptedAnswer::Status(404, "no such item"), true},
         {"no declaration",
-         ScriptedAnswer::Status(200, "<ns2:RetailItemComm xmlns:ns2=\"" + kItemNs +
-                                         "\"><ItemNo>12345</ItemNo></ns2:RetailItemComm>"),
+         ScriptedAnswer::Status(
+             200, "<ns2:RetailItemComm xmlns:ns2=\"" + kItemNs + "\"><ItemNo>12345</ItemNo></ns2:RetailItemComm>"),
          true},
-        {"bad number", ScriptedAnswer::Status(200, ItemXml("<RetailItemImageList><RetailItemImage><SortNo>first"
-                                                          "</SortNo></RetailItemImage></RetailItemImageList>")),
+        {"bad number",
+         ScriptedAnswer::Status(200, ItemXml("<RetailItemImageList><RetailItemImage><SortNo>first"
+                                             "</SortNo></RetailItemImage></RetailItemImageList>")),
          true},
         {"cut short", ScriptedAnswer::Status(200, ItemXml("<ItemNo>12345</ItemNo>").substr(0, 120)), true},
         {"JSON for an XML record", ScriptedAnswer::Status(200, R"({"ItemNo":"12345"})"), true},

@@ -39,23 +39,23 @@ TEST(RetailItemRecordsTest, AnItemWithOnlyItsNumberLeavesEverythingElseAtItsInit
 }
 
 TEST(RetailItemRecordsTest, ListsKeepDocumentOrderAndNamesAreMatchedExactly) {
-    auto item = Read<epi::RetailItemComm>(ItemDoc(
-        "<ProductName>Lundra</ProductName><OnlineSellable>1</OnlineSellable>"
-        "<RetailItemImageList>"
-        "<RetailItemImage><ImageUrl>/a.png</ImageUrl><SortNo>2</SortNo></RetailItemImage>"
-        "<RetailItemImage><ImageUrl>/b.png</ImageUrl><SortNo>1</SortNo></RetailItemImage>"
-        "<RetailItemImage><ImageUrl>/c.png</ImageUrl></RetailItemImage>"
-        "</RetailItemImageList>"
-        "<CatalogRefList><CatalogRef><Catalog><CatalogId>functional</CatalogId></Catalog><CatalogElementList>"
-        "<CatalogElement><CatalogElementId>a</CatalogElementId><PreferredImageType>X</PreferredImageType>"
-        "</CatalogElement>"
-        "<CatalogElement><CatalogElementId>b</CatalogElementId><preferredImageType>Y</preferredImageType>"
-        "</CatalogElement>"
-        "</CatalogElementList></CatalogRef></CatalogRefList>"
-        "<RetailItemCustomerEnvironmentList><RetailItemCustomerEnvironment><RetailItemEnvironmentTextList>"
-        "<RetailItemEnvironmentText><EnvironmentText>Renewable</EnvironmentText></RetailItemEnvironmentText>"
-        "</RetailItemEnvironmentTextList></RetailItemCustomerEnvironment></RetailItemCustomerEnvironmentList>"
-        "<Unknown><ItemNo>not mine</ItemNo></Unknown>"));
+    auto item = Read<epi::RetailItemComm>(
+        ItemDoc("<ProductName>Lundra</ProductName><OnlineSellable>1</OnlineSellable>"
+                "<RetailItemImageList>"
+                "<RetailItemImage><ImageUrl>/a.png</ImageUrl><SortNo>2</SortNo></RetailItemImage>"
+                "<RetailItemImage><ImageUrl>/b.png</ImageUrl><SortNo>1</SortNo></RetailItemImage>"
+                "<RetailItemImage><ImageUrl>/c.png</ImageUrl></RetailItemImage>"
+                "</RetailItemImageList>"
+                "<CatalogRefList><CatalogRef><Catalog><CatalogId>functional</CatalogId></Catalog><CatalogElementList>"
+                "<CatalogElement><CatalogElementId>a</CatalogElementId><PreferredImageType>X</PreferredImageType>"
+                "</CatalogElement>"
+                "<CatalogElement><CatalogElementId>b</CatalogElementId><preferredImageType>Y</preferredImageType>"
+                "</CatalogElement>"
+                "</CatalogElementList></CatalogRef></CatalogRefList>"
+                "<RetailItemCustomerEnvironmentList><RetailItemCustomerEnvironment><RetailItemEnvironmentTextList>"
+                "<RetailItemEnvironmentText><EnvironmentText>Renewable</EnvironmentText></RetailItemEnvironmentText>"
+                "</RetailItemEnvironmentTextList></RetailItemCustomerEnvironment></RetailItemCustomerEnvironmentList>"
+                "<Unknown><ItemNo>not mine</ItemNo></Unknown>"));
     ASSERT_TRUE(item && item.value()) << (item ? "" : item.error().message);
     const auto& r = *item.value();
     EXPECT_EQ(r.ProductName, "Lundra");
@@ -79,11 +79,11 @@ TEST(RetailItemRecordsTest, ListsKeepDocumentOrderAndNamesAreMatchedExactly) {
 }
 
 TEST(RetailItemRecordsTest, ARepeatedSingleItemKeepsTheFirst) {
-    auto item = Read<epi::RetailItemComm>(ItemDoc(
-        "<RetailItemCommPriceList>"
-        "<RetailItemCommPrice><Price>599.00</Price><CurrencyCode>USD</CurrencyCode></RetailItemCommPrice>"
-        "<RetailItemCommPrice><Price>1.00</Price></RetailItemCommPrice>"
-        "</RetailItemCommPriceList>"));
+    auto item = Read<epi::RetailItemComm>(
+        ItemDoc("<RetailItemCommPriceList>"
+                "<RetailItemCommPrice><Price>599.00</Price><CurrencyCode>USD</CurrencyCode></RetailItemCommPrice>"
+                "<RetailItemCommPrice><Price>1.00</Price></RetailItemCommPrice>"
+                "</RetailItemCommPriceList>"));
     ASSERT_TRUE(item && item.value());
     const auto& price = item.value()->RetailItemCommPriceList->RetailItemCommPrice;
     ASSERT_TRUE(price);
@@ -118,8 +118,9 @@ TEST(RetailItemRecordsTest, ABadNumberBooleanOrRootFailsTheRead) {
                                     "</RetailItemCommChild></RetailItemCommChildList>")},
         {"word for a bool", ItemDoc("<OnlineSellable>yes</OnlineSellable>")},
         {"bad int in a single item",
-         ItemDoc("<CatalogElementRelationList><CatalogElementRelation><SortRelevanceList><SortRelevance><SortNo>x"
-                 "</SortNo></SortRelevance></SortRelevanceList></CatalogElementRelation></CatalogElementRelationList>")},
+         ItemDoc(
+             "<CatalogElementRelationList><CatalogElementRelation><SortRelevanceList><SortRelevance><SortNo>x"
+             "</SortNo></SortRelevance></SortRelevanceList></CatalogElementRelation></CatalogElementRelationList>")},
         {"other namespace",
          "<?xml version=\"1.0\"?><ns2:RetailItemComm xmlns:ns2=\"example.org/other/\"></ns2:RetailItemComm>"},
         {"not well formed", ItemDoc("<ItemNo>1</ItemN>")},
@@ -137,7 +138,10 @@ TEST(RetailItemRecordsTest, ARecordWrittenAsXmlReadsBackTheSame) {
     r.RetailItemCommPriceList.emplace().RetailItemCommPrice.emplace().Price = "599.00";
     r.RetailItemImageList.emplace().RetailItemImage = {{}, {}};
     r.RetailItemImageList->RetailItemImage[1].SortNo = 7;
-    r.CatalogRefList.emplace().CatalogRef.emplace_back().CatalogElementList.emplace().CatalogElement.emplace_back()
+    r.CatalogRefList.emplace()
+        .CatalogRef.emplace_back()
+        .CatalogElementList.emplace()
+        .CatalogElement.emplace_back()
         .PreferredImageType = "FUNCTIONAL";
     std::string ns = ApiEcommerceBase::DocumentNamespace(kRoot, epi::RetailItemComm::xmlNamespaceBelowRoot);
     std::string text = platform::ToXml(r, {epi::RetailItemComm::xmlRootName, ns});
@@ -147,8 +151,9 @@ TEST(RetailItemRecordsTest, ARecordWrittenAsXmlReadsBackTheSame) {
     EXPECT_TRUE(back.value()->OnlineRange);
     EXPECT_EQ(back.value()->RetailItemCommPriceList->RetailItemCommPrice->Price, "599.00");
     EXPECT_EQ(back.value()->RetailItemImageList->RetailItemImage.at(1).SortNo, 7);
-    EXPECT_EQ(back.value()->CatalogRefList->CatalogRef.at(0).CatalogElementList->CatalogElement.at(0).PreferredImageType,
-              "FUNCTIONAL");
+    EXPECT_EQ(
+        back.value()->CatalogRefList->CatalogRef.at(0).CatalogElementList->CatalogElement.at(0).PreferredImageType,
+        "FUNCTIONAL");
     EXPECT_EQ(text.find("<Price />"), std::string::npos) << "absent texts are left out";
 }
 

@@ -92,8 +92,9 @@ private:
             std::lock_guard lock(mutex_);
             requests_.push_back(raw);
         }
-        Send(connection, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
-                         "Connection: close\r\n\r\n{}");
+        Send(connection,
+             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+             "Connection: close\r\n\r\n{}");
     }
     static void Send(int connection, const std::string& text) {
         size_t sent = 0;
@@ -153,8 +154,8 @@ std::vector<WirePart> Parts(const std::string& raw) {
         size_t split = part.find("\r\n\r\n");
         std::string headers = "\r\n" + part.substr(0, split) + "\r\n";
         std::string disposition = HeaderOf(headers, "Content-Disposition");
-        parts.push_back({Quoted(disposition, "name"), Quoted(disposition, "filename"), HeaderOf(headers, "Content-Type"),
-                         part.substr(split + 4)});
+        parts.push_back({Quoted(disposition, "name"), Quoted(disposition, "filename"),
+                         HeaderOf(headers, "Content-Type"), part.substr(split + 4)});
         at = next + 2;
     }
     return parts;
@@ -305,8 +306,12 @@ TEST_F(VisualSearchWireTest, ARefusedCorpusIsPostedAgainWithEachNextCorpusOnce) 
         std::vector<std::string> sent;
         bool found;
     } cases[] = {
-        {"every corpus refused", "de-ch", {"fr-CH", "de-CH", "en-GB"}, {"de-CH", "fr-CH", "en-US"},
-         {"de-CH", "fr-CH", "en-US"}, false},
+        {"every corpus refused",
+         "de-ch",
+         {"fr-CH", "de-CH", "en-GB"},
+         {"de-CH", "fr-CH", "en-US"},
+         {"de-CH", "fr-CH", "en-US"},
+         false},
         {"the country's other market", "de-ch", {"de-CH", "fr-CH"}, {"de-CH"}, {"de-CH", "fr-CH"}, true},
         {"lower-case markets do not count", "de-ch", {"fr-ch", "de-ch"}, {"de-CH"}, {"de-CH", "en-US"}, true},
         {"the fallback already tried", "en-us", {"en-us"}, {"en-US"}, {"en-US"}, false},

@@ -42,10 +42,10 @@ protected:
 };
 
 TEST_F(PermissionsTest, FirstAskShowsTheDialogAndStoresThatItAsked) {
-    controller->CheckPermission(Permissions::CAMERA, Record());
+    ASSERT_TRUE(controller->CheckPermission(Permissions::CAMERA, Record()).ok());
     EXPECT_TRUE(phone->DialogOpen());
     EXPECT_EQ(engine::PlayerPrefs::GetInt("AskedForPermission"), 1);
-    EXPECT_THROW(controller->CheckPermission(Permissions::CAMERA, Record()), std::runtime_error);
+    EXPECT_FALSE(controller->CheckPermission(Permissions::CAMERA, Record()).ok());  // busy
     phone->Answer(true);
     EXPECT_EQ(answer, (Answer{true, true, false, false}));
     s.StepFrames(1);
@@ -55,21 +55,21 @@ TEST_F(PermissionsTest, FirstAskShowsTheDialogAndStoresThatItAsked) {
 TEST_F(PermissionsTest, ARefusalForGoodGivesNoDialogNoCallbackAndMarksTheChat) {
     engine::PlayerPrefs::SetInt("AskedForPermission", 1);
     phone->states[kCamera] = platform::ScriptedPermissions::State::RefusedForGood;
-    controller->CheckPermission(Permissions::CAMERA, Record());
+    ASSERT_TRUE(controller->CheckPermission(Permissions::CAMERA, Record()).ok());
     EXPECT_FALSE(phone->DialogOpen());
     EXPECT_FALSE(answer);
     EXPECT_TRUE(chat->deniedCamera);
 
     // A refusal that still wants a rationale asks again.
     phone->states[kCamera] = platform::ScriptedPermissions::State::Refused;
-    controller->CheckPermission(Permissions::CAMERA, Record());
+    ASSERT_TRUE(controller->CheckPermission(Permissions::CAMERA, Record()).ok());
     EXPECT_TRUE(phone->DialogOpen());
 }
 
 TEST_F(PermissionsTest, TheSettingsRoundTripReportsWhatTheUserDidThere) {
     for (bool granted : {false, true}) {
         answer.reset();
-        controller->OpenSettings(Permissions::CAMERA, Record());
+        ASSERT_TRUE(controller->OpenSettings(Permissions::CAMERA, Record()).ok());
         ASSERT_EQ(phone->activities.back(), std::make_pair(std::string("android.settings.APPLICATION_DETAILS_SETTINGS"),
                                                            std::string("package:com.ruvo.zelto")));
         s.StepFrames(2);
@@ -83,7 +83,7 @@ TEST_F(PermissionsTest, TheSettingsRoundTripReportsWhatTheUserDidThere) {
 
 TEST_F(PermissionsTest, OldAndroidAndGrantedPermissionsAnswerAtOnce) {
     phone->states[kCamera] = platform::ScriptedPermissions::State::Granted;
-    controller->CheckPermission(Permissions::CAMERA, Record());
+    ASSERT_TRUE(controller->CheckPermission(Permissions::CAMERA, Record()).ok());
     EXPECT_EQ(answer, (Answer{true, false, false, false}));
     std::pair<bool, bool> only;
     controller->OnlyCheckAndroidPermission(Permissions::CAMERA, [&](bool g, bool r) { only = {g, r}; });
@@ -91,7 +91,7 @@ TEST_F(PermissionsTest, OldAndroidAndGrantedPermissionsAnswerAtOnce) {
     phone->states.clear();
     phone->sdkInt = 22;
     answer.reset();
-    controller->CheckPermission(Permissions::CAMERA, Record());
+    ASSERT_TRUE(controller->CheckPermission(Permissions::CAMERA, Record()).ok());
     EXPECT_EQ(answer, (Answer{true, false, false, false}));
     EXPECT_TRUE(phone->requests.empty());
 }

@@ -69,19 +69,19 @@ protected:
         hub = &scene.CreateHub();
         scene.Load();
 
-        std::string cookie = RijndaelManagedEncryption::EncryptRijndael(RijndaelManagedEncryption::CookieTimeTextNow())
-                                 .value();
+        std::string cookie =
+            RijndaelManagedEncryption::EncryptRijndael(RijndaelManagedEncryption::CookieTimeTextNow()).value();
         auto answer = Send(HttpMethod::Get, "/prod/2", {{"X-Cookie", cookie}});
         ASSERT_TRUE(answer && answer->statusCode == 200);
-        auto settings =
-            platform::FromJson<zelto::RuvoSettings>(RijndaelManagedEncryption::DecryptRijndael(answer->BodyText()).value());
+        auto settings = platform::FromJson<zelto::RuvoSettings>(
+            RijndaelManagedEncryption::DecryptRijndael(answer->BodyText()).value());
         ASSERT_TRUE(settings);
         Api().SetSettings(std::make_shared<zelto::RuvoSettings>(settings.value()));
-        std::string body = "{\n\tAddress: \"0f8fad5b-d9cb-469f-a165-70867728950e\",\n\tKey: \"" +
-                           settings->APIKey + "\"\n}";
-        auto auth = Send(HttpMethod::Post, "/api/authenticate",
-                         {{"X-Cookie", cookie}, {"Content-Type", "application/json"}},
-                         RijndaelManagedEncryption::EncryptRijndael(body).value());
+        std::string body =
+            "{\n\tAddress: \"0f8fad5b-d9cb-469f-a165-70867728950e\",\n\tKey: \"" + settings->APIKey + "\"\n}";
+        auto auth =
+            Send(HttpMethod::Post, "/api/authenticate", {{"X-Cookie", cookie}, {"Content-Type", "application/json"}},
+                 RijndaelManagedEncryption::EncryptRijndael(body).value());
         ASSERT_TRUE(auth && auth->statusCode == 200);
         sessionToken = Member(RijndaelManagedEncryption::DecryptRijndael(auth->BodyText()).value(), "Token");
         ASSERT_FALSE(sessionToken.empty());
@@ -118,7 +118,8 @@ protected:
         return request->Response();
     }
     platform::HttpHeaders RetailHeaders(const char* accept) {
-        return {{"accept", accept}, {"consumer", Member(retailKeys, "ConsumerId")},
+        return {{"accept", accept},
+                {"consumer", Member(retailKeys, "ConsumerId")},
                 {"contract", Member(retailKeys, "ContractId")}};
     }
     bool Seen(const std::string& method, const std::string& path, int status) {
@@ -173,7 +174,8 @@ TEST_F(BackendRetailTest, TheAppReadsADemoProductsItemRecordAndItsVariants) {
               "ASSEMBLY_INSTRUCTION");
     EXPECT_EQ(item->RetailItemImageList->RetailItemImage.size(), 2u);
     std::vector<std::string> related;
-    for (const auto& r : item->CatalogElementRelationList->CatalogElementRelation) related.push_back(*r.CatalogElementId);
+    for (const auto& r : item->CatalogElementRelationList->CatalogElementRelation)
+        related.push_back(*r.CatalogElementId);
     EXPECT_EQ(related, (std::vector<std::string>{"50412291", "90412304", "70412315"})) << "the rest of its series";
 
     std::shared_ptr<ApiEcommerce::GenericProductCommunication> group;
@@ -197,8 +199,8 @@ TEST_F(BackendRetailTest, EveryDemoProductsRecordReadsInEveryMarket) {
             auto answer = Send(HttpMethod::Get, prefix + p.Kind + "," + p.Gid, RetailHeaders(kAcceptV2));
             ASSERT_TRUE(answer && answer->statusCode == 200) << key << " " << p.Id;
             auto record = zelto::ApiEcommerceBase::Deserialize<RetailItemComm>(answer->BodyText(), root);
-            ASSERT_TRUE(record && record.value()) << key << " " << p.Id << ": "
-                                                  << (record ? "no record" : record.error().message);
+            ASSERT_TRUE(record && record.value())
+                << key << " " << p.Id << ": " << (record ? "no record" : record.error().message);
             EXPECT_EQ(record.value()->ItemNo, p.Gid);
             EXPECT_EQ(record.value()->RetailItemCommChildList.has_value(), p.Kind == "SPR") << p.Id;
         }
@@ -281,9 +283,10 @@ TEST_F(BackendRetailTest, APhotoOfADemoProductFindsItAndItsResultsCanBeTracked) 
     for (const auto& c : cases) {
         zelto::ApiDownloadChunk chunk;
         std::optional<std::string> answer;
-        chunk.VSPost(url + "find", sessionToken, PictureAsJpeg(c.picture), c.leftTop, c.rightBottom,
-                     [&](const std::string& body) { answer = body; },
-                     [&](const std::string& message, int) { answer = "error " + message; }, nullptr, "");
+        chunk.VSPost(
+            url + "find", sessionToken, PictureAsJpeg(c.picture), c.leftTop, c.rightBottom,
+            [&](const std::string& body) { answer = body; },
+            [&](const std::string& message, int) { answer = "error " + message; }, nullptr, "");
         ASSERT_TRUE(Run([&] { return answer.has_value(); }));
         std::string first;
         (void)platform::ParseJson(*answer, [&](platform::JsonValue v, platform::JsonReadError&) {
@@ -324,8 +327,8 @@ TEST_F(BackendRetailTest, AMarketWithoutVisualSearchIsRefusedAndTheFallbackCorpu
     auto checked = std::make_shared<std::vector<std::string>>();
     std::optional<std::string> answer;
     zelto::ApiDownloadChunk().VSPost(
-        Api().Settings()->VisualSearchURL + "find", sessionToken, PictureAsJpeg("/images/products/100161.png"),
-        {0, 0}, {1, 1}, [&](const std::string& body) { answer = body; },
+        Api().Settings()->VisualSearchURL + "find", sessionToken, PictureAsJpeg("/images/products/100161.png"), {0, 0},
+        {1, 1}, [&](const std::string& body) { answer = body; },
         [&](const std::string& message, int) { answer = "error " + message; }, checked, "");
     ASSERT_TRUE(Run([&] { return answer.has_value(); }));
     EXPECT_EQ(*checked, (std::vector<std::string>{"tr-TR", "en-US"}));
@@ -337,7 +340,9 @@ TEST_F(BackendRetailTest, TheVendorsTokenNeedsTheSettingsClientKeys) {
     auto ask = [&] {
         zelto::ApiDownloadChunk().VSAuthenticate(
             "Android OS 14", "device-uuid",
-            [&](const std::string& body) { outcomes.emplace_back(Member(body, "access_token").empty() ? "" : "token", 200); },
+            [&](const std::string& body) {
+                outcomes.emplace_back(Member(body, "access_token").empty() ? "" : "token", 200);
+            },
             [&](const std::string& message, int status) { outcomes.emplace_back(message, status); });
     };
     ask();
