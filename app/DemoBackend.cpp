@@ -39,6 +39,10 @@ engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& 
 
     if (auto r = WriteResource(resources / "kp.txt", sim::Backend::KeyPairResource(pair)); !r) return r.error();
     if (auto r = WriteResource(resources / "backendurls.txt", backend->BackendUrlsResource()); !r) return r.error();
+    if (auto r = WriteResource(resources / "retailservice.json", backend->RetailServiceResource()); !r)
+        return r.error();
+    if (auto r = WriteResource(resources / "vstokenhost.txt", backend->VisualSearchTokenHostResource()); !r)
+        return r.error();
     auto fallback = backend->data().TranslationFile("en-us");
     if (!fallback) return fallback.error();
     if (auto r = WriteResource(resources / "Languages" / "en-us.xml", fallback->data(), fallback->size()); !r) {

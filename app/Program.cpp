@@ -1,11 +1,15 @@
 #include "app/Program.h"
 
 #include "app/ARSceneSetup.h"
+#include "app/DemoBackend.h"
 #include "app/SceneAR.h"
 #include "app/SessionHooks.h"
+#include "catalogue/RijndaelManagedEncryption.h"
+#include "catalogue/WorkerThreads.h"
 #include "core/SoundManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "platform/HttpClient.h"
 #include "sim/SessionScript.h"
 #include "sim/Trace.h"
 
@@ -33,11 +37,13 @@ struct Options {
     fs::path resources, data, script;
     bool pretty = false;
     bool verbose = false;
+    bool localBackend = false;
 };
 
 void Usage() {
-    std::cerr << "usage: zelto demo [--pretty] [--verbose]\n"
-                 "       zelto run --script FILE [--resources DIR] [--data DIR] [--pretty] [--verbose]\n";
+    std::cerr
+        << "usage: zelto demo [--pretty] [--verbose]\n"
+           "       zelto run --script FILE [--resources DIR [--local-backend]] [--data DIR] [--pretty] [--verbose]\n";
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -54,6 +60,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             o.pretty = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--local-backend") {
+            o.localBackend = true;
         } else if (a == "--resources" || a == "--data" || a == "--script") {
             auto v = next();
             if (!v) return std::nullopt;
@@ -63,6 +71,8 @@ std::optional<Options> Parse(int argc, char** argv) {
         }
     }
     if (o.command == "run" && o.script.empty()) return std::nullopt;
+    // The demo, and a run given no resources of its own, play against the built-in back end.
+    if (o.command == "demo" || o.resources.empty()) o.localBackend = true;
     if (o.command != "run" && o.command != "demo") return std::nullopt;
     return o;
 }
@@ -117,10 +127,21 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
     engine::EngineConfig config;
     config.dataPath = data;
     config.resourcesPath = resources;
+    auto demo = DemoBackend::StartIf(o.localBackend, fs::path(ZELTO_SIM_DIR) / "data", resources);
+    if (!demo) {
+        std::cerr << "zelto: " << demo.error().message << "\n";
+        return 1;
+    }
+    // Each run has its own deployment: the cipher's key pair is read again from this run's resources.
+    Ruvo::Home::Domain::Encryption::RijndaelManagedEncryption::ResetKeyPair();
     engine::Engine engine(config);
+    // Network requests and the load's workers take a moment, not a stretch of simulated time, and a
+    // run does not depend on how fast the machine is.
+    engine.HoldClockWhile([] { return platform::HttpClient::InFlight() > 0 || WorkerThreads::Running() > 0; });
 
     LogTrace logs(trace, o.verbose);
     BuildSceneAR(engine);
+    LoadTrace loadTrace(engine, trace, demo->get());
     SessionHooks hooks(engine, trace);
     sim::SessionRunner runner(engine, trace);
     hooks.Register(runner);

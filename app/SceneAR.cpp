@@ -1,7 +1,7 @@
 #include "app/SceneAR.h"
 
 #include "app/ARSceneSetup.h"
-#include "app/StartupPlaceholder.h"
+#include "app/LoadScene.h"
 #include "ar/Travlox.h"
 #include "browse/Browse.h"
 #include "browse/BrowseView.h"
@@ -169,8 +169,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     blur.gameObject().SetActive(false);
     out.hub->_blurBackground = overlay;
 
-    auto* startup = scene.CreateGameObject("Startup").AddComponent<StartupPlaceholder>();
-    startup->FSM = out.mainFSM;
+    AddStartupLoad(scene, canvasObject.transform());
 
     engine.LoadScene();
     return out;

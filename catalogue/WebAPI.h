@@ -6,6 +6,7 @@
 // with their own work. Main thread.
 
 #include "catalogue/AllDataBase.h"
+#include "catalogue/ApiEcommerce.h"
 #include "catalogue/ApiV2.h"
 
 #include <memory>
@@ -18,6 +19,7 @@ public:
     static WebAPI& Instance();
 
     std::shared_ptr<ApiV2> api;
+    std::shared_ptr<ApiEcommerce> apie = std::make_shared<ApiEcommerce>();
 
     // The items of every named catalogue (type 3) called exactly so, catalogue after catalogue.
     LazySequence<AppCatalogueItem> GetCustomItemsByCatalogueName(const std::string& calatogueName) const;

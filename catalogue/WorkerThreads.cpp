@@ -25,10 +25,12 @@ void WorkerThreads::Start(ThreadPriority priority, std::function<void()> job) {
         w.thread.join();
         return true;
     });
+    ++running_;
     std::thread thread([priority, job = std::move(job), finished] {
         SetCurrentThreadPriority(priority);
         job();
         *finished = true;
+        --running_;
     });
     workers_.push_back(Worker{std::move(thread), std::move(finished)});
 }

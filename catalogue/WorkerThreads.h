@@ -31,6 +31,9 @@ public:
     // Blocks until every job started so far has ended (tests, shutdown).
     void JoinAll();
 
+    // Jobs running now, over every owner: a simulated run holds its clock while they work.
+    static int Running() { return running_.load(); }
+
 private:
     struct Worker {
         std::thread thread;
@@ -38,6 +41,7 @@ private:
     };
     std::mutex lock_;
     std::vector<Worker> workers_;
+    static inline std::atomic<int> running_{0};
 };
 
 }  // namespace zelto

@@ -5,6 +5,7 @@
 #include "engine/Time.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -86,7 +87,17 @@ void Engine::LoadScene() {
     scene_->Load(Time::state().time);
 }
 
+void Engine::HoldClockWhile(std::function<bool()> pending, double maxRealSeconds) {
+    holdWhile_ = std::move(pending);
+    holdMaxSeconds_ = maxRealSeconds;
+}
+
 void Engine::Step() {
+    if (config_.simulatedClock && holdWhile_) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(holdMaxSeconds_);
+        while (holdWhile_() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     auto& t = Time::state();
     double dt = config_.frameTime;
     if (!config_.simulatedClock) {

@@ -55,6 +55,11 @@ public:
     // Steps until the predicate holds or `limitSeconds` of engine time have passed; true when it held.
     bool RunUntil(const std::function<bool()>& predicate, double limitSeconds);
 
+    // On the simulated clock, a frame waits (in real time, at most `maxRealSeconds`) while `pending`
+    // holds: outside work such as network requests then takes no simulated time, as on a phone it
+    // takes a moment rather than many frames.
+    void HoldClockWhile(std::function<bool()> pending, double maxRealSeconds = 5.0);
+
     void Pause(bool paused);
     bool paused() const { return paused_; }
     void Quit();
@@ -90,6 +95,8 @@ private:
     std::vector<std::shared_ptr<InvokeEntry>> invokes_;
     int64_t nextRoutineId_ = 1;
     double lastRealFrame_ = 0;
+    std::function<bool()> holdWhile_;
+    double holdMaxSeconds_ = 5.0;
     bool paused_ = false;
     bool quitRequested_ = false;
     Engine* previous_ = nullptr;

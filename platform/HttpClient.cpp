@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -69,6 +70,12 @@ std::string UrlEncode(std::string_view text) {
     }
     return out;
 }
+
+namespace {
+std::atomic<int> g_inFlight{0};
+}  // namespace
+
+int HttpClient::InFlight() { return g_inFlight.load(); }
 
 // ---- the client's worker ----
 
@@ -306,6 +313,7 @@ void HttpRequest::Send(std::shared_ptr<engine::SyncContext> context, HttpClient&
         std::lock_guard lock(mutex_);
         if (state_ != HttpState::Initial) return;
         state_ = HttpState::Queued;
+        ++g_inFlight;
         context_ = std::move(context);
         client_ = client.impl_;
     }
@@ -337,6 +345,7 @@ void HttpRequest::Complete(HttpState state, std::optional<HttpResponse> response
     {
         std::lock_guard lock(mutex_);
         if (IsDone(state_)) return;
+        if (state_ != HttpState::Initial) --g_inFlight;
         // An abort asked for while the answer was on its way still wins: the caller has moved on.
         if (abortRequested_) {
             state = HttpState::Aborted;

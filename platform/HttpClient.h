@@ -67,6 +67,10 @@ public:
 
     void ClearCache();
 
+    // Requests sent and not yet ended, over every client: lets a simulated run hold its clock while
+    // the network works.
+    static int InFlight();
+
     struct Impl;
 
 private:

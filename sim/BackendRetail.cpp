@@ -1,11 +1,12 @@
-// The retail-item information service and the alternative product service of the TURKEY market. The
-// records are written by hand from the demo data, element by element, as the retailer's service writes
-// them, so the app's readers meet a wire form they did not make themselves.
+// The retail-item information service: item and generic-product records per market. The records are
+// written by hand from the demo data, element by element, as the retailer's service writes them, so the
+// app's readers meet a wire form they did not make themselves.
 
 #include "sim/BackendRetail.h"
 
 #include "platform/Json.h"
 #include "platform/Xml.h"
+#include "sim/BackendRetailTexts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,99 +15,14 @@
 #include <fstream>
 
 namespace sim {
-
-struct MaterialSource {
-    LocalText Part;
-    LocalText Material;
-    static constexpr auto fields = std::tuple{platform::Field("Part", &MaterialSource::Part),
-                                              platform::Field("Material", &MaterialSource::Material)};
-};
-
-struct FamilySource {
-    std::string Name;
-    std::vector<std::string> Types;
-    std::string Designer;
-    int Packages = 1;
-    std::string Material;  // of the products without a model
-    bool Manual = false;
-    bool NoAssembly = false;
-    std::vector<LocalText> Benefits;
-    LocalText GoodToKnow;
-    LocalText LongBenefit;
-    LocalText Environment;
-    std::vector<LocalText> SprParts;
-    static constexpr auto fields = std::tuple{
-        platform::Field("Name", &FamilySource::Name),
-        platform::Field("Types", &FamilySource::Types),
-        platform::Field("Designer", &FamilySource::Designer),
-        platform::Field("Packages", &FamilySource::Packages),
-        platform::Field("Material", &FamilySource::Material),
-        platform::Field("Manual", &FamilySource::Manual),
-        platform::Field("NoAssembly", &FamilySource::NoAssembly),
-        platform::Field("Benefits", &FamilySource::Benefits),
-        platform::Field("GoodToKnow", &FamilySource::GoodToKnow),
-        platform::Field("LongBenefit", &FamilySource::LongBenefit),
-        platform::Field("Environment", &FamilySource::Environment),
-        platform::Field("SprParts", &FamilySource::SprParts),
-    };
-};
-
-struct RetailTexts {
-    std::map<std::string, LocalText> MeasureNames;
-    LocalText CareHeader;
-    LocalText Colour;
-    std::vector<FamilySource> Families;
-    std::map<std::string, std::vector<MaterialSource>> Materials;
-    std::map<std::string, std::vector<LocalText>> Care;
-    static constexpr auto fields = std::tuple{
-        platform::Field("MeasureNames", &RetailTexts::MeasureNames),
-        platform::Field("CareHeader", &RetailTexts::CareHeader),
-        platform::Field("Colour", &RetailTexts::Colour),
-        platform::Field("Families", &RetailTexts::Families),
-        platform::Field("Materials", &RetailTexts::Materials),
-        platform::Field("Care", &RetailTexts::Care),
-    };
-
-    const FamilySource* FamilyOf(const ProductSource& p) const {
-        for (const auto& family : Families) {
-            if (std::find(family.Types.begin(), family.Types.end(), p.Type) != family.Types.end()) return &family;
-        }
-        return nullptr;
-    }
-    std::string MaterialOf(const ProductSource& p) const {
-        if (p.Model) return *p.Model;
-        const FamilySource* family = FamilyOf(p);
-        return family ? family->Material : std::string();
-    }
-    std::string Measure(const std::string& name, const std::string& language) const {
-        auto it = MeasureNames.find(name);
-        return it == MeasureNames.end() ? name : it->second.Get(language);
-    }
-};
-
-namespace {
-
-using engine::ErrorKind;
-using engine::MakeError;
-using platform::XmlOut;
-
-constexpr std::string_view kItemNamespace = "/cem/qorb/RetailItemCommunicationService/2.0/";
-constexpr std::string_view kGenericNamespace = "/cem/qorb/GenericProductCommunicationService/1.0/";
-constexpr std::string_view kAcceptV1 = "application/vnd.ruvo.qorb+xml; version=1.0";
-constexpr std::string_view kAcceptV2 = "application/vnd.ruvo.qorb+xml; version=2.0";
-constexpr std::string_view kDocs = "https://shop.ruvo.example/docs/";
+namespace retail {
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
+static void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -150,17 +66,40 @@ std::string Centimetres(float mm) {
     return text;
 }
 
+std::string Amount(double value, int decimals) {
+    char text[64];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, std::max(0, decimals));
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+}  // namespace retail
+
+namespace {
+
+using engine::ErrorKind;
+using engine::MakeError;
+using platform::XmlOut;
+using retail::Amount;
+using retail::Centimetres;
+using retail::Decoded;
+using retail::Lower;
+
+constexpr std::string_view kItemNamespace = "/cem/qorb/RetailItemCommunicationService/2.0/";
+constexpr std::string_view kGenericNamespace = "/cem/qorb/GenericProductCommunicationService/1.0/";
+constexpr std::string_view kAcceptV1 = "application/vnd.ruvo.qorb+xml; version=1.0";
+constexpr std::string_view kAcceptV2 = "application/vnd.ruvo.qorb+xml; version=2.0";
+constexpr std::string_view kDocs = "https://shop.ruvo.example/docs/";
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::string Inches(float mm) {
     static const char* kQuarters[] = {"", " \xC2\xBC", " \xC2\xBD", " \xC2\xBE"};
     long quarters = std::lround(mm / 25.4 * 4);
     std::string text = std::to_string(quarters / 4) + kQuarters[quarters % 4] + " \"";
     return text;
-}
-
-std::string Amount(double value, int decimals) {
-    char text[64];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, std::max(0, decimals));
-    return ec == std::errc() ? std::string(text, end) : std::string("0");
 }
 
 void Elem(XmlOut& parent, std::string_view name, const std::string& text) {
@@ -583,175 +522,6 @@ HttpServerReply RetailService::GenericProduct(const MarketSource& market, std::s
         }
     }
     return Xml(doc.ToString({}), kAcceptV1);
-}
-
-// ---- the alternative product service ----
-
-HttpServerReply RetailService::TurkeyProduct(const HttpServerRequest& request) const {
-    if (request.Header("token") != keys_.turkeyToken) return Text(401, "Unauthorized");
-    if (request.Header("Content-Type").find("application/json") == std::string::npos) {
-        return Text(415, "Unsupported Media Type");
-    }
-    std::string spr;
-    constexpr std::string_view kParam = "sprCode=";
-    std::string_view query = request.query;
-    if (query.starts_with(kParam)) spr = std::string(query.substr(kParam.size(), query.find('&') - kParam.size()));
-    const MarketSource* market = data_.FindMarket("tr-tr");
-    for (const auto& p : data_.catalogue().Products) {
-        if (p.Gid == spr && market) {
-            return HttpServerReply::Text(200, TurkeyJson(p, *market, Lower(request.Header("lang"))),
-                                         "application/json; charset=utf-8");
-        }
-    }
-    return HttpServerReply::Text(404, "{\"message\":\"Product not found\"}", "application/json; charset=utf-8");
-}
-
-std::string RetailService::TurkeyJson(const ProductSource& p, const MarketSource& market,
-                                      const std::string& requested) const {
-    const std::string lang = requested.empty() ? market.Language : requested;
-    const FamilySource* family = texts_->FamilyOf(p);
-    wire::Product w = data_.WireProduct(p, market, baseUrl_);
-    auto paragraphs = [](const std::vector<std::string>& items) {
-        std::string out;
-        for (const auto& item : items) out += "<p>" + item + "</p>";
-        return out;
-    };
-    std::vector<std::string> benefits, materials, care;
-    for (const auto& b : family->Benefits) benefits.push_back(b.Get(lang));
-    for (const auto& m : texts_->Materials.at(texts_->MaterialOf(p))) {
-        materials.push_back(m.Part.Get(lang) + ": " + m.Material.Get(lang));
-    }
-    for (const auto& c : texts_->Care.at(texts_->MaterialOf(p))) care.push_back(c.Get(lang));
-    std::vector<std::string> dimensions = {
-        texts_->Measure("Width", lang) + ": " + Centimetres(p.Size[0]),
-        texts_->Measure("Height", lang) + ": " + Centimetres(p.Size[1]),
-        texts_->Measure("Depth", lang) + ": " + Centimetres(p.Size[2]),
-    };
-    std::string image = w.ImageUrls.empty() ? std::string() : w.ImageUrls.front().Url;
-
-    platform::JsonWriter j;
-    auto text = [&](std::string_view key, const std::string& value) {
-        j.Key(key);
-        j.String(value);
-    };
-    auto number = [&](std::string_view key, int64_t value) {
-        j.Key(key);
-        j.Int(value);
-    };
-    auto flag = [&](std::string_view key, bool value) {
-        j.Key(key);
-        j.Bool(value);
-    };
-    auto variant = [&](const ProductSource& other, int value) {
-        j.BeginObject();
-        text("text", other.Design.Get(lang));
-        number("value", value);
-        text("sprCode", other.Gid);
-        text("thumbnailPicture", baseUrl_ + std::string(paths::kImages) + "products/" + other.Id + ".png");
-        j.EndObject();
-    };
-    auto units = [&] {
-        j.BeginObject();
-        j.Key("colors");
-        j.BeginArray();
-        int value = 1;
-        bool grouped = false;
-        for (const auto& g : data_.catalogue().Groups) {
-            if (std::find(g.Products.begin(), g.Products.end(), p.Id) == g.Products.end()) continue;
-            grouped = true;
-            for (const auto& other : data_.catalogue().Products) {
-                if (std::find(g.Products.begin(), g.Products.end(), other.Id) != g.Products.end()) {
-                    variant(other, value++);
-                }
-            }
-        }
-        if (!grouped) variant(p, value);
-        j.EndArray();
-        j.Key("sizes");
-        j.BeginArray();
-        j.BeginObject();
-        text("text", Centimetres(p.Size[0]) + " x " + Centimetres(p.Size[2]));
-        number("value", 1);
-        text("sprCode", p.Gid);
-        j.EndObject();
-        j.EndArray();
-        j.Key("quantities");
-        j.BeginArray();
-        j.EndArray();
-        j.EndObject();
-    };
-
-    j.BeginObject();
-    j.Key("product");
-    j.BeginObject();
-    number("productCampaignStatus", 0);
-    number("id", std::stoll(p.Id));
-    text("sprCode", p.Gid);
-    flag("isNew", false);
-    flag("isELP", false);
-    flag("isUTG", false);
-    flag("isAssembled", family->NoAssembly);
-    flag("isSellable", p.Active);
-    flag("isSpr", p.Kind == "SPR");
-    number("isLogo", 0);
-    flag("isSeries", false);
-    text("image1", image);
-    for (const char* key : {"image2", "image3", "image4", "image5"}) {
-        j.Key(key);
-        j.Null();
-    }
-    text("detail", paragraphs(benefits));
-    text("materialDetail", paragraphs(materials));
-    text("manualDetail", paragraphs(care));
-    text("goodToKnowDetail", "<p>" + family->GoodToKnow.Get(lang) + "</p>");
-    text("dimensionsDetail", paragraphs(dimensions));
-    number("guarantee", family->Name == "sofas" ? 10 : 0);
-    text("firstPrice", Amount(w.Price, market.Decimals));
-    text("lastPrice", Amount(w.Price, market.Decimals));
-    number("stockCount", p.Active ? 12 : 0);
-    number("familyId", std::stoll(p.Id) / 10);
-    text("family", Decoded(p.Name));
-    number("functionId", static_cast<int64_t>(std::hash<std::string>{}(p.Type) % 1000));
-    text("function", data_.catalogue().Types.at(p.Type).Get(lang));
-    number("colorId", 1);
-    text("color", p.Design.Get(lang));
-    number("sizeId", 1);
-    text("size", Centimetres(p.Size[0]) + " x " + Centimetres(p.Size[2]));
-    number("styleId", 0);
-    j.Key("style");
-    j.Null();
-    text("energyTypeName", "");
-    text("energyClass", "");
-    text("energyConsumption", "");
-    flag("isCrossPriceVisible", false);
-    number("stock", p.Active ? 12 : 0);
-    j.Key("storeStocks");
-    j.BeginArray();
-    for (const auto& [code, title] : {std::pair{"IST01", "İstanbul Ümraniye"}, std::pair{"ANK01", "Ankara Çankaya"}}) {
-        j.BeginObject();
-        text("storeCode", code);
-        text("storeTitle", title);
-        number("status", p.Active ? 1 : 0);
-        j.EndObject();
-    }
-    j.EndArray();
-    j.Key("assemblies");
-    if (family->NoAssembly) {
-        j.Null();
-    } else {
-        j.BeginArray();
-        j.BeginObject();
-        text("url", std::string(kDocs) + "assembly/" + p.Gid + ".pdf");
-        j.EndObject();
-        j.EndArray();
-    }
-    j.Key("productUnits");
-    j.Null();
-    j.EndObject();
-    j.Key("productUnits");
-    units();
-    j.EndObject();
-    return j.Dump();
 }
 
 }  // namespace sim

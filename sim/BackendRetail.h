@@ -86,7 +86,7 @@ public:
         const ProductSource* product = nullptr;
         float score = 0;
     };
-    // The products ranked by how well their pictures' colours match the crop of `jpeg`; an error when the
+    // The products ranked by how well their pictures' colours match the crop of `picture`; an error when the
     // picture does not decode or the box is empty.
     engine::Result<std::vector<Match>> Rank(const std::vector<uint8_t>& picture, float x0, float y0, float x1,
                                             float y1);

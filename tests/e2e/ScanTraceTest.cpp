@@ -15,8 +15,8 @@ int RunScript(const std::string& script, std::string& out) {
     TempDataDir resources("resources"), data("data"), scripts("scripts");
     auto file = scripts.Write("scan.session", script);
     std::vector<std::string> args{
-        "zelto",    "run",        "--resources", resources.path().string(), "--data", data.path().string(),
-        "--script", file.string()};
+        "zelto",    "run",         "--resources",    resources.path().string(), "--data", data.path().string(),
+        "--script", file.string(), "--local-backend"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     std::ostringstream captured;

@@ -52,13 +52,14 @@ TEST(ZeltoRunTest, AScriptedTapOnTheAddButtonPlaysItsSoundAndOpensTheCatalogue) 
     resources.Write("Sounds/generic_tap.wav", Wave());
     auto script = scripts.Write("tap.session",
                                 "until view LiveView 30s\n"
+                                "wait 1s\n"  // the buttons move in first
                                 "tap \"Add Button\"\n"
                                 "until view BrowseView 5s\n"
                                 "quit\n");
     std::string out;
-    int code = RunZelto(
-        {"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script", script.string()},
-        out);
+    int code = RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
+                         script.string(), "--local-backend"},
+                        out);
     ASSERT_EQ(code, 0) << out;
     EXPECT_EQ(LinesWith(out, "\"kind\":\"sound\"", "\"name\":\"GenericTap\"").size(), 1u) << out;
     EXPECT_EQ(LinesWith(out, "\"kind\":\"view\"", "\"view\":\"BrowseView\"").size(), 1u) << out;
