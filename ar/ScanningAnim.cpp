@@ -1,0 +1,84 @@
+#include "ar/ScanningAnim.h"
+
+#include "core/UITween.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+
+namespace zelto {
+
+void ScanningAnim::OnShown() {
+    CurrentTarget = 0;
+    transform().SetLocalScale({0, 0, 0});
+}
+
+void ScanningAnim::Update() {
+    if (started) StartStepTweens();
+    if (auto* point = Waypoint(CurrentTarget)) TargetPosition = point->position();
+    glm::vec2 s = WaypointScale(CurrentTarget);
+    TargetScale = {s.x, s.y, 0};
+}
+
+// Each start replaces the running tween of its kind, so the newest target wins.
+void ScanningAnim::StartStepTweens() {
+    UITween::Stop(gameObject(), UITween::Kind::Move);
+    UITween::MoveTo(gameObject(), TargetPosition, UITween::Settings(MoveTime, MoveDelay, MoveEastype), false);
+    UITween::Stop(gameObject(), UITween::Kind::Scale);
+    UITween::ScaleTo(gameObject(), TargetScale, UITween::Settings(ScaleTime, ScaleDelay, ScaleEastype));
+}
+
+void ScanningAnim::DeActivate() {
+    started = false;
+    if (!gameObject().activeInHierarchy()) {
+        Park();
+        return;
+    }
+    FadeOut();
+    StartCoroutine(ParkAfterFade());
+}
+
+engine::Routine ScanningAnim::ParkAfterFade() {
+    co_await engine::WaitForSeconds(FadeOutTime);
+    Park();
+}
+
+void ScanningAnim::Park() {
+    UITween::Stop(gameObject(), UITween::Kind::Move);
+    UITween::Stop(gameObject(), UITween::Kind::Scale);
+    if (PointStart) transform().SetPosition(PointStart->position());
+    transform().SetLocalScale({0, 0, 0});
+    gameObject().SetActive(false);
+}
+
+engine::Transform* ScanningAnim::Waypoint(int index) const {
+    switch (index) {
+        case 0:
+            return PointStart.get();
+        case 1:
+            return Point1.get();
+        case 2:
+            return Point2.get();
+        case 3:
+            return Point3.get();
+        case 4:
+            return Point4.get();
+        default:
+            return nullptr;
+    }
+}
+
+glm::vec2 ScanningAnim::WaypointScale(int index) const {
+    switch (index) {
+        case 1:
+            return Point1Scale;
+        case 2:
+            return Point2Scale;
+        case 3:
+            return Point3Scale;
+        case 4:
+            return Point4Scale;
+        default:
+            return PointStartScale;
+    }
+}
+
+}  // namespace zelto
