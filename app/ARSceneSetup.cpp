@@ -1,5 +1,6 @@
 #include "app/ARSceneSetup.h"
 
+#include "ar/FollowDot.h"
 #include "ar/OnMinimizeView.h"
 #include "ar/PlaneVisuals.h"
 #include "ar/PointCloudEmitter.h"
@@ -64,6 +65,12 @@ ARScene AddARScene(engine::Scene& scene, engine::GameObject& arObject, engine::G
     out.scan = scanObject.AddComponent<ScanningController>();
     out.scan->ARScanningFSM = out.arFSM;
     out.scan->maxNumberOfPoints = 300;
+
+    // The guide dot that leads the eye over the floor while it is scanned.
+    auto& dotObject = scene.CreateGameObject("FollowDot");
+    auto* dot = dotObject.AddComponent<FollowDot>();
+    dot->dotObj = &scene.CreateGameObject("DotPivot", &dotObject.transform()).transform();
+    dot->dotSphere = &scene.CreateGameObject("DotSphere", dot->dotObj.get()).transform();
 
     AddState<RestartARKit>(scene, mainMachine);
     AddState<OnMinimizeView>(scene, mainMachine);
