@@ -1,11 +1,13 @@
 // The catalogue part of the start-up load, timed for synthetic catalogues of 1,000, 20,000 and 100,000
 // products: the answer's Base64 decode, the gzip inflate and the JSON parse into the reader's document,
-// with no records built yet (the floor under any record mapping). Each size is measured in a child
+// with no records built (the floor under any record mapping); beside it, the app's own path from the
+// same text into its records and rebuilt product store (the "records" column). Each size is measured in a child
 // process of its own, so its peak memory is its own and not the generator's.
 //
 //     bench_catalogue_load [--sizes 1000,20000,100000] [--repeat N] [--write FILE PRODUCTS]
 
 #include "bench/CatalogueGenerator.h"
+#include "catalogue/ProductStore.h"
 #include "platform/Archive.h"
 #include "platform/Cipher.h"
 #include "platform/Json.h"
@@ -41,12 +43,21 @@ double Mb(double bytes) {
     return bytes / 1e6;
 }
 
-// Where the app's record building will be timed once its catalogue records exist: read the JSON into
-// AllDataBase and rebuild the product store from it, as the load's worker thread does, and return true.
-// Until then there is nothing to time and it returns false.
+// The app's own path from the catalogue text: read it into AllDataBase and rebuild the product store, as
+// the load's worker thread does (the cached start is this plus reading the file).
 bool BuildAppRecords(std::string_view catalogueJson) {
-    (void)catalogueJson;
-    return false;
+    auto catalogue = zelto::ParseCatalogue(catalogueJson);
+    if (!catalogue) return false;
+    auto store = zelto::BuildProductStore(std::move(*catalogue), false);
+    return store.allData != nullptr;
+}
+
+// The app's records and store, in ms and per product: what the cached start adds to reading the file.
+std::string RecordsColumn(double ms, size_t products) {
+    if (ms < 0) return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f (%.2f us/prod)", ms, ms * 1000.0 / static_cast<double>(products));
+    return text;
 }
 
 struct Timing {
@@ -100,8 +111,7 @@ int Measure(const fs::path& file, size_t products, int repeat) {
     std::printf("%9zu %9.1f %8.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.2f %8.0f %9.0f %s\n", products,
                 Mb(static_cast<double>(jsonBytes)), Mb(static_cast<double>(answer.size())), best.decode, best.inflate,
                 best.parse, best.Floor(), cold.Floor(), perProductUs, mbPerS,
-                Mb(static_cast<double>(usage.ru_maxrss) * 1024.0),
-                best.records < 0 ? "-" : std::to_string(best.records).c_str());
+                Mb(static_cast<double>(usage.ru_maxrss) * 1024.0), RecordsColumn(best.records, products).c_str());
     return 0;
 }
 
