@@ -2,6 +2,7 @@
 
 #include "app/ARSceneSetup.h"
 #include "app/LoadScene.h"
+#include "ar/ScanningAnim.h"
 #include "ar/Travlox.h"
 #include "browse/Browse.h"
 #include "browse/BrowseView.h"
@@ -168,6 +169,20 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     overlay->blocksRaycasts = false;
     blur.gameObject().SetActive(false);
     out.hub->_blurBackground = overlay;
+
+    // The phone-sweep hint shown while the floor is scanned, with its waypoints on the canvas.
+    auto& hint = AddItem(scene, "ScanningAnim", canvasObject.transform());
+    hint.gameObject().AddComponent<ui::Image>();
+    auto* sweep = hint.gameObject().AddComponent<ScanningAnim>();
+    engine::Ref<engine::Transform>* points[] = {&sweep->PointStart, &sweep->Point1, &sweep->Point2, &sweep->Point3,
+                                                &sweep->Point4};
+    for (int i = 0; i < 5; ++i) {
+        auto& point = AddItem(scene, "ScanPoint" + std::to_string(i), canvasObject.transform());
+        point.SetAnchoredPosition(glm::vec2(i == 0 ? 0.f : (i % 2 ? -150.f : 150.f), i < 3 ? -100.f : 100.f));
+        *points[i] = &point;
+    }
+    hint.gameObject().SetActive(false);
+    out.hub->_scanAnim = &hint.gameObject();
 
     AddStartupLoad(scene, canvasObject.transform());
 
