@@ -35,6 +35,9 @@ public:
     void AddProductToCurrentRoom(std::shared_ptr<ProductObject> po) {
         CurrentRoom->productObjects.push_back(std::move(po));
     }
+    bool RoomHasProducts() const { return !CurrentRoom->productObjects.empty(); }
+    // First form: forgets the placed products; removing their containers comes with saved rooms.
+    void ClearRoom() { CurrentRoom->productObjects.clear(); }
 };
 
 }  // namespace zelto
