@@ -1,0 +1,105 @@
+#include "engine/Mesh.h"
+
+#include "engine/GameObject.h"
+#include "engine/Texture2D.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Bounds Bounds::FromMinMax(const glm::vec3& min, const glm::vec3& max) {
+    return Bounds{(min + max) * 0.5f, (max - min) * 0.5f};
+}
+
+void Bounds::Encapsulate(const glm::vec3& point) {
+    *this = FromMinMax(glm::min(min(), point), glm::max(max(), point));
+}
+
+void Bounds::Encapsulate(const Bounds& other) {
+    *this = FromMinMax(glm::min(min(), other.min()), glm::max(max(), other.max()));
+}
+
+Material::Material(std::string shaderName, std::string materialName)
+    : name(std::move(materialName)), shader(std::move(shaderName)) {}
+
+void Material::EnableKeyword(std::string_view keyword) {
+    if (!IsKeywordEnabled(keyword)) shaderKeywords.emplace_back(keyword);
+}
+
+void Material::DisableKeyword(std::string_view keyword) {
+    std::erase_if(shaderKeywords, [&](const std::string& k) { return k == keyword; });
+}
+
+bool Material::IsKeywordEnabled(std::string_view keyword) const {
+    return std::ranges::find(shaderKeywords, keyword) != shaderKeywords.end();
+}
+
+bool Material::HasProperty(std::string_view property) const {
+    return floats_.contains(property) || colors_.contains(property) || textures_.contains(property);
+}
+
+void Material::SetFloat(std::string_view property, float value) { floats_.insert_or_assign(std::string(property), value); }
+
+float Material::GetFloat(std::string_view property) const {
+    auto it = floats_.find(property);
+    return it == floats_.end() ? 0.f : it->second;
+}
+
+void Material::SetColor(std::string_view property, glm::vec4 value) {
+    colors_.insert_or_assign(std::string(property), value);
+}
+
+glm::vec4 Material::GetColor(std::string_view property) const {
+    auto it = colors_.find(property);
+    return it == colors_.end() ? glm::vec4(1.f) : it->second;
+}
+
+void Material::SetTexture(std::string_view property, std::shared_ptr<Texture2D> texture) {
+    textures_.insert_or_assign(std::string(property), std::move(texture));
+}
+
+std::shared_ptr<Texture2D> Material::GetTexture(std::string_view property) const {
+    auto it = textures_.find(property);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+size_t Mesh::triangleCount() const {
+    size_t n = 0;
+    for (auto& s : subMeshes) n += s.size() / 3;
+    return n;
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices.empty()) {
+        bounds_ = Bounds{};
+        return;
+    }
+    glm::vec3 lo = vertices.front(), hi = vertices.front();
+    for (auto& v : vertices) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    bounds_ = Bounds::FromMinMax(lo, hi);
+}
+
+const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() const {
+    static const std::shared_ptr<Material> none;
+    return sharedMaterials.empty() ? none : sharedMaterials.front();
+}
+
+std::optional<Bounds> MeshRenderer::bounds() const {
+    auto* filter = gameObject().GetComponent<MeshFilter>();
+    if (!filter || !filter->sharedMesh) return std::nullopt;
+    const Bounds& local = filter->sharedMesh->bounds();
+    glm::mat4 m = transform().localToWorldMatrix();
+    std::optional<Bounds> world;
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 corner = local.center + local.extents * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        glm::vec3 p = glm::vec3(m * glm::vec4(corner, 1.f));
+        if (!world) world = Bounds{p, glm::vec3(0.f)};
+        else world->Encapsulate(p);
+    }
+    return world;
+}
+
+}  // namespace engine

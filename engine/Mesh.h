@@ -1,0 +1,108 @@
+#pragma once
+
+// Meshes and materials, as model bundles bring them and the software rasteriser draws them. A mesh is
+// plain data shared between the objects that show it; MeshFilter holds which mesh an object shows and
+// MeshRenderer how (its materials, one per sub-mesh). Main thread.
+
+#include "engine/Component.h"
+
+#include <glm/glm.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// An axis-aligned box by centre and half size.
+struct Bounds {
+    glm::vec3 center{0.f};
+    glm::vec3 extents{0.f};
+
+    glm::vec3 size() const { return extents * 2.f; }
+    glm::vec3 min() const { return center - extents; }
+    glm::vec3 max() const { return center + extents; }
+    // Grows the box so that it holds the point (or the other box).
+    void Encapsulate(const glm::vec3& point);
+    void Encapsulate(const Bounds& other);
+    static Bounds FromMinMax(const glm::vec3& min, const glm::vec3& max);
+};
+
+class Texture2D;
+
+// A material by shader name, with its keywords and named properties; a material is shared by the
+// renderers that use it, so changing one changes how all of them look.
+class Material {
+public:
+    std::string name;
+    std::string shader;  // e.g. "Standard"
+    std::vector<std::string> shaderKeywords;
+
+    explicit Material(std::string shaderName = "Standard", std::string materialName = {});
+
+    void EnableKeyword(std::string_view keyword);
+    void DisableKeyword(std::string_view keyword);
+    bool IsKeywordEnabled(std::string_view keyword) const;
+
+    bool HasProperty(std::string_view property) const;
+    void SetFloat(std::string_view property, float value);
+    float GetFloat(std::string_view property) const;  // 0 when unset
+    void SetColor(std::string_view property, glm::vec4 value);
+    glm::vec4 GetColor(std::string_view property) const;  // opaque white when unset
+    void SetTexture(std::string_view property, std::shared_ptr<Texture2D> texture);
+    std::shared_ptr<Texture2D> GetTexture(std::string_view property) const;
+
+    // The main colour ("_Color"), as most of the app's code reads and writes it.
+    glm::vec4 color() const { return GetColor("_Color"); }
+    void SetMainColor(glm::vec4 value) { SetColor("_Color", value); }
+
+private:
+    std::map<std::string, float, std::less<>> floats_;
+    std::map<std::string, glm::vec4, std::less<>> colors_;
+    std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures_;
+};
+
+// Triangles in object space; each sub-mesh is one list of indices into the vertices, drawn with the
+// renderer's material of the same index.
+class Mesh {
+public:
+    std::string name;
+    std::vector<glm::vec3> vertices;
+    std::vector<glm::vec3> normals;  // empty, or one per vertex
+    std::vector<glm::vec2> uv;       // empty, or one per vertex
+    std::vector<std::vector<uint32_t>> subMeshes;
+
+    int subMeshCount() const { return static_cast<int>(subMeshes.size()); }
+    size_t triangleCount() const;
+    // The box of the vertices, recomputed by RecalculateBounds (empty box at the origin for no vertices).
+    const Bounds& bounds() const { return bounds_; }
+    void RecalculateBounds();
+
+private:
+    Bounds bounds_;
+};
+
+class MeshFilter : public Component {
+    ENGINE_COMPONENT(MeshFilter)
+
+public:
+    std::shared_ptr<Mesh> sharedMesh;
+};
+
+class MeshRenderer : public Behaviour {
+    ENGINE_COMPONENT(MeshRenderer)
+
+public:
+    std::vector<std::shared_ptr<Material>> sharedMaterials;
+    bool castShadows = true;
+
+    const std::shared_ptr<Material>& sharedMaterial() const;  // the first, or null
+    // The mesh's box moved into world space (the box around the transformed corners); none without a
+    // mesh on the same object.
+    std::optional<Bounds> bounds() const;
+};
+
+}  // namespace engine
