@@ -7,10 +7,13 @@
 #include "ar/RestartARKit.h"
 #include "ar/ScanStates.h"
 #include "engine/Log.h"
+#include "engine/ScreenCapture.h"
+#include "engine/Texture2D.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ObjectManipulationController.h"
 #include "sim/RoomVerbs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #ifndef ZELTO_SIM_DIR
@@ -45,6 +48,22 @@ ARScene AddARScene(engine::Scene& scene, engine::GameObject& arObject, engine::G
     out.travlox = arObject.AddComponent<Travlox>();
     out.travlox->Service = out.room;
     out.travlox->config = std::make_shared<TravloxConfig>();
+    // Screen pictures show the camera feed behind the scene; a Ref, as the source outlives this scene.
+    engine::ScreenCapture::SetBackgroundSource(
+        [travlox = engine::Ref<Travlox>(out.travlox)](int width, int height) -> std::shared_ptr<engine::Texture2D> {
+            if (!travlox || !travlox->Service) return nullptr;
+            platform::ARCameraImage image = travlox->Service->CameraImage();
+            if (image.width <= 0 || image.height <= 0 ||
+                image.rgb.size() < static_cast<size_t>(image.width) * image.height * 3)
+                return nullptr;
+            engine::Texture2D rgba(image.width, image.height);
+            for (size_t i = 0, n = static_cast<size_t>(image.width) * image.height; i < n; ++i) {
+                std::copy_n(&image.rgb[i * 3], 3, &rgba.pixels()[i * 4]);
+                rgba.pixels()[i * 4 + 3] = 255;
+            }
+            if (image.width != width || image.height != height) rgba = rgba.Scaled(width, height);
+            return std::make_shared<engine::Texture2D>(std::move(rgba));
+        });
     // The onboarding chat starts the session.
     out.travlox->startOnAwake = false;
     if (!arObject.GetComponentInChildren<engine::Camera>(true))

@@ -25,6 +25,8 @@ public:
     static void Quit();
 };
 
+enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+
 class Screen {
 public:
     static constexpr int NeverSleep = -1;
@@ -32,6 +34,7 @@ public:
     static inline int sleepTimeout = SystemSetting;
     static inline int width = 1080;
     static inline int height = 1920;
+    static inline ScreenOrientation orientation = ScreenOrientation::Portrait;
 };
 
 // The read-only built-in resources. A name without an extension also finds "name.txt", "name.bytes",

@@ -1,5 +1,6 @@
 #include "engine/Input.h"
 
+#include "engine/Application.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
 
@@ -33,6 +34,14 @@ struct InputState {
     std::set<KeyCode> down, held, up;
     Gyroscope gyro;
     glm::vec3 acceleration{0.f, 0.f, -1.f};
+    bool gyroSupported = true;
+    DeviceOrientation orientation = DeviceOrientation::Portrait;
+    bool mousePresent = false, mouseHeld = false;
+    glm::vec2 mousePosition{0.f};
+    glm::vec3 eyePosition{0.f};
+    glm::quat eyeRotation{1.f, 0.f, 0.f, 0.f};
+    bool keyboardVisible = false, displayFrameUnavailable = false;
+    float keyboardHeight = 0;
 };
 
 // Input belongs to the running engine: a new engine (a new run, a new test) starts without any.
@@ -186,6 +195,70 @@ void Input::ClearGyroReading() {
 
 void Input::SetAcceleration(glm::vec3 acceleration) {
     Raw().acceleration = acceleration;
+}
+
+bool Input::supportsGyroscope() {
+    return Raw().gyroSupported;
+}
+DeviceOrientation Input::deviceOrientation() {
+    return Raw().orientation;
+}
+bool Input::mousePresent() {
+    return Raw().mousePresent;
+}
+glm::vec2 Input::mousePosition() {
+    return Raw().mousePresent ? Raw().mousePosition : glm::vec2(0.f);
+}
+bool Input::GetMouseButton(int button) {
+    return button == 0 && Raw().mousePresent && Raw().mouseHeld;
+}
+bool Input::vrEnabled() {
+    return false;
+}
+glm::vec3 Input::centerEyePosition() {
+    return Raw().eyePosition;
+}
+glm::quat Input::centerEyeRotation() {
+    return Raw().eyeRotation;
+}
+
+void Input::SetGyroscopeSupported(bool supported) {
+    Raw().gyroSupported = supported;
+}
+void Input::SetDeviceOrientation(DeviceOrientation orientation) {
+    Raw().orientation = orientation;
+}
+void Input::SetMouse(bool present, glm::vec2 position, bool button0Held) {
+    auto& s = Raw();
+    s.mousePresent = present;
+    s.mousePosition = position;
+    s.mouseHeld = present && button0Held;
+}
+void Input::SetCenterEye(glm::vec3 position, glm::quat rotation) {
+    Raw().eyePosition = position;
+    Raw().eyeRotation = rotation;
+}
+
+bool TouchScreenKeyboard::visible() {
+    return Raw().keyboardVisible;
+}
+float TouchScreenKeyboard::areaHeight() {
+    return Raw().keyboardVisible ? Raw().keyboardHeight : 0.f;
+}
+std::optional<int> TouchScreenKeyboard::VisibleDisplayFrameHeight() {
+    if (Raw().displayFrameUnavailable) return std::nullopt;
+    return Screen::height - static_cast<int>(areaHeight());
+}
+void TouchScreenKeyboard::Show(float height) {
+    Raw().keyboardVisible = true;
+    Raw().keyboardHeight = height;
+}
+void TouchScreenKeyboard::Hide() {
+    Raw().keyboardVisible = false;
+    Raw().keyboardHeight = 0;
+}
+void TouchScreenKeyboard::SetDisplayFrameUnavailable(bool unavailable) {
+    Raw().displayFrameUnavailable = unavailable;
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -26,6 +27,9 @@ struct Touch {
 
 // The back key of the phone arrives as Escape, as the engine maps it.
 enum class KeyCode { None, Escape };
+
+// How the phone is held, as the motion sensors report it (numbered as the engine numbers them).
+enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
 
 struct Gyroscope {
     bool enabled = false;
@@ -47,6 +51,19 @@ public:
 
     static Gyroscope& gyro();
     static glm::vec3 acceleration();
+    // Phones have a gyroscope unless a test says otherwise.
+    static bool supportsGyroscope();
+    static DeviceOrientation deviceOrientation();
+
+    // A phone has no mouse; tests may plug one in.
+    static bool mousePresent();
+    static glm::vec2 mousePosition();
+    static bool GetMouseButton(int button);
+
+    // The tracked head (centre eye) of a headset, and whether the platform renders for one. Off on a phone.
+    static bool vrEnabled();
+    static glm::vec3 centerEyePosition();
+    static glm::quat centerEyeRotation();
 
     // Feeding, between frames.
     static void BeginTouch(int fingerId, glm::vec2 position);
@@ -56,6 +73,25 @@ public:
     static void SetGyroReading(glm::vec3 gravity, glm::quat attitude);
     static void ClearGyroReading();
     static void SetAcceleration(glm::vec3 acceleration);
+    static void SetGyroscopeSupported(bool supported);
+    static void SetDeviceOrientation(DeviceOrientation orientation);
+    // Button 0 only; a mouse that is not present reports nothing.
+    static void SetMouse(bool present, glm::vec2 position, bool button0Held);
+    static void SetCenterEye(glm::vec3 position, glm::quat rotation);
+};
+
+// The on-screen keyboard: whether it shows and the height in pixels of the screen area it covers.
+class TouchScreenKeyboard {
+public:
+    static bool visible();
+    static float areaHeight();
+    // The height of the app's visible display frame, as the activity reports it: the screen less the
+    // keyboard; nothing when the activity cannot be asked.
+    static std::optional<int> VisibleDisplayFrameHeight();
+
+    static void Show(float areaHeight);
+    static void Hide();
+    static void SetDisplayFrameUnavailable(bool unavailable);
 };
 
 }  // namespace engine

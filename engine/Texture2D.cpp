@@ -1,5 +1,7 @@
 #include "engine/Texture2D.h"
 
+#include "engine/RenderTexture.h"
+
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -144,6 +146,49 @@ Result<std::vector<uint8_t>> Texture2D::EncodeToPNG() const {
     }
     out.resize(size);
     return out;
+}
+
+Texture2D Texture2D::Scaled(int width, int height) const {
+    Texture2D out(width, height);
+    if (out.width_ == 0 || out.height_ == 0 || width_ == 0 || height_ == 0) return out;
+    // Each target pixel covers the source span [x0, x1) x [y0, y1), at least one pixel wide; sums in
+    // integers keep a flat area exactly its colour.
+    for (int ty = 0; ty < out.height_; ++ty) {
+        int y0 = static_cast<int>(int64_t{ty} * height_ / out.height_);
+        int y1 = std::max(y0 + 1, static_cast<int>(int64_t{ty + 1} * height_ / out.height_));
+        for (int tx = 0; tx < out.width_; ++tx) {
+            int x0 = static_cast<int>(int64_t{tx} * width_ / out.width_);
+            int x1 = std::max(x0 + 1, static_cast<int>(int64_t{tx + 1} * width_ / out.width_));
+            uint64_t sum[4] = {0, 0, 0, 0};
+            for (int y = y0; y < y1; ++y) {
+                const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x0) * 4];
+                for (int x = x0; x < x1; ++x, p += 4)
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+            }
+            uint64_t n = static_cast<uint64_t>(y1 - y0) * static_cast<uint64_t>(x1 - x0);
+            uint8_t* d = &out.pixels_[(static_cast<size_t>(ty) * out.width_ + tx) * 4];
+            for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+        }
+    }
+    return out;
+}
+
+Result<void> Texture2D::ReadPixels(int x, int y, int width, int height, int destX, int destY) {
+    const RenderTexture* source = RenderTexture::active;
+    if (!source) return MakeError(ErrorKind::Invalid, "ReadPixels: no active render target");
+    const Texture2D& from = source->color();
+    // Clip the rectangle to both pictures (bottom-left origin in both).
+    int x0 = std::max({x, 0, x - destX});
+    int y0 = std::max({y, 0, y - destY});
+    int x1 = std::min({x + width, from.width_, x - destX + width_});
+    int y1 = std::min({y + height, from.height_, y - destY + height_});
+    for (int sy = y0; sy < y1; ++sy) {
+        int dy = sy - y + destY;
+        const uint8_t* src = &from.pixels_[(static_cast<size_t>(from.height_ - 1 - sy) * from.width_ + x0) * 4];
+        uint8_t* dst = &pixels_[(static_cast<size_t>(height_ - 1 - dy) * width_ + (x0 - x + destX)) * 4];
+        if (x1 > x0) std::copy(src, src + static_cast<size_t>(x1 - x0) * 4, dst);
+    }
+    return {};
 }
 
 }  // namespace engine

@@ -43,6 +43,12 @@ public:
     Result<std::vector<uint8_t>> EncodeToJPG(int quality = 75) const;
     Result<std::vector<uint8_t>> EncodeToPNG() const;
 
+    // A box-filtered copy at another size (each target pixel averages the source pixels it covers).
+    Texture2D Scaled(int width, int height) const;
+    // Copies the rectangle (x, y, width, height) of RenderTexture::active to (destX, destY) here; both in
+    // pixels from the bottom-left corner, as render targets are read. Parts outside either are skipped.
+    Result<void> ReadPixels(int x, int y, int width, int height, int destX = 0, int destY = 0);
+
 private:
     int width_ = 0;
     int height_ = 0;

@@ -1,0 +1,132 @@
+#include "engine/Physics.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+Rigidbody* Collider::attachedRigidbody() const {
+    return gameObject().GetComponentInParent<Rigidbody>();
+}
+
+glm::vec3 SphereCollider::worldCenter() const {
+    return transform().TransformPoint(center);
+}
+
+float SphereCollider::worldRadius() const {
+    glm::vec3 s = glm::abs(transform().lossyScale());
+    return radius * std::max({s.x, s.y, s.z});
+}
+
+bool SphereCollider::Raycast(const Ray& ray, float maxDistance, float& distance) const {
+    const glm::vec3 d = glm::normalize(ray.direction);
+    const glm::vec3 oc = ray.origin - worldCenter();
+    const float r = worldRadius();
+    const float b = glm::dot(oc, d);
+    const float c = glm::dot(oc, oc) - r * r;
+    const float disc = b * b - c;
+    if (disc < 0) return false;
+    float t = -b - std::sqrt(disc);
+    if (t < 0) t = -b + std::sqrt(disc);  // the ray starts inside
+    if (t < 0 || t > maxDistance) return false;
+    distance = t;
+    return true;
+}
+
+bool BoxCollider::Raycast(const Ray& ray, float maxDistance, float& distance) const {
+    // In the box's own space, where it is axis-aligned.
+    const glm::vec3 o = transform().InverseTransformPoint(ray.origin);
+    const glm::vec3 far = transform().InverseTransformPoint(ray.origin + glm::normalize(ray.direction));
+    const glm::vec3 d = far - o;
+    const glm::vec3 lo = center - size * 0.5f, hi = center + size * 0.5f;
+    float t0 = 0, t1 = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-9f) {
+            if (o[i] < lo[i] || o[i] > hi[i]) return false;
+            continue;
+        }
+        float a = (lo[i] - o[i]) / d[i], b = (hi[i] - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    // The local step d is one world unit along the ray only without scale; measure in world space.
+    const glm::vec3 hit = transform().TransformPoint(o + d * t0);
+    distance = glm::length(hit - ray.origin);
+    return distance <= maxDistance;
+}
+
+glm::vec3 BoxCollider::ClosestPoint(const glm::vec3& world) const {
+    const glm::vec3 local = transform().InverseTransformPoint(world);
+    const glm::vec3 lo = center - size * 0.5f, hi = center + size * 0.5f;
+    return transform().TransformPoint(glm::clamp(local, lo, hi));
+}
+
+void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
+    const float m = mass > 0 ? mass : 1.f;
+    switch (mode) {
+        case ForceMode::Impulse:
+            velocity += force / m;
+            break;
+        case ForceMode::VelocityChange:
+            velocity += force;
+            break;
+        case ForceMode::Force:
+            pendingForce_ += force / m;
+            break;
+        case ForceMode::Acceleration:
+            pendingForce_ += force;
+            break;
+    }
+}
+
+void Rigidbody::FixedUpdate() {
+    const float dt = static_cast<float>(Time::fixedDeltaTime());
+    if (isKinematic) {
+        pendingForce_ = glm::vec3(0.f);
+        return;
+    }
+    velocity += pendingForce_ * dt;
+    pendingForce_ = glm::vec3(0.f);
+    velocity *= std::max(0.f, 1.f - drag * dt);
+    transform().SetPosition(transform().position() + velocity * dt);
+
+    // Keeps the body's spheres out of the boxes of other objects.
+    for (auto* sphere : GetComponentsInChildren<SphereCollider>()) {
+        if (!sphere->isActiveAndEnabled()) continue;
+        for (auto* box : gameObject().scene().FindObjectsOfType<BoxCollider>()) {
+            if (!box->isActiveAndEnabled() || box->attachedRigidbody() == this) continue;
+            const glm::vec3 c = sphere->worldCenter();
+            const glm::vec3 p = box->ClosestPoint(c);
+            const glm::vec3 away = c - p;
+            const float gap = glm::length(away);
+            const float r = sphere->worldRadius();
+            if (gap >= r || gap < 1e-6f) continue;
+            const glm::vec3 n = away / gap;
+            transform().SetPosition(transform().position() + n * (r - gap));
+            velocity -= n * std::min(0.f, glm::dot(velocity, n));
+        }
+    }
+}
+
+int Physics::RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance) {
+    if (!Engine::Running() || hits.empty() || glm::length(ray.direction) < 1e-9f) return 0;
+    std::vector<RaycastHit> found;
+    for (auto* collider : Engine::Current().scene().FindObjectsOfType<Collider>()) {
+        if (!collider->isActiveAndEnabled()) continue;
+        float distance = 0;
+        if (!collider->Raycast(ray, maxDistance, distance)) continue;
+        found.push_back({collider, ray.origin + glm::normalize(ray.direction) * distance, distance});
+    }
+    std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
+    const size_t n = std::min(found.size(), hits.size());
+    std::copy_n(found.begin(), n, hits.begin());
+    return static_cast<int>(n);
+}
+
+}  // namespace engine

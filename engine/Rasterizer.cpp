@@ -1,0 +1,273 @@
+#include "engine/Rasterizer.h"
+
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Mesh.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// Screen positions in fixed point with 8 fraction bits: products of two coordinates of a 4K target still
+// fit in 64 bits, and shared edges meet exactly.
+constexpr int kSubBits = 8;
+constexpr int64_t kSubOne = int64_t{1} << kSubBits;
+
+const glm::vec3 kLightDirection = glm::normalize(glm::vec3(0.3f, 1.f, -0.5f));  // towards the light
+constexpr float kAmbient = 0.45f;
+constexpr float kDiffuse = 0.55f;
+
+// A polygon in clip space; clipping a triangle against five planes yields at most eight corners.
+struct Polygon {
+    std::array<glm::vec4, 12> v;
+    int n = 0;
+};
+
+// Keeps the part of the polygon where dot(plane, v) >= 0.
+void ClipAgainst(const Polygon& in, const glm::vec4& plane, Polygon& out) {
+    out.n = 0;
+    for (int i = 0; i < in.n; ++i) {
+        const glm::vec4& a = in.v[i];
+        const glm::vec4& b = in.v[(i + 1) % in.n];
+        float da = glm::dot(plane, a), db = glm::dot(plane, b);
+        if (da >= 0) out.v[out.n++] = a;
+        if ((da >= 0) != (db >= 0)) out.v[out.n++] = a + (b - a) * (da / (da - db));
+    }
+}
+
+// Near, left, right, bottom, top of the clip volume. Clipping the sides too keeps every screen position
+// inside the target, so the fixed-point edge functions never overflow.
+const std::array<glm::vec4, 5> kClipPlanes = {
+    glm::vec4(0, 0, 1, 1), glm::vec4(1, 0, 0, 1), glm::vec4(-1, 0, 0, 1), glm::vec4(0, 1, 0, 1), glm::vec4(0, -1, 0, 1),
+};
+
+bool Finite(const glm::vec4& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+struct ScreenVertex {
+    int64_t x, y;  // fixed point, y down
+    float depth;   // 0 near .. 1 far
+};
+
+struct Shade {
+    Color32 color;
+    bool blend = false;  // partly transparent: source over, no depth write
+};
+
+class TriangleWriter {
+public:
+    explicit TriangleWriter(RenderTexture& target) : target_(target), w_(target.width()), h_(target.height()) {}
+
+    void Draw(const glm::vec4& c0, const glm::vec4& c1, const glm::vec4& c2, const Shade& shade) {
+        // A broken mesh or transform must not reach the fixed-point edge functions.
+        if (!Finite(c0) || !Finite(c1) || !Finite(c2)) return;
+        // Quick reject when all corners lie outside one plane; most triangles need no clipping at all.
+        bool inside = true;
+        for (const auto& plane : kClipPlanes) {
+            float d0 = glm::dot(plane, c0), d1 = glm::dot(plane, c1), d2 = glm::dot(plane, c2);
+            if (d0 < 0 && d1 < 0 && d2 < 0) return;
+            inside = inside && d0 >= 0 && d1 >= 0 && d2 >= 0;
+        }
+        Polygon a, b;
+        a.v[0] = c0, a.v[1] = c1, a.v[2] = c2, a.n = 3;
+        if (!inside) {
+            for (const auto& plane : kClipPlanes) {
+                ClipAgainst(a, plane, b);
+                std::swap(a, b);
+                if (a.n < 3) return;
+            }
+        }
+        std::array<ScreenVertex, 12> s;
+        for (int i = 0; i < a.n; ++i) s[i] = ToScreen(a.v[i]);
+        for (int i = 1; i + 1 < a.n; ++i) Fill(s[0], s[i], s[i + 1], shade);
+    }
+
+private:
+    ScreenVertex ToScreen(const glm::vec4& clip) const {
+        float inv = 1.f / clip.w;
+        float sx = (clip.x * inv + 1.f) * 0.5f * static_cast<float>(w_);
+        float sy = (1.f - clip.y * inv) * 0.5f * static_cast<float>(h_);
+        return {std::llround(sx * kSubOne), std::llround(sy * kSubOne),
+                std::clamp(clip.z * inv * 0.5f + 0.5f, 0.f, 1.f)};
+    }
+
+    static int64_t Orient(const ScreenVertex& a, const ScreenVertex& b, int64_t px, int64_t py) {
+        return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    }
+    // Top-left fill rule for the winding made positive below: pixels on a shared edge are drawn once.
+    static int64_t Bias(const ScreenVertex& a, const ScreenVertex& b) {
+        bool top = a.y == b.y && b.x > a.x;
+        bool left = b.y < a.y;
+        return top || left ? 0 : -1;
+    }
+
+    void Fill(ScreenVertex v0, ScreenVertex v1, ScreenVertex v2, const Shade& shade) {
+        int64_t area = Orient(v0, v1, v2.x, v2.y);
+        if (area == 0) return;
+        if (area < 0) {
+            std::swap(v1, v2);
+            area = -area;
+        }
+        int minX = static_cast<int>(std::max<int64_t>(0, std::min({v0.x, v1.x, v2.x}) >> kSubBits));
+        int minY = static_cast<int>(std::max<int64_t>(0, std::min({v0.y, v1.y, v2.y}) >> kSubBits));
+        int maxX = static_cast<int>(std::min<int64_t>(w_ - 1, std::max({v0.x, v1.x, v2.x}) >> kSubBits));
+        int maxY = static_cast<int>(std::min<int64_t>(h_ - 1, std::max({v0.y, v1.y, v2.y}) >> kSubBits));
+        if (minX > maxX || minY > maxY) return;
+
+        // Edge functions at the first pixel centre, and their steps per pixel.
+        int64_t px = int64_t{minX} * kSubOne + kSubOne / 2, py = int64_t{minY} * kSubOne + kSubOne / 2;
+        int64_t row0 = Orient(v1, v2, px, py) + Bias(v1, v2);
+        int64_t row1 = Orient(v2, v0, px, py) + Bias(v2, v0);
+        int64_t row2 = Orient(v0, v1, px, py) + Bias(v0, v1);
+        int64_t dx0 = -(v2.y - v1.y) * kSubOne, dy0 = (v2.x - v1.x) * kSubOne;
+        int64_t dx1 = -(v0.y - v2.y) * kSubOne, dy1 = (v0.x - v2.x) * kSubOne;
+        int64_t dx2 = -(v1.y - v0.y) * kSubOne, dy2 = (v1.x - v0.x) * kSubOne;
+
+        // Depth is linear in screen space; as a plane over the edge weights.
+        float invArea = 1.f / static_cast<float>(area);
+        float z0 = v0.depth, z1 = v1.depth, z2 = v2.depth;
+
+        uint8_t* colors = target_.color().pixels().data();
+        float* depths = target_.depth().data();
+        const Color32 c = shade.color;
+        for (int y = minY; y <= maxY; ++y, row0 += dy0, row1 += dy1, row2 += dy2) {
+            int64_t e0 = row0, e1 = row1, e2 = row2;
+            size_t index = static_cast<size_t>(y) * w_ + minX;
+            for (int x = minX; x <= maxX; ++x, ++index, e0 += dx0, e1 += dx1, e2 += dx2) {
+                if ((e0 | e1 | e2) < 0) continue;
+                float z =
+                    (static_cast<float>(e0) * z0 + static_cast<float>(e1) * z1 + static_cast<float>(e2) * z2) * invArea;
+                if (!(z < depths[index])) continue;
+                uint8_t* p = colors + index * 4;
+                if (shade.blend) {
+                    int a = c.a;
+                    p[0] = static_cast<uint8_t>((c.r * a + p[0] * (255 - a) + 127) / 255);
+                    p[1] = static_cast<uint8_t>((c.g * a + p[1] * (255 - a) + 127) / 255);
+                    p[2] = static_cast<uint8_t>((c.b * a + p[2] * (255 - a) + 127) / 255);
+                    p[3] = static_cast<uint8_t>(std::max<int>(p[3], a));
+                    continue;
+                }
+                depths[index] = z;
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+        }
+    }
+
+    RenderTexture& target_;
+    int w_, h_;
+};
+
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
+
+Shade ShadeFor(const Material* material, const glm::vec3& normal, const RenderSettings& settings) {
+    if (settings.replacementColor) return {*settings.replacementColor, false};
+    glm::vec4 base = material ? material->color() : glm::vec4(1.f);
+    float light = 1.f;
+    if (settings.lighting) {
+        float len = glm::length(normal);
+        // Back faces are kept, so both sides of a face are lit alike.
+        float facing = len > 0 ? std::abs(glm::dot(normal / len, kLightDirection)) : 0.f;
+        light = kAmbient + kDiffuse * facing;
+    }
+    Color32 c{ToByte(base.r * light), ToByte(base.g * light), ToByte(base.b * light), ToByte(base.a)};
+    return {c, c.a < 255};
+}
+
+bool Drawn(const MeshRenderer& renderer, uint32_t cullingMask) {
+    const GameObject& go = renderer.gameObject();
+    return renderer.enabled() && go.activeInHierarchy() && ((cullingMask >> (go.layer & 31)) & 1u);
+}
+
+void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection, TriangleWriter& writer,
+                  const RenderSettings& settings, std::vector<glm::vec4>& clip, std::vector<glm::vec3>& world) {
+    auto* filter = renderer.gameObject().GetComponent<MeshFilter>();
+    if (!filter || !filter->sharedMesh) return;
+    const Mesh& mesh = *filter->sharedMesh;
+    glm::mat4 model = renderer.transform().localToWorldMatrix();
+    clip.resize(mesh.vertices.size());
+    world.resize(mesh.vertices.size());
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        glm::vec4 w = model * glm::vec4(mesh.vertices[i], 1.f);
+        world[i] = glm::vec3(w);
+        clip[i] = viewProjection * w;
+    }
+    for (size_t s = 0; s < mesh.subMeshes.size(); ++s) {
+        const Material* material = s < renderer.sharedMaterials.size() ? renderer.sharedMaterials[s].get() : nullptr;
+        if (!settings.replacementColor && material && material->color().a <= 0.f) continue;
+        const auto& indices = mesh.subMeshes[s];
+        for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+            uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
+            if (i0 >= clip.size() || i1 >= clip.size() || i2 >= clip.size()) continue;  // a broken mesh
+            glm::vec3 normal = glm::cross(world[i1] - world[i0], world[i2] - world[i0]);
+            writer.Draw(clip[i0], clip[i1], clip[i2], ShadeFor(material, normal, settings));
+        }
+    }
+}
+
+glm::mat4 ViewProjection(const Camera& camera, const RenderTexture& target) {
+    // A camera rendering into a target takes the target's aspect, as it does on the device.
+    float aspect = target.height() > 0 ? static_cast<float>(target.width()) / static_cast<float>(target.height()) : 1.f;
+    float nearPlane = std::max(camera.nearClipPlane, 1e-4f);
+    float farPlane = std::max(camera.farClipPlane, nearPlane * 2.f);
+    glm::mat4 projection = glm::perspective(glm::radians(camera.fieldOfView), aspect, nearPlane, farPlane);
+    return projection * camera.worldToCameraMatrix();
+}
+
+}  // namespace
+
+void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer* const> renderers,
+            const RenderSettings& settings) {
+    if (target.width() <= 0 || target.height() <= 0) return;
+    glm::mat4 viewProjection = ViewProjection(camera, target);
+    TriangleWriter writer(target);
+    std::vector<glm::vec4> clip;
+    std::vector<glm::vec3> world;
+    for (const MeshRenderer* renderer : renderers)
+        if (renderer && Drawn(*renderer, settings.cullingMask))
+            DrawRenderer(*renderer, viewProjection, writer, settings, clip, world);
+}
+
+void Render(const Camera& camera, RenderTexture& target, const RenderSettings& settings) {
+    auto renderers = camera.gameObject().scene().FindObjectsOfType<MeshRenderer>();
+    Render(camera, target, std::span<MeshRenderer* const>(renderers), settings);
+}
+
+int PickRoot(const Camera& camera, std::span<GameObject* const> roots, glm::ivec2 pixel, float bufferScale) {
+    float scale = std::clamp(bufferScale, 0.1f, 1.f);
+    int width = std::max(1, static_cast<int>(static_cast<float>(Screen::width) * scale));
+    int height = std::max(1, static_cast<int>(static_cast<float>(Screen::height) * scale));
+    int bx = static_cast<int>(std::floor(static_cast<float>(pixel.x) * scale));
+    int by = static_cast<int>(std::floor(static_cast<float>(pixel.y) * scale));
+    if (bx < 0 || by < 0 || bx >= width || by >= height) return -1;
+
+    // Id i + 1 per root, so the cleared colour (0) names none.
+    RenderTexture buffer(width, height);
+    buffer.Clear(Color32{0, 0, 0, 0});
+    for (size_t i = 0; i < roots.size(); ++i) {
+        if (!roots[i]) continue;
+        auto id = static_cast<uint32_t>(i + 1);
+        RenderSettings settings;
+        settings.replacementColor =
+            Color32{static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 255};
+        auto renderers = roots[i]->GetComponentsInChildren<MeshRenderer>();
+        Render(camera, buffer, std::span<MeshRenderer* const>(renderers), settings);
+    }
+    Color32 c = buffer.color().GetPixel(bx, height - 1 - by);
+    if (c.a != 255) return -1;
+    uint32_t id = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+    return id >= 1 && id <= roots.size() ? static_cast<int>(id - 1) : -1;
+}
+
+}  // namespace engine

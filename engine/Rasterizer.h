@@ -1,0 +1,41 @@
+#pragma once
+
+// The software rasteriser behind camera renders into RenderTextures: z-buffered triangles, back faces
+// kept, flat shading by the material's "_Color" under one fixed light. Also the colour-ID picking render.
+// Main thread only; it reads scene objects.
+
+#include "engine/Texture2D.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace engine {
+
+class Camera;
+class GameObject;
+class MeshRenderer;
+class RenderTexture;
+
+struct RenderSettings {
+    uint32_t cullingMask = ~0u;  // bit (1 << layer) per drawn layer
+    bool lighting = true;
+    // Every pixel drawn exactly in this colour, alpha included, without lighting (the picking shader).
+    std::optional<Color32> replacementColor;
+};
+
+// Draws every active, enabled MeshRenderer (with a MeshFilter) of the camera's scene whose object layer is
+// in the mask, seen through `camera` with the target's aspect, into target. The target is not cleared.
+void Render(const Camera& camera, RenderTexture& target, const RenderSettings& settings = {});
+// The same for the listed renderers only (still filtered by activity, enabled flag and mask).
+void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer* const> renderers,
+            const RenderSettings& settings = {});
+
+// Colour-ID picking: each listed root's active renderers drawn in a unique colour into a buffer of the
+// screen size times bufferScale; returns the index of the root under `pixel` (screen pixels from the
+// bottom-left corner), or -1.
+int PickRoot(const Camera& camera, std::span<GameObject* const> roots, glm::ivec2 pixel, float bufferScale = 1.f);
+
+}  // namespace engine

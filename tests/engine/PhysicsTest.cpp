@@ -1,0 +1,58 @@
+#include "engine/Physics.h"
+#include "tests/support/SteppedScene.h"
+
+#include <gtest/gtest.h>
+
+namespace zelto::test {
+namespace {
+
+TEST(PhysicsTest, RayCastListsTheCollidersAlongTheRayNearestFirst) {
+    SteppedScene s;
+    auto& far = s.Create("Far");
+    far.transform().SetPosition({0, 0, 8});
+    far.AddComponent<engine::BoxCollider>();
+    auto& near = s.Create("Near");
+    near.transform().SetPosition({0, 0, 3});
+    near.AddComponent<engine::SphereCollider>()->radius = 0.5f;
+    auto& aside = s.Create("Aside");
+    aside.transform().SetPosition({4, 0, 5});
+    aside.AddComponent<engine::BoxCollider>();
+    auto& off = s.Create("Switched Off");
+    off.transform().SetPosition({0, 0, 5});
+    off.AddComponent<engine::BoxCollider>()->SetEnabled(false);
+    s.Load();
+
+    std::vector<engine::RaycastHit> hits(10);
+    const engine::Ray ray{{0, 0, 0}, {0, 0, 1}};
+    ASSERT_EQ(engine::Physics::RaycastNonAlloc(ray, hits), 2);
+    EXPECT_EQ(hits[0].collider->gameObject().name(), "Near");
+    EXPECT_NEAR(hits[0].distance, 2.5f, 1e-4);
+    EXPECT_EQ(hits[1].collider->gameObject().name(), "Far");
+    EXPECT_NEAR(hits[1].distance, 7.5f, 1e-4);
+
+    std::vector<engine::RaycastHit> one(1);  // room for one: the nearest
+    ASSERT_EQ(engine::Physics::RaycastNonAlloc(ray, one), 1);
+    EXPECT_EQ(one[0].collider->gameObject().name(), "Near");
+    EXPECT_EQ(engine::Physics::RaycastNonAlloc(ray, hits, 2), 0);  // out of reach
+}
+
+TEST(PhysicsTest, PushedSphereStopsAtAWall) {
+    SteppedScene s;
+    auto& rig = s.Create("Rig");
+    auto* body = rig.AddComponent<engine::Rigidbody>();
+    rig.AddComponent<engine::SphereCollider>()->radius = 0.25f;
+    auto& wall = s.Create("Wall");
+    wall.transform().SetPosition({0, 0, 2});
+    wall.AddComponent<engine::BoxCollider>()->size = {4, 4, 0.2f};
+    s.Load();
+
+    body->AddForce({0, 0, 3}, engine::ForceMode::Impulse);
+    s.Advance(0.2);
+    EXPECT_GT(rig.transform().position().z, 0.5f);
+    s.Advance(2);
+    EXPECT_NEAR(rig.transform().position().z, 2 - 0.1f - 0.25f, 1e-3);  // resting against the wall's face
+    EXPECT_NEAR(body->velocity.z, 0, 1e-4);
+}
+
+}  // namespace
+}  // namespace zelto::test

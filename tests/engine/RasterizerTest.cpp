@@ -1,0 +1,194 @@
+#include "engine/Rasterizer.h"
+
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Mesh.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace {
+
+using engine::Color32;
+
+constexpr Color32 kClear{10, 20, 30, 255};
+constexpr Color32 kRed{255, 0, 0, 255};
+constexpr Color32 kBlue{0, 0, 255, 255};
+
+std::shared_ptr<engine::Mesh> BoxMesh(glm::vec3 size) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    glm::vec3 h = size * 0.5f;
+    for (int i = 0; i < 8; ++i) mesh->vertices.emplace_back(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+    mesh->subMeshes.push_back(
+        {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5});
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+glm::vec4 ToColor(Color32 c) {
+    return glm::vec4(c.r, c.g, c.b, c.a) / 255.f;
+}
+
+class RasterizerTest : public ::testing::Test {
+protected:
+    engine::Scene scene{"test"};
+    engine::Camera* camera = scene.CreateGameObject("Camera").AddComponent<engine::Camera>();
+    engine::RenderTexture target{100, 100};
+    engine::RenderSettings unlit{~0u, false, std::nullopt};
+
+    RasterizerTest() { target.Clear(kClear); }
+
+    engine::GameObject& Box(const std::string& name, glm::vec3 position, Color32 color, glm::vec3 size = glm::vec3(1),
+                            engine::GameObject* parent = nullptr) {
+        auto& go = scene.CreateGameObject(name, parent ? &parent->transform() : nullptr);
+        go.transform().SetPosition(position);
+        go.AddComponent<engine::MeshFilter>()->sharedMesh = BoxMesh(size);
+        auto material = std::make_shared<engine::Material>();
+        material->SetMainColor(ToColor(color));
+        go.AddComponent<engine::MeshRenderer>()->sharedMaterials.push_back(material);
+        return go;
+    }
+    // Pixel from the bottom-left corner, as screen points are given.
+    Color32 At(int x, int y) const { return target.color().GetPixel(x, target.height() - 1 - y); }
+};
+
+TEST_F(RasterizerTest, BoxCoversItsProjectionAndTheNearerBoxWins) {
+    // The near box is drawn first, so only the depth test keeps it in front.
+    Box("Near", {0, 0, 5}, kRed);
+    Box("Far", {0, 0, 8}, kBlue, glm::vec3(3));
+    engine::Render(*camera, target, unlit);
+
+    // The near box's front face at 4.5 m spans 0.5 / (4.5 tan 30deg) of the half view: pixels ~40..59.
+    EXPECT_EQ(At(50, 50), kRed);
+    EXPECT_EQ(At(42, 50), kRed);
+    EXPECT_EQ(At(50, 57), kRed);
+    EXPECT_EQ(At(37, 50), kBlue);
+    EXPECT_EQ(At(50, 63), kBlue);
+    EXPECT_EQ(At(5, 5), kClear);
+    EXPECT_EQ(At(95, 95), kClear);
+
+    glm::mat4 projection = glm::perspective(glm::radians(60.f), 1.f, camera->nearClipPlane, camera->farClipPlane);
+    glm::vec4 clip = projection * glm::vec4(0, 0, -4.5f, 1);
+    EXPECT_NEAR(target.Depth(50, 50), clip.z / clip.w * 0.5f + 0.5f, 1e-5);
+    EXPECT_EQ(target.Depth(5, 5), 1.f);
+}
+
+TEST_F(RasterizerTest, LightingShadesFacesDifferentlyButNeverBlack) {
+    camera->transform().SetPosition({0, 3, 0});
+    camera->transform().SetEulerAngles({30, 0, 0});  // looking down at the box
+    Box("Box", {0, 0, 5}, {200, 200, 200, 255}, glm::vec3(2));
+    engine::Render(*camera, target);
+
+    int shades = 0;
+    Color32 last = kClear;
+    for (int y = 0; y < 100; ++y) {
+        Color32 c = At(50, y);
+        if (c == kClear) continue;
+        EXPECT_GT(c.r, 60);
+        EXPECT_LE(c.r, 200);
+        if (c != last) ++shades;
+        last = c;
+    }
+    EXPECT_GE(shades, 2);  // the top and the front face
+}
+
+TEST_F(RasterizerTest, TriangleCrossingTheNearPlaneIsClippedNotMirrored) {
+    // A floor running from behind the camera far ahead: only the part in front may draw, below the horizon.
+    auto& floor = scene.CreateGameObject("Floor");
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->vertices = {{-50, -1, -5}, {50, -1, -5}, {-50, -1, 50}, {50, -1, 50}, {0, -1, 0}};
+    mesh->subMeshes = {{0, 1, 2, 1, 3, 2, 4, 3, 2}};
+    floor.AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
+    floor.AddComponent<engine::MeshRenderer>()->sharedMaterials.push_back(
+        std::make_shared<engine::Material>("Standard"));
+    engine::Render(*camera, target, unlit);
+
+    for (int x : {0, 50, 99}) {
+        EXPECT_EQ(At(x, 0), (Color32{255, 255, 255, 255})) << x;
+        EXPECT_EQ(At(x, 40), (Color32{255, 255, 255, 255})) << x;
+        EXPECT_EQ(At(x, 55), kClear) << x;
+        EXPECT_EQ(At(x, 99), kClear) << x;
+    }
+}
+
+TEST_F(RasterizerTest, BrokenMeshDrawsOnlyItsSoundTriangles) {
+    auto& go = scene.CreateGameObject("Broken");
+    go.transform().SetPosition({0, 0, 5});
+    auto mesh = std::make_shared<engine::Mesh>();
+    float nan = std::numeric_limits<float>::quiet_NaN();
+    mesh->vertices = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {nan, 0, 0}, {1e7f, 1e7f, 0}};
+    // A sound triangle, one with a NaN corner, one past the vertices, one reaching far away, a stray index.
+    mesh->subMeshes = {{0, 2, 1, 3, 1, 2, 0, 9, 1, 4, 0, 1, 2}};
+    go.AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
+    go.AddComponent<engine::MeshRenderer>();
+    engine::Render(*camera, target, unlit);
+    EXPECT_EQ(At(45, 45), (Color32{255, 255, 255, 255}));  // the sound triangle
+    EXPECT_EQ(At(70, 60), (Color32{255, 255, 255, 255}));  // the one reaching far off screen, clipped
+    EXPECT_EQ(At(45, 60), kClear);
+}
+
+TEST_F(RasterizerTest, HiddenRenderersAreNotDrawn) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::GameObject&)> hide;
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        {"inactive", [](engine::GameObject& go) { go.SetActive(false); }, ~0u},
+        {"inactive parent", [](engine::GameObject& go) { go.transform().parent()->gameObject().SetActive(false); },
+         ~0u},
+        {"disabled renderer",
+         [](engine::GameObject& go) { go.GetComponent<engine::MeshRenderer>()->SetEnabled(false); }, ~0u},
+        {"layer outside the mask", [](engine::GameObject& go) { go.layer = 9; }, ~(1u << 9)},
+        {"no mesh", [](engine::GameObject& go) { go.GetComponent<engine::MeshFilter>()->sharedMesh.reset(); }, ~0u},
+        {"shown (control)", [](engine::GameObject&) {}, 1u},
+    };
+    for (const auto& c : cases) {
+        target.Clear(kClear);
+        auto& parent = scene.CreateGameObject(std::string("Parent ") + c.name);
+        auto& box = Box(c.name, {0, 0, 5}, kRed, glm::vec3(1), &parent);
+        c.hide(box);
+        engine::Render(*camera, target, {c.mask, false, std::nullopt});
+        bool shown = std::string(c.name) == "shown (control)";
+        EXPECT_EQ(At(50, 50) == kRed, shown) << c.name;
+        parent.SetActive(false);  // out of the way of the next case
+    }
+}
+
+TEST_F(RasterizerTest, PickRootAnswersTheRootUnderThePixel) {
+    engine::Screen::width = 100;
+    engine::Screen::height = 200;
+    auto& left = scene.CreateGameObject("Left");
+    Box("LeftPart", {-1, 0, 5}, kRed, glm::vec3(1), &left);
+    Box("LeftPart2", {-1, 1.5f, 5}, kRed, glm::vec3(1), &left);
+    auto& right = scene.CreateGameObject("Right");
+    Box("RightPart", {1, 0, 5}, kBlue, glm::vec3(1), &right);
+    auto& behind = scene.CreateGameObject("Behind");
+    Box("BehindPart", {1, 0, 9}, kBlue, glm::vec3(3), &behind);
+    engine::GameObject* roots[] = {&left, &behind, &right};
+
+    auto screen = [&](glm::vec3 world) { return glm::ivec2(glm::vec2(camera->WorldToScreenPoint(world))); };
+    for (float scale : {1.f, 0.5f}) {
+        EXPECT_EQ(engine::PickRoot(*camera, roots, screen({-1, 0, 4.5f}), scale), 0) << scale;
+        EXPECT_EQ(engine::PickRoot(*camera, roots, screen({-1, 1.5f, 4.5f}), scale), 0) << scale;
+        EXPECT_EQ(engine::PickRoot(*camera, roots, screen({1, 0, 4.5f}), scale), 2) << scale;  // nearer than Behind
+        EXPECT_EQ(engine::PickRoot(*camera, roots, screen({1, 1.2f, 7.5f}), scale), 1) << scale;
+        EXPECT_EQ(engine::PickRoot(*camera, roots, {2, 2}, scale), -1) << scale;
+        EXPECT_EQ(engine::PickRoot(*camera, roots, {-1, -1}, scale), -1) << scale;
+        EXPECT_EQ(engine::PickRoot(*camera, roots, {100, 50}, scale), -1) << scale;
+    }
+    left.SetActive(false);
+    EXPECT_EQ(engine::PickRoot(*camera, roots, screen({-1, 0, 4.5f}), 1.f), -1);
+    engine::Screen::width = 1080;
+    engine::Screen::height = 1920;
+}
+
+}  // namespace
