@@ -1,7 +1,9 @@
 #include "app/LoadScene.h"
 
+#include "app/SceneItems.h"
 #include "ar/RoomController.h"
 #include "catalogue/LanguageController.h"
+#include "catalogue/LoadAssets.h"
 #include "core/LoaderBar.h"
 #include "core/ReloadFromSettingsView.h"
 #include "core/SplashBehaviour.h"
@@ -16,24 +18,6 @@
 
 namespace zelto::app {
 namespace {
-
-ui::RectTransform& FullScreen(engine::Scene& scene, const std::string& name, engine::Transform& parent) {
-    auto& go = scene.CreateGameObject<ui::RectTransform>(name, &parent);
-    auto& rt = static_cast<ui::RectTransform&>(go.transform());
-    rt.SetAnchors({0, 0}, {1, 1});
-    rt.SetSizeDelta({0, 0});
-    return rt;
-}
-
-ui::RectTransform& Item(engine::Scene& scene, const std::string& name, engine::Transform& parent, glm::vec2 anchor,
-                        glm::vec2 position, glm::vec2 size) {
-    auto& go = scene.CreateGameObject<ui::RectTransform>(name, &parent);
-    auto& rt = static_cast<ui::RectTransform&>(go.transform());
-    rt.SetAnchors(anchor, anchor);
-    rt.SetAnchoredPosition(position);
-    rt.SetSizeDelta(size);
-    return rt;
-}
 
 // The market change's view, which the splash reads at every hand-over, in the main machine.
 void AddReloadView(engine::Scene& scene) {
@@ -55,6 +39,9 @@ StartupLoad AddStartupLoad(engine::Scene& scene, engine::Transform& canvas) {
     // The current room comes with the AR subsystem; its first form stands in until then.
     AddUnlessPresent<RoomController>(scene);
     AddReloadView(scene);
+    // Points the bundle manager at the showroom's bundles, named by the catalogue's list "Showroom".
+    if (!scene.FindObjectOfType<LoadAssets>(true))
+        scene.CreateGameObject("LoadAssets").AddComponent<LoadAssets>()->assetName = "Showroom";
 
     // The splash lies over everything and catches every touch until it has faded.
     auto& splash = FullScreen(scene, "Splash", canvas);

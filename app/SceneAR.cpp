@@ -2,7 +2,12 @@
 
 #include "app/ARSceneSetup.h"
 #include "app/LoadScene.h"
+#include "app/RoomsScene.h"
+#include "app/SceneItems.h"
 #include "ar/ScanningAnim.h"
+#include "ar/ShakeDetection.h"
+#include "ar/ShakeUI.h"
+#include "ar/ShakeView.h"
 #include "ar/Travlox.h"
 #include "browse/Browse.h"
 #include "browse/BrowseView.h"
@@ -12,12 +17,19 @@
 #include "core/AlertController.h"
 #include "core/AnimationAndSound.h"
 #include "core/Buttons.h"
+#include "core/CaptureView.h"
+#include "core/DeepLinkingManager.h"
 #include "core/GenericController.h"
 #include "core/HideAllView.h"
+#include "core/LandscapeHelperView.h"
+#include "core/LandscapeView.h"
 #include "core/LiveView.h"
+#include "core/MenuController.h"
 #include "core/MenuView.h"
+#include "core/OrientationView.h"
 #include "core/PressHandler.h"
 #include "core/ProductView.h"
+#include "core/TwoPointZeroInstantiator.h"
 #include "core/UIController.h"
 #include "engagement/ChatController.h"
 #include "engagement/ConversationalView.h"
@@ -32,10 +44,14 @@
 #include "placement/ExternalAssetController.h"
 #include "placement/FloatView.h"
 #include "placement/PortalInstantiator.h"
+#include "shop/ShoppingBag.h"
 #include "shop/ShoppingBagView.h"
+#include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
+#include "ui/LayoutGroup.h"
 #include "ui/RectTransform.h"
+#include "ui/ScrollRect.h"
 #include "visualsearch/VSProductView.h"
 #include "visualsearch/VSProductsView.h"
 #include "visualsearch/VisualSearch.h"
@@ -46,22 +62,6 @@
 
 namespace zelto::app {
 namespace {
-
-template <class V>
-V* AddView(engine::Scene& scene, engine::GameObject& machine) {
-    auto& go = scene.CreateGameObject(std::string(V::StaticTypeName()), &machine.transform());
-    return go.AddComponent<V>();
-}
-
-template <class C>
-C* AddSingleton(engine::Scene& scene) {
-    return scene.CreateGameObject(std::string(C::StaticTypeName())).AddComponent<C>();
-}
-
-ui::RectTransform& AddItem(engine::Scene& scene, const std::string& name, engine::Transform& parent) {
-    auto& go = scene.CreateGameObject<ui::RectTransform>(name, &parent);
-    return static_cast<ui::RectTransform&>(go.transform());
-}
 
 // A button of the AR screen: an image that catches touches, a press handler of its group, and its
 // animation and pressed look. Positions are in canvas units.
@@ -87,6 +87,130 @@ PressHandler* MakeButton(engine::Scene& scene, engine::Transform& parent, const 
     handler->useFade = true;
     handler->_longPressDuration = std::move(stages);
     return handler;
+}
+
+// The floating-state buttons, shown while a product floats: they start off screen. The heart carries
+// its filled and empty pictures as its first two children. The reload and clear-room buttons belong to
+// neither set: the load brings the first in when it fails, the shake view the second.
+void AddFloatingButtons(engine::Scene& scene, ui::RectTransform& sets, Buttons& buttons) {
+    auto floating = [&](const std::string& name, BUTTONENUM group, float x) {
+        auto* handler = MakeButton(scene, sets, name, group, {0.5f, 0}, {x, 260});
+        handler->_anim->OnScreenStart = false;
+        buttons._floating.emplace_back(&handler->gameObject());
+        return handler;
+    };
+    floating("Close Button", BUTTONENUM::CLOSEBUTTON, -280);
+    auto* heart = floating("Favorite Button", BUTTONENUM::FAVORITE, -140);
+    for (const char* picture : {"Favorite Filled", "Favorite Empty"}) {
+        auto& rt = AddItem(scene, picture, heart->transform());
+        rt.SetAnchors({0, 0}, {1, 1});
+        rt.SetSizeDelta({0, 0});
+        rt.gameObject().AddComponent<ui::Image>()->raycastTarget = false;
+    }
+    floating("Put Down Button", BUTTONENUM::CHECKOBJ, 0);
+    floating("Add To Bag Button", BUTTONENUM::SHOPINGBAGADD, 140);
+    floating("Product Info Button", BUTTONENUM::SHOPPINGBAGINFO, 280);
+    MakeButton(scene, sets, "Reload Button", BUTTONENUM::RELOAD, {0.5f, 0.5f}, {0, 0})->_anim->OnScreenStart = false;
+    // The shake view brings it in to offer clearing the room.
+    MakeButton(scene, sets, "Clear Room Button", BUTTONENUM::CLEARROOMBUTTON, {0.5f, 0.5f}, {0, -200})
+        ->_anim->OnScreenStart = false;
+}
+
+// The menu drawer: a panel over the blur that slides in from the left, with its entries. "Menu Close Button"
+// goes back to the live view.
+void AddMenuDrawer(engine::Scene& scene, engine::Transform& canvas, TilkController& hub) {
+    auto& drawer = AddItem(scene, "Menu Drawer", canvas);
+    drawer.SetAnchors({0, 0}, {0, 1});
+    drawer.SetPivot({0, 0.5f});
+    drawer.SetSizeDelta({560, 0});
+    auto& go = drawer.gameObject();
+    go.AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+    auto* look = go.AddComponent<ui::CanvasGroup>();
+    auto* anim = go.AddComponent<AnimationAndSound>();
+    anim->Animate = anim->ActivateCanvas = true;
+    anim->canvasCGItem = look;
+    anim->OffScreenOffset = {-600, 0, 0};
+    anim->MoveInTime = anim->MoveOutTime = 0.3f;
+    anim->MoveInEastype = anim->MoveOutEastype = engine::Ease::OutQuad;
+    hub._menuAas = anim;
+
+    auto& entries = AddItem(scene, "Menu Entries", drawer);
+    entries.SetAnchors({0, 0}, {1, 1});
+    entries.SetSizeDelta({0, -200});
+    auto* menu = go.AddComponent<MenuController>();
+    menu->_vlg = entries.gameObject().AddComponent<ui::VerticalLayoutGroup>();
+    auto entry = [&](const std::string& name, BUTTONENUM group, engine::Ref<PressHandler>& handler,
+                     std::vector<engine::Ref<ui::Graphic>>& graphics) {
+        auto& rt = AddItem(scene, name, entries);
+        rt.SetSizeDelta({480, 100});
+        auto* image = rt.gameObject().AddComponent<ui::Image>();
+        auto* press = rt.gameObject().AddComponent<PressHandler>();
+        press->_group = group;
+        handler = press;
+        graphics.emplace_back(image);
+    };
+    entry("Menu Save Room", BUTTONENUM::SAVEROOM, menu->_saveButtonHandler, menu->_saveButtonGraphics);
+    entry("Menu My Rooms", BUTTONENUM::MYROOMS, menu->_loadButtonHandler, menu->_loadButtonGraphics);
+    entry("Menu Rescan", BUTTONENUM::RESCAN, menu->_rescanButtonHandler, menu->_rescanButtonGraphics);
+
+    auto& close = AddItem(scene, "Menu Close Button", drawer);
+    close.SetAnchors({1, 1}, {1, 1});
+    close.SetSizeDelta({100, 100});
+    close.SetAnchoredPosition({-70, -70});
+    close.gameObject().AddComponent<ui::Image>();
+    close.gameObject().AddComponent<PressHandler>()->_group = BUTTONENUM::LIVEVIEW;
+}
+
+// The newer browse and search interface, built by the UI generation switch from these templates.
+void AddTwoPointZero(engine::Scene& scene, engine::GameObject& machine, engine::Transform& canvas) {
+    auto* instantiator = AddSingleton<TwoPointZeroInstantiator>(scene);
+    instantiator->_isTwoPointO = true;
+    instantiator->_allCategoriesListParent = &canvas;
+    instantiator->_visualSearchView = machine.GetComponentInChildren<VisualSearchView>(true);
+    instantiator->_vSViewButtonTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
+        auto* handler = MakeButton(scene, parent, "Visual Search Button", BUTTONENUM::VISUALSEARCH, {0, 0}, {90, 250});
+        AddItem(scene, "Visual Search Icon", handler->transform()).gameObject().AddComponent<ui::Image>();
+        return handler->gameObject();
+    };
+    instantiator->_startVSButtonTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
+        auto* handler =
+            MakeButton(scene, parent, "Start Visual Search Button", BUTTONENUM::STARTVSBUTTON, {0.5f, 0}, {0, 78});
+        handler->gameObject().SetActive(false);  // shown by the visual-search view
+        return handler->gameObject();
+    };
+    instantiator->_vSBoundingBoxTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
+        auto& box = AddItem(scene, "VSBoundingBox", parent);
+        box.gameObject().SetActive(false);
+        return box.gameObject();
+    };
+    instantiator->_visualSearchTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
+        auto& panel = scene.CreateGameObject<ui::RectTransform>("VisualSearchPanel", &parent);
+        panel.SetActive(false);
+        return panel;
+    };
+    instantiator->_allCategoriesListTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
+        auto& list = AddItem(scene, "AllCategoriesList", parent);
+        list.SetAnchors({0, 0}, {1, 1});
+        list.SetSizeDelta({0, 0});
+        auto* anim = list.gameObject().AddComponent<AnimationAndSound>();
+        anim->Animate = anim->ActivateCanvas = true;
+        anim->OffScreenOffset = {800, 0, 0};
+        anim->MoveInTime = anim->MoveOutTime = 0.3f;
+        auto* scroll = list.gameObject().AddComponent<ui::ScrollRect>();
+        auto& content = AddItem(scene, "AllCategoriesContent", list);
+        content.gameObject().AddComponent<ui::VerticalLayoutGroup>();
+        scroll->content = &content;
+        return list.gameObject();
+    };
+    instantiator->_allCategoriesListItemTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
+        return AddItem(scene, "AllCategoriesListItem", parent).gameObject();
+    };
+    instantiator->_allCategoriesButtonTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
+        auto& button = AddItem(scene, "AllCategoriesButton", parent);
+        button.gameObject().AddComponent<ui::Image>();
+        button.gameObject().AddComponent<ui::Button>();
+        return button.gameObject();
+    };
 }
 
 }  // namespace
@@ -120,6 +244,11 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddView<VSProductsView>(scene, machine);
     AddView<VSProductView>(scene, machine);
     AddView<ShoppingBagView>(scene, machine);
+    AddView<ShakeView>(scene, machine);
+    AddView<OrientationView>(scene, machine);
+    AddView<CaptureView>(scene, machine);
+    AddView<LandscapeHelperView>(scene, machine);
+    AddView<LandscapeView>(scene, machine);
     out.hub->FSM = out.mainFSM;
     AddARScene(scene, ar, machine);
 
@@ -135,12 +264,17 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddSingleton<NotificationHandler>(scene);
     AddSingleton<ChatController>(scene);
     AddSingleton<VisualSearch>(scene);
+    out.hub->ShoppingBag = &AddSingleton<ShoppingBag>(scene)->gameObject();
     AddSingleton<PortalInstantiator>(scene);
     AddSingleton<Browse>(scene);
     AddSingleton<AlertController>(scene);
     AddSingleton<UIController>(scene);
+    // A shake in the furnished live view offers to clear the room.
+    AddSingleton<ShakeUI>(scene)->shakeDetection = AddSingleton<ShakeDetection>(scene);
     auto* placement = AddSingleton<ExternalAssetController>(scene);
     placement->Models = &scene.CreateGameObject("Models", &placement->transform()).transform();
+    // Stays active: the parked containers of a saved room still fetch their models.
+    placement->_hidden = &scene.CreateGameObject("Hidden", &placement->transform()).transform();
 
     // The home canvas in the app's reference units: 1334 tall.
     auto& canvasObject = scene.CreateGameObject<ui::RectTransform>("HomeCanvas", &hubObject.transform());
@@ -148,18 +282,8 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     out.homeCanvas->scaleFactor = static_cast<float>(engine::Screen::height) / 1334.f;
     out.hub->_homeCanvas = &canvasObject.transform();
 
-    auto& sets = AddItem(scene, "Buttons", canvasObject.transform());
-    sets.SetAnchors({0, 0}, {1, 1});
-    sets.SetSizeDelta({0, 0});
-    auto* buttons = sets.gameObject().AddComponent<Buttons>();
-    for (auto* handler :
-         {MakeButton(scene, sets, "Add Button", BUTTONENUM::ADDBUTTON, {0.5f, 0}, {0, 110}, {1, 2, 5, 10, 20}),
-          MakeButton(scene, sets, "Menu Button", BUTTONENUM::MENUVIEW, {0, 1}, {90, -90}),
-          MakeButton(scene, sets, "Shopping Bag Open Button", BUTTONENUM::SHOPINGBAG, {1, 1}, {-90, -90})})
-        buttons->_nonFloating.emplace_back(handler->_anim);
-    out.hub->_buttonScript = buttons;
-
-    // The black overlay lies over the buttons and catches touches only when asked.
+    // The black overlay lies under the AR screen buttons (the shake view's clear-room button must stay
+    // pressable over it) and catches touches only when asked.
     auto& blur = AddItem(scene, "Blur", canvasObject.transform());
     blur.SetAnchors({0, 0}, {1, 1});
     blur.SetSizeDelta({0, 0});
@@ -169,6 +293,27 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     overlay->blocksRaycasts = false;
     blur.gameObject().SetActive(false);
     out.hub->_blurBackground = overlay;
+
+    auto& sets = AddItem(scene, "Buttons", canvasObject.transform());
+    sets.SetAnchors({0, 0}, {1, 1});
+    sets.SetSizeDelta({0, 0});
+    auto* buttons = sets.gameObject().AddComponent<Buttons>();
+    for (auto* handler :
+         {MakeButton(scene, sets, "Add Button", BUTTONENUM::ADDBUTTON, {0.5f, 0}, {0, 110}, {1, 2, 5, 10, 20}),
+          MakeButton(scene, sets, "Browse Button", BUTTONENUM::STARTEXPLORING, {0.5f, 0}, {-150, 110}),
+          MakeButton(scene, sets, "Menu Button", BUTTONENUM::MENUVIEW, {0, 1}, {90, -90}),
+          MakeButton(scene, sets, "Shopping Bag Open Button", BUTTONENUM::SHOPINGBAG, {1, 1}, {-90, -90})})
+        buttons->_nonFloating.emplace_back(handler->_anim);
+    AddFloatingButtons(scene, sets, *buttons);
+    out.hub->_buttonScript = buttons;
+    if (auto* menuButton = scene.Find("Menu Button"))
+        UIController::AddItemToList(
+            "Menu Button", std::make_shared<UIItem>(UIItem{"Menu Button",
+                                                           static_cast<ui::RectTransform*>(&menuButton->transform()),
+                                                           {90, 90},
+                                                           AnchorPresets::AlignTopLeft}));
+
+    AddMenuDrawer(scene, canvasObject.transform(), *out.hub);
 
     // The phone-sweep hint shown while the floor is scanned, with its waypoints on the canvas.
     auto& hint = AddItem(scene, "ScanningAnim", canvasObject.transform());
@@ -184,7 +329,12 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     hint.gameObject().SetActive(false);
     out.hub->_scanAnim = &hint.gameObject();
 
+    AddSavedRooms(scene, machine, canvasObject.transform(), *out.hub);
     AddStartupLoad(scene, canvasObject.transform());
+    if (auto* layout = UIController::instance ? UIController::instance : scene.FindObjectOfType<UIController>(true))
+        layout->_homeCanvas = static_cast<ui::RectTransform*>(&canvasObject.transform());
+    AddSingleton<DeepLinkingManager>(scene);
+    AddTwoPointZero(scene, machine, canvasObject.transform());
 
     engine.LoadScene();
     return out;

@@ -1,12 +1,21 @@
 #include "app/SessionHooks.h"
 
+#include "app/GestureVerbs.h"
+#include "app/RoomsScene.h"
 #include "core/AlertController.h"
+#include "core/DeepLinkingManager.h"
 #include "core/FiniteStateMachine.h"
 #include "core/PopupBehaviour.h"
 #include "core/SoundManager.h"
+#include "engagement/ChatController.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "placement/ExternalAssetController.h"
+#include "placement/ProductObjectContainer.h"
+#include "platform/Analytics.h"
+#include "platform/SystemBrowser.h"
+#include "ui/InputField.h"
 #include "ui/RectTransform.h"
 
 namespace zelto::app {
@@ -63,6 +72,35 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
     connections_ += PopupBehaviour::OnPopupShown.Subscribe([this](const std::string& text) {
         trace_.Emit("popup", {{"text", text}});
     });
+    connections_ += ChatController::OnBubbleShown.Subscribe([this](const std::string& text) {
+        trace_.Emit("popup", {{"text", text}, {"from", std::string("chat")}});
+    });
+    connections_ += ProductObjectContainer::OnModelLoaded.Subscribe([this](ProductObjectContainer& container) {
+        const auto& record = container.ProductObject();
+        trace_.Emit("room", {{"event", "product added"}, {"product", record ? record->_productID : std::string()}});
+    });
+    TraceOpenedURLs();
+    TraceRooms(trace_, connections_);
+    if (auto* analytics = dynamic_cast<platform::RecordingAnalytics*>(&platform::Analytics::Instance())) {
+        connections_ += analytics->OnTrack.Subscribe([this](const platform::AnalyticsEvent& e) {
+            std::string levels;
+            for (auto& level : e.siteLevels) levels += (levels.empty() ? "" : "|") + level;
+            sim::TraceFields fields{{"event", e.contentEvent},
+                                    {"type", std::string(e.view ? "view" : "link")},
+                                    {"site", levels},
+                                    {"previous", e.previousPage},
+                                    {"navigation", e.navigationEvent}};
+            if (!e.productId.empty()) fields.emplace_back("product", e.productId);
+            trace_.Emit("analytics", fields);
+        });
+    }
+}
+
+void SessionHooks::TraceOpenedURLs() {
+    if (auto* browser = dynamic_cast<platform::RecordingSystemBrowser*>(&platform::SystemBrowser::Instance()))
+        connections_ += browser->OnOpen.Subscribe([this](const std::string& url) {
+            trace_.Emit("url", {{"url", url}});
+        });
 }
 
 std::string SessionHooks::CurrentViews() const {
@@ -90,6 +128,7 @@ engine::Result<void> SessionHooks::Touch(const std::string& name, double seconds
 }
 
 void SessionHooks::Register(sim::SessionRunner& runner) {
+    RegisterGestureVerbs(runner);
     runner.AddCondition(
         "view",
         [this](const std::vector<std::string>& args) -> engine::Result<std::function<bool()>> {
@@ -108,10 +147,48 @@ void SessionHooks::Register(sim::SessionRunner& runner) {
         if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: tap NAME");
         return Touch(line.words[1], 0);
     });
+    // `place PRODUCTID`: the product chosen as from a list, through the placement entry.
+    runner.AddVerb("place", [](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
+        if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: place PRODUCTID");
+        if (!ExternalAssetController::instance)
+            return engine::MakeError(engine::ErrorKind::NotFound, "no placement controller in the scene");
+        ExternalAssetController::instance->ProductSelectedFromMenu(line.words[1], CATEGORYTYPE::NONE);
+        return {};
+    });
+    // `deeplink TEXT`: the platform bridge hands TEXT over as a deep link's native message.
+    runner.AddVerb("deeplink", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
+        if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: deeplink TEXT");
+        auto* manager = engine_.scene().FindObjectOfType<DeepLinkingManager>(true);
+        if (!manager) return engine::MakeError(engine::ErrorKind::NotFound, "no deep-link manager in the scene");
+        manager->OnReceiveDeepLink(line.words[1]);
+        return {};
+    });
+    // `type NAME "text"`: the text typed into the named input field, then editing ends.
+    runner.AddVerb("type", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
+        if (line.words.size() != 3) return engine::MakeError(engine::ErrorKind::Invalid, "usage: type NAME \"text\"");
+        engine::GameObject* go = engine_.scene().Find(line.words[1]);
+        auto* field = go ? go->GetComponent<ui::InputField>() : nullptr;
+        if (!field)
+            return engine::MakeError(engine::ErrorKind::NotFound, "no active input field named " + line.words[1]);
+        field->ActivateInputField();
+        field->text = line.words[2];
+        engine_.StepFrames(1);
+        field->DeactivateInputField();
+        field->onEndEdit(field->text);
+        engine_.StepFrames(1);
+        return {};
+    });
     runner.AddVerb("hold", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
         auto seconds = line.words.size() == 3 ? sim::SessionRunner::ParseDuration(line.words[2]) : std::nullopt;
         if (!seconds) return engine::MakeError(engine::ErrorKind::Invalid, "usage: hold NAME DURATION");
         return Touch(line.words[1], *seconds);
+    });
+    // `back`: the phone's back key.
+    runner.AddVerb("back", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
+        if (line.words.size() != 1) return engine::MakeError(engine::ErrorKind::Invalid, "usage: back");
+        engine::Input::PressKey(engine::KeyCode::Escape);
+        engine_.StepFrames(1);
+        return {};
     });
 }
 

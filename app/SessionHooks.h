@@ -1,9 +1,10 @@
 #pragma once
 
 // What joins the running scene to the trace and to the session script: the trace lines the scene's
-// happenings make ("view", "sound"), and the verbs and `until` conditions a script can use on this scene
+// happenings make ("view", "sound", "url"), and the verbs and `until` conditions a script can use on this scene
 // (`tap NAME`, `hold NAME SECONDS`: a finger on the named item's screen rectangle, through the event
-// system).
+// system; `deeplink TEXT`: a deep link's command arriving from the platform; `type NAME "text"`: the text
+// entered into the named input field, then editing ends). Saved rooms add "room" lines (app/RoomsScene.h).
 
 #include "engine/Engine.h"
 #include "engine/Event.h"
@@ -32,6 +33,8 @@ public:
     void Register(sim::SessionRunner& runner);
 
 private:
+    // "url" lines for the addresses the system browser stand-in opens.
+    void TraceOpenedURLs();
     std::string CurrentViews() const;
     // Puts a finger on the named item for `seconds`, then lifts it.
     engine::Result<void> Touch(const std::string& name, double seconds);

@@ -11,6 +11,7 @@ namespace zelto {
 class AnimationAndSound;
 class CategoryMenu;
 class FavoriteMenu;
+class ProductMenu;
 
 class Browse : public engine::Behaviour {
     ENGINE_COMPONENT(Browse)
@@ -28,6 +29,7 @@ public:
     engine::Ref<engine::GameObject> AllCategoriesList;
     engine::Ref<zelto::CategoryMenu> CatMenu;
     engine::Ref<zelto::FavoriteMenu> FavoriteMenu;
+    engine::Ref<zelto::ProductMenu> ProductMenu;
     engine::Ref<engine::GameObject> EnjoyUsingRuvoZeltoMenu;  // the rate-the-app entry
 
     void Awake() override;

@@ -8,6 +8,10 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace ui {
 class Button;
 }
@@ -25,8 +29,21 @@ public:
     engine::Ref<ui::Button> BackMenuButton;
     engine::Ref<FSScrollController> scroller;
 
+    // The row template of the all-categories list, handed over by the UI generation switch.
+    std::function<engine::GameObject&(engine::Transform& parent)> AllCategoriesListItem;
+
     // Loads the category list. First form: the lists come with the catalogue screens.
     engine::Routine LoadCategories() { co_return; }
+
+    // Opens the product list of a category, series, collection, custom catalogue or product group and
+    // calls `onFinished` once the list is built. First form: the list comes with the catalogue screens,
+    // so it is built at once.
+    virtual void OnMenuItemClickTemp(int id, FILTERCAT filter, bool toggle, const std::string& catTempName,
+                                     const std::string& groupId, std::optional<int> parentCategoryId,
+                                     std::function<void()> onFinished) {
+        (void)id, (void)filter, (void)toggle, (void)catTempName, (void)groupId, (void)parentCategoryId;
+        if (onFinished) onFinished();
+    }
 };
 
 }  // namespace zelto

@@ -18,6 +18,7 @@ public:
 
     engine::Ref<engine::GameObject> FocusedItemBackground;  // active while a card is shown
     std::string productID;
+    engine::Ref<engine::GameObject> _favoriteIcon;  // the card's filled heart
 
     void Awake() override {
         if (!instance) instance = this;
@@ -26,6 +27,12 @@ public:
         if (instance == this) instance = nullptr;
     }
 
+    // Places the card's product as a tap on its tile would, and closes the card. First form: the card
+    // closes; the placing comes with the product lists.
+    void PlaceItem() { DestroyItem(); }
+    void ToggleFavoriteIcon() {
+        if (_favoriteIcon) _favoriteIcon->SetActive(!_favoriteIcon->activeSelf());
+    }
     // Removes the card's item and hides the card.
     void DestroyItem() {
         productID.clear();

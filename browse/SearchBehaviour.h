@@ -6,6 +6,10 @@
 #include "core/FiniteStateMachine.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "ui/InputField.h"
+
+#include <string>
+#include <vector>
 
 namespace zelto {
 
@@ -19,6 +23,10 @@ public:
     FiniteStateMachine* FsmSearch = nullptr;
     engine::Ref<engine::GameObject> _filterMenu;
     engine::Ref<engine::GameObject> _nothingFound;
+    engine::Ref<ui::InputField> searchInputField;
+    engine::Ref<engine::GameObject> _suggestions;
+    // The active tag and price filters. First form: a list of names; the filters come with the search.
+    std::vector<std::string> _filters;
 
     void Awake() override {
         if (!instance) instance = this;
@@ -27,6 +35,21 @@ public:
         if (instance == this) instance = nullptr;
     }
 
+    std::function<void()> ResolveMethod(std::string_view name) override {
+        static const engine::MethodTable<SearchBehaviour> table{
+            {"ClearSearchFilters", &SearchBehaviour::ClearSearchFilters}};
+        return table.Bind(this, name);
+    }
+
+    void ClearSearchInput() {
+        if (searchInputField) searchInputField->text.clear();
+    }
+    // Hides the suggestions now and clears the filters 0.1 s later.
+    void ClearSearchFiltersHelper() {
+        if (_suggestions) _suggestions->SetActive(false);
+        Invoke("ClearSearchFilters", 0.1);
+    }
+    void ClearSearchFilters() { _filters.clear(); }
     void MoveToSearchTab() {
         if (FsmSearch) FsmSearch->SwitchState("FsmSearchEnter");
     }

@@ -96,6 +96,10 @@ public:
     std::vector<std::string> GetProductGroup(const std::string& groupName) const;
     std::shared_ptr<engine::Texture2D> GetFlag(const std::string& country) const;
     std::string GetShopUrl(const std::string& id) const;
+    // The privacy-policy page's local path, once there (PrivacyPolicyDownload.cpp).
+    void DownloadPP(std::function<void(const std::string&)> hasCompleted);
+    // The catalogue version stored with the cache when the cache was used at this start, else empty.
+    const std::string& CurrentVersionLocale() const { return currentVersionLocale; }
 
     // Takes a finished rebuild over as the store (the rebuild's last step, on the main thread).
     void PublishStore(ProductStoreBuild build);

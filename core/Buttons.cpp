@@ -4,6 +4,13 @@
 #include "core/PressHandler.h"
 
 namespace zelto {
+namespace {
+
+bool Moving(const AnimationAndSound* anim) {
+    return anim && anim->gameObject().activeSelf() && (anim->isAnimatingIn || anim->isAnimatingOut);
+}
+
+}  // namespace
 
 void Buttons::Start() {
     _floatAnim.clear();
@@ -30,9 +37,35 @@ void Buttons::EnableOnlyLiveButtons(bool b, bool reset) {
 
 void Buttons::HideAll() {
     for (auto& anim : _floatAnim)
-        if (anim) anim->AnimateOutDirect(0);
+        if (anim) anim->AnimateOutDirect(0.f);
     for (auto& anim : _nonFloating)
-        if (anim) anim->AnimateOutDirect(0);
+        if (anim) anim->AnimateOutDirect(0.f);
+}
+
+void Buttons::ResetAll() {
+    for (auto& anim : _floatAnim)
+        if (anim) anim->ResetAll();
+    for (auto& anim : _nonFloating)
+        if (anim) anim->ResetAll();
+}
+
+void Buttons::ShowNF(const std::vector<int>& panels) {
+    for (int i : panels)
+        if (i >= 0 && i < static_cast<int>(_nonFloating.size()) && _nonFloating[i])
+            _nonFloating[i]->gameObject().SetActive(true);
+}
+
+void Buttons::HideOnRecord() {
+    for (auto& button : _hideOnRecord)
+        if (auto* anim = button ? button->GetComponentInChildren<AnimationAndSound>() : nullptr) anim->AnimateOut();
+}
+
+bool Buttons::AreButtonsAnimating() const {
+    for (auto& anim : _floatAnim)
+        if (Moving(anim.get())) return true;
+    for (auto& anim : _nonFloating)
+        if (Moving(anim.get())) return true;
+    return false;
 }
 
 PressHandler* Buttons::GetButtonByPressHandler(BUTTONENUM functionality) const {

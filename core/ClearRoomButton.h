@@ -1,7 +1,8 @@
 #pragma once
 
-// The command of the shake view's clear-room button. First form: a click raises OnClick, which the shake
-// view listens to while it is current.
+// The command of the shake view's clear-room button. No button group is given it: a press of
+// CLEARROOMBUTTON goes to the bus, so OnClick is raised only by a direct click of the command. The shake
+// view listens to it while it is current.
 
 #include "core/IButtonActions.h"
 #include "engine/Event.h"
@@ -12,9 +13,10 @@ class ClearRoomButton : public IButtonActions {
 public:
     static inline engine::Event<void()> OnClick;
 
-    void ExecuteClick(engine::Component*) override { OnClick.Raise(); }
+    void ExecuteClick(engine::Component* sender) override;
     void ExecuteLongPress(engine::Component*, int) override {}
     void ExecuteUpAfterHold(engine::Component*) override {}
+    void Done() {}
 };
 
 }  // namespace zelto

@@ -1,8 +1,8 @@
 #pragma once
 
 // The main button controller: the bus controller of the empty context, so it answers the app's plain
-// buttons whenever no view has set a context. First form: the paths that switch the main view machine;
-// the paths that call into the other subsystems come with the AR screen's buttons.
+// buttons whenever no view has set a context. It switches the main view machine and calls into the other
+// subsystems; it keeps no state of its own. Scene component, main thread; registered once when it starts.
 
 #include "core/App.h"
 #include "engine/Component.h"
@@ -19,9 +19,17 @@ public:
 
     const std::string& filter() const override { return filter_; }
     void SetFilter(std::string filter) override { filter_ = std::move(filter); }
+    // `data` is not read.
     void OnNotify(BUTTONENUM path, const NotifyData& data) override;
 
 private:
+    void OnBlurButton();
+    void OnLiveView();
+    void OnMultiZelto();
+    void AddToShoppingBag();
+    void OpenShoppingBagInfo();
+    void OnConfirmProductDetail();
+
     std::string filter_;
 };
 

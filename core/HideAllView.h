@@ -1,7 +1,7 @@
 #pragma once
 
-// First form of a main view: the machine can switch to it by name. Its buttons, blur and animations come
-// with the core views.
+// The main machine's start view and the view others switch to when nothing may show: the full-screen
+// ray catcher goes off while it is current. Main view; main thread.
 
 #include "core/State.h"
 
@@ -9,6 +9,9 @@ namespace zelto {
 
 class HideAllView : public State {
     ENGINE_COMPONENT(HideAllView)
+
+public:
+    void Enter(State* oldState, const std::string& otherFSMState) override;
 };
 
 }  // namespace zelto

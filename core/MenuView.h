@@ -1,7 +1,7 @@
 #pragma once
 
-// First form of a main view: the machine can switch to it by name. Its buttons, blur and animations come
-// with the core views.
+// The menu drawer's view: blurs the AR screen and slides the drawer in over it; the menu button fades
+// out while the drawer shows. Main view; main thread.
 
 #include "core/State.h"
 
@@ -9,6 +9,10 @@ namespace zelto {
 
 class MenuView : public State {
     ENGINE_COMPONENT(MenuView)
+
+public:
+    void Enter(State* oldState, const std::string& otherFSMState) override;
+    void Leave(State* newState) override;
 };
 
 }  // namespace zelto

@@ -480,4 +480,8 @@ void TilkController::ProcessAction() {
     }
 }
 
+void TilkController::InstantiateOrientPOC() {
+    if (OrientPocFactory) OrientPOC = &OrientPocFactory(TrackingHandler());
+}
+
 }  // namespace zelto

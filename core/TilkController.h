@@ -18,6 +18,7 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
+#include "engine/Texture2D.h"
 #include "ui/FontAsset.h"
 
 #include <atomic>
@@ -84,6 +85,9 @@ public:
     engine::Ref<AnimationAndSound> _saveRoomAas;
     engine::Ref<AnimationAndSound> _menuAas;
     engine::Ref<engine::GameObject> OrientPocTemplate;
+    // Builds the group handle under the given parent; the engine has no object copies, so the scene
+    // gives the template as a factory.
+    std::function<engine::GameObject&(engine::Transform* parent)> OrientPocFactory;
     bool SaveLoadRoomsEnabled = false;
     bool DoClearRoomOnConnect = true;
     bool SmartSuggestionsEnabled = true;
@@ -206,6 +210,32 @@ public:
     // The favourites menu and the get-started row, after the catalogue has loaded.
     void LoadFavorites();
     void LoadGetStarted();
+    // OrientPOC := a new group handle under the tracking root (nothing without a factory).
+    void InstantiateOrientPOC();
+
+    // ---- Shop link, heart button and picture mode (TilkControllerShop.cpp) ----
+    // The tracked shop link of the active product: its shop address, or `url` when one is given, with
+    // the tracking query. Nothing without an active product container.
+    void OpenShop(const std::string& url);
+    void ToggleFavorite(const std::string& productID);
+    void AddFavorite(const std::string& _productID);
+    void SetFavoriteButton(const std::string& productID);
+    void SetProductInfoTray(const std::string& productID);
+    // The app is never in picture mode, so the prompts that leave it have nothing to ask.
+    void GoToLiveModal() {}
+    void GoToLiveModalFromGalleryMenu() {}
+    void GoToOtherPictureModal() { OpenOnTheGo(); }
+    void GoToLive();
+    void GoToLiveFromGallery() { GoToLive(); }
+    void OpenOnTheGo();
+    void ShowShareUI();
+    void ShowNormalARUI();
+    void DisplayCapturedImage(std::shared_ptr<engine::Texture2D> texture);
+    // RRGGBB in upper case; alpha is dropped.
+    static std::string colorToHex(engine::Color32 color);
+    // "0x" and "#" removed; RRGGBB, or RRGGBBAA with exactly 8 digits. Fewer than 6 digits, or a pair that
+    // is not hexadecimal, gives the default colour.
+    static engine::Color32 hexToColor(const std::string& hex);
 
     // Any thread.
     void AddAction(std::function<void()> a);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The command of every heart button: the AR screen's, the product tiles', the product detail view's and
-// the focused card's. First form: the favourite toggling arrives with the hub's favourites.
+// the focused card's. The button's sender tells whose heart it is; the toggle itself is the hub's.
 
 #include "core/IButtonActions.h"
 
@@ -9,7 +9,7 @@ namespace zelto {
 
 class ToggleFavoriteButton : public IButtonActions {
 public:
-    void ExecuteClick(engine::Component*) override {}
+    void ExecuteClick(engine::Component* sender) override;
     void ExecuteLongPress(engine::Component*, int) override {}
     void ExecuteUpAfterHold(engine::Component*) override {}
 };

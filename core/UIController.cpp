@@ -48,8 +48,9 @@ void UIController::Awake() {
     for (auto& item : _uiItems) {
         if (!item) continue;
         if (item->uiTransform) item->name = item->uiTransform->gameObject().name();
-        if (_uiDictionary.contains(item->name)) {
-            Debug::LogWarning()("Duplicate UI item: " + item->name);
+        if (auto it = _uiDictionary.find(item->name); it != _uiDictionary.end()) {
+            // An item handed in through the static AddItemToList is already registered: not a duplicate.
+            if (it->second != item) Debug::LogWarning()("Duplicate UI item: " + item->name);
             continue;
         }
         _uiDictionary[item->name] = item;

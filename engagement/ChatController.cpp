@@ -3,10 +3,12 @@
 #include "ar/ScanningController.h"
 #include "ar/Travlox.h"
 #include "catalogue/LanguageController.h"
+#include "catalogue/WebAPI.h"
 #include "core/Debug.h"
 #include "core/SoundManager.h"
 #include "core/SplashBehaviour.h"
 #include "core/TilkController.h"
+#include "engine/PlayerPrefs.h"
 #include "ui/Image.h"
 
 namespace zelto {
@@ -50,6 +52,7 @@ PopupMessage* ChatController::CreateNewPopup(const std::string& message, POPUPTY
     else if (message.ends_with(":TIMED"))
         fadeAfter = 3;
     if (fadeAfter > 0) Invoke("FadeTimedPopup", popup_->callback ? 3 : fadeAfter);
+    OnBubbleShown.Raise(message);
 
     if (SoundManager::instance) {
         auto sound = message.find("Hello") != std::string::npos ? SoundManager::SoundType::ChatHello
@@ -115,6 +118,12 @@ void ChatController::ShowReload(bool active) {
         if (hub) hub->ShowReloadButton(false);
         Invoke("EnableScreenButtons", 1);
     }
+}
+
+void ChatController::AcceptPolicy() {
+    auto& api = WebAPI::Instance().api;
+    int version = api && api->Settings() ? api->Settings()->PrivacyPolicyVersion : 0;
+    engine::PlayerPrefs::SetInt("PrivacyPolicy" + std::to_string(version), 1);
 }
 
 void ChatController::StartChat() {

@@ -5,6 +5,7 @@
 
 #include "engagement/PopupMessage.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 
 #include <functional>
@@ -22,6 +23,8 @@ class ChatController : public engine::Behaviour {
 
 public:
     static inline ChatController* instance = nullptr;
+    // Raised with the text of every bubble shown (the program's trace listens).
+    static inline engine::Event<void(const std::string&)> OnBubbleShown;
 
     // Scene settings.
     engine::Ref<engine::GameObject> ChatControllerBlur;
@@ -50,6 +53,9 @@ public:
     // Starts the onboarding conversation. First form: it hands over at once, starting the AR session and
     // the floor scan and taking the main machine to the live view; the conversation comes with engagement.
     void StartChat();
+    // Stores the consent to the market's current privacy-policy version. First form: the stored
+    // setting; the reply buttons and the consent step come with the conversation.
+    void AcceptPolicy();
     bool ArePopUpsActive() const { return popup_ != nullptr; }
     const PopupMessage* CurrentPopup() const { return popup_.get(); }
 

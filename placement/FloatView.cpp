@@ -1,5 +1,7 @@
 #include "placement/FloatView.h"
 
+#include "ar/RoomController.h"
+#include "core/CloseButton.h"
 #include "core/TilkController.h"
 #include "engine/GameObject.h"
 
@@ -7,6 +9,9 @@ namespace zelto {
 
 void FloatView::Enter(State* oldState, const std::string& otherFSMState) {
     State::Enter(oldState, otherFSMState);
+    closeClick_ = CloseButton::OnClick.Subscribe([] {
+        if (RoomController::instance) RoomController::instance->DeleteProductFromCurrentRoom();
+    });
     OnEnter(this);
 }
 

@@ -24,6 +24,11 @@ public:
 
     void Enter(State* oldState, const std::string& otherFSMState) override;
     void Leave(State* newState) override;
+
+private:
+    // The close button's removal of the active product: added on entering, once, however often the view
+    // is entered.
+    engine::Connection closeClick_;
 };
 
 }  // namespace zelto

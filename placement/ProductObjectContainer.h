@@ -1,17 +1,21 @@
 #pragma once
 
-// The component of one placed product: its placement record, catalogue product and model. First form:
-// the state the hub and the room read and write; loading, floating and grounding come with placement.
+// The component of one placed product: its placement record, catalogue product and model. It sits on the
+// same object as the product's bundle loader and builds the model when the loader's finished event comes.
+// Floating, grounding and the selection circle come with placement. Main thread.
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "placement/ProductObject.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace zelto {
 
+class AssetLoaderController;
 class ProductModel;
 
 class ProductObjectContainer : public engine::Behaviour {
@@ -23,17 +27,41 @@ public:
     glm::vec3 LocationOnPreviousPlane{0.f};
     engine::Ref<engine::Transform> LastParent;
     std::function<void()> OnGroundedDelegate;
+    // Raised when a container has built its model from its bundle.
+    static inline engine::Event<void(ProductObjectContainer&)> OnModelLoaded;
+
+    // A container object named "POC(Clone)" under `parent` with its bundle loader, whose finished event is
+    // bound to LoadObject, as the container template is made.
+    static ProductObjectContainer& Instantiate(engine::Scene& scene, engine::Transform* parent);
 
     const std::shared_ptr<ProductModel>& Product() const { return product_; }
     void SetProduct(std::shared_ptr<ProductModel> product) { product_ = std::move(product); }
-    zelto::ProductObject& ProductObject() { return record_; }
+    const std::shared_ptr<zelto::ProductObject>& ProductObject() const { return record_; }
     bool OnGround() const { return onGround_; }
     void SetOnGround(bool onGround) { onGround_ = onGround; }
+    bool LoadedFromRoom() const { return loadedFromRoom_; }
+
+    // A new record for the catalogue product of that id (looked up in the product store).
+    void SetProductObject(const std::string& productID, bool loadedFromRoom);
+    // A new record from a saved one: its id and pose (applied to this container), the catalogue product
+    // and global id from the product store; the room-design fields and the lock start empty.
+    void SetProductObject(const zelto::ProductObject& saved, bool loadedFromRoom);
+
+    AssetLoaderController* Loader() const;
+    // Whether the loader on this object is still fetching the product's bundle.
+    bool IsLoading() const;
+    // Builds the model from the loader's bundle, or removes this container when the loader failed.
+    void LoadObject();
+
+    // A group handle (a container with an OrientPOC) holds its group's shadows and circles at its own
+    // height while it floats.
+    void Update() override;
 
 private:
     std::shared_ptr<ProductModel> product_;
-    zelto::ProductObject record_;
+    std::shared_ptr<zelto::ProductObject> record_ = std::make_shared<zelto::ProductObject>();
     bool onGround_ = false;
+    bool loadedFromRoom_ = false;
 };
 
 }  // namespace zelto

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace platform {
@@ -60,12 +62,50 @@ void RemoveOtherVersions(const std::string& url, const fs::path& keep) {
     }
 }
 
+std::optional<std::vector<uint8_t>> ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+std::string NameOf(const std::string& address) {
+    std::string path = address.substr(0, address.find_first_of("?#"));
+    auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
-void BundleCache::Finish(BundleRequest& r) {
+void BundleCache::Finish(BundleRequest& r, const std::string& address) {
+    if (r.bundle_) r.bundle_->name = NameOf(address);
     r.done_ = true;
     r.progress_ = 1;
     r.request_.reset();
+}
+
+std::shared_ptr<BundleRequest> BundleCache::Failed(std::string error) {
+    auto r = std::make_shared<BundleRequest>();
+    r->error_ = std::move(error);
+    Finish(*r, {});
+    return r;
+}
+
+std::shared_ptr<BundleRequest> BundleCache::LoadFromFile(const fs::path& file, uint32_t crc) {
+    auto r = std::make_shared<BundleRequest>();
+    auto bytes = ReadAll(file);
+    if (!bytes) {
+        r->error_ = "bundle file could not be read";
+    } else if (crc != 0 && Cipher::Crc32(*bytes) != crc) {
+        r->error_ = "CRC Mismatch";
+    } else if (auto bundle = ModelBundle::LoadFromMemory(*bytes); !bundle) {
+        r->error_ = bundle.error().message;
+    } else {
+        r->bundle_ = std::move(bundle.value());
+    }
+    Finish(*r, file.filename().string());
+    return r;
 }
 
 fs::path BundleCache::Folder() {
@@ -90,18 +130,31 @@ std::shared_ptr<BundleRequest> BundleCache::LoadFromCacheOrDownload(const std::s
     auto r = std::make_shared<BundleRequest>();
     fs::path file = FileFor(url, version);
     if (IsVersionCached(url, version)) {
-        auto bundle = ModelBundle::LoadFromFile(file);
-        if (bundle) {
-            r->bundle_ = std::move(bundle.value());
-            r->fromCache_ = true;
-            Finish(*r);
-            return r;
+        // A stored copy that no longer reads, or no longer has the CRC asked for, is dropped and fetched again.
+        if (auto bytes = ReadAll(file); bytes && (crc == 0 || Cipher::Crc32(*bytes) == crc)) {
+            if (auto bundle = ModelBundle::LoadFromMemory(*bytes)) {
+                r->bundle_ = std::move(bundle.value());
+                r->fromCache_ = true;
+                Finish(*r, url);
+                return r;
+            }
         }
-        // A stored copy that no longer reads is dropped and fetched again.
         std::error_code ec;
         fs::remove(file, ec);
     }
 
+    Download(r, url, file, crc);
+    return r;
+}
+
+std::shared_ptr<BundleRequest> BundleCache::DownloadUncached(const std::string& url) {
+    auto r = std::make_shared<BundleRequest>();
+    Download(r, url, {}, 0);
+    return r;
+}
+
+void BundleCache::Download(const std::shared_ptr<BundleRequest>& r, const std::string& url, const fs::path& file,
+                           uint32_t crc) {
     std::weak_ptr<BundleRequest> weak = r;
     r->request_ = HttpRequest::Create(HttpMethod::Get, url, [weak, url, file, crc](HttpRequest& request) {
         auto r = weak.lock();
@@ -118,9 +171,9 @@ std::shared_ptr<BundleRequest> BundleCache::LoadFromCacheOrDownload(const std::s
         } else {
             r->bundle_ = std::move(bundle.value());
             // A bundle that cannot be stored still serves this run; the next one downloads again.
-            if (WriteAtomically(file, answer->body)) RemoveOtherVersions(url, file);
+            if (!file.empty() && WriteAtomically(file, answer->body)) RemoveOtherVersions(url, file);
         }
-        Finish(*r);
+        Finish(*r, url);
     });
     r->request_->SetOnProgress([weak](uint64_t received, uint64_t total) {
         auto r = weak.lock();
@@ -128,7 +181,6 @@ std::shared_ptr<BundleRequest> BundleCache::LoadFromCacheOrDownload(const std::s
             r->progress_ = static_cast<float>(static_cast<double>(received) / static_cast<double>(total));
     });
     r->request_->Send();
-    return r;
 }
 
 }  // namespace platform

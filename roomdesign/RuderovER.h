@@ -23,6 +23,9 @@ public:
     }
 
     void Cancel(bool) { autofurnishModeActive = false; }
+    // Returns the main machine to the room-design step in progress. First form: the steps come with room
+    // design.
+    void HandleStepsAfterOnFocus() {}
 };
 
 }  // namespace zelto

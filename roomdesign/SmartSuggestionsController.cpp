@@ -1,5 +1,6 @@
 #include "roomdesign/SmartSuggestionsController.h"
 
+#include "core/TilkController.h"
 #include "roomdesign/RuderovER.h"
 
 namespace zelto {
@@ -14,6 +15,10 @@ void SmartSuggestionsController::OnNotify(BUTTONENUM path, const NotifyData&) {
 
 void SmartSuggestionsController::CleanUp() {
     if (RuderovER::instance) RuderovER::instance->Cancel(true);
+}
+
+void SmartSuggestionsController::ShowSmartSuggestions() {
+    if (TilkController::instance && TilkController::instance->FSM) TilkController::instance->FSM->SwitchState("SSView");
 }
 
 }  // namespace zelto

@@ -20,6 +20,9 @@ public:
 
     // Cancels room design.
     void CleanUp();
+    // Takes the table under the pointer and shows matching chairs. First form: the main machine goes to
+    // "SSView"; finding the table and chairs comes with room design.
+    void ShowSmartSuggestions();
 
 private:
     std::string filter_ = "SSView";

@@ -1,5 +1,7 @@
 #include "sim/BackendData.h"
 
+#include "platform/Cipher.h"
+
 #include "platform/TextEncoding.h"
 #include "platform/Xml.h"
 
@@ -281,6 +283,8 @@ engine::Result<BackendData> BackendData::Load(const fs::path& folder) {
         if (!page) return page.error();
         data.privacyPages_[market.Privacy] = std::move(page.value());
     }
+    for (const auto& p : data.catalogue_.Products)
+        if (p.HasModel()) data.modelCrcs_[p.Id] = platform::Cipher::Crc32(data.ProductBundle(p));
     return data;
 }
 
@@ -387,7 +391,7 @@ wire::Product BackendData::WireProduct(const ProductSource& p, const MarketSourc
     if (p.Model) {
         wire::AssetInfo asset;
         asset.Version = p.Version;
-        asset.Checksum = 0;
+        asset.Checksum = ProductBundleCrc(p.Id);
         if (!p.EmptyAsset) {
             asset.Url = baseUrl + std::string(paths::kProductBundles) + p.Id + ".glb";
             asset.AssetProperties.push_back({"MOUNTING_TYPE", p.Mount});

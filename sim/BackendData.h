@@ -332,6 +332,12 @@ public:
     // and stay where it is.
     std::map<std::string, StaticFile> StaticFiles() const;
 
+    // A product's model bundle (furniture of boxes, true to its size), and the CRC32 the catalogue gives it.
+    std::vector<uint8_t> ProductBundle(const ProductSource& product) const;
+    uint32_t ProductBundleCrc(const std::string& productId) const;
+    // A custom list entry's bundle, one box of the entry's size.
+    static std::vector<uint8_t> ListBundle(const ListAssetSource& asset, const std::string& value);
+
     // Products as the wire sends them, for the catalogue, the front page and tests.
     wire::Product WireProduct(const ProductSource& product, const MarketSource& market,
                               const std::string& baseUrl) const;
@@ -348,6 +354,7 @@ private:
     std::vector<FlagSource> flags_;
     std::map<std::string, std::vector<TextPair>> texts_;  // by lower-case locale
     std::map<std::string, std::string> privacyPages_;     // by file name without ".html"
+    std::map<std::string, uint32_t> modelCrcs_;           // by product id, worked out at load
 };
 
 // A zip of stored (uncompressed) entries, enough for the privacy-policy archives.

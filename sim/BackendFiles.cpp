@@ -5,7 +5,10 @@
 
 #include "engine/Texture2D.h"
 #include "platform/Cipher.h"
+#include "platform/BundleManager.h"
+#include "platform/Json.h"
 #include "sim/BundleWriter.h"
+#include "sim/ProductModels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,17 +138,6 @@ glm::vec4 Linear(Color32 c) {
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
 }
 
-// For now a product's model is its bounding box, standing on the floor; the furniture itself comes later.
-Bytes BoxBundle(const std::string& name, const std::vector<float>& sizeMm, const std::string& material, Color32 colour,
-                bool hanging) {
-    BundleWriter writer;
-    glm::vec3 size(sizeMm[0] / 1000, sizeMm[1] / 1000, sizeMm[2] / 1000);
-    writer.AddMaterial(material, Linear(colour));
-    int node = writer.AddNode(name);
-    writer.AddBox(node, size, glm::vec3(0, hanging ? -size.y / 2 : size.y / 2, 0), material);
-    return writer.ToGlb();
-}
-
 void Put16(Bytes& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
@@ -231,9 +223,8 @@ std::map<std::string, StaticFile> BackendData::StaticFiles() const {
         png(base + ".png", [&p] { return ProductThumbnail(p); });
         png(base + "-room.png", [&p] { return ProductInRoom(p); });
         if (p.HasModel()) {
-            glb(std::string(paths::kProductBundles) + p.Id + ".glb", [&p]() -> engine::Result<Bytes> {
-                return BoxBundle(p.Id, p.Size, *p.Model, ParseColour(p.Colour), p.Mount == "CEILING");
-            });
+            glb(std::string(paths::kProductBundles) + p.Id + ".glb",
+                [this, &p]() -> engine::Result<Bytes> { return ProductBundle(p); });
         }
     }
     std::vector<const CategorySource*> walk;
@@ -250,6 +241,7 @@ std::map<std::string, StaticFile> BackendData::StaticFiles() const {
                                        {"groups/", &catalogue_.Groups}}) {
         for (const auto& s : *sets) png(images + folder + std::to_string(s.Id) + ".png", [&s] { return Tile(s.Key); });
     }
+    std::map<std::string, std::vector<platform::BundleManager::Entry>> manifests;
     for (const auto& list : catalogue_.Lists) {
         const std::string base = images + "lists/" + std::to_string(list.Id);
         if (list.Image) png(base + ".png", [&list] { return Tile(list.Name); });
@@ -257,12 +249,39 @@ std::map<std::string, StaticFile> BackendData::StaticFiles() const {
             if (item.Image) png(base + "/" + std::to_string(item.Id) + ".png", [&item] { return Tile(item.Value); });
             if (item.Asset) {
                 glb(bundles + item.Asset->Path, [asset = *item.Asset, value = item.Value]() -> engine::Result<Bytes> {
-                    return BoxBundle(value, asset.Size, asset.Model, NameColour(value), false);
+                    return ListBundle(asset, value);
                 });
+                // Each folder of list bundles has a manifest of its bundles, for the bundle manager.
+                auto slash = item.Asset->Path.rfind('/');
+                std::string folder = slash == std::string::npos ? std::string() : item.Asset->Path.substr(0, slash + 1);
+                manifests[folder].push_back({item.Asset->Path.substr(folder.size()), item.Asset->Version,
+                                             platform::Cipher::Crc32(ListBundle(*item.Asset, item.Value))});
             }
         }
     }
+    for (auto& [folder, entries] : manifests) {
+        files[bundles + folder + "manifest.json"] = {
+            "application/json", [manifest = platform::BundleManager::Manifest{entries}]() -> engine::Result<Bytes> {
+                auto text = platform::ToJson(manifest);
+                return Bytes(text.begin(), text.end());
+            }};
+    }
     return files;
+}
+
+Bytes BackendData::ProductBundle(const ProductSource& p) const {
+    Color32 c = ParseColour(p.Colour);
+    return ProductModels::Build({p.Id, p.Type, p.Size, p.Model.value_or("plain"), Linear(c), p.Mount == "CEILING"});
+}
+
+uint32_t BackendData::ProductBundleCrc(const std::string& productId) const {
+    auto it = modelCrcs_.find(productId);
+    return it == modelCrcs_.end() ? 0 : it->second;
+}
+
+Bytes BackendData::ListBundle(const ListAssetSource& asset, const std::string& value) {
+    Color32 c = NameColour(value);
+    return ProductModels::Build({value, "", asset.Size, asset.Model, Linear(c), false});
 }
 
 }  // namespace sim

@@ -235,10 +235,10 @@ int BundleWriter::FindMaterial(std::string_view name) const {
 int BundleWriter::AddMaterial(std::string name, glm::vec4 baseColor, float metallic, float roughness) {
     int found = FindMaterial(name);
     if (found >= 0) {
-        materials_[found] = {std::move(name), baseColor, metallic, roughness};
+        materials_[found] = {std::move(name), baseColor, metallic, roughness, materials_[found].extras};
         return found;
     }
-    materials_.push_back({std::move(name), baseColor, metallic, roughness});
+    materials_.push_back({std::move(name), baseColor, metallic, roughness, {}});
     return static_cast<int>(materials_.size() - 1);
 }
 
@@ -250,6 +250,12 @@ void BundleWriter::AddBox(int node, glm::vec3 size, glm::vec3 center, std::strin
 
 void BundleWriter::AddImage(std::string name, std::vector<uint8_t> data, std::string mimeType) {
     images_.push_back({std::move(name), std::move(mimeType), std::move(data)});
+}
+
+engine::Result<void> BundleWriter::SetMaterialExtras(int material, std::string_view jsonObject) {
+    if (auto ok = CheckObject(jsonObject); !ok) return ok;
+    materials_.at(static_cast<size_t>(material)).extras = std::string(jsonObject);
+    return {};
 }
 
 engine::Result<void> BundleWriter::SetExtras(int node, std::string_view jsonObject) {
@@ -390,6 +396,12 @@ std::vector<uint8_t> BundleWriter::ToGlb() const {
             w.Key("metallicFactor"), w.Double(Tidy(m.metallic));
             w.Key("roughnessFactor"), w.Double(Tidy(m.roughness));
             w.EndObject();
+            if (!m.extras.empty()) {
+                w.Key("extras");
+                w.BeginObject();
+                CopyMembers(m.extras, w);
+                w.EndObject();
+            }
             w.EndObject();
         }
         w.EndArray();

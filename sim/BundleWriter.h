@@ -38,6 +38,9 @@ public:
 
     // A material by name; adding a name again changes its colour and returns the same index.
     int AddMaterial(std::string name, glm::vec4 baseColor, float metallic = 0.0f, float roughness = 0.8f);
+    // The material's "extras": a shader of its own with keywords and properties, as
+    // {"shader":"Custom/Fabric","keywords":["_NORMALMAP"],"floats":{"_Bump":1},"colors":{"_Tint":[1,0,0,1]}}.
+    engine::Result<void> SetMaterialExtras(int material, std::string_view jsonObject);
     // An axis-aligned box of `size` metres around `center` (node space) in the named material, which is
     // made light grey when it was not added before. A node's boxes are the primitives of its one mesh.
     void AddBox(int node, glm::vec3 size, glm::vec3 center, std::string_view material);
@@ -82,6 +85,7 @@ private:
         glm::vec4 color;
         float metallic;
         float roughness;
+        std::string extras;  // a JSON object's text, or empty
     };
     struct Image {
         std::string name;

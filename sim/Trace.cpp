@@ -3,6 +3,7 @@
 #include "engine/Time.h"
 #include "platform/Json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
@@ -55,7 +56,10 @@ std::string Trace::PrettyLine(double t, std::string_view kind, const TraceFields
     for (auto& [key, value] : fields) {
         if (!first) o << "  ";
         first = false;
-        o << key << "=" << Text(value);
+        // One happening a line: line breaks inside a text print as blanks.
+        std::string text = Text(value);
+        std::ranges::replace(text, '\n', ' ');
+        o << key << "=" << text;
     }
     return o.str();
 }

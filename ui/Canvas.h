@@ -15,6 +15,9 @@ class Canvas : public engine::Behaviour {
     ENGINE_COMPONENT(Canvas)
 
 public:
+    enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;  // stored; layout treats every root as overlay
     int sortingOrder = 0;
     float scaleFactor = 1;
 

@@ -2,6 +2,7 @@
 
 // A one-line text entry. Headless: its text and whether it holds the keyboard focus.
 
+#include "engine/Event.h"
 #include "ui/Selectable.h"
 
 #include <string>
@@ -14,6 +15,9 @@ class InputField : public Selectable {
 public:
     std::string text;
     bool isFocused = false;
+
+    // Raised with the text when editing ends (the keyboard closes or the field loses focus).
+    engine::Event<void(const std::string&)> onEndEdit;
 
     void ActivateInputField() { isFocused = true; }
     void DeactivateInputField() { isFocused = false; }

@@ -6,14 +6,28 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 
+#include <memory>
+
+namespace engine {
+class Texture2D;
+}
+
 namespace ui {
 
 class Graphic;
+
+// The pictures a selectable's image swaps to while highlighted, pressed or not interactable.
+struct SpriteState {
+    std::shared_ptr<engine::Texture2D> highlightedSprite;
+    std::shared_ptr<engine::Texture2D> pressedSprite;
+    std::shared_ptr<engine::Texture2D> disabledSprite;
+};
 
 class Selectable : public engine::Behaviour {
 public:
     bool interactable = true;
     engine::Ref<Graphic> targetGraphic;
+    SpriteState spriteState;
 
     bool IsInteractable() const;
 };

@@ -19,6 +19,8 @@ public:
     std::string text;
     bool isRightToLeftText = false;
     std::shared_ptr<FontAsset> font;
+    float fontSize = 36;
+    float lineSpacing = 0;  // added between lines, in the font's units
 
     void SetText(std::string value) { text = std::move(value); }
     // Rebuilds the text mesh at once, rather than at the end of the frame.

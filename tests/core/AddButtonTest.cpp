@@ -1,7 +1,10 @@
+#include "ar/RoomController.h"
 #include "browse/Browse.h"
 #include "browse/BrowseView.h"
 #include "browse/CategoryView.h"
 #include "core/AddButton.h"
+#include "core/ClearRoomButton.h"
+#include "core/CloseButton.h"
 #include "core/HideAllView.h"
 #include "core/ProductView.h"
 #include "core/SoundManager.h"
@@ -10,8 +13,11 @@
 #include "engine/Audio.h"
 #include "engine/PlayerPrefs.h"
 #include "placement/ExternalAssetController.h"
+#include "placement/FloatView.h"
+#include "placement/ProductObjectContainer.h"
 #include "placement/PortalInstantiator.h"
 #include "platform/Haptics.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +117,37 @@ TEST_F(AddButtonTest, HoldingTwelveSecondsOpensTheShowroomWithRisingPulsesAndLif
     size_t pulses = haptics->impacts().size();
     s.Advance(0.5);
     EXPECT_EQ(haptics->impacts().size(), pulses);  // the loop has ended
+}
+
+TEST(ClearRoomButtonTest, AClickSaysSoOnThePlatformLogAndRaisesItsEvent) {
+    LogCapture logs;
+    int clicks = 0;
+    auto listening = ClearRoomButton::OnClick.Subscribe([&] { ++clicks; });
+    ClearRoomButton().ExecuteClick(nullptr);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(logs.Count(engine::LogType::Log, "Clear room button pressed"), 1u);
+}
+
+TEST(CloseButtonTest, TheFloatViewsRemovalRunsOnceHoweverOftenTheViewWasEntered) {
+    SteppedScene s;
+    auto* hub = &s.CreateHub();
+    auto& machine = s.Create("FSM", &hub->gameObject());
+    hub->FSM = machine.AddComponent<FiniteStateMachine>();
+    hub->FSM->StartState = s.Create("HideAllView", &machine).AddComponent<HideAllView>();
+    s.Create("FloatView", &machine).AddComponent<FloatView>();
+    s.Create("RoomController").AddComponent<RoomController>();
+    auto* container = s.Create("Placed").AddComponent<ProductObjectContainer>();
+    s.Load();
+    s.StepFrames(1);
+    for (const char* view : {"FloatView", "HideAllView", "FloatView"}) hub->FSM->SwitchState(view);
+    hub->SetActiveProductObjectContainer(container);
+    engine::Ref<ProductObjectContainer> placed = container;
+
+    LogCapture logs;
+    CloseButton().ExecuteClick(nullptr);
+    s.StepFrames(1);
+    EXPECT_FALSE(placed);
+    EXPECT_EQ(logs.Count("This shouldn't happen!"), 0u) << logs.Dump();
 }
 
 }  // namespace

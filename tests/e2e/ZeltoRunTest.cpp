@@ -1,4 +1,4 @@
-#include "app/Program.h"
+#include "tests/e2e/ZeltoProcess.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +10,6 @@
 
 namespace zelto::test {
 namespace {
-
-// Runs `zelto` in this process and returns its exit code, with standard output in `out`.
-int RunZelto(std::vector<std::string> args, std::string& out) {
-    args.insert(args.begin(), "zelto");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::ostringstream captured;
-    auto* previous = std::cout.rdbuf(captured.rdbuf());
-    int code = app::RunProgram(static_cast<int>(argv.size()), argv.data());
-    std::cout.rdbuf(previous);
-    out = captured.str();
-    return code;
-}
-
-std::vector<std::string> LinesWith(const std::string& text, const std::string& a, const std::string& b) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) lines.push_back(line);
-    return lines;
-}
 
 // A minimal PCM WAVE file.
 std::string Wave() {

@@ -1,0 +1,266 @@
+#include "app/RoomsScene.h"
+
+#include "app/SceneItems.h"
+#include "ar/LoadRoomController.h"
+#include "ar/MyWorldMapManager.h"
+#include "ar/OrientPOC.h"
+#include "ar/Room.h"
+#include "ar/RoomController.h"
+#include "ar/RoomRelocalizeViews.h"
+#include "ar/RoomView.h"
+#include "ar/RoomsView.h"
+#include "ar/SaveRoomController.h"
+#include "ar/SaveRoomView.h"
+#include "browse/ProductItem.h"
+#include "core/AnimationAndSound.h"
+#include "core/PressHandler.h"
+#include "core/TilkController.h"
+#include "core/UIController.h"
+#include "placement/ProductObjectContainer.h"
+#include "ui/Button.h"
+#include "ui/CanvasGroup.h"
+#include "ui/Image.h"
+#include "ui/InputField.h"
+#include "ui/LayoutGroup.h"
+#include "ui/RectTransform.h"
+#include "ui/Text.h"
+
+#include <string>
+
+namespace zelto::app {
+namespace {
+
+// A panel or button that its view moves in and out; hidden at start unless `onScreen`.
+AnimationAndSound* Animated(engine::GameObject& go, bool onScreen) {
+    auto* look = go.GetComponent<ui::CanvasGroup>();
+    if (!look) look = go.AddComponent<ui::CanvasGroup>();
+    auto* anim = go.AddComponent<AnimationAndSound>();
+    anim->Animate = anim->ActivateCanvas = true;
+    anim->OnScreenStart = onScreen;
+    anim->canvasCGItem = look;
+    anim->MoveInTime = anim->MoveOutTime = 0.25f;
+    anim->MoveInEastype = anim->MoveOutEastype = engine::Ease::OutQuad;
+    return anim;
+}
+
+// A button of a bus group, as the AR screen's buttons are made.
+PressHandler* GroupButton(engine::Scene& scene, engine::Transform& parent, const std::string& name, BUTTONENUM group,
+                          glm::vec2 anchor, glm::vec2 position, bool onScreen) {
+    auto& rt = Item(scene, name, parent, anchor, position, {140, 140});
+    auto& go = rt.gameObject();
+    go.AddComponent<ui::Image>();
+    auto* anim = Animated(go, onScreen);
+    auto* handler = go.AddComponent<PressHandler>();
+    handler->_group = group;
+    handler->_anim = anim;
+    handler->_canvasCGItem = go.GetComponent<ui::CanvasGroup>();
+    handler->useFade = true;
+    return handler;
+}
+
+// A plain button bound to one action of `owner`.
+ui::Button* ActionButton(engine::Scene& scene, engine::Transform& parent, const std::string& name, glm::vec2 anchor,
+                         glm::vec2 position, const engine::Object& owner, std::function<void()> action) {
+    auto& rt = Item(scene, name, parent, anchor, position, {300, 110});
+    rt.gameObject().AddComponent<ui::Image>();
+    auto* button = rt.gameObject().AddComponent<ui::Button>();
+    button->onClick.Bind(owner, std::move(action));
+    return button;
+}
+
+ui::InputField* Field(engine::Scene& scene, engine::Transform& parent, const std::string& name, glm::vec2 position) {
+    auto& rt = Item(scene, name, parent, {0.5f, 0.5f}, position, {600, 100});
+    rt.gameObject().AddComponent<ui::Image>();
+    rt.gameObject().AddComponent<ui::Text>();
+    return rt.gameObject().AddComponent<ui::InputField>();
+}
+
+void AddSaveFlow(engine::Scene& scene, engine::GameObject& machine, engine::Transform& canvas) {
+    auto* frameView = AddView<SaveRoomView>(scene, machine);
+    auto* captureView = AddView<SaveRoom2>(scene, machine);
+    auto* nameView = AddView<SaveRoomName>(scene, machine);
+    auto* controller = scene.CreateGameObject("SaveRoomController").AddComponent<SaveRoomController>();
+
+    // The camera frame: masks around the centre window and the capture button.
+    auto& frame = FullScreen(scene, "SaveRoomFrame", canvas);
+    auto& center = Item(scene, "Center", frame, {0.5f, 0.5f}, {0, 0}, {660, 900});
+    controller->Center = &center;
+    controller->Top = &Item(scene, "Top", frame, {0.5f, 1}, {0, 0}, {2000, 0});
+    controller->Bottom = &Item(scene, "Bottom", frame, {0.5f, 0}, {0, 0}, {2000, 0});
+    controller->Left = &Item(scene, "Left", frame, {0, 0.5f}, {0, 0}, {0, 0});
+    controller->Right = &Item(scene, "Right", frame, {1, 0.5f}, {0, 0}, {0, 0});
+    frameView->_pictureCreate = &frame.gameObject();
+    frameView->_captureButton =
+        GroupButton(scene, canvas, "Capture Button", BUTTONENUM::SAVEROOM2, {0.5f, 0}, {0, 110}, false)->_anim;
+    frame.gameObject().SetActive(false);
+
+    // The captured picture with the flash, retake and accept.
+    auto& check = FullScreen(scene, "SaveRoomCheck", canvas);
+    captureView->_image = check.gameObject().AddComponent<ui::Image>();
+    controller->_rawImage = &check;
+    controller->_pictureMask = &Item(scene, "PictureMask", check, {0.5f, 0.5f}, {0, 0}, {660, 900});
+    captureView->_pictureCheck = &check.gameObject();
+    captureView->_captureButton = frameView->_captureButton;
+    captureView->_reloadButton =
+        GroupButton(scene, canvas, "Retake Button", BUTTONENUM::RETRYPHOTO, {0, 0}, {110, 110}, false)->_anim;
+    captureView->_checkButton =
+        GroupButton(scene, canvas, "Accept Photo Button", BUTTONENUM::CHECKOBJ, {1, 0}, {-110, 110}, false)->_anim;
+    check.gameObject().SetActive(false);
+    auto& flash = FullScreen(scene, "Flash", canvas);
+    flash.gameObject().AddComponent<ui::Image>()->raycastTarget = false;
+    controller->_flash = flash.gameObject().AddComponent<ui::CanvasGroup>();
+    controller->_flash->alpha = 0;
+    controller->_flash->blocksRaycasts = false;
+
+    // The name panel.
+    auto& panel = Item(scene, "SaveRoomNamePanel", canvas, {0.5f, 0.5f}, {0, 200}, {800, 400});
+    auto* field = Field(scene, panel, "Room Name Field", {0, 60});
+    controller->_nameField = field;
+    nameView->_textField = field;
+    nameView->_saveRoomName = &panel.gameObject();
+    engine::Ref<SaveRoomController> ref(controller);
+    ActionButton(scene, panel, "Save Name Button", {0.5f, 0.5f}, {0, -100}, *controller, [ref] {
+        if (ref) ref->SaveRoom();
+    });
+    panel.gameObject().SetActive(false);
+}
+
+void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Transform& canvas) {
+    AddView<RoomsView>(scene, machine);
+    AddView<RoomViewState>(scene, machine);
+    AddView<LoadRoomWarning>(scene, machine);
+    auto* gallery = scene.CreateGameObject("LoadRoomController").AddComponent<LoadRoomController>();
+    engine::Ref<LoadRoomController> ref(gallery);
+
+    // The tile list, newest at the top.
+    auto& list = FullScreen(scene, "Gallery", canvas);
+    gallery->_loadRoomAnimation = Animated(list.gameObject(), false);
+    auto& content = Item(scene, "Rooms Content", list, {0.5f, 1}, {0, -200}, {1000, 1000});
+    content.gameObject().AddComponent<ui::VerticalLayoutGroup>();
+    gallery->_content = &content;
+    gallery->RoomsViewContentRT = &content;
+    gallery->_roomsViewAnimation = Animated(content.gameObject(), true);
+    gallery->_galleryRoomTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
+        auto& tile = Item(scene, "RoomTile", parent, {0.5f, 1}, {0, -150}, {900, 260});
+        tile.gameObject().AddComponent<ui::Image>();
+        auto* view = tile.gameObject().AddComponent<RoomView>();
+        view->_galleryPhoto = tile.gameObject().GetComponent<ui::Image>();
+        view->_nameLabel =
+            Item(scene, "Name", tile, {0, 1}, {200, -40}, {500, 60}).gameObject().AddComponent<ui::Text>();
+        view->_dateLabel =
+            Item(scene, "Date", tile, {0, 1}, {200, -110}, {500, 50}).gameObject().AddComponent<ui::Text>();
+        view->_itemCountLabel =
+            Item(scene, "Count", tile, {0, 1}, {200, -170}, {500, 50}).gameObject().AddComponent<ui::Text>();
+        auto* handler = tile.gameObject().AddComponent<PressHandler>();
+        handler->_group = BUTTONENUM::ROOMVIEW;
+        handler->sender = view;
+        return tile.gameObject();
+    };
+
+    // One room's detail view.
+    auto& detail = FullScreen(scene, "Room Detail", canvas);
+    gallery->RoomItem = &detail;
+    gallery->_roomView = Animated(detail.gameObject(), false);
+    gallery->_galleryPhoto =
+        Item(scene, "Room Photo", detail, {0.5f, 1}, {0, -400}, {540, 600}).gameObject().AddComponent<ui::Image>();
+    gallery->_inputfield = Field(scene, detail, "Room Title Field", {0, 0});
+    gallery->_inputfield->interactable = false;
+    gallery->_dateLabel =
+        Item(scene, "Room Date", detail, {0.5f, 0.5f}, {0, -80}, {600, 50}).gameObject().AddComponent<ui::Text>();
+    gallery->_itemCountLabel =
+        Item(scene, "Room Count", detail, {0.5f, 0.5f}, {0, -140}, {600, 50}).gameObject().AddComponent<ui::Text>();
+    auto& grid = Item(scene, "Room Products", detail, {0.5f, 0}, {0, 420}, {1000, 300});
+    grid.gameObject().AddComponent<ui::GridLayoutGroup>();
+    gallery->_grid = &grid;
+    gallery->_productItemTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
+        auto& tile = Item(scene, "ProductTile", parent, {0.5f, 0.5f}, {0, 0}, {200, 200});
+        tile.gameObject().AddComponent<ui::Image>();
+        tile.gameObject().AddComponent<ProductItem>();
+        return tile.gameObject();
+    };
+    auto& place = *ActionButton(scene, detail, "Load Room Button", {0.5f, 0}, {0, 110}, *gallery, [ref] {
+        if (ref) ref->TryLoadRoom();
+    });
+    gallery->_placeButtonAnimation = Animated(place.gameObject(), false);
+    gallery->_deleteButtonAnimation =
+        Animated(ActionButton(scene, detail, "Delete Room Button", {0, 0}, {170, 260}, *gallery,
+                              [ref] {
+                                  if (ref) ref->RemoveCurrentRoom();
+                              })
+                     ->gameObject(),
+                 true);
+    ActionButton(scene, detail, "Rename Room Button", {1, 0}, {-170, 260}, *gallery, [ref] {
+        if (ref) ref->EditButton();
+    });
+    gallery->_inputfield->onEndEdit.Bind(*gallery, [ref](const std::string&) {
+        if (ref) ref->OnEndEdit();
+    });
+
+    // The warning before a furnished view is cleared for a saved room.
+    auto& warning = Item(scene, "Load Warning", canvas, {0.5f, 0}, {0, 300}, {1000, 400});
+    warning.gameObject().AddComponent<ui::Image>();
+    gallery->_loadWarningAnimation = Animated(warning.gameObject(), false);
+    gallery->_warningDrawerAAS = gallery->_loadWarningAnimation;
+    gallery->_loadButtonAnimation =
+        Animated(ActionButton(scene, warning, "Load Anyway Button", {0.5f, 0.5f}, {0, 0}, *gallery,
+                              [ref] {
+                                  if (ref) ref->LoadRoom();
+                              })
+                     ->gameObject(),
+                 true);
+
+    // The confirm of a re-opened room's placement.
+    auto* checkButton = GroupButton(scene, canvas, "Check Button", BUTTONENUM::CHECKOBJ, {0.5f, 0}, {0, 110}, false);
+    UIController::AddItemToList(
+        "Check Button",
+        std::make_shared<UIItem>(UIItem{"Check Button", engine::Ref<ui::RectTransform>(static_cast<ui::RectTransform*>(
+                                                            &checkButton->transform()))}));
+}
+
+}  // namespace
+
+void TraceRooms(sim::Trace& trace, engine::ConnectionSet& connections) {
+    auto named = [&trace](const char* event, const Room& room, bool withCount) {
+        sim::TraceFields fields{
+            {"event", std::string(event)}, {"name", room.Name.value_or("")}, {"id", static_cast<double>(room._id)}};
+        if (withCount) fields.emplace_back("products", static_cast<double>(room.productObjects.size()));
+        trace.Emit("room", fields);
+    };
+    connections += RoomController::OnRoomSaved.Subscribe([named](const Room& r) { named("saved", r, true); });
+    connections += RoomController::OnRoomRenamed.Subscribe([named](const Room& r) { named("renamed", r, false); });
+    connections += RoomController::OnRoomDeleted.Subscribe([named](const Room& r) { named("deleted", r, false); });
+    connections += RoomController::OnRoomSelected.Subscribe([named](const Room& r) { named("reopening", r, true); });
+    connections += RoomController::OnRoomPlaced.Subscribe([&trace](int count) {
+        trace.Emit("room", {{"event", std::string("reopened")}, {"products", static_cast<double>(count)}});
+    });
+    connections += RoomController::OnRoomCleared.Subscribe([&trace](int count) {
+        trace.Emit("room", {{"event", std::string("cleared")}, {"products", static_cast<double>(count)}});
+    });
+    connections += LoadRoomController::OnListed.Subscribe([&trace](int count) {
+        trace.Emit("room", {{"event", std::string("listed")}, {"rooms", static_cast<double>(count)}});
+    });
+}
+
+void AddSavedRooms(engine::Scene& scene, engine::GameObject& machine, engine::Transform& canvas, TilkController& hub) {
+    if (!scene.FindObjectOfType<RoomController>(true))
+        scene.CreateGameObject("RoomController").AddComponent<RoomController>();
+    scene.CreateGameObject("MyWorldMapManager").AddComponent<MyWorldMapManager>();
+    AddView<RoomRelocalizeState>(scene, machine);
+    AddView<RoomRelocalizeSucces>(scene, machine);
+    AddView<RoomRelocalizeFail>(scene, machine);
+    AddView<RoomRelocalizeManual>(scene, machine);
+    AddView<RoomRelocalizeManualCont>(scene, machine);
+    AddSaveFlow(scene, machine, canvas);
+    AddGallery(scene, machine, canvas);
+
+    // The group handle: a product container of its own, with the root its group hangs under.
+    hub.OrientPocFactory = [&scene](engine::Transform* parent) -> engine::GameObject& {
+        auto& handle = scene.CreateGameObject("OrientPOC", parent);
+        handle.AddComponent<ProductObjectContainer>();
+        auto* orient = handle.AddComponent<OrientPOC>();
+        orient->UOR = &scene.CreateGameObject("UOR", &handle.transform()).transform();
+        return handle;
+    };
+}
+
+}  // namespace zelto::app

@@ -1,0 +1,50 @@
+#pragma once
+
+// The small steps every part of the scene assembly repeats: a view under its machine, a singleton on an
+// object of its own, and UI items on a parent.
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "ui/RectTransform.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+
+namespace zelto::app {
+
+// A view of a machine, on an object named after its class (views are switched by that name).
+template <class V>
+V* AddView(engine::Scene& scene, engine::GameObject& machine) {
+    return scene.CreateGameObject(std::string(V::StaticTypeName()), &machine.transform()).AddComponent<V>();
+}
+
+template <class C>
+C* AddSingleton(engine::Scene& scene) {
+    return scene.CreateGameObject(std::string(C::StaticTypeName())).AddComponent<C>();
+}
+
+inline ui::RectTransform& AddItem(engine::Scene& scene, const std::string& name, engine::Transform& parent) {
+    auto& go = scene.CreateGameObject<ui::RectTransform>(name, &parent);
+    return static_cast<ui::RectTransform&>(go.transform());
+}
+
+// An item anchored at one point of its parent.
+inline ui::RectTransform& Item(engine::Scene& scene, const std::string& name, engine::Transform& parent,
+                               glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    auto& rt = AddItem(scene, name, parent);
+    rt.SetAnchors(anchor, anchor);
+    rt.SetAnchoredPosition(position);
+    rt.SetSizeDelta(size);
+    return rt;
+}
+
+// An item that covers its parent.
+inline ui::RectTransform& FullScreen(engine::Scene& scene, const std::string& name, engine::Transform& parent) {
+    auto& rt = AddItem(scene, name, parent);
+    rt.SetAnchors({0, 0}, {1, 1});
+    rt.SetSizeDelta({0, 0});
+    return rt;
+}
+
+}  // namespace zelto::app

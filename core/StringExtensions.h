@@ -1,0 +1,18 @@
+#pragma once
+
+// Text helpers for postcodes and addresses typed by the user. Texts are UTF-8. Any thread.
+
+#include <string>
+#include <string_view>
+
+namespace zelto {
+
+class StringExtensions {
+public:
+    // Leading and trailing white space removed, then every zero-width space (U+200B), wherever it stands.
+    static std::string TrimWithZeroWidthSpace(std::string_view text);
+    // Empty text stays empty; otherwise the first character in upper case.
+    static std::string FirstLetterToUpperCase(std::string_view text);
+};
+
+}  // namespace zelto

@@ -1,0 +1,161 @@
+#include "ar/RoomController.h"
+#include "engagement/TealiumInitializer.h"
+#include "platform/Analytics.h"
+#include "tests/ar/RoomsFixture.h"
+#include "engine/Application.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace zelto::test {
+namespace {
+
+class RoomControllerTest : public ::testing::Test {
+protected:
+    RoomControllerTest() {
+        w.Load();
+        w.Scanned();
+        w.CatalogueReady();
+        w.s.StepFrames(1);
+    }
+    void SaveNow() {
+        w.rooms->Snapshot();
+        w.rooms->SaveDelayed();
+        w.s.Advance(0.35);
+    }
+    RoomsScene w;
+};
+
+TEST_F(RoomControllerTest, SavingAnEmptyViewStoresNothingAndKeepsTheId) {
+    int id = w.rooms->CurrentRoom->_id;
+    SaveNow();
+    EXPECT_TRUE(w.rooms->RoomsContainer().Rooms.empty());
+    EXPECT_EQ(w.rooms->CurrentRoom->_id, id);
+    EXPECT_FALSE(std::filesystem::exists(RoomsContainer::FilePath()));
+    EXPECT_TRUE(w.gallery->Tiles().empty());
+}
+
+TEST_F(RoomControllerTest, SaveMoveAndSaveAgainKeepsTwoDifferentPoses) {
+    auto* product = w.Place("g1", {1, 0, 2});
+    SaveNow();
+    ASSERT_EQ(w.rooms->RoomsContainer().Rooms.size(), 1u);
+    EXPECT_EQ(w.rooms->CurrentRoom->_id, 1);
+    ASSERT_EQ(w.rooms->CurrentRoom->productObjects.size(), 1u) << "the placed product moves on to the new room";
+    EXPECT_EQ(w.rooms->CurrentRoom->productObjects[0], product->ProductObject());
+
+    product->transform().SetLocalPosition({-1, 0, 3});
+    SaveNow();
+
+    auto& saved = w.rooms->RoomsContainer().Rooms;
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0]->productObjects[0]->Pos, glm::vec3(1, 0, 2));
+    EXPECT_EQ(saved[1]->productObjects[0]->Pos, glm::vec3(-1, 0, 3));
+    EXPECT_NE(saved[0]->productObjects[0], saved[1]->productObjects[0]);
+
+    auto file = RoomsContainer::Deserialize();
+    ASSERT_EQ(file->Rooms.size(), 2u);
+    EXPECT_EQ(file->Rooms[0]->_id, 0);
+    EXPECT_EQ(file->Rooms[1]->_id, 1);
+    EXPECT_EQ(file->Rooms[0]->productObjects[0]->Pos, glm::vec3(1, 0, 2));
+    EXPECT_EQ(file->Rooms[1]->productObjects[0]->Pos, glm::vec3(-1, 0, 3));
+
+    // Moving it once more changes no saved room.
+    product->transform().SetLocalPosition({5, 0, 5});
+    EXPECT_EQ(saved[1]->productObjects[0]->Pos, glm::vec3(-1, 0, 3));
+
+    ASSERT_EQ(w.gallery->Tiles().size(), 2u);
+    EXPECT_EQ(w.gallery->Tiles()[0]->Room(), saved[1]) << "newest on top";
+}
+
+TEST_F(RoomControllerTest, SavingSendsTheAnalyticsEventEvenWhenNothingIsStored) {
+    auto analytics = std::make_shared<platform::RecordingAnalytics>();
+    platform::Analytics::Install(analytics);
+    w.s.Create("Tealium").AddComponent<TealiumInitializer>();
+    SaveNow();
+    ASSERT_EQ(analytics->events().size(), 1u);
+    EXPECT_EQ(analytics->events()[0].contentEvent, "save_room");
+    EXPECT_EQ(analytics->events()[0].siteLevels, std::vector<std::string>{"camera_view"});
+    EXPECT_FALSE(analytics->events()[0].view);
+}
+
+TEST_F(RoomControllerTest, DeletingTheProductAfterASaveTouchesTheNewRoomOnly) {
+    auto* product = w.Place("g1", {1, 0, 2});
+    SaveNow();
+    w.rooms->DeleteProductFromCurrentRoom(product);
+    EXPECT_TRUE(w.rooms->CurrentRoom->productObjects.empty());
+    EXPECT_EQ(w.rooms->RoomsContainer().Rooms[0]->productObjects.size(), 1u);
+}
+
+TEST_F(RoomControllerTest, DeletingARoomRewritesTheFileAndKeepsTheNextId) {
+    w.Place("g1", {1, 0, 2});
+    SaveNow();
+    SaveNow();
+    auto first = w.rooms->RoomsContainer().Rooms[0];
+    w.rooms->DeleteRoom(first);
+    EXPECT_EQ(w.rooms->RoomsContainer().Rooms.size(), 1u);
+    EXPECT_EQ(RoomsContainer::Deserialize()->Rooms.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(Room::PhotoPath(0))) << "a deleted room's pictures stay";
+    EXPECT_EQ(w.gallery->Tiles().size(), 1u);
+    SaveNow();
+    EXPECT_EQ(w.rooms->RoomsContainer().Rooms.back()->_id, 2);
+}
+
+TEST_F(RoomControllerTest, ANewRunCarriesOnAfterTheLastSavedId) {
+    w.Place("g1", {1, 0, 2});
+    SaveNow();
+    SaveNow();
+    RoomController next;
+    next.Awake();
+    EXPECT_EQ(next.RoomsContainer().Rooms.size(), 2u);
+    EXPECT_EQ(next.CurrentRoom->_id, 2);
+    ASSERT_TRUE(next.RoomsContainer().Rooms[0]->GetThumbnail());
+    EXPECT_EQ(next.RoomsContainer().Rooms[0]->GetThumbnail()->width(), engine::Screen::width / 10);
+}
+
+TEST_F(RoomControllerTest, ClearRoomExceptKeepsTheListedRecordsInTheirOrder) {
+    // Room design's products stand under holders of their own; a plain one stands under the placement root.
+    auto* a = w.Place("g1", {0, 0, 1});
+    auto* b = w.Place("g2", {0, 0, 2});
+    auto& holder = w.s.Create("Holder", &w.Models().gameObject());
+    b->transform().SetParent(&holder.transform());
+    auto* c = w.Place("g3", {0, 0, 3});
+    auto* d = w.Place("g4", {0, 0, 4});
+    engine::Ref<engine::GameObject> holderRef(&holder), aRef(&a->gameObject()), cRef(&c->gameObject()),
+        dRef(&d->gameObject()), models(&w.Models().gameObject());
+    std::vector<std::shared_ptr<ProductObject>> keep{c->ProductObject(), a->ProductObject()};
+    w.rooms->ClearRoomExcept(keep);
+    w.s.StepFrames(1);
+    EXPECT_EQ(w.rooms->CurrentRoom->productObjects, keep);
+    EXPECT_FALSE(holderRef) << "the dropped product's holder is gone";
+    EXPECT_FALSE(dRef);
+    EXPECT_TRUE(models) << "the placement root stays";
+    EXPECT_TRUE(aRef && cRef);
+}
+
+TEST_F(RoomControllerTest, ClearRoomEmptiesTheViewAndReopensAPreviewedRoom) {
+    auto* product = w.Place("g1", {0, 0, 1});
+    engine::Ref<ProductObjectContainer> ref(product);
+    SaveNow();
+    w.rooms->ClearRoom();
+    w.s.StepFrames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(w.rooms->CurrentRoom->productObjects.empty());
+    EXPECT_FALSE(w.MainIs("RoomRelocalizeManualCont")) << "nothing previewed: nothing re-opened";
+
+    auto saved = w.rooms->RoomsContainer().Rooms[0];
+    saved->LoadPhoto();
+    w.rooms->CurrentlyPreviewedRoom = saved;
+    w.rooms->ClearRoom();
+    EXPECT_EQ(w.rooms->RoomToRelocalize, nullptr) << "the scan was done: the manual way places at once";
+    EXPECT_TRUE(w.MainIs("RoomRelocalizeManualCont"));
+}
+
+TEST_F(RoomControllerTest, MissingContainersAreReportedNotFollowed) {
+    LogCapture log;
+    w.rooms->DeleteProductFromCurrentRoom(nullptr);
+    w.rooms->DeleteProductFromCurrentRoom();
+    EXPECT_EQ(log.Count("This shouldn't happen!"), 2u);
+}
+
+}  // namespace
+}  // namespace zelto::test
