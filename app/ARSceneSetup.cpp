@@ -6,6 +6,7 @@
 #include "ar/PointCloudEmitter.h"
 #include "ar/RestartARKit.h"
 #include "ar/ScanStates.h"
+#include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/ScreenCapture.h"
 #include "engine/Texture2D.h"
@@ -26,6 +27,18 @@ namespace {
 template <class S>
 S* AddState(engine::Scene& scene, engine::GameObject& machine) {
     return scene.CreateGameObject(std::string(S::StaticTypeName()), &machine.transform()).AddComponent<S>();
+}
+
+// The ground plane's appear animation: the grid shows, then hides again; the holder's steps run as the
+// animation's events.
+engine::Animator* GroundPlaneAnimator(engine::GameObject& holderObject) {
+    auto* animator = holderObject.AddComponent<engine::Animator>();
+    animator->AddState("Idle");
+    animator->AddState("GroundAnim", 1.5, "Idle");
+    animator->AddTransition(std::string(engine::Animator::AnyState), "PlayGroundAnim", "GroundAnim");
+    animator->AddEvent("GroundAnim", 0.0, "StartAnim");
+    animator->AddEvent("GroundAnim", 1.5, "EndAnim");
+    return animator;
 }
 
 }  // namespace
@@ -102,8 +115,9 @@ ARScene AddARScene(engine::Scene& scene, engine::GameObject& arObject, engine::G
     auto& ground = scene.CreateGameObject("GroundPlane");
     auto& holderObject = scene.CreateGameObject("PlaneHolder", &ground.transform());
     auto* holder = holderObject.AddComponent<PlaneHolder>();
-    holder->animator = holderObject.AddComponent<PlaneAnimator>();
     holder->mesh = holderObject.AddComponent<PlaneMeshRenderer>();
+    holder->mesh2 = holderObject.AddComponent<PlaneMeshRenderer>();
+    holder->animator = GroundPlaneAnimator(holderObject);
     manipulation->GroundPlane = &ground;
     return out;
 }

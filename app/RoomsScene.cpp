@@ -13,10 +13,14 @@
 #include "ar/SaveRoomView.h"
 #include "browse/ProductItem.h"
 #include "core/AnimationAndSound.h"
+#include "core/FiniteStateMachine.h"
 #include "core/PressHandler.h"
 #include "core/TilkController.h"
 #include "core/UIController.h"
+#include "engine/Animator.h"
+#include "engine/Tween.h"
 #include "placement/ProductObjectContainer.h"
+#include "ui/AspectRatioFitter.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
@@ -75,14 +79,90 @@ ui::InputField* Field(engine::Scene& scene, engine::Transform& parent, const std
     return rt.gameObject().AddComponent<ui::InputField>();
 }
 
+// The camera frame's animator: "AnimateIn" fades the frame in, "AnimateOut" fades it out, "Reset" puts it
+// back hidden at once.
+engine::Animator* FrameAnimator(engine::GameObject& holder, ui::CanvasGroup& look) {
+    auto* animator = holder.AddComponent<engine::Animator>();
+    animator->AddState("Hidden");
+    animator->AddState("In");
+    animator->AddState("Out");
+    const std::string any(engine::Animator::AnyState);
+    animator->AddTransition(any, "AnimateIn", "In");
+    animator->AddTransition(any, "AnimateOut", "Out");
+    animator->AddTransition(any, "Reset", "Hidden");
+    look.alpha = 0;
+    engine::Ref<ui::CanvasGroup> ref(&look);
+    animator->OnStateEntered.Bind(*animator, [ref](const std::string& state) {
+        if (!ref) return;
+        engine::Tweens::Kill(*ref);
+        if (state == "Hidden") {
+            ref->alpha = 0;
+            return;
+        }
+        engine::Tweens::Float(
+            [ref](float a) {
+                if (ref) ref->alpha = a;
+            },
+            ref->alpha, state == "In" ? 1.f : 0.f, 0.25)
+            .SetTarget(*ref);
+    });
+    return animator;
+}
+
+// The frame's animation follows the flow: in with the camera frame, out once the picture is taken, reset
+// when the flow is left.
+void BindFrameAnimation(FiniteStateMachine& fsm, SaveRoomController& controller) {
+    engine::Ref<SaveRoomController> ref(&controller);
+    fsm.OnStateChanged.Bind(controller, [ref](State* current, State* previous) {
+        if (!ref || !current) return;
+        auto inFlow = [](State* state) {
+            return state && (dynamic_cast<SaveRoomView*>(state) || dynamic_cast<SaveRoom2*>(state) ||
+                             dynamic_cast<SaveRoomName*>(state));
+        };
+        if (dynamic_cast<SaveRoomView*>(current))
+            ref->AnimateIn();
+        else if (dynamic_cast<SaveRoom2*>(current) && dynamic_cast<SaveRoomView*>(previous))
+            ref->AnimateOut();
+        else if (!inFlow(current) && inFlow(previous))
+            ref->ResetAnimation();
+    });
+}
+
+// A tile's options panel: its animator opens and closes the container on "Toggle"; the photo box in it
+// keeps the photo's aspect ratio.
+engine::GameObject& TileOptions(engine::Scene& scene, ui::RectTransform& tile) {
+    auto& options = FullScreen(scene, "Options", tile);
+    auto& container = FullScreen(scene, "Container", options);
+    auto& box = Item(scene, "Photo Box", container, {0.5f, 0.5f}, {0, 0}, {260, 260});
+    box.gameObject().AddComponent<ui::Image>()->raycastTarget = false;
+    box.gameObject().AddComponent<ui::AspectRatioFitter>()->aspectMode =
+        ui::AspectRatioFitter::AspectMode::HeightControlsWidth;
+    container.gameObject().SetActive(false);
+    auto* animator = options.gameObject().AddComponent<engine::Animator>();
+    animator->AddState("Closed");
+    animator->AddState("Open");
+    animator->AddTransition("Closed", "Toggle", "Open");
+    animator->AddTransition("Open", "Toggle", "Closed");
+    engine::Ref<engine::GameObject> shown(&container.gameObject());
+    animator->OnStateEntered.Bind(*animator, [shown](const std::string& state) {
+        if (shown) shown->SetActive(state == "Open");
+    });
+    return options.gameObject();
+}
+
 void AddSaveFlow(engine::Scene& scene, engine::GameObject& machine, engine::Transform& canvas) {
     auto* frameView = AddView<SaveRoomView>(scene, machine);
     auto* captureView = AddView<SaveRoom2>(scene, machine);
     auto* nameView = AddView<SaveRoomName>(scene, machine);
     auto* controller = scene.CreateGameObject("SaveRoomController").AddComponent<SaveRoomController>();
 
-    // The camera frame: masks around the centre window and the capture button.
-    auto& frame = FullScreen(scene, "SaveRoomFrame", canvas);
+    // The camera frame: masks around the centre window and the capture button. Its animator sits on a
+    // holder that stays active, so triggers set while the frame is hidden are not left pending.
+    auto& frameHolder = FullScreen(scene, "SaveRoomFrame Animation", canvas);
+    auto& frame = FullScreen(scene, "SaveRoomFrame", frameHolder);
+    auto* frameLook = frame.gameObject().AddComponent<ui::CanvasGroup>();
+    controller->_animator = FrameAnimator(frameHolder.gameObject(), *frameLook);
+    if (auto* fsm = machine.GetComponent<FiniteStateMachine>()) BindFrameAnimation(*fsm, *controller);
     auto& center = Item(scene, "Center", frame, {0.5f, 0.5f}, {0, 0}, {660, 900});
     controller->Center = &center;
     controller->Top = &Item(scene, "Top", frame, {0.5f, 1}, {0, 0}, {2000, 0});
@@ -151,6 +231,7 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
             Item(scene, "Date", tile, {0, 1}, {200, -110}, {500, 50}).gameObject().AddComponent<ui::Text>();
         view->_itemCountLabel =
             Item(scene, "Count", tile, {0, 1}, {200, -170}, {500, 50}).gameObject().AddComponent<ui::Text>();
+        view->_galleryImageOptions = &TileOptions(scene, tile);
         auto* handler = tile.gameObject().AddComponent<PressHandler>();
         handler->_group = BUTTONENUM::ROOMVIEW;
         handler->sender = view;
@@ -163,6 +244,7 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
     gallery->_roomView = Animated(detail.gameObject(), false);
     gallery->_galleryPhoto =
         Item(scene, "Room Photo", detail, {0.5f, 1}, {0, -400}, {540, 600}).gameObject().AddComponent<ui::Image>();
+    gallery->_galleryPhoto->raycastTarget = false;  // sized to the screen at start; taps go to what lies on it
     gallery->_inputfield = Field(scene, detail, "Room Title Field", {0, 0});
     gallery->_inputfield->interactable = false;
     gallery->_dateLabel =
@@ -256,7 +338,8 @@ void AddSavedRooms(engine::Scene& scene, engine::GameObject& machine, engine::Tr
     // The group handle: a product container of its own, with the root its group hangs under.
     hub.OrientPocFactory = [&scene](engine::Transform* parent) -> engine::GameObject& {
         auto& handle = scene.CreateGameObject("OrientPOC", parent);
-        handle.AddComponent<ProductObjectContainer>();
+        // Its own model is what drops to the floor when the group is confirmed.
+        handle.AddComponent<ProductObjectContainer>()->Model = &scene.CreateGameObject("model", &handle.transform());
         auto* orient = handle.AddComponent<OrientPOC>();
         orient->UOR = &scene.CreateGameObject("UOR", &handle.transform()).transform();
         return handle;

@@ -95,6 +95,7 @@ void LoadRoomController::Awake() {
 
 void LoadRoomController::Start() {
     UpdateRooms();
+    RoomView::SizeToScreen(_galleryPhoto.get());
 }
 
 void LoadRoomController::OnDestroy() {
@@ -334,6 +335,10 @@ engine::Routine LoadRoomController::RelocalizeManualContinued() {
     glm::vec3 at = handle.position();
     handle.SetPosition({at.x, floor, at.z});
     Debug::Log()("POC Y 1: " + std::to_string(floor));
+    if (auto* manipulation = ObjectManipulationController::instance) {
+        manipulation->ToggleManupulation(&handle);
+        manipulation->ToggleManupulation(nullptr);
+    }
     auto* handleContainer = orientPOCGO->GetComponent<ProductObjectContainer>();
     auto* orient = orientPOCGO->GetComponent<OrientPOC>();
     if (handleContainer) {
@@ -349,8 +354,14 @@ engine::Routine LoadRoomController::RelocalizeManualContinued() {
             glm::vec3 p = c->transform().position();
             c->transform().SetPosition({p.x, floor, p.z});
             c->LocationOnPreviousPlane = c->transform().position();
-            if (i == 0) handle.SetPosition(c->transform().position());
+            if (c->Scb) c->Scb->gameObject().SetActive(true);
+            if (i == 0)
+                handle.SetPosition(c->transform().position());
+            else if (c->Scb)
+                c->Scb->EnableCorners();
             c->gameObject().SetActive(false);
+            if (orient && c->ShadowPlane) orient->AddShadow(&c->ShadowPlane->gameObject());
+            if (orient && c->Scb) orient->AddSelectionCircle(&c->Scb->gameObject());
         }
         co_await engine::WaitForEndOfFrame();
     }
@@ -395,29 +406,34 @@ void LoadRoomController::Finish() {
             if (self) self->FinishHelper();
         };
         active->SetOnGround(true);
-        StartCoroutine(GroundHandle(&active->gameObject()));
+        active->PlaceOnGround();
     }
-    for (auto& ref : RoomContainers())
-        if (ref) ref->SetOnGround(true);
-}
-
-// The handle's drop to the floor takes placement's 0.4 s before its grounding completion runs.
-engine::Routine LoadRoomController::GroundHandle(engine::Ref<engine::GameObject> handle) {
-    co_await engine::WaitForSeconds(0.4);
-    if (!handle) co_return;
-    auto* container = handle->GetComponent<ProductObjectContainer>();
-    if (!container || !container->OnGroundedDelegate) co_return;
-    auto done = std::move(container->OnGroundedDelegate);
-    container->OnGroundedDelegate = nullptr;
-    done();
+    for (auto& ref : RoomContainers()) {
+        if (!ref) continue;
+        ref->SetOnGround(true);
+        if (!active) continue;
+        if (ref->ShadowPlane) active->CorrectOrientPOCShadow(&ref->ShadowPlane->gameObject());
+        if (ref->Scb) active->CorrectOrientPOCShadow(&ref->Scb->gameObject());
+    }
 }
 
 void LoadRoomController::FinishHelper() {
     engine::Transform* models =
         ExternalAssetController::instance ? ExternalAssetController::instance->Models.get() : nullptr;
     auto containers = RoomContainers();
-    for (auto& ref : containers)
-        if (ref) ref->transform().SetParent(models, true);
+    for (auto& ref : containers) {
+        if (!ref) continue;
+        ref->transform().SetParent(models, true);
+        if (ref->Scb) {
+            ref->Scb->gameObject().SetActive(false);
+            ref->Scb->EnableCorners();
+        }
+        if (ref->ShadowPlane) {
+            engine::Transform& shadow = ref->ShadowPlane->transform();
+            glm::vec3 p = shadow.localPosition();
+            shadow.SetLocalPosition({p.x, 0.f, p.z});
+        }
+    }
     RoomController::OnRoomPlaced.Raise(static_cast<int>(containers.size()));
     if (orientPOCGO) DestroyNow(*orientPOCGO);
     orientPOCGO.reset();

@@ -122,7 +122,6 @@ public:
     void FinishHelper();
 
 private:
-    engine::Routine GroundHandle(engine::Ref<engine::GameObject> handle);
     void DestroyNow(engine::GameObject& go);
 
     std::string filter_;

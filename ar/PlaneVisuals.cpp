@@ -49,6 +49,16 @@ void PlaneHolder::DisableMesh() {
     if (mesh) mesh->SetEnabled(false);
 }
 
+std::function<void()> PlaneHolder::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<PlaneHolder> table{{"PlayGroundAnim", &PlaneHolder::PlayGroundAnim},
+                                                        {"SetPosition", &PlaneHolder::SetPosition},
+                                                        {"ShowOcclusionCircle", &PlaneHolder::ShowOcclusionCircle},
+                                                        {"StartAnim", &PlaneHolder::StartAnim},
+                                                        {"EndAnim", &PlaneHolder::EndAnim},
+                                                        {"DisableMesh", &PlaneHolder::DisableMesh}};
+    return table.Bind(this, name);
+}
+
 engine::GameObject* PlaneVisualizationManager::MakeVisual() {
     auto& scene = gameObject().scene();
     std::string name = TrackedPlaneTemplate ? TrackedPlaneTemplate->name() : std::string("TrackedPlaneVisual");

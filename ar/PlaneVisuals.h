@@ -2,35 +2,24 @@
 
 // The drawing of AR planes. PlaneHolder sits on the shared ground plane and plays its appear animation
 // and the occlusion circle; PlaneVisualizationManager gives every newly detected plane a grid visual with
-// a random colour while switched on. The animators, meshes and materials they drive are the small scene
-// stand-ins below: state only, as the app reads and writes it. Main thread.
+// a random colour while switched on. The meshes and materials they drive are the small scene stand-ins
+// below: state only, as the app reads and writes it. Main thread.
 
+#include "engine/Animator.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "platform/ARService.h"
 
+#include <functional>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 namespace zelto {
-
-// Triggers set and reset by name, as the scene's animators take them.
-class PlaneAnimator : public engine::Behaviour {
-    ENGINE_COMPONENT(PlaneAnimator)
-
-public:
-    void SetTrigger(const std::string& name) { triggers_.insert(name); }
-    void ResetTrigger(const std::string& name) { triggers_.erase(name); }
-    bool IsSet(const std::string& name) const { return triggers_.count(name) > 0; }
-
-private:
-    std::set<std::string> triggers_;
-};
 
 class PlaneMeshRenderer : public engine::Behaviour {
     ENGINE_COMPONENT(PlaneMeshRenderer)
@@ -54,8 +43,8 @@ class PlaneHolder : public engine::Behaviour {
     ENGINE_COMPONENT(PlaneHolder)
 
 public:
-    engine::Ref<PlaneAnimator> animator;
-    engine::Ref<PlaneAnimator> animatorCircle;  // may be absent
+    engine::Ref<engine::Animator> animator;
+    engine::Ref<engine::Animator> animatorCircle;  // may be absent
     engine::Ref<PlaneMeshRenderer> mesh, mesh2;
     engine::Ref<engine::GameObject> bottomOcclusion;  // may be absent
 
@@ -66,6 +55,9 @@ public:
     void StartAnim();
     void EndAnim();
     void DisableMesh();
+
+    // The steps above, for the ground plane's animation events.
+    std::function<void()> ResolveMethod(std::string_view name) override;
 
 private:
     void PlayOn(PlaneHolder& holder);

@@ -6,6 +6,7 @@
 #include "core/TilkController.h"
 #include "core/UIController.h"
 #include "engagement/ChatController.h"
+#include "engine/Animator.h"
 #include "engine/Time.h"
 #include "ui/CanvasGroup.h"
 #include "ui/InputField.h"
@@ -87,6 +88,18 @@ void SaveRoomController::SaveRoom() {
 
 void SaveRoomController::Flash() {
     StartCoroutine(FlashRoutine(_flashTime));
+}
+
+void SaveRoomController::AnimateIn() {
+    if (_animator) _animator->SetTrigger("AnimateIn");
+}
+
+void SaveRoomController::AnimateOut() {
+    if (_animator) _animator->SetTrigger("AnimateOut");
+}
+
+void SaveRoomController::ResetAnimation() {
+    if (_animator) _animator->SetTrigger("Reset");
 }
 
 engine::Routine SaveRoomController::FlashRoutine(float flashTime) {

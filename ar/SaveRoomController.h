@@ -11,6 +11,10 @@
 
 #include <string>
 
+namespace engine {
+class Animator;
+}  // namespace engine
+
 namespace ui {
 class CanvasGroup;
 class InputField;
@@ -31,6 +35,7 @@ public:
     engine::Ref<ui::RectTransform> _rawImage;
     engine::Ref<ui::CanvasGroup> _flash;
     engine::Ref<ui::InputField> _nameField;
+    engine::Ref<engine::Animator> _animator;  // the frame's
     float _flashTime = 0.4f;
 
     void Awake() override;
@@ -44,6 +49,10 @@ public:
     // The naming panel's confirm.
     void SaveRoom();
     void Flash();
+    // The frame's animation, bound by the scene.
+    void AnimateIn();
+    void AnimateOut();
+    void ResetAnimation();
     // Lays the masks out around the centre window on a canvas of that size.
     void LayoutFrame(float canvasWidth, float canvasHeight);
 

@@ -1,8 +1,11 @@
 #include "placement/ObjectManipulationController.h"
 
 #include "ar/ScanningController.h"
+#include "core/FiniteStateMachine.h"
+#include "core/TilkController.h"
 #include "engine/Application.h"
 #include "engine/Scene.h"
+#include "placement/ProductObjectContainer.h"
 
 namespace zelto {
 
@@ -25,6 +28,42 @@ engine::Transform* ObjectManipulationController::FindPointOnARKITPlane(
         return &obj;
     }
     return nullptr;
+}
+
+void ObjectManipulationController::SetDetectorObject(engine::Transform* object) {
+    detectorObject_ = object;
+    auto* hub = TilkController::instance;
+    if (!object || !hub) return;
+    auto* container = object->gameObject().GetComponent<ProductObjectContainer>();
+    hub->SetActiveProductObjectContainer(container);
+    if (container) hub->SetProductInfoTray(container->ProductObject()->_productID);
+}
+
+void ObjectManipulationController::ToggleManupulation(engine::Transform* child) {
+    if (!child) {
+        _object.reset();
+        _active = false;
+        SetDetectorObject(nullptr);
+        return;
+    }
+    auto* hub = TilkController::instance;
+    auto* container = child->gameObject().GetComponent<ProductObjectContainer>();
+    auto* active = hub ? hub->ActiveProductObjectContainer() : nullptr;
+    bool groundedOther = false;
+    if (active && active != container) {
+        bool sameName = container && active->gameObject().name() == container->gameObject().name();
+        hub->ToggleOnGround(true, false, false, sameName);
+        groundedOther = true;
+    }
+    _object = child;
+    _active = true;
+    SetDetectorObject(child);
+    if (!hub) return;
+    // Re-opening a room keeps its own view while the group handle is taken hold of.
+    bool keepView = hub->FSM && hub->FSM->IsCurrentState("RoomRelocalizeManualCont");
+    if (!groundedOther && (container == active || keepView)) return;
+    if (hub->FSM) hub->FSM->SwitchState("FloatView");
+    hub->ToggleOnGround(false, false, !groundedOther, true);
 }
 
 }  // namespace zelto

@@ -6,10 +6,87 @@
 #include "catalogue/ProductModel.h"
 #include "catalogue/WebAPI.h"
 #include "core/Debug.h"
+#include "engine/Easing.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 #include "platform/ModelBundle.h"
 
+#include <array>
+
 namespace zelto {
+namespace {
+
+constexpr double kDropSeconds = 0.4;
+constexpr float kShadowHalfSize = 0.3f;
+constexpr float kCornerHalfSize = 0.04f;
+constexpr float kCornerOffset = 0.25f;
+
+// A square of two triangles spanned by the half axes u and v around the origin.
+std::shared_ptr<engine::Mesh> Square(const char* name, glm::vec3 u, glm::vec3 v) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = name;
+    mesh->vertices = {-u - v, u - v, u + v, -u + v};
+    mesh->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    mesh->subMeshes = {{0, 1, 2, 0, 2, 3}};
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+engine::MeshRenderer& AddSquare(engine::GameObject& go, const std::shared_ptr<engine::Mesh>& mesh,
+                                std::shared_ptr<engine::Material> material) {
+    go.AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
+    auto* renderer = go.AddComponent<engine::MeshRenderer>();
+    renderer->castShadows = false;
+    renderer->sharedMaterials = {std::move(material)};
+    return *renderer;
+}
+
+// The shadow plane lies flat on the floor under the product; "_AlphaMult" is its strength, full once the
+// product stands on the floor.
+void AddShadowPlane(engine::Scene& scene, ProductObjectContainer& container) {
+    static const auto mesh = Square("groundplane", {kShadowHalfSize, 0, 0}, {0, 0, kShadowHalfSize});
+    auto& go = scene.CreateGameObject("groundplane", &container.transform());
+    auto material = std::make_shared<engine::Material>("Shadow", "groundplane");
+    material->SetMainColor({0.1f, 0.1f, 0.1f, 0.5f});
+    material->SetFloat("_AlphaMult", 0.5f);
+    container.ShadowPlane = &AddSquare(go, mesh, std::move(material));
+}
+
+// The circle lies flat on the floor (its own x and y span the floor); the corner marks start hidden.
+void AddSelectionCircle(engine::Scene& scene, ProductObjectContainer& container) {
+    static const auto mesh = Square("corner", {kCornerHalfSize, 0, 0}, {0, kCornerHalfSize, 0});
+    auto& circleObject = scene.CreateGameObject("SelectionCircle", &container.transform());
+    circleObject.transform().SetLocalEulerAngles({90, 0, 0});
+    auto* circle = circleObject.AddComponent<SelectionCircleBehaviour>();
+    const std::array<glm::vec2, 4> quadrants{{{1, 1}, {-1, 1}, {-1, -1}, {1, -1}}};
+    for (size_t i = 0; i < quadrants.size(); ++i) {
+        auto& corner = scene.CreateGameObject("Corner" + std::to_string(i), &circleObject.transform());
+        corner.transform().SetLocalPosition({quadrants[i] * kCornerOffset, 0});
+        auto material = std::make_shared<engine::Material>("Unlit/Transparent", "corner");
+        material->SetMainColor({1, 1, 1, circle->_initialCornersAlpha[i]});
+        AddSquare(corner, mesh, std::move(material));
+        corner.SetActive(false);
+        circle->_corners[i] = &corner;
+    }
+    container.Scb = circle;
+}
+
+// Tweens the object's local height to 0, keeping x and z; a running tween on it is stopped first.
+engine::Tween DropToFloor(engine::GameObject& go) {
+    engine::Tweens::Kill(go);
+    engine::Ref<engine::Transform> t = &go.transform();
+    return engine::Tweens::Float(
+               [t](float y) {
+                   if (!t) return;
+                   glm::vec3 p = t->localPosition();
+                   t->SetLocalPosition({p.x, y, p.z});
+               },
+               go.transform().localPosition().y, 0.f, kDropSeconds)
+        .SetEase(engine::Ease::OutBounce)
+        .SetTarget(go);
+}
+
+}  // namespace
 
 ProductObjectContainer& ProductObjectContainer::Instantiate(engine::Scene& scene, engine::Transform* parent) {
     auto& go = scene.CreateGameObject("POC(Clone)", parent);
@@ -19,6 +96,8 @@ ProductObjectContainer& ProductObjectContainer::Instantiate(engine::Scene& scene
     loader->_onDownloadFinishedEvent.Bind(*container, [ref] {
         if (ref) ref->LoadObject();
     });
+    AddShadowPlane(scene, *container);
+    AddSelectionCircle(scene, *container);
     return *container;
 }
 
@@ -76,7 +155,54 @@ void ProductObjectContainer::LoadObject() {
     if (model) OnModelLoaded.Raise(*this);
 }
 
+void ProductObjectContainer::PlaceOnGround() {
+    if (Model) {
+        engine::Ref<ProductObjectContainer> self = this;
+        DropToFloor(*Model).OnComplete([self] {
+            if (!self || !self->OnGroundedDelegate) return;
+            // A copy: the delegate may replace itself or end this container.
+            auto grounded = self->OnGroundedDelegate;
+            grounded();
+        });
+    }
+    if (ShadowPlane) {
+        DropToFloor(ShadowPlane->gameObject());
+        if (auto material = ShadowPlane->sharedMaterial()) {
+            engine::Tweens::Kill(*ShadowPlane);
+            engine::Tweens::Float([material](float a) { material->SetFloat("_AlphaMult", a); },
+                                  material->GetFloat("_AlphaMult"), 1.f, kDropSeconds)
+                .SetEase(engine::Ease::OutBounce)
+                .SetTarget(*ShadowPlane);
+        }
+    }
+    if (Scb)
+        Scb->gameObject().SetActive(false);
+    else
+        Debug::LogWarning()("No shadowplane found");
+}
+
+void ProductObjectContainer::LiftToFloat() {
+    if (Scb)
+        Scb->gameObject().SetActive(true);
+    else
+        Debug::LogWarning()("No shadowplane found");
+}
+
+void ProductObjectContainer::CorrectOrientPOCShadow(engine::GameObject* go) {
+    if (go) DropToFloor(*go);
+}
+
 void ProductObjectContainer::Update() {
+    if (auto* loader = Loader()) {
+        if (animate_ && loader->Status() == AssetLoaderStatus::FINISHED) {
+            animate_ = false;
+            if (onGround_)
+                PlaceOnGround();
+            else
+                LiftToFloat();
+        }
+        return;
+    }
     if (onGround_) return;
     auto* handle = GetComponent<OrientPOC>();
     if (!handle) return;

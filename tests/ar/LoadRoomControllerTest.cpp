@@ -4,6 +4,9 @@
 #include "catalogue/ProductStore.h"
 #include "catalogue/WebAPI.h"
 #include "core/App.h"
+#include "engine/Animator.h"
+#include "engine/Application.h"
+#include "ui/AspectRatioFitter.h"
 #include "tests/ar/RoomsFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -202,6 +205,53 @@ TEST_F(LoadRoomControllerTest, ManualReopenGroupsTheProductsUnderTheScreenCentre
     EXPECT_EQ(App::instance().CurrentFilter(), "");
 }
 
+// Containers made from the template: their circles and shadows follow the handle while the group floats,
+// and are put back on the floor, circles hidden with their corners on, once the group is confirmed.
+TEST_F(LoadRoomControllerTest, ManualReopenCarriesShadowsAndCirclesWithTheGroupAndGroundsThem) {
+    w.Track({FloorPlane(1, -1.25f)});
+    Saved(0, "en-us", {"gx", "gy"});
+    w.CatalogueReady();
+    w.gallery->UpdateRooms();
+    w.s.StepFrames(1);
+    w.gallery->CreateUI(w.gallery->Tiles()[0]);
+    w.gallery->TryLoadRoom();
+    std::vector<ProductObjectContainer*> placed;
+    for (const char* g : {"gx", "gy"}) {
+        auto* c = &ProductObjectContainer::Instantiate(w.s.scene(), &w.Models());
+        c->SetProductObject(std::string("id-") + g, false);
+        c->transform().SetPosition({placed.size() + 1.f, 0.3f, 2});
+        c->Scb->gameObject().SetActive(false);
+        w.rooms->AddProductToCurrentRoom(c->ProductObject());
+        placed.push_back(c);
+    }
+
+    w.s.Advance(1.6);
+    ASSERT_TRUE(w.MainIs("RoomRelocalizeManualCont")) << "taking hold of the handle keeps the view";
+    auto* orient = w.hub->OrientPOC->GetComponent<OrientPOC>();
+    ASSERT_EQ(orient->Shadows().size(), 2u);
+    ASSERT_EQ(orient->SelectionCircles().size(), 2u);
+    EXPECT_EQ(orient->Shadows()[1].get(), &placed[1]->ShadowPlane->gameObject());
+    EXPECT_EQ(orient->SelectionCircles()[0].get(), &placed[0]->Scb->gameObject());
+    for (auto* c : placed) EXPECT_TRUE(c->Scb->gameObject().activeSelf());
+    EXPECT_FALSE(placed[0]->Scb->_corners[0]->activeSelf()) << "the first product's corners stay off";
+    EXPECT_TRUE(placed[1]->Scb->_corners[0]->activeSelf());
+    w.hub->OrientPOC->transform().SetPosition({0, -1.f, 1});
+    w.s.StepFrames(1);
+    EXPECT_NEAR(placed[1]->ShadowPlane->transform().position().y, -1.f, 1e-4f) << "held at the handle's height";
+
+    App::instance().Notify(BUTTONENUM::CHECKOBJ);
+    w.s.StepFrames(1);
+    EXPECT_TRUE(w.MainIs("RoomRelocalizeManualCont")) << "waits for the handle's drop";
+    w.s.Advance(0.5);
+    EXPECT_TRUE(w.MainIs("LiveView"));
+    for (auto* c : placed) {
+        EXPECT_FALSE(c->Scb->gameObject().activeSelf());
+        EXPECT_TRUE(c->Scb->_corners[0]->activeSelf());
+        EXPECT_FLOAT_EQ(c->ShadowPlane->transform().localPosition().y, 0.f);
+        EXPECT_FLOAT_EQ(c->Scb->transform().localPosition().y, 0.f);
+    }
+}
+
 TEST_F(LoadRoomControllerTest, AMappedRoomAsksForItsWorldMapAndRunsTheRelocalisingScan) {
     LogCapture log;
     auto room = Saved(0, "en-us");
@@ -220,6 +270,59 @@ TEST_F(LoadRoomControllerTest, AMappedRoomAsksForItsWorldMapAndRunsTheRelocalisi
 
 namespace zelto::test {
 namespace {
+
+// The preview form of a tile: the options panel's animator toggles and its photo box takes the photo's shape.
+TEST_F(LoadRoomControllerTest, PreviewTogglesTheOptionsPanelAndShapesItsPhotoBox) {
+    auto room = Saved(0, "en-us");
+    engine::Texture2D wide(16, 8);
+    ASSERT_TRUE(RoomsContainer::WriteFileReplacing(room->_photoLocation, wide.EncodeToJPG(100).value()));
+    auto& tile = w.s.scene().CreateGameObject<ui::RectTransform>("Tile");
+    auto* view = tile.AddComponent<RoomView>();
+    auto& options = w.s.Create("Options", &tile);
+    auto* animator = options.AddComponent<engine::Animator>();
+    animator->AddState("Closed");
+    animator->AddState("Open");
+    animator->AddTransition("Closed", "Toggle", "Open");
+    auto& container = w.s.Create("Container", &options);
+    auto& box = w.s.scene().CreateGameObject<ui::RectTransform>("Photo Box", &container.transform());
+    auto* fitter = box.AddComponent<ui::AspectRatioFitter>();
+    fitter->aspectMode = ui::AspectRatioFitter::AspectMode::HeightControlsWidth;
+    static_cast<ui::RectTransform&>(box.transform()).SetSizeDelta({100, 100});
+    auto* picture =
+        w.s.scene().CreateGameObject<ui::RectTransform>("Picture", &tile.transform()).AddComponent<ui::Image>();
+    view->Initialize(room, &options, picture);
+
+    view->PreviewRoom();
+    EXPECT_EQ(w.rooms->CurrentlyPreviewedRoom, room);
+    ASSERT_TRUE(picture->sprite);
+    EXPECT_EQ(picture->sprite->width(), 16);
+    EXPECT_TRUE(animator->GetTrigger("Toggle"));
+    EXPECT_FLOAT_EQ(fitter->aspectRatio, 2.f);
+    w.s.StepFrames(1);
+    EXPECT_EQ(animator->CurrentState(), "Open");
+    EXPECT_FLOAT_EQ(static_cast<ui::RectTransform&>(box.transform()).rect().width, 200.f);
+
+    // Without its photo file the preview still toggles and the box keeps its shape.
+    std::filesystem::remove(room->_photoLocation);
+    view->PreviewRoom();
+    EXPECT_FALSE(picture->sprite);
+    EXPECT_TRUE(animator->GetTrigger("Toggle"));
+    EXPECT_FLOAT_EQ(fitter->aspectRatio, 2.f);
+}
+
+TEST(DetailPhotoTest, TheDetailPhotoIsSizedToTheScreenAgainstTheHomeCanvasScale) {
+    RoomsScene w;
+    auto& canvas = w.s.scene().CreateGameObject<ui::RectTransform>("Home Canvas");
+    canvas.transform().SetLocalScale({2, 2, 1});
+    w.hub->_homeCanvas = &canvas.transform();
+    auto& photo = w.s.scene().CreateGameObject<ui::RectTransform>("Room Photo");
+    w.gallery->_galleryPhoto = photo.AddComponent<ui::Image>();
+    w.Load();
+    w.s.StepFrames(1);
+    auto& rt = static_cast<ui::RectTransform&>(photo.transform());
+    EXPECT_EQ(rt.sizeDelta(), glm::vec2(engine::Screen::width, engine::Screen::height));
+    EXPECT_FLOAT_EQ(rt.localScale().x, 0.5f);
+}
 
 TEST(ManualReopenTest, WithoutAKnownFloorTheScanRunsFirstAndThenTheGroupIsPlaced) {
     RoomsScene w;

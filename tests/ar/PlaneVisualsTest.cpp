@@ -50,23 +50,51 @@ TEST(PlaneVisualsTest, GroundAnimationPlaysOnTheHolderUnderTheGroundPlane) {
         PlaneWorld w;
         auto& holderObject = w.s.Create("PlaneHolder", w.ground);
         auto* holder = holderObject.AddComponent<PlaneHolder>();
-        holder->animator = holderObject.AddComponent<PlaneAnimator>();
+        holder->animator = holderObject.AddComponent<engine::Animator>();
         holder->mesh = holderObject.AddComponent<PlaneMeshRenderer>();
         holder->mesh->SetEnabled(false);
         if (circle) {
-            holder->animatorCircle = w.s.Create("Circle", &holderObject).AddComponent<PlaneAnimator>();
+            holder->animatorCircle = w.s.Create("Circle", &holderObject).AddComponent<engine::Animator>();
             holder->animatorCircle->SetTrigger("SetAnimPlay");
         }
         auto* elsewhere = w.s.Create("Other").AddComponent<PlaneHolder>();
         elsewhere->PlayGroundAnim();
         EXPECT_TRUE(holder->mesh->enabled());
-        EXPECT_TRUE(holder->animator->IsSet("PlayGroundAnim"));
+        EXPECT_TRUE(holder->animator->GetTrigger("PlayGroundAnim"));
         if (circle) {
-            EXPECT_FALSE(holder->animatorCircle->IsSet("SetAnimPlay"));
+            EXPECT_FALSE(holder->animatorCircle->GetTrigger("SetAnimPlay"));
         }
         holder->EndAnim();
         EXPECT_FALSE(holder->mesh->enabled());
     }
+}
+
+// The ground plane's animation drives the holder's steps through its timed events.
+TEST(PlaneVisualsTest, GroundAnimationEventsRunTheHoldersSteps) {
+    PlaneWorld w;
+    auto& holderObject = w.s.Create("PlaneHolder", w.ground);
+    auto* holder = holderObject.AddComponent<PlaneHolder>();
+    auto* animator = holderObject.AddComponent<engine::Animator>();
+    holder->animator = animator;
+    holder->mesh = holderObject.AddComponent<PlaneMeshRenderer>();
+    holder->mesh2 = holderObject.AddComponent<PlaneMeshRenderer>();
+    holder->bottomOcclusion = &w.s.Create("Bottom Occlusion", &holderObject);
+    holder->EndAnim();
+    animator->AddState("Idle");
+    animator->AddState("Appear", 1.0, "Idle");
+    animator->AddTransition(std::string(engine::Animator::AnyState), "PlayGroundAnim", "Appear");
+    animator->AddEvent("Appear", 0.0, "StartAnim");
+    animator->AddEvent("Appear", 1.0, "EndAnim");
+
+    holder->PlayGroundAnim();
+    w.s.StepFrames(1);
+    EXPECT_EQ(animator->CurrentState(), "Appear");
+    EXPECT_TRUE(holder->mesh2->enabled());
+    EXPECT_TRUE(holder->bottomOcclusion->activeSelf());
+    w.s.Advance(1.1);
+    EXPECT_EQ(animator->CurrentState(), "Idle");
+    EXPECT_FALSE(holder->mesh->enabled());
+    EXPECT_FALSE(holder->bottomOcclusion->activeSelf());
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ struct RoomsScene : ScanScene {
 
         hub->OrientPocFactory = [this](engine::Transform* parent) -> engine::GameObject& {
             auto& handle = s.scene().CreateGameObject("OrientPOC", parent);
-            handle.AddComponent<ProductObjectContainer>();
+            handle.AddComponent<ProductObjectContainer>()->Model =
+                &s.scene().CreateGameObject("model", &handle.transform());
             handle.AddComponent<OrientPOC>()->UOR = &s.scene().CreateGameObject("UOR", &handle.transform()).transform();
             return handle;
         };

@@ -2,6 +2,7 @@
 #include "catalogue/LanguageController.h"
 #include "core/App.h"
 #include "engagement/ChatController.h"
+#include "engine/Animator.h"
 #include "tests/ar/RoomsFixture.h"
 #include "ui/CanvasGroup.h"
 
@@ -98,6 +99,21 @@ TEST_F(SaveRoomControllerTest, MasksCoverTheCanvasOutsideTheCentreWindow) {
     EXPECT_EQ(saver->Bottom->sizeDelta(), glm::vec2(1080, 360));
     EXPECT_EQ(saver->Left->sizeDelta(), glm::vec2(90, 1200));
     EXPECT_EQ(saver->Right->sizeDelta(), glm::vec2(90, 1200));
+}
+
+TEST_F(SaveRoomControllerTest, FrameAnimationActionsSetTheirTriggersOnTheFramesAnimator) {
+    saver->AnimateIn();  // no animator yet: nothing to do
+    auto* animator = w.s.Create("Frame").AddComponent<engine::Animator>();
+    saver->_animator = animator;
+    const std::pair<void (SaveRoomController::*)(), const char*> cases[] = {
+        {&SaveRoomController::AnimateIn, "AnimateIn"},
+        {&SaveRoomController::AnimateOut, "AnimateOut"},
+        {&SaveRoomController::ResetAnimation, "Reset"}};
+    for (auto [action, trigger] : cases) {
+        (saver->*action)();
+        EXPECT_TRUE(animator->GetTrigger(trigger)) << trigger;
+        animator->ResetTrigger(trigger);
+    }
 }
 
 }  // namespace
