@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 
@@ -38,14 +39,16 @@ engine::Result<Bytes> RunAes(bool encrypt, std::span<const uint8_t> key, std::sp
     return out;
 }
 
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// Each character's six bits, or -1 for a character outside the alphabet ('=' included).
+constexpr std::array<int8_t, 256> kBase64Values = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    for (int i = 0; i < 26; ++i) t['A' + i] = static_cast<int8_t>(i), t['a' + i] = static_cast<int8_t>(26 + i);
+    for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<int8_t>(52 + i);
+    t['+'] = 62;
+    t['/'] = 63;
+    return t;
+}();
 
 bool IsBase64Blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -85,28 +88,39 @@ std::string Cipher::Base64Encode(std::span<const uint8_t> data) {
 
 engine::Result<Bytes> Cipher::Base64Decode(std::string_view text) {
     auto fail = [] { return engine::MakeError(engine::ErrorKind::Parse, "not a Base64 text"); };
+    // The catalogue arrives as one long unwrapped line: copy only when there are blanks to drop.
     std::string compact;
-    compact.reserve(text.size());
-    for (char c : text) {
-        if (!IsBase64Blank(c)) compact.push_back(c);
+    if (std::ranges::any_of(text, IsBase64Blank)) {
+        compact.reserve(text.size());
+        for (char c : text)
+            if (!IsBase64Blank(c)) compact.push_back(c);
+        text = compact;
     }
-    if (compact.size() % 4 != 0) return fail();
+    if (text.size() % 4 != 0) return fail();
     size_t padding = 0;
-    while (padding < compact.size() && padding < 3 && compact[compact.size() - 1 - padding] == '=') ++padding;
+    while (padding < text.size() && padding < 3 && text[text.size() - 1 - padding] == '=') ++padding;
     if (padding > 2) return fail();
-    Bytes out;
-    out.reserve(compact.size() / 4 * 3);
-    uint32_t acc = 0;
-    int bits = 0;
-    for (size_t i = 0; i < compact.size() - padding; ++i) {
-        int v = Base64Value(compact[i]);
-        if (v < 0) return fail();
-        acc = (acc << 6) | static_cast<uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<uint8_t>((acc >> bits) & 0xFF));
-        }
+
+    auto value = [](char c) { return static_cast<int32_t>(kBase64Values[static_cast<uint8_t>(c)]); };
+    const size_t body = text.size() - padding;
+    Bytes out(text.size() / 4 * 3 - padding);
+    const char* in = text.data();
+    uint8_t* to = out.data();
+    for (size_t q = 0; q < body / 4; ++q, in += 4, to += 3) {
+        int32_t a = value(in[0]), b = value(in[1]), c = value(in[2]), d = value(in[3]);
+        if ((a | b | c | d) < 0) return fail();
+        uint32_t v = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 | static_cast<uint32_t>(c) << 6 |
+                     static_cast<uint32_t>(d);
+        to[0] = static_cast<uint8_t>(v >> 16);
+        to[1] = static_cast<uint8_t>(v >> 8);
+        to[2] = static_cast<uint8_t>(v);
+    }
+    if (padding > 0) {  // the last quad: two or three characters before its padding
+        int32_t a = value(in[0]), b = value(in[1]), c = padding == 1 ? value(in[2]) : 0;
+        if ((a | b | c) < 0) return fail();
+        uint32_t v = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 | static_cast<uint32_t>(c) << 6;
+        to[0] = static_cast<uint8_t>(v >> 16);
+        if (padding == 1) to[1] = static_cast<uint8_t>(v >> 8);
     }
     return out;
 }

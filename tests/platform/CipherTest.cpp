@@ -86,7 +86,7 @@ TEST(CipherTest, Base64DecodeSkipsBlanksAndRefusesEverythingElse) {
     auto spaced = Cipher::Base64Decode(" Zm9v\r\nYmFy\t ");
     ASSERT_TRUE(spaced);
     EXPECT_EQ(platform::AsText(spaced.value()), "foobar");
-    for (const char* bad : {"Zm9", "Zm=v", "Z===", "Zm9v!A==", "====", "Zm9vY-Fy"}) {
+    for (const char* bad : {"Zm9", "Zm=v", "Z===", "Z=g=", "=Zg=", "Zm9v!A==", "====", "Zm9vY-Fy"}) {
         auto decoded = Cipher::Base64Decode(bad);
         ASSERT_FALSE(decoded) << bad;
         EXPECT_EQ(decoded.error().kind, engine::ErrorKind::Parse);
