@@ -233,7 +233,12 @@ std::string Room::StyleDate() const {
 std::string Room::StyleDate(RoomClock::time_point now) const {
     std::tm date = LocalTime(_date);
     std::tm today = LocalTime(now);
-    std::tm yesterday = LocalTime(now - std::chrono::hours(24));
+    // The previous calendar day, also across a daylight-saving change (24 hours back can miss it).
+    std::tm yesterday = today;
+    yesterday.tm_mday -= 1;
+    yesterday.tm_hour = 12;
+    yesterday.tm_isdst = -1;
+    std::mktime(&yesterday);
     char time[16];
     std::snprintf(time, sizeof time, "%02d:%02d", date.tm_hour, date.tm_min);
     if (SameDay(date, today)) return Translate("generic_today") + ", " + time;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -246,6 +248,32 @@ TEST(RoomTextTest, DateReadsTodayYesterdayOrMonthAndDay) {
         ASSERT_TRUE(ParseRoomDate(c.now, now));
         EXPECT_EQ(room.StyleDate(now), c.expected) << c.now;
     }
+}
+
+TEST(RoomTextTest, YesterdayIsThePreviousCalendarDayAcrossADaylightSavingChange) {
+    // A zone whose clocks go forward on 29 March 2026; the next day's first hour is less than 24 h after
+    // the morning before.
+    struct Zone {
+        std::string saved;
+        bool had;
+        Zone() : had(std::getenv("TZ") != nullptr) {
+            if (had) saved = std::getenv("TZ");
+            setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+            tzset();
+        }
+        ~Zone() {
+            if (had)
+                setenv("TZ", saved.c_str(), 1);
+            else
+                unsetenv("TZ");
+            tzset();
+        }
+    } zone;
+    Room room;
+    ASSERT_TRUE(ParseRoomDate("2026-03-29T00:30:00", room._date));
+    RoomClock::time_point now;
+    ASSERT_TRUE(ParseRoomDate("2026-03-30T00:10:00", now));
+    EXPECT_EQ(room.StyleDate(now), "#MISSING#generic_yesterday, 00:30");
 }
 
 TEST(RoomTextTest, DateTextHasSevenFractionalDigitsAndTheOffsetAndReadsBack) {
