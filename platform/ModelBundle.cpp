@@ -204,8 +204,8 @@ struct Registry {
 Registry& TheRegistry() {
     static Registry* registry = [] {
         auto* r = new Registry;
-        r->factories["BoxCollider"] = [](engine::GameObject& go, const ModelBundle::ComponentSpec& spec) {
-            auto j = nlohmann::json::parse(spec.json, nullptr, false);
+        r->factories["BoxCollider"] = [](engine::GameObject& go, const ModelBundle::ComponentSpec& entry) {
+            auto j = nlohmann::json::parse(entry.json, nullptr, false);
             auto* box = go.AddComponent<engine::BoxCollider>();
             auto vec = [&](const char* key, glm::vec3& out) {
                 if (!j.is_object() || !j.contains(key) || !j[key].is_array() || j[key].size() != 3) return;
@@ -478,15 +478,15 @@ engine::GameObject* ModelBundle::Build(int index, engine::Scene& scene, engine::
                 }
             }
         }
-        for (const auto& spec : n.components) {
-            if (spec.type == "FontAsset") continue;  // an asset of the bundle, not a component
-            auto factory = FactoryFor(spec.type);
+        for (const auto& entry : n.components) {
+            if (entry.type == "FontAsset") continue;  // an asset of the bundle, not a component
+            auto factory = FactoryFor(entry.type);
             if (!factory) {
-                engine::PlatformLog::Warning("bundle: unknown component type skipped: " + spec.type);
+                engine::PlatformLog::Warning("bundle: unknown component type skipped: " + entry.type);
                 continue;
             }
-            if (auto made = (*factory)(go, spec); !made)
-                engine::PlatformLog::Warning("bundle: component " + spec.type + " skipped: " + made.error().message);
+            if (auto made = (*factory)(go, entry); !made)
+                engine::PlatformLog::Warning("bundle: component " + entry.type + " skipped: " + made.error().message);
         }
         if (p.depth >= kMaxDepth) continue;
         for (auto c = n.children.rbegin(); c != n.children.rend(); ++c) stack.push_back({*c, &t, p.depth + 1});

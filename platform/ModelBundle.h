@@ -50,7 +50,7 @@ public:
         std::string name;
         std::string json;
     };
-    // Adds the component described by the spec to the object; an error skips it with a log line.
+    // Adds the component described by the entry to the object; an error skips it with a log line.
     using ComponentFactory = std::function<engine::Result<void>(engine::GameObject&, const ComponentSpec&)>;
 
     // The known component types. "BoxCollider" ({"center":[x,y,z],"size":[x,y,z]}) is known from the

@@ -132,22 +132,22 @@ void Pendant(Shape& s, std::string_view m) {
 
 }  // namespace
 
-std::vector<uint8_t> ProductModels::Build(const ProductModelSpec& spec) {
+std::vector<uint8_t> ProductModels::Build(const ProductModelSpec& model) {
     BundleWriter writer;
-    glm::vec3 size(spec.sizeMm.size() > 0 ? spec.sizeMm[0] / 1000 : 0.5f,
-                   spec.sizeMm.size() > 1 ? spec.sizeMm[1] / 1000 : 0.5f,
-                   spec.sizeMm.size() > 2 ? spec.sizeMm[2] / 1000 : 0.5f);
-    const std::string& m = spec.material.empty() ? std::string("plain") : spec.material;
-    glm::vec4 darker(spec.colour.r * 0.5f, spec.colour.g * 0.5f, spec.colour.b * 0.5f, 1.f);
-    writer.AddMaterial(m, spec.colour);
+    glm::vec3 size(model.sizeMm.size() > 0 ? model.sizeMm[0] / 1000 : 0.5f,
+                   model.sizeMm.size() > 1 ? model.sizeMm[1] / 1000 : 0.5f,
+                   model.sizeMm.size() > 2 ? model.sizeMm[2] / 1000 : 0.5f);
+    const std::string& m = model.material.empty() ? std::string("plain") : model.material;
+    glm::vec4 darker(model.colour.r * 0.5f, model.colour.g * 0.5f, model.colour.b * 0.5f, 1.f);
+    writer.AddMaterial(m, model.colour);
     writer.AddMaterial("legs", darker, 0.1f, 0.6f);
     writer.AddMaterial("mattress", glm::vec4(0.95f, 0.95f, 0.93f, 1.f));
-    writer.AddMaterial("front", glm::min(spec.colour * 1.1f, glm::vec4(1.f)));
+    writer.AddMaterial("front", glm::min(model.colour * 1.1f, glm::vec4(1.f)));
     writer.AddMaterial("shade", glm::vec4(0.98f, 0.96f, 0.9f, 1.f));
     writer.AddMaterial("cord", glm::vec4(0.1f, 0.1f, 0.1f, 1.f));
-    int node = writer.AddNode(spec.name);
-    Shape s(writer, node, size, spec.hanging ? -size.y : 0.f);
-    const std::string& t = spec.type;
+    int node = writer.AddNode(model.name);
+    Shape s(writer, node, size, model.hanging ? -size.y : 0.f);
+    const std::string& t = model.type;
     if (Is(t, {"sofa3", "sofa2", "armchair", "rocking", "daybed"})) {
         Seat(s, m, "legs", t != "daybed");
     } else if (t == "cornersofa") {

@@ -25,7 +25,7 @@ struct ProductModelSpec {
 
 class ProductModels {
 public:
-    static std::vector<uint8_t> Build(const ProductModelSpec& spec);
+    static std::vector<uint8_t> Build(const ProductModelSpec& model);
 };
 
 }  // namespace sim
