@@ -12,6 +12,7 @@
 #include "core/AnimationAndSound.h"
 #include "core/Debug.h"
 #include "core/FiniteStateMachine.h"
+#include "core/StringExtensions.h"
 #include "core/TilkController.h"
 #include "core/UIController.h"
 #include "engagement/ChatController.h"
@@ -25,7 +26,6 @@
 #include "ui/Text.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace zelto {
 namespace {
@@ -39,20 +39,6 @@ void AnimateIn(const engine::Ref<AnimationAndSound>& a) {
 }
 void AnimateOut(const engine::Ref<AnimationAndSound>& a) {
     if (a) a->AnimateOut();
-}
-
-std::string Trimmed(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return {};
-    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
-std::string VectorText(const glm::vec3& v) {
-    std::ostringstream out;
-    out.setf(std::ios::fixed);
-    out.precision(1);
-    out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-    return out.str();
 }
 
 // The containers of the current room's products now, in list order.
@@ -275,7 +261,7 @@ void LoadRoomController::OnEndEdit() {
     if (!_inputfield || !tile || !tile->Room()) return;
     const auto& room = tile->Room();
     std::string name = room->Name.value_or("");
-    std::string trimmed = Trimmed(_inputfield->text);
+    std::string trimmed = StringExtensions::Trim(_inputfield->text);
     if (!trimmed.empty() && trimmed != name) {
         if (auto* rooms = RoomController::instance)
             rooms->RenameRoom(room, _inputfield->text);
@@ -387,7 +373,7 @@ engine::Routine LoadRoomController::RelocalizeManualContinued() {
         target = camera->transform().position() + glm::normalize(camera->transform().forward()) * 2.f;
         target.y = floor;
     }
-    Debug::Log()("SetMultipleOrient: setting to " + VectorText(target));
+    Debug::Log()("SetMultipleOrient: setting to " + engine::VectorText(target));
     orientPOCGO->transform().SetPosition(target);
     if (handleContainer && handleContainer->Model) handleContainer->Model->SetActive(true);
 

@@ -1,22 +1,14 @@
 #include "ar/MyWorldMapManager.h"
 
 #include "core/Debug.h"
-
-#include <sstream>
+#include "engine/Transform.h"
 
 namespace zelto {
 namespace {
 
-std::string VectorText(const glm::vec3& v) {
-    std::ostringstream out;
-    out.setf(std::ios::fixed);
-    out.precision(1);
-    out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-    return out.str();
-}
-
 void LogMapLoaded(const platform::ARWorldMap& map) {
-    Debug::Log()("Map loaded. Center: " + VectorText(map.center) + " Extent: " + VectorText(map.extent));
+    Debug::Log()("Map loaded. Center: " + engine::VectorText(map.center) +
+                 " Extent: " + engine::VectorText(map.extent));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "catalogue/ProductModel.h"
 #include "catalogue/WebAPI.h"
 #include "core/Debug.h"
+#include "core/StringExtensions.h"
 #include "core/TilkController.h"
 #include "core/UIController.h"
 #include "engine/Application.h"
@@ -85,13 +86,6 @@ std::string_view WorldMappingStatusName(platform::ARWorldMappingStatus status) {
         default:
             return Room::kNotAvailable;
     }
-}
-
-std::string TrimBlanks(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return {};
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
 }
 
 }  // namespace
@@ -258,7 +252,7 @@ bool Room::RefreshFromCatalogue(ProductObject& record) {
     if (!api || !record.ProductInformation) return false;
     ProductPtr product = api->GetProductByGlobalProductId(record.ProductInformation->GlobalProductId);
     if (!product) return false;
-    record._productID = TrimBlanks(product->ProductId);
+    record._productID = StringExtensions::Trim(product->ProductId);
     record.ProductInformation = product;
     record._globalProductID = product->GlobalProductId;
     return true;

@@ -50,35 +50,12 @@ void ScanningAnim::Park() {
 }
 
 engine::Transform* ScanningAnim::Waypoint(int index) const {
-    switch (index) {
-        case 0:
-            return PointStart.get();
-        case 1:
-            return Point1.get();
-        case 2:
-            return Point2.get();
-        case 3:
-            return Point3.get();
-        case 4:
-            return Point4.get();
-        default:
-            return nullptr;
-    }
+    return ForWaypoint<engine::Transform*>({PointStart.get(), Point1.get(), Point2.get(), Point3.get(), Point4.get()},
+                                           index, nullptr);
 }
 
 glm::vec2 ScanningAnim::WaypointScale(int index) const {
-    switch (index) {
-        case 1:
-            return Point1Scale;
-        case 2:
-            return Point2Scale;
-        case 3:
-            return Point3Scale;
-        case 4:
-            return Point4Scale;
-        default:
-            return PointStartScale;
-    }
+    return ForWaypoint({PointStartScale, Point1Scale, Point2Scale, Point3Scale, Point4Scale}, index, PointStartScale);
 }
 
 }  // namespace zelto

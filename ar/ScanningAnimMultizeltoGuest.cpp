@@ -25,16 +25,7 @@ void ScanningAnimMultizeltoGuest::StopAnim() {
 }
 
 engine::Transform* ScanningAnimMultizeltoGuest::Waypoint(int index) const {
-    switch (index) {
-        case 0:
-            return PointStart.get();
-        case 1:
-            return Point1.get();
-        case 2:
-            return Point2.get();
-        default:
-            return nullptr;
-    }
+    return ForWaypoint<engine::Transform*>({PointStart.get(), Point1.get(), Point2.get()}, index, nullptr);
 }
 
 }  // namespace zelto

@@ -39,27 +39,11 @@ void ScanningAnimMultizeltoHost::StopAnim() {
 }
 
 engine::Transform* ScanningAnimMultizeltoHost::Waypoint(int index) const {
-    switch (index) {
-        case 0:
-            return PointStart.get();
-        case 1:
-            return Point1.get();
-        case 2:
-            return Point2.get();
-        default:
-            return nullptr;
-    }
+    return ForWaypoint<engine::Transform*>({PointStart.get(), Point1.get(), Point2.get()}, index, nullptr);
 }
 
 glm::vec2 ScanningAnimMultizeltoHost::WaypointScale(int index) const {
-    switch (index) {
-        case 1:
-            return Point1Scale;
-        case 2:
-            return Point2Scale;
-        default:
-            return PointStartScale;
-    }
+    return ForWaypoint({PointStartScale, Point1Scale, Point2Scale}, index, PointStartScale);
 }
 
 }  // namespace zelto

@@ -41,14 +41,7 @@ void ScanningAnimMultizeltoHostRotate::StartStepTweens() {
 }
 
 glm::vec3 ScanningAnimMultizeltoHostRotate::WaypointRotation(int index) const {
-    switch (index) {
-        case 1:
-            return Point1Rotation;
-        case 2:
-            return Point2Rotation;
-        default:
-            return PointStartRotation;
-    }
+    return ForWaypoint({PointStartRotation, Point1Rotation, Point2Rotation}, index, PointStartRotation);
 }
 
 }  // namespace zelto

@@ -9,6 +9,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace ui {
@@ -43,6 +44,12 @@ protected:
 
     void FadeIn();
     void FadeOut();
+
+    // A variant's value for waypoint `index` from its list in waypoint order; `fallback` past either end.
+    template <class T>
+    static T ForWaypoint(std::initializer_list<T> values, int index, T fallback) {
+        return index >= 0 && index < static_cast<int>(values.size()) ? values.begin()[index] : fallback;
+    }
 
 private:
     engine::Routine PlaySequence();

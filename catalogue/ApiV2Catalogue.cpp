@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -57,15 +56,6 @@ std::string NewGuid() {
     std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
                   static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
                   static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
-    return text;
-}
-
-std::string NowText() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
     return text;
 }
 
@@ -152,7 +142,7 @@ void ApiV2::CachedParse(const std::shared_ptr<CatalogueJob>& job, std::string te
         job->ticket.Queue([page, usableFrontPage](ApiV2& api) {
             api._frontPage = page;
             if (!usableFrontPage) return;
-            Debug::LogWarning()("<color=#11A1D0>Loaded from FrontPage first: " + NowText() + "</color>");
+            Debug::LogWarning()("<color=#11A1D0>Loaded from FrontPage first: " + Util::NowText() + "</color>");
             api.EndLoading();
         });
     }
@@ -174,7 +164,7 @@ void ApiV2::CachedParse(const std::shared_ptr<CatalogueJob>& job, std::string te
         size_t categories = build->allData->Categories.size();
         api.PublishStore(std::move(*build));
         if (usableFrontPage) return;
-        Debug::Log()("<color=#11A1D0>Load Local Files End: " + NowText() + "</color>");
+        Debug::Log()("<color=#11A1D0>Load Local Files End: " + Util::NowText() + "</color>");
         auto* hub = TilkController::instance;
         Debug::LogWarning()("<color=orange>Cat Qtd <" + (hub ? hub->Locale() : std::string()) + ">: </color> " +
                             std::to_string(categories));

@@ -4,6 +4,7 @@
 #include "platform/TextEncoding.h"
 
 #include <charconv>
+#include <ctime>
 
 namespace zelto {
 namespace {
@@ -121,6 +122,15 @@ std::string Util::FirstUpperCase(const std::string& text) {
     platform::AppendUtf8(out, upper);
     out.append(text, len, std::string::npos);
     return out;
+}
+
+std::string Util::NowText() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
+    return text;
 }
 
 }  // namespace zelto

@@ -27,6 +27,8 @@ public:
     static std::string ConvertScaped(const std::string& str);
     // The first character in upper case, the rest unchanged.
     static std::string FirstUpperCase(const std::string& text);
+    // The local date and time as the load's log lines print it: "12/27/2026 15:29:34".
+    static std::string NowText();
 };
 
 // The whole text in upper case (Latin, Greek and Cyrillic letters), as search texts and group names are

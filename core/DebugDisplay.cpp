@@ -29,24 +29,17 @@ std::string NameOf(const std::array<const char*, N>& names, int value) {
     return value >= 0 && value < static_cast<int>(N) ? names[value] : std::to_string(value);
 }
 
+// The state's own name, or its number for a value without one.
+std::string Named(std::string_view name, int value) {
+    return name.empty() ? std::to_string(value) : std::string(name);
+}
+
 std::string TrackingName(Travlox::TrackingState s) {
-    static constexpr std::array<const char*, 9> names = {"NotInitialized",
-                                                         "ConnectedWithTracking",
-                                                         "ConnectedWithoutTracking_ExcessiveMotion",
-                                                         "ConnectedWithoutTracking_NotEnoughFeatures",
-                                                         "ConnectedWithoutTracking_Misc",
-                                                         "FailedToConnect_InvalidConfiguration",
-                                                         "FailedToConnect_PermissionRejected",
-                                                         "FailedToConnect_Misc",
-                                                         "Relocalizing"};
-    return NameOf(names, static_cast<int>(s));
+    return Named(Travlox::NameOf(s), static_cast<int>(s));
 }
 
 std::string ScanningName(SCANNINGSTATE s) {
-    static constexpr std::array<const char*, 12> names = {
-        "NONE",         "ONBOARDING", "SCANNED",    "RESETSCAN", "ARKITFAIL", "ONPAUSERESUME",
-        "EXCESSMOTION", "ARINIT",     "NOFEATURES", "LOOKWRONG", "LOWLIGHT",  "RELOCALIZING"};
-    return NameOf(names, static_cast<int>(s));
+    return Named(NameOf(s), static_cast<int>(s));
 }
 
 std::string SourceName(RELOCALIZATION_SOURCE s) {

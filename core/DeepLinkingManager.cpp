@@ -6,6 +6,7 @@
 #include "catalogue/WebAPI.h"
 #include "core/FiniteStateMachine.h"
 #include "core/LiveView.h"
+#include "core/StringExtensions.h"
 #include "core/TilkController.h"
 #include "engagement/DeepLink.h"
 #include "engine/Log.h"
@@ -18,16 +19,6 @@
 
 namespace zelto {
 namespace {
-
-bool Blank(unsigned char c) {
-    return std::isspace(c) != 0;
-}
-
-std::string Trimmed(const std::string& text) {
-    auto begin = std::find_if_not(text.begin(), text.end(), Blank);
-    auto end = std::find_if_not(text.rbegin(), text.rend(), Blank).base();
-    return begin < end ? std::string(begin, end) : std::string();
-}
 
 std::vector<std::string> SplitAtColons(const std::string& text) {
     std::vector<std::string> parts(1);
@@ -47,7 +38,7 @@ void SwitchMainView(const char* view) {
 }  // namespace
 
 std::string DeepLinkingManager::Sanitize(const std::string& msg) {
-    std::string out = Trimmed(msg);
+    std::string out = StringExtensions::Trim(msg);
     if (out.size() > kMaxCommandLength) out.resize(kMaxCommandLength);
     // Keeps a link from writing lines of its own into the log.
     for (char& c : out)
@@ -59,7 +50,7 @@ std::string DeepLinkingManager::CleanId(const std::string& id) {
     std::string out;
     for (char c : id)
         if (c != ' ' && c != '.') out += c;
-    return Trimmed(out);
+    return StringExtensions::Trim(out);
 }
 
 std::function<void()> DeepLinkingManager::ResolveMethod(std::string_view name) {

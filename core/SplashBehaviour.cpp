@@ -8,6 +8,7 @@
 #include "browse/ItemInfoBehaviour.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/LanguageController.h"
+#include "catalogue/Util.h"
 #include "catalogue/WebAPI.h"
 #include "core/Debug.h"
 #include "core/FiniteStateMachine.h"
@@ -25,19 +26,8 @@
 #include "placement/ProductObjectContainer.h"
 #include "ui/Text.h"
 
-#include <ctime>
-
 namespace zelto {
 namespace {
-
-std::string NowText() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
-    return text;
-}
 
 std::string Translation(const std::string& key) {
     auto* languages = LanguageController::Instance();
@@ -86,7 +76,7 @@ void SplashBehaviour::Start() {
 }
 
 void SplashBehaviour::StartDownloadProducts() {
-    Debug::Log()("<color=#11A1D0>Start download: " + NowText() + "</color>");
+    Debug::Log()("<color=#11A1D0>Start download: " + Util::NowText() + "</color>");
     DownloadProducts();
 }
 
@@ -246,7 +236,7 @@ void SplashBehaviour::OnFinishedSecondPart() {
     // The click lock taken when the load started ends here.
     if (PressManager::instance) PressManager::instance->UnlockClick();
     engine::PlatformLog::Log("<color=#11A1D0>Finishe second part</color>");
-    engine::PlatformLog::Log(NowText());
+    engine::PlatformLog::Log(Util::NowText());
     if (hub && hub->GetFavoriteMenu()) hub->GetFavoriteMenu()->RemoveNonExistingGetStarted();
 }
 

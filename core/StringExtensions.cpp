@@ -71,7 +71,7 @@ uint32_t ToUpper(uint32_t c) {
 
 }  // namespace
 
-std::string StringExtensions::TrimWithZeroWidthSpace(std::string_view text) {
+std::string StringExtensions::Trim(std::string_view text) {
     while (!text.empty()) {
         const size_t n = SequenceLength(text);
         if (!IsWhiteSpace(Decode(text, n))) break;
@@ -83,7 +83,11 @@ std::string StringExtensions::TrimWithZeroWidthSpace(std::string_view text) {
         if (!IsWhiteSpace(Decode(last, SequenceLength(last)))) break;
         text.remove_suffix(last.size());
     }
-    std::string out(text);
+    return std::string(text);
+}
+
+std::string StringExtensions::TrimWithZeroWidthSpace(std::string_view text) {
+    std::string out = Trim(text);
     for (size_t at = out.find(kZeroWidthSpace); at != std::string::npos; at = out.find(kZeroWidthSpace, at))
         out.erase(at, kZeroWidthSpace.size());
     return out;

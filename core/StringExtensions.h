@@ -1,6 +1,6 @@
 #pragma once
 
-// Text helpers for postcodes and addresses typed by the user. Texts are UTF-8. Any thread.
+// Text helpers for what the user types and what links carry. Texts are UTF-8. Any thread.
 
 #include <string>
 #include <string_view>
@@ -9,6 +9,8 @@ namespace zelto {
 
 class StringExtensions {
 public:
+    // Leading and trailing white space (any Unicode white space) removed.
+    static std::string Trim(std::string_view text);
     // Leading and trailing white space removed, then every zero-width space (U+200B), wherever it stands.
     static std::string TrimWithZeroWidthSpace(std::string_view text);
     // Empty text stays empty; otherwise the first character in upper case.

@@ -5,10 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
+
+std::string VectorText(const glm::vec3& v) {
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(1);
+    out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+    return out.str();
+}
 
 glm::quat EulerToQuat(const glm::vec3& d) {
     auto axis = [](float deg, glm::vec3 a) { return glm::angleAxis(glm::radians(deg), a); };

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace engine {
 
 glm::quat EulerToQuat(const glm::vec3& degrees);
 glm::vec3 QuatToEuler(const glm::quat& rotation);  // each angle in [0, 360)
+// "(x, y, z)" with one decimal, as logs print a vector.
+std::string VectorText(const glm::vec3& v);
 
 class Transform : public Component {
     ENGINE_COMPONENT(Transform)
