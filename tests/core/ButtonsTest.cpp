@@ -5,6 +5,7 @@
 #include "core/PressHandler.h"
 #include "engine/Application.h"
 #include "engine/Texture2D.h"
+#include "tests/support/SlidingPanel.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -39,14 +40,7 @@ protected:
     }
 
     AnimationAndSound* Animated(engine::GameObject& go, bool onScreen) {
-        auto* anim = go.AddComponent<AnimationAndSound>();
-        anim->Animate = true;
-        anim->OnScreenStart = onScreen;
-        anim->OffScreenOffset = {0, -300, 0};
-        anim->MoveInTime = anim->MoveOutTime = 0.25f;
-        anim->canvasCGItem = go.AddComponent<ui::CanvasGroup>();
-        anim->deactivateOnOut = false;
-        return anim;
+        return SlidingPanel(go, onScreen, 300, 0.25f);
     }
     void Settle() { s.Advance(0.5); }
     bool FloatingIn() const { return floatA->IsIn() && floatBAnim->IsIn(); }

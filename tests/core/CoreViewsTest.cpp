@@ -24,6 +24,7 @@
 #include "engine/Camera.h"
 #include "placement/FloatView.h"
 #include "placement/ProductObject.h"
+#include "tests/support/SlidingPanel.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
@@ -49,15 +50,7 @@ namespace {
 AnimationAndSound* Animated(engine::Scene& scene, const std::string& name, engine::Transform& parent, bool onScreen) {
     auto& go = scene.CreateGameObject<ui::RectTransform>(name, &parent);
     go.AddComponent<ui::Image>();
-    auto* anim = go.AddComponent<AnimationAndSound>();
-    anim->Animate = true;
-    anim->OnScreenStart = onScreen;
-    anim->canvasCGItem = go.AddComponent<ui::CanvasGroup>();
-    anim->deactivateOnOut = false;
-    anim->OffScreenOffset = {0, -200, 0};
-    anim->MoveInTime = anim->MoveOutTime = 0.2f;
-    anim->FadeInTime = anim->FadeOutTime = 0.2f;
-    return anim;
+    return SlidingPanel(go, onScreen);
 }
 
 // The main machine under a hub, with the core views and the neighbours they talk to: one live button,

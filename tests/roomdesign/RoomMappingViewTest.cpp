@@ -2,6 +2,7 @@
 
 #include "core/AnimationAndSound.h"
 #include "core/FiniteStateMachine.h"
+#include "tests/support/SlidingPanel.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/CanvasGroup.h"
 #include "ui/RectTransform.h"
@@ -17,16 +18,8 @@ class OtherView : public State {
     ENGINE_COMPONENT(OtherView)
 };
 
-AnimationAndSound* Panel(SteppedScene& s, const std::string& name, bool onScreen) {
-    auto& go = s.scene().CreateGameObject<ui::RectTransform>(name);
-    auto* anim = go.AddComponent<AnimationAndSound>();
-    anim->Animate = true;
-    anim->OnScreenStart = onScreen;
-    anim->canvasCGItem = go.AddComponent<ui::CanvasGroup>();
-    anim->deactivateOnOut = false;
-    anim->OffScreenOffset = {0, -200, 0};
-    anim->MoveInTime = anim->MoveOutTime = 0.2f;
-    return anim;
+AnimationAndSound* Panel(SteppedScene& s, const std::string& name) {
+    return SlidingPanel(s.scene().CreateGameObject<ui::RectTransform>(name), false);
 }
 
 TEST(RoomMappingViewTest, PanelsComeInOnEnteringAndGoWithTheHiddenObjectsOnLeaving) {
@@ -37,8 +30,8 @@ TEST(RoomMappingViewTest, PanelsComeInOnEnteringAndGoWithTheHiddenObjectsOnLeavi
     auto* view = s.Create("RoomMappingView", &machine).AddComponent<RoomMappingView>();
     fsm->StartState = other;
 
-    auto* toggled = Panel(s, "Toggled", false);
-    auto* hidden = Panel(s, "Hidden", false);
+    auto* toggled = Panel(s, "Toggled");
+    auto* hidden = Panel(s, "Hidden");
     auto& object = s.Create("Marker");
     view->ToggleOnEnter = {toggled, nullptr};  // an entry the scene left unset is skipped
     view->HideOnLeave = {hidden};
