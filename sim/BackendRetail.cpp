@@ -106,6 +106,17 @@ void Elem(XmlOut& parent, std::string_view name, const std::string& text) {
     parent.Child(name).Text(text);
 }
 
+// The language and country a record is written for, and the market's unit key.
+void MarketContext(XmlOut& root, const std::string& lang, const std::string& country) {
+    XmlOut context = root.Child("GlobalisationContext");
+    Elem(context, "LanguageCodeIso", lang);
+    Elem(context, "CountryCodeIso", country);
+    XmlOut unit = root.Child("ClassUnitKey");
+    Elem(unit, "ClassType", "GR");
+    Elem(unit, "ClassUnitType", "RU");
+    Elem(unit, "ClassUnitCode", country);
+}
+
 const CategorySource* FindCategory(const std::vector<CategorySource>& tree, int id,
                                    std::vector<const CategorySource*>& path) {
     for (const auto& c : tree) {
@@ -245,13 +256,7 @@ std::optional<std::string> RetailService::ItemXml(const ProductSource& p, const 
     Elem(root, "ItemNumberOfPackages", std::to_string(packages));
     Elem(root, "AssemblyCode", family->NoAssembly ? "N" : "Y");
     Elem(root, "DesignerNameComm", family->Designer);
-    XmlOut context = root.Child("GlobalisationContext");
-    Elem(context, "LanguageCodeIso", lang);
-    Elem(context, "CountryCodeIso", country);
-    XmlOut unit = root.Child("ClassUnitKey");
-    Elem(unit, "ClassType", "GR");
-    Elem(unit, "ClassUnitType", "RU");
-    Elem(unit, "ClassUnitCode", country);
+    MarketContext(root, lang, country);
 
     XmlOut price = root.Child("RetailItemCommPriceList").Child("RetailItemCommPrice");
     Elem(price, "RetailPriceType", "RegularSalesUnitPrice");
@@ -477,13 +482,7 @@ HttpServerReply RetailService::GenericProduct(const MarketSource& market, std::s
     XmlOut root = doc.Root("ns2:GenericProductCommunication");
     root.Attribute("xmlns:ns2", keys_.namespaceRoot + std::string(kGenericNamespace));
     Elem(root, "GenericProductNo", std::to_string(group->Id));
-    XmlOut context = root.Child("GlobalisationContext");
-    Elem(context, "LanguageCodeIso", lang);
-    Elem(context, "CountryCodeIso", country);
-    XmlOut unit = root.Child("ClassUnitKey");
-    Elem(unit, "ClassType", "GR");
-    Elem(unit, "ClassUnitType", "RU");
-    Elem(unit, "ClassUnitCode", country);
+    MarketContext(root, lang, country);
     Elem(root, "ProductName", Decoded(members.front()->Name));
     Elem(root, "ProductTypeName", data_.catalogue().Types.at(members.front()->Type).Get(lang));
 
