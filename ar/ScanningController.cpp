@@ -1,9 +1,11 @@
 #include "ar/ScanningController.h"
 
+#include "ar/FsmBlockResetAR.h"
+#include "ar/FsmResetAR.h"
+#include "ar/FsmScannedAR.h"
 #include "ar/PlaneVisuals.h"
 #include "ar/PointCloudEmitter.h"
 #include "ar/RoomController.h"
-#include "ar/ScanStates.h"
 #include "core/App.h"
 #include "core/Debug.h"
 #include "core/SoundManager.h"

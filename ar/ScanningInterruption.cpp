@@ -1,8 +1,12 @@
 // The floor scan's recovery: lost tracking after the scan, AR interruptions, freezing, app pause and
 // resume; and its per-frame dots and advanced-scan progress.
 
+#include "ar/FsmBlockResetAR.h"
+#include "ar/FsmResetAR.h"
+#include "ar/FsmResumeOnResetAR.h"
+#include "ar/FsmScannedAR.h"
+#include "ar/FsmStartAR.h"
 #include "ar/PointCloudEmitter.h"
-#include "ar/ScanStates.h"
 #include "ar/ScanningController.h"
 #include "core/Debug.h"
 #include "core/SoundManager.h"

@@ -6,6 +6,7 @@
 // main thread's synchronization context.
 
 #include "core/Debug.h"
+#include "core/FSMViewModel.h"
 #include "core/State.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"

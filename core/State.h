@@ -41,25 +41,4 @@ protected:
     FiniteStateMachine* _fsm = nullptr;
 };
 
-// A state with a view model handed over by the switch.
-template <class T>
-class FSMViewModel : public State {
-public:
-    T ViewModel{};
-};
-
-// Empty templates for new views.
-class FSMViewModelState : public State {
-    ENGINE_COMPONENT(FSMViewModelState)
-
-public:
-    void Init() override {}
-    void Enter(State*, const std::string&) override {}
-    void Leave(State*) override {}
-};
-
-class FSMStateTemplate : public engine::Behaviour {
-    ENGINE_COMPONENT(FSMStateTemplate)
-};
-
 }  // namespace zelto

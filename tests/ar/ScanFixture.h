@@ -4,12 +4,16 @@
 // hub with a main machine holding the views the scan switches to, the room, placement and the ground
 // plane. Helpers set the service's frame.
 
+#include "ar/FsmBlockResetAR.h"
+#include "ar/FsmResetAR.h"
+#include "ar/FsmResumeOnResetAR.h"
+#include "ar/FsmScannedAR.h"
+#include "ar/FsmStartAR.h"
 #include "ar/OnMinimizeView.h"
 #include "ar/PlaneVisuals.h"
 #include "ar/PointCloudEmitter.h"
 #include "ar/RestartARKit.h"
 #include "ar/RoomController.h"
-#include "ar/ScanStates.h"
 #include "ar/ScanningController.h"
 #include "ar/Travlox.h"
 #include "core/HideAllView.h"

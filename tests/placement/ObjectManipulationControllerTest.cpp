@@ -1,6 +1,6 @@
 #include "placement/ObjectManipulationController.h"
 
-#include "ar/RoomRelocalizeViews.h"
+#include "ar/RoomRelocalizeManualCont.h"
 #include "core/FiniteStateMachine.h"
 #include "core/HideAllView.h"
 #include "core/TilkController.h"
