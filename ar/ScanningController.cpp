@@ -4,10 +4,12 @@
 #include "ar/PointCloudEmitter.h"
 #include "ar/RoomController.h"
 #include "ar/ScanStates.h"
+#include "browse/SearchBehaviour.h"
 #include "core/App.h"
 #include "core/Debug.h"
 #include "core/SoundManager.h"
 #include "core/TilkController.h"
+#include "core/UIController.h"
 #include "engagement/ChatController.h"
 #include "engagement/GAManager.h"
 #include "engagement/Settings.h"
@@ -15,6 +17,8 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "multiuser/RudavadOvuvivurAdaptor.h"
+#include "multiuser/Signaling.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ObjectManipulationController.h"
 #include "placement/ProductObjectContainer.h"
@@ -336,7 +340,9 @@ bool ScanningController::StartDefaultUI() {
 void ScanningController::AcceptScan() {
     CancelInvoke("CancelLocalRelocalization");
     if (Multi().relocalizationSource == RELOCALIZATION_SOURCE::MULTIZELTOSCAN) {
-        // Product sync with the peer comes with the multi-user session.
+        // The room's resync comes with the multi-user session; the hub client may apply products now.
+        if (auto* adaptor = RudavadOvuvivurAdaptor::instance; adaptor && adaptor->signaling)
+            adaptor->signaling->canSyncProducts = true;
     }
     Multi().relocalizationSource = RELOCALIZATION_SOURCE::NONE;
 
@@ -371,6 +377,9 @@ void ScanningController::AcceptScan() {
             if (auto* holder = manipulation->GroundPlane->GetComponentInChildren<PlaneHolder>(true))
                 holder->PlayGroundAnim();
     }
+
+    if (auto* search = SearchBehaviour::instance; search && search->searchInputField)
+        search->searchInputField->DeactivateInputField();
 
     StopDots();
     if (auto* hub = TilkController::instance) {
@@ -489,6 +498,7 @@ void ScanningController::StartWorldmapCaptureScanning(bool silent, bool isAvance
 void ScanningController::ResetScan(bool hideAll) {
     if (IsFrozen()) return;
     engine::PlatformLog::Log("Reset Scan");
+    if (UIController::instance) UIController::instance->CloseRescanClick();
     DisplayRescanMessage();
     lastStatus = TrackingState::NotInitialized;
     if (hideAll && !MainViewIs("HideAllView")) SwitchMainView("HideAllView");

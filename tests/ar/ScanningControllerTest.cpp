@@ -1,4 +1,5 @@
 #include "ar/ScanningController.h"
+#include "core/ReloadFromSettingsView.h"
 #include "tests/ar/ScanFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -116,8 +117,8 @@ TEST(ScanningControllerTest, OneTrackedCheckStartsTheCountAgainAndAHandlerTakesT
 }
 
 TEST(ScanningControllerTest, PauseAndResumeDuringAndAfterTheScan) {
-    // The first notification of a run (here the pause) changes nothing else; the resume after it acts.
-    // During the first scan without products the scan is given up for the live view.
+    // The engine's notification at start was the run's first; this pause and resume both act. During
+    // the first scan without products the scan is given up for the live view.
     {
         ScanScene w;
         w.StartScan();
@@ -157,6 +158,18 @@ TEST(ScanningControllerTest, PauseAndResumeDuringAndAfterTheScan) {
         EXPECT_TRUE(w.MainIs("OnMinimizeView"));
         EXPECT_FALSE(w.scan->IsInvoking("CheckConnectivity"));
     }
+}
+
+TEST(ScanningControllerTest, TheFirstPauseOfTheUserIsHandled) {
+    ScanScene w(false);
+    w.AddState<ReloadFromSettingsView>(w.mainFSM->gameObject());
+    w.Load();
+    w.AddProduct();
+    w.mainFSM->SwitchState("ReloadFromSettingsView");
+    auto* reload = w.mainFSM->GetState<ReloadFromSettingsView>();
+    ASSERT_FALSE(reload->ExecuteARReset);
+    w.s.engine().Pause(true);
+    EXPECT_TRUE(reload->ExecuteARReset) << "a pause during the reload asks for the AR reset";
 }
 
 TEST(ScanningControllerTest, ResumeWhileFrozenUnfreezesToScannedWithoutTheInterruptionFlow) {
