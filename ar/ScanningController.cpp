@@ -1,5 +1,6 @@
 #include "ar/ScanningController.h"
 
+#include "ar/MyWorldMapManager.h"
 #include "ar/PlaneVisuals.h"
 #include "ar/PointCloudEmitter.h"
 #include "ar/RoomController.h"
@@ -17,6 +18,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "multiuser/MultizeltoCloudAnchorUIController.h"
 #include "multiuser/RudavadOvuvivurAdaptor.h"
 #include "multiuser/Signaling.h"
 #include "placement/ExternalAssetController.h"
@@ -128,6 +130,11 @@ bool ScanningController::ARIs(std::string_view state) const {
 
 bool ScanningController::IsFrozen() const {
     return ARIs(FsmBlockResetAR::StaticTypeName());
+}
+
+bool ScanningController::MultiViewIs(std::string_view view) const {
+    auto* multi = MultizeltoCloudAnchorUIController::instance;
+    return multi && multi->FSM && multi->FSM->IsCurrentState(view);
 }
 
 bool ScanningController::MainViewIs(std::string_view view) const {
@@ -428,7 +435,7 @@ bool ScanningController::StartOnboardinScanning(bool silent, std::function<void(
     if (auto* hub = TilkController::instance) {
         if (silent)
             hub->DisableButtons();
-        else
+        else if (!MultiViewIs("MultizeltoScanningView"))  // it has hints of its own
             hub->EnableScanAnim();
     }
     showDots = !silent;
@@ -441,6 +448,11 @@ bool ScanningController::StartOnboardinScanning(bool silent, std::function<void(
     return true;
 }
 
+// The map a peer handed over; this platform has none, so the manager ends without one.
+void ScanningController::LoadStoredWorldMap() {
+    if (auto* maps = MyWorldMapManager::Instance()) maps->LoadSerialized();
+}
+
 void ScanningController::SetRelocalizationStatus() {
     auto& multi = Multi();
     engine::PlatformLog::Log("-- Relocalization Method" + std::to_string(static_cast<int>(multi.relocalizationSource)) +
@@ -451,7 +463,8 @@ void ScanningController::SetRelocalizationStatus() {
             CancelInvoke("CancelLocalRelocalization");
             Invoke("CancelLocalRelocalization", 12);
             isRelocalizing = true;
-            break;  // no stored world maps on this platform
+            if (multi.connectMode != CONNECT_MODE::DISCONNECTED) LoadStoredWorldMap();
+            break;
         case RELOCALIZATION_SOURCE::SINGLESCAN:
             CancelInvoke("CancelLocalRelocalization");
             Invoke("CancelLocalRelocalization", 10);
@@ -459,7 +472,7 @@ void ScanningController::SetRelocalizationStatus() {
             break;
         case RELOCALIZATION_SOURCE::NONE:
             if (isRelocalizing && multi.connectMode != CONNECT_MODE::DISCONNECTED) {
-                // The stored world map would load here; there is none on this platform.
+                LoadStoredWorldMap();
             } else if (multi.connectMode == CONNECT_MODE::DISCONNECTED) {
                 CancelInvoke("CancelLocalRelocalization");
                 Invoke("CancelLocalRelocalization", 10);
@@ -502,7 +515,7 @@ void ScanningController::ResetScan(bool hideAll) {
     DisplayRescanMessage();
     lastStatus = TrackingState::NotInitialized;
     if (hideAll && !MainViewIs("HideAllView")) SwitchMainView("HideAllView");
-    if (!MainViewIs("RoomRelocalizeManual"))
+    if (!MultiViewIs("MultizeltoScanningView") && !MainViewIs("RoomRelocalizeManual"))
         if (auto* hub = TilkController::instance) hub->EnableScanAnim();
     showDots = true;
     ShowDotsObject(true);

@@ -1,5 +1,8 @@
 #include "ar/ScanningController.h"
+#include "browse/SearchBehaviour.h"
+#include "core/AnimationAndSound.h"
 #include "core/ReloadFromSettingsView.h"
+#include "ui/InputField.h"
 #include "tests/ar/ScanFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -170,6 +173,30 @@ TEST(ScanningControllerTest, TheFirstPauseOfTheUserIsHandled) {
     ASSERT_FALSE(reload->ExecuteARReset);
     w.s.engine().Pause(true);
     EXPECT_TRUE(reload->ExecuteARReset) << "a pause during the reload asks for the AR reset";
+}
+
+TEST(ScanningControllerTest, AcceptingTheScanTakesFocusFromTheSearchField) {
+    ScanScene w;
+    auto& searchObject = w.s.Create("Search");
+    auto* search = searchObject.AddComponent<SearchBehaviour>();
+    search->searchInputField = searchObject.AddComponent<ui::InputField>();
+    search->searchInputField->ActivateInputField();
+    w.Scanned();
+    ASSERT_TRUE(w.scan->IsReady);
+    EXPECT_FALSE(search->searchInputField->isFocused);
+}
+
+TEST(ScanningControllerTest, RestartingARAfterAnInterruptionClosesTheOpenPanels) {
+    ScanScene w;
+    auto& rooms = w.s.Create("My Rooms");
+    auto* panel = rooms.AddComponent<AnimationAndSound>();
+    panel->Animate = panel->OnScreenStart = true;
+    panel->MoveOutTime = 0.2f;
+    w.hub->_myRooms = &rooms;
+    w.s.StepFrames(1);
+    w.mainFSM->SwitchState("RestartARKit");
+    w.s.Advance(0.5);
+    EXPECT_TRUE(panel->animatedOut);
 }
 
 TEST(ScanningControllerTest, ResumeWhileFrozenUnfreezesToScannedWithoutTheInterruptionFlow) {
