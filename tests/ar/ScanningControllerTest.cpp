@@ -3,6 +3,7 @@
 #include "core/AnimationAndSound.h"
 #include "core/ReloadFromSettingsView.h"
 #include "ui/InputField.h"
+#include "visualsearch/VisualSearch.h"
 #include "tests/ar/ScanFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -197,6 +198,21 @@ TEST(ScanningControllerTest, RestartingARAfterAnInterruptionClosesTheOpenPanels)
     w.mainFSM->SwitchState("RestartARKit");
     w.s.Advance(0.5);
     EXPECT_TRUE(panel->animatedOut);
+}
+
+TEST(ScanningControllerTest, TheInterruptionViewSendsTheVisualSearchDrawerAway) {
+    ScanScene w;
+    auto& drawer = w.s.Create("VS Drawer");
+    auto* anim = drawer.AddComponent<AnimationAndSound>();
+    anim->Animate = anim->OnScreenStart = true;
+    anim->MoveOutTime = 0.2f;
+    w.s.Create("VisualSearch").AddComponent<VisualSearch>()->Aas = anim;
+    w.AddProduct();
+    w.s.StepFrames(1);
+    w.scan->RelocalizeOnAppPause();
+    ASSERT_TRUE(w.MainIs("OnMinimizeView"));
+    w.s.Advance(0.5);
+    EXPECT_TRUE(anim->animatedOut);
 }
 
 TEST(ScanningControllerTest, ResumeWhileFrozenUnfreezesToScannedWithoutTheInterruptionFlow) {
