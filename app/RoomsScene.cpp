@@ -319,6 +319,8 @@ void TraceRooms(sim::Trace& trace, engine::ConnectionSet& connections) {
     connections += RoomController::OnRoomSaved.Subscribe([named](const Room& r) { named("saved", r, true); });
     connections += RoomController::OnRoomRenamed.Subscribe([named](const Room& r) { named("renamed", r, false); });
     connections += RoomController::OnRoomDeleted.Subscribe([named](const Room& r) { named("deleted", r, false); });
+    connections += RoomController::OnRoomNotStored.Subscribe(
+        [named](const Room& r, const std::string& action) { named((action + " failed").c_str(), r, false); });
     connections += RoomController::OnRoomSelected.Subscribe([named](const Room& r) { named("reopening", r, true); });
     connections += RoomController::OnRoomPlaced.Subscribe([&trace](int count) {
         trace.Emit("room", {{"event", std::string("reopened")}, {"products", static_cast<double>(count)}});

@@ -80,6 +80,11 @@ PressHandler* MakeButton(engine::Scene& scene, engine::Transform& parent, const 
     anim->OffScreenOffset = {0, -200, 0};
     anim->MoveInTime = anim->MoveOutTime = 0.25f;
     anim->MoveInEastype = anim->MoveOutEastype = engine::Ease::OutQuad;
+    // The press fades the button's own picture to half and leaves the pressed look's canvas group alone,
+    // so a held button stays dimmed rather than vanishing.
+    anim->_buttonImage = &go;
+    anim->AlphaButtonDown = 0.5f;
+    anim->FadeOutTime = anim->FadeInTime = 0.15f;
     auto* handler = go.AddComponent<PressHandler>();
     handler->_group = group;
     handler->_anim = anim;
@@ -90,8 +95,9 @@ PressHandler* MakeButton(engine::Scene& scene, engine::Transform& parent, const 
 }
 
 // The floating-state buttons, shown while a product floats: they start off screen. The heart carries
-// its filled and empty pictures as its first two children. The reload and clear-room buttons belong to
-// neither set: the load brings the first in when it fails, the shake view the second.
+// its filled and empty pictures as its first two children. The reload, clear-room and continue buttons
+// belong to neither set: the load brings the first in when it fails, the shake view the second, the
+// interruption view the third.
 void AddFloatingButtons(engine::Scene& scene, ui::RectTransform& sets, Buttons& buttons) {
     auto floating = [&](const std::string& name, BUTTONENUM group, float x) {
         auto* handler = MakeButton(scene, sets, name, group, {0.5f, 0}, {x, 260});
@@ -111,6 +117,9 @@ void AddFloatingButtons(engine::Scene& scene, ui::RectTransform& sets, Buttons& 
     floating("Add To Bag Button", BUTTONENUM::SHOPINGBAGADD, 140);
     floating("Product Info Button", BUTTONENUM::SHOPPINGBAGINFO, 280);
     MakeButton(scene, sets, "Reload Button", BUTTONENUM::RELOAD, {0.5f, 0.5f}, {0, 0})->_anim->OnScreenStart = false;
+    // The interruption view brings it in beside the close button.
+    MakeButton(scene, sets, "Continue Button", BUTTONENUM::CONTINUE, {0.5f, 0}, {280, 260})->_anim->OnScreenStart =
+        false;
     // The shake view brings it in to offer clearing the room.
     MakeButton(scene, sets, "Clear Room Button", BUTTONENUM::CLEARROOMBUTTON, {0.5f, 0.5f}, {0, -200})
         ->_anim->OnScreenStart = false;

@@ -262,11 +262,16 @@ void LoadRoomController::OnEndEdit() {
     const auto& room = tile->Room();
     std::string name = room->Name.value_or("");
     std::string trimmed = StringExtensions::Trim(_inputfield->text);
+    bool renamed = false;
     if (!trimmed.empty() && trimmed != name) {
-        if (auto* rooms = RoomController::instance)
-            rooms->RenameRoom(room, _inputfield->text);
-        else
+        if (auto* rooms = RoomController::instance) {
+            renamed = rooms->RenameRoom(room, _inputfield->text);
+        } else {
             room->Name = _inputfield->text;
+            renamed = true;
+        }
+    }
+    if (renamed) {
         if (tile->NameLabel()) tile->NameLabel()->text = _inputfield->text;
     } else {
         _inputfield->text = name;

@@ -9,6 +9,7 @@
 #include "core/FiniteStateMachine.h"
 #include "core/PressHandler.h"
 #include "core/TilkController.h"
+#include "core/UIController.h"
 #include "engagement/ChatController.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -18,12 +19,14 @@
 #include "placement/ProductObjectContainer.h"
 #include "roomdesign/SSWaitingView.h"
 #include "roomdesign/SmartSuggestionsController.h"
+#include "visualsearch/VisualSearch.h"
 
 #include <sstream>
 
 namespace zelto {
 
 void RestartARKit::Enter(State* oldState, const std::string& otherFSMState) {
+    UIController::CloseAllObjects();
     if (auto* scan = ScanningController::instance) scan->SetNewState(SCANNINGSTATE::RESETSCAN);
     if (Travlox::Instance) Travlox::Instance->RestartAR(false);
     if (auto* scan = ScanningController::instance) scan->ResetScan(true);
@@ -47,7 +50,7 @@ void OnMinimizeController::OnNotify(BUTTONENUM path, const NotifyData&) {
             if (hub && hub->FSM) hub->FSM->SwitchState("OrientationView");
         }
     } else if (path == BUTTONENUM::CLOSEBUTTON) {
-        if (RoomController::instance) RoomController::instance->CurrentRoom->productObjects.clear();
+        if (RoomController::instance) RoomController::instance->ClearRoom();
         if (ExternalAssetController::instance) ExternalAssetController::instance->ResetPlaceProduct();
         if (scan) scan->SetNewState(SCANNINGSTATE::ONBOARDING);
         if (hub && hub->FSM) hub->FSM->SwitchState("LiveView");
@@ -78,6 +81,10 @@ void OnMinimizeView::Init() {
     State::Init();
     controller_ = std::make_shared<OnMinimizeController>(*this);
     App::instance().RegisterController(0, controller_);
+}
+
+void OnMinimizeView::CloseObjectsDelayed() {
+    UIController::CloseAllObjects();
 }
 
 std::function<void()> OnMinimizeView::ResolveMethod(std::string_view name) {
@@ -138,6 +145,8 @@ void OnMinimizeView::Enter(State* oldState, const std::string& otherFSMState) {
     } else if (!OnEnterPopup->empty() && chat) {
         shownPopup_ = chat->CreateNewPopup(*OnEnterPopup, POPUPTYPE::NONE, false, nullptr) != nullptr;
     }
+    if (auto* search = VisualSearch::Instance; search && search->Aas)
+        search->Aas->AnimateOut(&search->gameObject(), "Reset", "");
     Invoke("CloseObjectsDelayed", 1);
     if (hub && hub->SmartSuggestionsController) hub->SmartSuggestionsController->CleanUp();
 }

@@ -48,7 +48,7 @@ public:
     std::function<void()> ResolveMethod(std::string_view name) override;
 
 private:
-    void CloseObjectsDelayed() {}  // closing the UI items comes with the layout service
+    void CloseObjectsDelayed();
     void AnimateChoice(bool in);
 
     std::shared_ptr<OnMinimizeController> controller_;

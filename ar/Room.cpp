@@ -162,10 +162,10 @@ std::shared_ptr<engine::Texture2D> Room::Snapshot(std::function<void()> callback
     return _photo;
 }
 
-void Room::Save() {
+engine::Result<void> Room::Save() {
     if (!_photo || !_thumbnail) {
         Debug::LogError()("Something went horribly wrong!");
-        return;
+        return {};
     }
     _locale = CurrentLocale();
     _path = WorldMapPath(_id);
@@ -182,9 +182,12 @@ void Room::Save() {
     }
     _backgroundLocation = WriteJPG(*_background, BackgroundPath(_id));
     _thumbnailLocation = WriteJPG(*_thumbnail, ThumbnailPath(_id));
+    if (_photoLocation.empty() || _backgroundLocation.empty() || _thumbnailLocation.empty())
+        return engine::MakeError(engine::ErrorKind::Io, "room pictures not written");
     for (auto& record : productObjects)
         if (record) record->Serialize();
     _date = RoomClock::now();
+    return {};
 }
 
 std::shared_ptr<engine::Texture2D> Room::LoadJPG(const std::string& path) {

@@ -6,6 +6,7 @@
 // Its XML form is the rooms file's room record. Main thread.
 
 #include "ar/RoomXml.h"
+#include "engine/Result.h"
 #include "engine/Texture2D.h"
 #include "placement/ProductObject.h"
 #include "platform/Xml.h"
@@ -76,8 +77,9 @@ public:
 
     // Takes the three pictures of the AR view and writes the photo; null when there is no picture.
     std::shared_ptr<engine::Texture2D> Snapshot(std::function<void()> callback = nullptr);
-    // Completes the record for storage: locale, world map, the JPEG files, product poses and the date.
-    void Save();
+    // Completes the record for storage: locale, world map, the JPEG files, product poses and the date;
+    // an error when a picture could not be written.
+    engine::Result<void> Save();
 
     // Null when the file is missing, outside the rooms folder or not a picture.
     static std::shared_ptr<engine::Texture2D> LoadJPG(const std::string& path);

@@ -3,11 +3,13 @@
 #include "ar/LoadRoomController.h"
 #include "ar/RoomView.h"
 #include "browse/SearchBehaviour.h"
+#include "catalogue/LanguageController.h"
 #include "core/AlertController.h"
 #include "core/Debug.h"
 #include "core/FiniteStateMachine.h"
 #include "core/SoundManager.h"
 #include "core/TilkController.h"
+#include "engagement/ChatController.h"
 #include "engagement/TealiumInitializer.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -17,6 +19,8 @@
 #include "visualsearch/VisualSearch.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <utility>
 
 namespace zelto {
 namespace {
@@ -46,10 +50,12 @@ void RoomController::Awake() {
     for (auto& room : _RoomsContainer->Rooms) room->LoadThumbnails();
     _currentRoomID = _RoomsContainer->Rooms.empty() ? 0 : _RoomsContainer->Rooms.back()->_id + 1;
     // A product may have been appended before the scene woke; the first room keeps it.
-    if (CurrentRoom && !CurrentRoom->productObjects.empty())
+    if (CurrentRoom && !CurrentRoom->productObjects.empty()) {
+        _currentRoomID = NextFreeRoomID(_currentRoomID);
         CurrentRoom->_id = _currentRoomID++;
-    else
+    } else {
         NewRoom();
+    }
 }
 
 void RoomController::OnDestroy() {
@@ -62,15 +68,46 @@ std::function<void()> RoomController::ResolveMethod(std::string_view name) {
 }
 
 void RoomController::NewRoom() {
+    _currentRoomID = NextFreeRoomID(_currentRoomID);
     CurrentRoom = std::make_shared<Room>(_currentRoomID);
     ++_currentRoomID;
+}
+
+// Pictures of a room no longer in the list (deleted, or in a damaged rooms file that was set aside) stay
+// in the folder; a new room never takes their id, so they are not overwritten.
+int RoomController::NextFreeRoomID(int from) const {
+    auto taken = [this](int id) {
+        for (const auto& room : _RoomsContainer->Rooms)
+            if (room && room->_id == id) return true;
+        std::error_code ec;
+        for (const auto& path : {Room::PhotoPath(id), Room::BackgroundPath(id), Room::ThumbnailPath(id)})
+            if (std::filesystem::exists(path, ec)) return true;
+        return false;
+    };
+    int id = from;
+    while (taken(id)) ++id;
+    return id;
+}
+
+void RoomController::ReportNotStored(const Room& room, const std::string& action) {
+    Debug::LogError()("Room " + std::to_string(room._id) + " not stored (" + action + ")");
+    if (auto* chat = ChatController::instance) {
+        engine::Ref<ChatController> chatRef(chat);
+        chat->DestroyAllPopups([chatRef] {
+            auto* languages = LanguageController::Instance();
+            std::string text = languages ? languages->GetTranslation("save_failed") : "#MISSING#save_failed";
+            if (chatRef) chatRef->CreateNewPopup(text, POPUPTYPE::NONE, true, nullptr);
+        });
+    }
+    OnRoomNotStored.Raise(room, action);
 }
 
 std::shared_ptr<engine::Texture2D> RoomController::Snapshot() {
     return CurrentRoom->Snapshot();
 }
 
-void RoomController::SaveDelayed() {
+void RoomController::SaveDelayed(std::function<void(bool stored)> done) {
+    saveDone_ = std::move(done);
     Invoke("Save", 0.3);
 }
 
@@ -79,7 +116,11 @@ void RoomController::Save() {
         TealiumInitializer::Instance->TrackEvent({"camera_view"}, "camera_view", "tap", "save_room", nullptr, nullptr,
                                                  false);
     if (SoundManager::instance) SoundManager::instance->PlaySound(SoundManager::SoundType::SaveRoom, 1, 1, 0);
-    if (!RoomHasProducts()) return;
+    auto done = std::exchange(saveDone_, nullptr);
+    if (!RoomHasProducts()) {
+        if (done) done(true);
+        return;
+    }
 
     // The saved room gets copies that take their model's pose now; the placed products keep the live
     // records, which move on to the next room.
@@ -92,13 +133,22 @@ void RoomController::Save() {
 
     std::shared_ptr<Room> saved = CurrentRoom;
     _RoomsContainer->AddRoom(saved);
-    saved->Save();
-    (void)_RoomsContainer->Serialize();
+    auto stored = saved->Save();
+    if (stored) stored = _RoomsContainer->Serialize();
+    if (!stored) {
+        // Nothing is stored: the room stays the current one, with its live records and its id.
+        _RoomsContainer->Rooms.pop_back();
+        saved->productObjects = std::move(live);
+        ReportNotStored(*saved, "save");
+        if (done) done(false);
+        return;
+    }
     if (auto* gallery = LoadRoomController::instance) gallery->AddRoomToGallery(saved);
     OnRoomSaved.Raise(*saved);
 
     NewRoom();
     CurrentRoom->productObjects = std::move(live);
+    if (done) done(true);
 }
 
 void RoomController::AddProductToCurrentRoom(std::shared_ptr<ProductObject> po) {
@@ -231,23 +281,34 @@ void RoomController::Load(RoomView* rv) {
     if (CurrentlyPreviewedRoom) CopyPicturePaths(*CurrentlyPreviewedRoom);
 }
 
+// The rooms file is written without the room first; only once it is, the room leaves the list.
+bool RoomController::WriteWithout(const std::shared_ptr<Room>& room) {
+    auto& rooms = _RoomsContainer->Rooms;
+    auto it = std::find(rooms.begin(), rooms.end(), room);
+    if (it == rooms.end()) return true;
+    auto index = it - rooms.begin();
+    rooms.erase(it);
+    if (_RoomsContainer->Serialize()) return true;
+    rooms.insert(rooms.begin() + index, room);
+    ReportNotStored(*room, "delete");
+    return false;
+}
+
 void RoomController::DeleteRoom(const std::shared_ptr<Room>& room) {
     if (!room) return;
-    CurrentlyPreviewedRoom.reset();
     if (AlertController::instance) AlertController::instance->RemoveAlert();
+    if (!WriteWithout(room)) return;
+    CurrentlyPreviewedRoom.reset();
     if (auto* gallery = LoadRoomController::instance) gallery->RemoveRoomFromGallery(room);
-    std::erase(_RoomsContainer->Rooms, room);
-    (void)_RoomsContainer->Serialize();
     OnRoomDeleted.Raise(*room);
 }
 
 void RoomController::DeleteThisRoom(RoomView* rv) {
     if (!rv || !rv->Room()) return;
     std::shared_ptr<Room> room = rv->Room();
+    if (!WriteWithout(room)) return;
     CurrentlyPreviewedRoom.reset();
     if (auto* gallery = LoadRoomController::instance) gallery->RemoveRoomFromGallery(room);
-    std::erase(_RoomsContainer->Rooms, room);
-    (void)_RoomsContainer->Serialize();
     OnRoomDeleted.Raise(*room);
 }
 
@@ -271,11 +332,17 @@ void RoomController::DeleteCurrentRoom() {
     DeleteRoom(CurrentlyPreviewedRoom);
 }
 
-void RoomController::RenameRoom(const std::shared_ptr<Room>& room, const std::string& name) {
-    if (!room) return;
+bool RoomController::RenameRoom(const std::shared_ptr<Room>& room, const std::string& name) {
+    if (!room) return false;
+    auto previous = room->Name;
     room->Name = name;
-    (void)_RoomsContainer->Serialize();
+    if (!_RoomsContainer->Serialize()) {
+        room->Name = std::move(previous);
+        ReportNotStored(*room, "rename");
+        return false;
+    }
     OnRoomRenamed.Raise(*room);
+    return true;
 }
 
 void RoomController::HelpersHelper(const std::shared_ptr<Room>& ro) {

@@ -15,7 +15,9 @@
 #include "engine/Routine.h"
 #include "placement/ProductObject.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zelto {
@@ -33,6 +35,9 @@ public:
     static inline engine::Event<void(const Room&)> OnRoomSaved;
     static inline engine::Event<void(const Room&)> OnRoomDeleted;
     static inline engine::Event<void(const Room&)> OnRoomRenamed;
+    // A save, rename or delete ("save", "rename", "delete") whose files could not be written: the rooms
+    // and the rooms file stay as they were.
+    static inline engine::Event<void(const Room&, const std::string&)> OnRoomNotStored;
     // A saved room was selected for re-opening; its products were placed again (count).
     static inline engine::Event<void(const Room&)> OnRoomSelected;
     static inline engine::Event<void(int)> OnRoomPlaced;
@@ -53,7 +58,9 @@ public:
 
     void NewRoom();
     std::shared_ptr<engine::Texture2D> Snapshot();
-    void SaveDelayed();
+    // `done` hears after the store whether nothing failed (a room without products stores nothing and
+    // counts as done).
+    void SaveDelayed(std::function<void(bool stored)> done = nullptr);
     void Save();
 
     void AddProductToCurrentRoom(std::shared_ptr<ProductObject> po);
@@ -79,8 +86,8 @@ public:
     void DeleteCurrentRoom();
     void DeleteCurrentRoomModal();
 
-    // Rewrites the rooms file after a saved room's name changed.
-    void RenameRoom(const std::shared_ptr<Room>& room, const std::string& name);
+    // Rewrites the rooms file with the room's new name; false (and the old name kept) when it could not.
+    bool RenameRoom(const std::shared_ptr<Room>& room, const std::string& name);
 
     void HelpersHelper(const std::shared_ptr<Room>& ro);
 
@@ -89,10 +96,14 @@ private:
     void DestroyContainers();
     void CopyPicturePaths(const Room& from);
     void Reselect(const std::shared_ptr<Room>& room, bool withPoses);
+    int NextFreeRoomID(int from) const;
+    bool WriteWithout(const std::shared_ptr<Room>& room);
+    void ReportNotStored(const Room& room, const std::string& action);
     engine::Routine ReapplyPoses(std::shared_ptr<Room> room);
 
     std::shared_ptr<zelto::RoomsContainer> _RoomsContainer = std::make_shared<zelto::RoomsContainer>();
     int _currentRoomID = 0;
+    std::function<void(bool)> saveDone_;
 };
 
 }  // namespace zelto

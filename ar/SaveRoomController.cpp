@@ -76,14 +76,17 @@ void SaveRoomController::SaveRoom() {
     if (!_nameField || _nameField->text.empty()) return;
     auto* rooms = RoomController::instance;
     if (rooms) rooms->CurrentRoom->Name = _nameField->text;
-    if (auto* chat = ChatController::instance) {
+    if (auto* chat = ChatController::instance) chat->DestroyAllPopups(nullptr);
+    hub->FSM->SwitchState("LiveView");
+    // The confirmation waits for the store: a room that could not be written is reported instead.
+    if (rooms) rooms->SaveDelayed([](bool stored) {
+        auto* chat = ChatController::instance;
+        if (!stored || !chat) return;
         engine::Ref<ChatController> chatRef(chat);
         chat->DestroyAllPopups([chatRef] {
             if (chatRef) chatRef->CreateNewPopup(Translate("save_confirm"), POPUPTYPE::NONE, true, nullptr);
         });
-    }
-    hub->FSM->SwitchState("LiveView");
-    if (rooms) rooms->SaveDelayed();
+    });
 }
 
 void SaveRoomController::Flash() {

@@ -3,13 +3,16 @@
 #include "ar/FsmBlockResetAR.h"
 #include "ar/FsmResetAR.h"
 #include "ar/FsmScannedAR.h"
+#include "ar/MyWorldMapManager.h"
 #include "ar/PlaneVisuals.h"
 #include "ar/PointCloudEmitter.h"
 #include "ar/RoomController.h"
+#include "browse/SearchBehaviour.h"
 #include "core/App.h"
 #include "core/Debug.h"
 #include "core/SoundManager.h"
 #include "core/TilkController.h"
+#include "core/UIController.h"
 #include "engagement/ChatController.h"
 #include "engagement/GAManager.h"
 #include "engagement/Settings.h"
@@ -17,6 +20,9 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "multiuser/MultizeltoCloudAnchorUIController.h"
+#include "multiuser/RudavadOvuvivurAdaptor.h"
+#include "multiuser/Signaling.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ObjectManipulationController.h"
 #include "placement/ProductObjectContainer.h"
@@ -126,6 +132,11 @@ bool ScanningController::ARIs(std::string_view state) const {
 
 bool ScanningController::IsFrozen() const {
     return ARIs(FsmBlockResetAR::StaticTypeName());
+}
+
+bool ScanningController::MultiViewIs(std::string_view view) const {
+    auto* multi = MultizeltoCloudAnchorUIController::instance;
+    return multi && multi->FSM && multi->FSM->IsCurrentState(view);
 }
 
 bool ScanningController::MainViewIs(std::string_view view) const {
@@ -338,7 +349,9 @@ bool ScanningController::StartDefaultUI() {
 void ScanningController::AcceptScan() {
     CancelInvoke("CancelLocalRelocalization");
     if (Multi().relocalizationSource == RELOCALIZATION_SOURCE::MULTIZELTOSCAN) {
-        // Product sync with the peer comes with the multi-user session.
+        // The room's resync comes with the multi-user session; the hub client may apply products now.
+        if (auto* adaptor = RudavadOvuvivurAdaptor::instance; adaptor && adaptor->signaling)
+            adaptor->signaling->canSyncProducts = true;
     }
     Multi().relocalizationSource = RELOCALIZATION_SOURCE::NONE;
 
@@ -373,6 +386,9 @@ void ScanningController::AcceptScan() {
             if (auto* holder = manipulation->GroundPlane->GetComponentInChildren<PlaneHolder>(true))
                 holder->PlayGroundAnim();
     }
+
+    if (auto* search = SearchBehaviour::instance; search && search->searchInputField)
+        search->searchInputField->DeactivateInputField();
 
     StopDots();
     if (auto* hub = TilkController::instance) {
@@ -421,7 +437,7 @@ bool ScanningController::StartOnboardinScanning(bool silent, std::function<void(
     if (auto* hub = TilkController::instance) {
         if (silent)
             hub->DisableButtons();
-        else
+        else if (!MultiViewIs("MultizeltoScanningView"))  // it has hints of its own
             hub->EnableScanAnim();
     }
     showDots = !silent;
@@ -434,6 +450,11 @@ bool ScanningController::StartOnboardinScanning(bool silent, std::function<void(
     return true;
 }
 
+// The map a peer handed over; this platform has none, so the manager ends without one.
+void ScanningController::LoadStoredWorldMap() {
+    if (auto* maps = MyWorldMapManager::Instance()) maps->LoadSerialized();
+}
+
 void ScanningController::SetRelocalizationStatus() {
     auto& multi = Multi();
     engine::PlatformLog::Log("-- Relocalization Method" + std::to_string(static_cast<int>(multi.relocalizationSource)) +
@@ -444,7 +465,8 @@ void ScanningController::SetRelocalizationStatus() {
             CancelInvoke("CancelLocalRelocalization");
             Invoke("CancelLocalRelocalization", 12);
             isRelocalizing = true;
-            break;  // no stored world maps on this platform
+            if (multi.connectMode != CONNECT_MODE::DISCONNECTED) LoadStoredWorldMap();
+            break;
         case RELOCALIZATION_SOURCE::SINGLESCAN:
             CancelInvoke("CancelLocalRelocalization");
             Invoke("CancelLocalRelocalization", 10);
@@ -452,7 +474,7 @@ void ScanningController::SetRelocalizationStatus() {
             break;
         case RELOCALIZATION_SOURCE::NONE:
             if (isRelocalizing && multi.connectMode != CONNECT_MODE::DISCONNECTED) {
-                // The stored world map would load here; there is none on this platform.
+                LoadStoredWorldMap();
             } else if (multi.connectMode == CONNECT_MODE::DISCONNECTED) {
                 CancelInvoke("CancelLocalRelocalization");
                 Invoke("CancelLocalRelocalization", 10);
@@ -491,10 +513,11 @@ void ScanningController::StartWorldmapCaptureScanning(bool silent, bool isAvance
 void ScanningController::ResetScan(bool hideAll) {
     if (IsFrozen()) return;
     engine::PlatformLog::Log("Reset Scan");
+    if (UIController::instance) UIController::instance->CloseRescanClick();
     DisplayRescanMessage();
     lastStatus = TrackingState::NotInitialized;
     if (hideAll && !MainViewIs("HideAllView")) SwitchMainView("HideAllView");
-    if (!MainViewIs("RoomRelocalizeManual"))
+    if (!MultiViewIs("MultizeltoScanningView") && !MainViewIs("RoomRelocalizeManual"))
         if (auto* hub = TilkController::instance) hub->EnableScanAnim();
     showDots = true;
     ShowDotsObject(true);

@@ -162,6 +162,7 @@ private:
     void ResetSendStatus() { canSendNewStatus = true; }
     void CancelLocalRelocalization();
     void SetRelocalizationStatus();
+    void LoadStoredWorldMap();
     void RelocalizationTimeoutCheck();
     void PostInterruption();
     void StepDots();
@@ -171,6 +172,7 @@ private:
     void SwitchAR(std::string_view state);
     bool ARIs(std::string_view state) const;
     bool MainViewIs(std::string_view view) const;
+    bool MultiViewIs(std::string_view view) const;
     void SwitchMainView(const std::string& view);
     bool RoomHasProducts() const;
     MultizeltoModel& Multi() const;

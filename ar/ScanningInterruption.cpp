@@ -10,7 +10,9 @@
 #include "ar/ScanningController.h"
 #include "core/Debug.h"
 #include "core/SoundManager.h"
+#include "core/ReloadFromSettingsView.h"
 #include "core/TilkController.h"
+#include "core/UIController.h"
 #include "engagement/ChatController.h"
 #include "engagement/GAManager.h"
 #include "engagement/Settings.h"
@@ -156,6 +158,7 @@ void ScanningController::PostInterruption() {
             SwitchMainView("RestartARKit");
         } else {
             if (ChatController::instance) ChatController::instance->DestroyPopup(nullptr);
+            UIController::CloseAllObjects();
             SwitchMainView("LiveView");
         }
         if (placement) placement->ResetPlaceProduct();
@@ -233,7 +236,8 @@ void ScanningController::OnApplicationPause(bool pause) {
     };
     if (pause) {
         if (HasProductsCheck() && MainViewIs("ReloadFromSettingsView")) {
-            // The reload view's AR reset flag comes with that view.
+            if (auto* reload = hub->FSM ? hub->FSM->GetState<ReloadFromSettingsView>() : nullptr)
+                reload->ExecuteARReset = true;
         } else if (MainViewIs("ConversationalView") && HasProductsCheck()) {
             SwitchMainView("RestartARKit");
         }

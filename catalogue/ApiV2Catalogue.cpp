@@ -229,10 +229,12 @@ void ApiV2::SendAuthentication(std::function<void(bool ok)> onDone, bool reportF
                 onDone(false);
                 return;
             }
-            if (failed) {
+            // The cached course's re-authentication only refreshes the front page: an answer without a
+            // token ends it quietly.
+            if (failed && reportFailures) {
                 ReportError("FAIL START",
                             WithReachability("AUTHENTICATE - ERROR CONNECT", "AUTHENTICATE - NO INTERNET"), "", 0);
-                if (reportFailures) self->FireError(-1);
+                self->FireError(-1);
             }
             onDone(!failed);
         },

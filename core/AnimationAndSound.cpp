@@ -1,6 +1,7 @@
 #include "core/AnimationAndSound.h"
 
 #include "core/Debug.h"
+#include "core/ScrollRectSnap.h"
 #include "core/UITween.h"
 #include "core/UIController.h"
 #include "engine/Application.h"
@@ -150,6 +151,8 @@ ui::Canvas* AnimationAndSound::GetComponentInParentCanvas() const {
 void AnimationAndSound::CollectScrollRects() {
     scrollRects_.clear();
     for (auto* s : GetComponentsInChildren<ui::ScrollRect>(true)) scrollRects_.emplace_back(s);
+    // A carousel keeps gliding to its snap point unless it is switched off with its scroll view.
+    for (auto* s : GetComponentsInChildren<ScrollRectSnap>(true)) scrollRects_.emplace_back(s);
 }
 
 void AnimationAndSound::SetScrollRects(bool active) {
@@ -578,7 +581,8 @@ void AnimationAndSound::FadeOut(bool full, bool instant) {
     } else {
         return;
     }
-    UITween::StopAll(*on);
+    // Only the fades: a move under way (a button coming in) must still reach its place.
+    UITween::Stop(*on, UITween::Kind::Value);
     engine::Ref<AnimationAndSound> self(this);
     UITween::ValueTo(
         *on, Alpha(), full ? 0.f : AlphaButtonDown,

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "ui/RectTransform.h"
 
 #include <vector>
@@ -67,7 +68,9 @@ TextAnchor Mirrored(TextAnchor a) {
 }  // namespace
 
 bool RightToLeftText::IsPortrait() {
-    return engine::Screen::width < engine::Screen::height;
+    auto device = engine::Input::deviceOrientation();
+    return device == engine::DeviceOrientation::Portrait || device == engine::DeviceOrientation::PortraitUpsideDown ||
+           engine::Screen::width < engine::Screen::height;
 }
 
 void RightToLeftText::OnAddComponent() {
@@ -129,6 +132,8 @@ std::string RightToLeftText::Execute2() {
             continue;
         }
         if (c == U'~') {
+            // A "~" typed in the text ends its line too, but keeps the word before it.
+            builder += word;
             pushLine();
             entries.push_back(U"~");
             word.clear();

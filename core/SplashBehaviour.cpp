@@ -24,6 +24,7 @@
 #include "engine/Scene.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ProductObjectContainer.h"
+#include "ui/Canvas.h"
 #include "ui/Text.h"
 
 namespace zelto {
@@ -110,6 +111,7 @@ void SplashBehaviour::DownloadingProductsFinished(bool success) {
         if (placement) placement->AddLanguages();
         if (hub) hub->LoadGetStarted();
         if (Browse::instance) Browse::instance->SetupGroups();
+        ui::Canvas::ForceUpdateCanvases(gameObject().scene());
         if (_shakeHandler) _shakeHandler->gameObject().SetActive(true);
         if (hub) hub->Blur(false, false);
         if (ForceReloadFromSettings()) {

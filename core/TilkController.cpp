@@ -139,6 +139,7 @@ std::string TilkController::SetupLocale() {
 
 void TilkController::SetDefaultLocale(const std::string& defaultLocale) {
     SetLocale(defaultLocale.empty() ? "en-us" : defaultLocale);
+    CheckHiddenPrices();
 }
 
 void TilkController::CheckHiddenPrices() {

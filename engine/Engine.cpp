@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -79,6 +80,7 @@ Scene& Engine::NewScene(std::string name) {
     invokes_.clear();
     tweens_.Clear();
     scene_.reset();
+    startNotified_ = false;
     scene_ = std::make_unique<Scene>(std::move(name));
     return *scene_;
 }
@@ -114,6 +116,8 @@ void Engine::Step() {
     if (paused_) return;  // a paused app runs no frames; only the clock goes on
 
     scene_->RunStarts();
+    // As a phone's player does, the app hears once at start that it is not paused.
+    if (!std::exchange(startNotified_, true)) scene_->RunPause(false);
     RunFixedSteps();
     sync_->Drain();
     scene_->RunUpdate();

@@ -98,6 +98,7 @@ private:
     std::function<bool()> holdWhile_;
     double holdMaxSeconds_ = 5.0;
     bool paused_ = false;
+    bool startNotified_ = false;  // the scene's one "not paused" notification after its first starts
     bool quitRequested_ = false;
     Engine* previous_ = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "ui/AspectRatioFitter.h"
+#include "ui/LayoutGroup.h"
 #include "ui/RectTransform.h"
 
 namespace ui {
@@ -32,6 +34,15 @@ void Canvas::SyncToScreen() {
     t.SetPosition(glm::vec3(screen * pivot, 0));
     t.SetRotation(glm::quat(1, 0, 0, 0));
     t.SetLocalScale(glm::vec3(scale, scale, 1));
+}
+
+void Canvas::ForceUpdateCanvases(engine::Scene& scene) {
+    for (auto* canvas : scene.FindObjectsOfType<Canvas>())
+        if (canvas->enabled()) canvas->SyncToScreen();
+    for (auto* group : scene.FindObjectsOfType<LayoutGroup>())
+        if (group->enabled()) group->SetLayout();
+    for (auto* fitter : scene.FindObjectsOfType<AspectRatioFitter>())
+        if (fitter->enabled()) fitter->SetLayout();
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 // canvas shows nothing and catches no touch.
 
 #include "engine/Component.h"
+#include "engine/Scene.h"
 
 #include <glm/glm.hpp>
 
@@ -28,6 +29,9 @@ public:
     glm::vec2 size() const;
     // Puts a root canvas's transform over the screen; called before any layout is read.
     void SyncToScreen();
+    // Rebuilds now, rather than when next read, every canvas of the scene and the layout groups and
+    // fitters on them.
+    static void ForceUpdateCanvases(engine::Scene& scene);
 };
 
 }  // namespace ui

@@ -1,4 +1,6 @@
 #include "ar/RoomController.h"
+#include "core/App.h"
+#include "platform/Haptics.h"
 #include "engagement/TealiumInitializer.h"
 #include "platform/Analytics.h"
 #include "tests/ar/RoomsFixture.h"
@@ -7,8 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace zelto::test {
 namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class RoomControllerTest : public ::testing::Test {
 protected:
@@ -110,6 +122,89 @@ TEST_F(RoomControllerTest, ANewRunCarriesOnAfterTheLastSavedId) {
     EXPECT_EQ(next.CurrentRoom->_id, 2);
     ASSERT_TRUE(next.RoomsContainer().Rooms[0]->GetThumbnail());
     EXPECT_EQ(next.RoomsContainer().Rooms[0]->GetThumbnail()->width(), engine::Screen::width / 10);
+}
+
+TEST_F(RoomControllerTest, ARenameOrDeleteThatCannotBeWrittenChangesNothing) {
+    w.Place("g1", {1, 0, 2});
+    SaveNow();
+    auto room = w.rooms->RoomsContainer().Rooms[0];
+    room->Name = "Kept";
+    ASSERT_TRUE(w.rooms->RenameRoom(room, "Kept"));
+    std::string before = ReadText(RoomsContainer::FilePath());
+    std::vector<std::string> failed;
+    auto connection = RoomController::OnRoomNotStored.Subscribe(
+        [&](const Room&, const std::string& action) { failed.push_back(action); });
+    int deleted = 0;
+    auto deletions = RoomController::OnRoomDeleted.Subscribe([&](const Room&) { ++deleted; });
+
+    auto blocker = RoomsContainer::FilePath();
+    blocker += ".tmp";
+    std::filesystem::create_directories(blocker / "in-use");
+    EXPECT_FALSE(w.rooms->RenameRoom(room, "Other"));
+    EXPECT_EQ(room->Name, "Kept");
+    w.rooms->CurrentlyPreviewedRoom = room;
+    w.rooms->DeleteRoom(room);
+    EXPECT_EQ(w.rooms->RoomsContainer().Rooms.size(), 1u);
+    EXPECT_EQ(w.rooms->CurrentlyPreviewedRoom, room);
+    EXPECT_EQ(w.gallery->Tiles().size(), 1u);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(ReadText(RoomsContainer::FilePath()), before);
+    EXPECT_EQ(failed, (std::vector<std::string>{"rename", "delete"}));
+
+    std::filesystem::remove_all(blocker);
+    w.rooms->DeleteRoom(room);
+    EXPECT_TRUE(w.rooms->RoomsContainer().Rooms.empty());
+    EXPECT_EQ(deleted, 1);
+}
+
+TEST_F(RoomControllerTest, APictureThatCannotBeWrittenStoresNothing) {
+    w.Place("g1", {1, 0, 2});
+    int id = w.rooms->CurrentRoom->_id;
+    std::filesystem::create_directories(std::filesystem::path(Room::ThumbnailPath(id) + ".tmp") / "in-use");
+    bool stored = true;
+    w.rooms->Snapshot();
+    w.rooms->SaveDelayed([&](bool ok) { stored = ok; });
+    w.s.Advance(0.35);
+    EXPECT_FALSE(stored);
+    EXPECT_TRUE(w.rooms->RoomsContainer().Rooms.empty());
+    EXPECT_FALSE(std::filesystem::exists(RoomsContainer::FilePath()));
+    EXPECT_EQ(w.rooms->CurrentRoom->_id, id);
+    EXPECT_EQ(w.rooms->CurrentRoom->productObjects.size(), 1u);
+}
+
+TEST_F(RoomControllerTest, NewIdsPassOverPicturesLeftInTheFolder) {
+    // A damaged rooms file was set aside: its rooms' pictures are still there.
+    std::filesystem::create_directories(Room::RoomsFolder());
+    for (const auto& path : {Room::PhotoPath(0), Room::ThumbnailPath(1)}) std::ofstream(path) << "kept";
+    RoomController next;
+    next.Awake();
+    EXPECT_TRUE(next.RoomsContainer().Rooms.empty());
+    EXPECT_EQ(next.CurrentRoom->_id, 2);
+    EXPECT_EQ(ReadText(Room::PhotoPath(0)), "kept");
+}
+
+TEST_F(RoomControllerTest, TheInterruptionViewContinuesWithTheRoomOrClosesIt) {
+    auto haptics = std::make_shared<platform::RecordingHaptics>();
+    platform::Haptics::Install(haptics);
+    auto* product = w.Place("g1", {1, 0, 2});
+    engine::Ref<engine::GameObject> placed(&product->gameObject());
+    w.scan->RelocalizeOnAppPause();
+    ASSERT_TRUE(w.MainIs("OnMinimizeView"));
+    App::instance().Notify(BUTTONENUM::CONTINUE);
+    w.s.StepFrames(1);
+    EXPECT_TRUE(placed) << "continue keeps the product";
+    EXPECT_EQ(w.rooms->CurrentRoom->productObjects.size(), 1u);
+
+    w.scan->RelocalizeOnAppPause();
+    w.hub->SetActiveProductObjectContainer(product);
+    App::instance().Notify(BUTTONENUM::CLOSEBUTTON);
+    w.s.StepFrames(1);
+    EXPECT_FALSE(placed) << "close destroys the container with its model";
+    EXPECT_TRUE(w.rooms->CurrentRoom->productObjects.empty());
+    EXPECT_EQ(w.hub->ActiveProductObjectContainer(), nullptr);
+    EXPECT_EQ(haptics->impacts(), std::vector<platform::HapticImpact>{platform::HapticImpact::Medium});
+    EXPECT_TRUE(w.MainIs("LiveView"));
+    platform::Haptics::Install(nullptr);
 }
 
 TEST_F(RoomControllerTest, ClearRoomExceptKeepsTheListedRecordsInTheirOrder) {

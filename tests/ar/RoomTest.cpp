@@ -217,7 +217,7 @@ TEST_F(RoomFileTest, PicturesAreReadOnlyFromInsideTheRoomsFolder) {
 TEST_F(RoomFileTest, SaveWithoutPicturesChangesNothing) {
     LogCapture log;
     Room room(3);
-    room.Save();
+    EXPECT_TRUE(room.Save()) << "nothing to write is no write failure";
     EXPECT_FALSE(room._locale.has_value());
     EXPECT_TRUE(room._thumbnailLocation.empty());
     EXPECT_TRUE(log.Contains("Something went horribly wrong!"));

@@ -1,3 +1,4 @@
+#include "ar/RoomController.h"
 #include "ar/SaveRoomController.h"
 #include "catalogue/LanguageController.h"
 #include "core/App.h"
@@ -8,8 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace zelto::test {
 namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class SaveRoomControllerTest : public ::testing::Test {
 protected:
@@ -22,6 +33,7 @@ protected:
         auto* languages = w.s.Create("LanguageController").AddComponent<LanguageController>();
         w.Load();
         std::string list = R"(<ArrayOfTextObject><TextObject Name="save_confirm">Saved</TextObject>)"
+                           R"(<TextObject Name="save_failed">Not saved</TextObject>)"
                            R"(<TextObject Name="load_headline_update">My room</TextObject></ArrayOfTextObject>)";
         languages->LoadString("en-us", std::span(reinterpret_cast<const uint8_t*>(list.data()), list.size()));
         w.mainFSM->GetState<SaveRoomName>()->_textField = field;
@@ -58,6 +70,44 @@ TEST_F(SaveRoomControllerTest, CaptureNameAndConfirmStoresTheRoomAfterTheDelay) 
     ASSERT_EQ(w.rooms->RoomsContainer().Rooms.size(), 1u);
     EXPECT_EQ(w.rooms->RoomsContainer().Rooms[0]->Name, "  ");
     ASSERT_TRUE(ChatController::instance->CurrentPopup());
+    EXPECT_EQ(ChatController::instance->CurrentPopup()->message, "Saved");
+}
+
+TEST_F(SaveRoomControllerTest, ARoomThatCannotBeWrittenIsReportedAndTheFileStaysAsItWas) {
+    auto confirm = [&](const std::string& name) {
+        w.mainFSM->SwitchState("SaveRoom2");
+        App::instance().Notify(BUTTONENUM::CHECKOBJ);
+        field->text = name;
+        saver->SaveRoom();
+        w.s.Advance(0.35);
+        w.s.StepFrames(30);  // the popups fade
+    };
+    std::vector<std::string> trace;
+    auto failed = RoomController::OnRoomNotStored.Subscribe(
+        [&](const Room& r, const std::string& action) { trace.push_back(action + " " + std::to_string(r._id)); });
+    w.Place("g1", {0, 0, 1});
+    confirm("First");
+    ASSERT_EQ(w.rooms->RoomsContainer().Rooms.size(), 1u);
+    std::string before = ReadText(RoomsContainer::FilePath());
+
+    // The rooms file cannot be replaced: its temporary name is taken by a folder.
+    auto blocker = RoomsContainer::FilePath();
+    blocker += ".tmp";
+    std::filesystem::create_directories(blocker / "in-use");
+    int id = w.rooms->CurrentRoom->_id;
+    confirm("Second");
+    EXPECT_EQ(trace, std::vector<std::string>{"save " + std::to_string(id)});
+    ASSERT_TRUE(ChatController::instance->CurrentPopup());
+    EXPECT_EQ(ChatController::instance->CurrentPopup()->message, "Not saved");
+    EXPECT_EQ(w.rooms->RoomsContainer().Rooms.size(), 1u);
+    EXPECT_EQ(ReadText(RoomsContainer::FilePath()), before);
+    EXPECT_EQ(w.rooms->CurrentRoom->_id, id) << "the room stays the current one";
+    EXPECT_EQ(w.rooms->CurrentRoom->productObjects.size(), 1u);
+    EXPECT_EQ(w.gallery->Tiles().size(), 1u);
+
+    std::filesystem::remove_all(blocker);
+    confirm("Second");
+    EXPECT_EQ(w.rooms->RoomsContainer().Rooms.size(), 2u) << "a later try stores it";
     EXPECT_EQ(ChatController::instance->CurrentPopup()->message, "Saved");
 }
 

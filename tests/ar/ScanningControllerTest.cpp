@@ -1,4 +1,9 @@
 #include "ar/ScanningController.h"
+#include "browse/SearchBehaviour.h"
+#include "core/AnimationAndSound.h"
+#include "core/ReloadFromSettingsView.h"
+#include "ui/InputField.h"
+#include "visualsearch/VisualSearch.h"
 #include "tests/ar/ScanFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -116,8 +121,8 @@ TEST(ScanningControllerTest, OneTrackedCheckStartsTheCountAgainAndAHandlerTakesT
 }
 
 TEST(ScanningControllerTest, PauseAndResumeDuringAndAfterTheScan) {
-    // The first notification of a run (here the pause) changes nothing else; the resume after it acts.
-    // During the first scan without products the scan is given up for the live view.
+    // The engine's notification at start was the run's first; this pause and resume both act. During
+    // the first scan without products the scan is given up for the live view.
     {
         ScanScene w;
         w.StartScan();
@@ -157,6 +162,57 @@ TEST(ScanningControllerTest, PauseAndResumeDuringAndAfterTheScan) {
         EXPECT_TRUE(w.MainIs("OnMinimizeView"));
         EXPECT_FALSE(w.scan->IsInvoking("CheckConnectivity"));
     }
+}
+
+TEST(ScanningControllerTest, TheFirstPauseOfTheUserIsHandled) {
+    ScanScene w(false);
+    w.AddState<ReloadFromSettingsView>(w.mainFSM->gameObject());
+    w.Load();
+    w.AddProduct();
+    w.mainFSM->SwitchState("ReloadFromSettingsView");
+    auto* reload = w.mainFSM->GetState<ReloadFromSettingsView>();
+    ASSERT_FALSE(reload->ExecuteARReset);
+    w.s.engine().Pause(true);
+    EXPECT_TRUE(reload->ExecuteARReset) << "a pause during the reload asks for the AR reset";
+}
+
+TEST(ScanningControllerTest, AcceptingTheScanTakesFocusFromTheSearchField) {
+    ScanScene w;
+    auto& searchObject = w.s.Create("Search");
+    auto* search = searchObject.AddComponent<SearchBehaviour>();
+    search->searchInputField = searchObject.AddComponent<ui::InputField>();
+    search->searchInputField->ActivateInputField();
+    w.Scanned();
+    ASSERT_TRUE(w.scan->IsReady);
+    EXPECT_FALSE(search->searchInputField->isFocused);
+}
+
+TEST(ScanningControllerTest, RestartingARAfterAnInterruptionClosesTheOpenPanels) {
+    ScanScene w;
+    auto& rooms = w.s.Create("My Rooms");
+    auto* panel = rooms.AddComponent<AnimationAndSound>();
+    panel->Animate = panel->OnScreenStart = true;
+    panel->MoveOutTime = 0.2f;
+    w.hub->_myRooms = &rooms;
+    w.s.StepFrames(1);
+    w.mainFSM->SwitchState("RestartARKit");
+    w.s.Advance(0.5);
+    EXPECT_TRUE(panel->animatedOut);
+}
+
+TEST(ScanningControllerTest, TheInterruptionViewSendsTheVisualSearchDrawerAway) {
+    ScanScene w;
+    auto& drawer = w.s.Create("VS Drawer");
+    auto* anim = drawer.AddComponent<AnimationAndSound>();
+    anim->Animate = anim->OnScreenStart = true;
+    anim->MoveOutTime = 0.2f;
+    w.s.Create("VisualSearch").AddComponent<VisualSearch>()->Aas = anim;
+    w.AddProduct();
+    w.s.StepFrames(1);
+    w.scan->RelocalizeOnAppPause();
+    ASSERT_TRUE(w.MainIs("OnMinimizeView"));
+    w.s.Advance(0.5);
+    EXPECT_TRUE(anim->animatedOut);
 }
 
 TEST(ScanningControllerTest, ResumeWhileFrozenUnfreezesToScannedWithoutTheInterruptionFlow) {

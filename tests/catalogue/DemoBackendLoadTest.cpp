@@ -43,7 +43,7 @@ protected:
     DemoBackendLoadTest() {
         RijndaelManagedEncryption::ResetKeyPair();  // each back end here has a key pair of its own
         // The demo data beside the sources: tests/catalogue/../../sim/data.
-        auto simData = fs::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "data";
+        auto simData = fs::path(ZELTO_SIM_DIR) / "data";
         auto started = app::DemoBackend::Start(simData, resources.path());
         if (!started) throw std::runtime_error(started.error().message);
         demo = std::move(started.value());

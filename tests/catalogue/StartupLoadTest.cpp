@@ -260,6 +260,20 @@ TEST_F(StartupLoadTest, AnAnswerWithoutTokenFailsOnlyAStartWithoutCache) {
     EXPECT_EQ(Api().ProductDictionary().size(), 3u);
 }
 
+TEST_F(StartupLoadTest, TheCachedReauthenticationWithoutTokenEndsQuietly) {
+    FirstStart();
+    server.Answer("/auth", ScriptedAnswer::Status(200, Encipher("{\"Other\":1}")));
+    size_t frontPages = RequestCount("/fp/en-us/2");
+    logs.Clear();
+    Start();
+    ASSERT_TRUE(RunUntilEvent("second"));
+    ASSERT_TRUE(RunUntil([&] { return RequestCount("/auth") >= 2; }));
+    Settle(0.5);
+    EXPECT_FALSE(logs.Contains("AUTHENTICATE")) << logs.Dump();
+    EXPECT_EQ(RequestCount("/fp/en-us/2"), frontPages) << "no front page without a token";
+    EXPECT_EQ(CountEvent("finished false"), 0u);
+}
+
 TEST_F(StartupLoadTest, AnOlderAppStopsAtTheUpdatePrompt) {
     auto popup = std::make_shared<platform::RecordingNativePopup>();
     platform::NativePopup::Install(popup);

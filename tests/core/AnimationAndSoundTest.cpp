@@ -1,4 +1,5 @@
 #include "core/AnimationAndSound.h"
+#include "core/ScrollRectSnap.h"
 #include "engine/Application.h"
 #include "engine/Scene.h"
 #include "tests/support/LogCapture.h"
@@ -6,6 +7,7 @@
 #include "ui/CanvasGroup.h"
 #include "ui/LayoutGroup.h"
 #include "ui/RectTransform.h"
+#include "ui/ScrollRect.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,46 @@ TEST_F(AnimationAndSoundTest, FadesRespectTheirFlagsAndAFullFadeOutAlwaysRuns) {
     anim->FadeIn(false);
     s.Advance(0.6);
     EXPECT_EQ(fadedIn, 0);
+}
+
+TEST_F(AnimationAndSoundTest, AFadeLeavesAMoveUnderWayToFinish) {
+    anim->FadeOutTime = 0.2f;
+    anim->AlphaButtonDown = 0.5f;
+    Boot();
+    anim->AnimateIn();
+    s.Advance(0.1);
+    anim->FadeOut(false, false);  // a press while the item comes in
+    s.Advance(0.6);
+    EXPECT_EQ(Position(), anim->OnScreenPosition);
+    EXPECT_TRUE(anim->animatedIn);
+
+    // Moving out with a fade of the same canvas group still completes.
+    anim->FadeInCanvas = true;
+    anim->isFadedOut = anim->fadingOut = false;
+    int outs = 0;
+    anim->OnCompleteAnimateOut = [&] { ++outs; };
+    anim->AnimateOut();
+    s.Advance(0.6);
+    EXPECT_EQ(outs, 1);
+    EXPECT_EQ(Position(), anim->OffScreenPosition);
+    EXPECT_TRUE(anim->animatedOut);
+}
+
+TEST_F(AnimationAndSoundTest, TheScrollCheckAlsoSwitchesCarousels) {
+    auto& child = s.scene().CreateGameObject<ui::RectTransform>("Carousel", &anim->transform());
+    auto* scroll = child.AddComponent<ui::ScrollRect>();
+    auto* snap = child.AddComponent<ScrollRectSnap>();
+    snap->_scroll = scroll;
+    anim->ActivateScrollCheck = true;
+    Boot();
+    anim->AnimateOut();
+    s.Advance(0.6);
+    EXPECT_FALSE(scroll->enabled());
+    EXPECT_FALSE(snap->enabled());
+    anim->AnimateIn();
+    s.Advance(0.6);
+    EXPECT_TRUE(scroll->enabled());
+    EXPECT_TRUE(snap->enabled());
 }
 
 TEST_F(AnimationAndSoundTest, BounceAlwaysStartsFromTheFirstScaleAndSettlesThere) {

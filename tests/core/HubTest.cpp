@@ -196,6 +196,17 @@ TEST_F(HubTest, HiddenPricesAreClearedOnlyByTheFallBack) {
     EXPECT_FALSE(hub->FallBackLoadLang());
 }
 
+TEST_F(HubTest, TheDefaultLocaleHidesPricesWhenTheSettingsOverrideIt) {
+    Boot();
+    auto settings = std::make_shared<RuvoSettings>();
+    settings->OverrideLocale = true;
+    WebAPI::Instance().api->SetSettings(settings);
+    ASSERT_FALSE(hub->HiddenPrice());
+    hub->SetDefaultLocale("de-de");
+    EXPECT_TRUE(hub->HiddenPrice());
+    EXPECT_EQ(hub->Locale(), "de-de");
+}
+
 TEST_F(HubTest, FloatingButtonOperationsDoWhatTheyDoNotSay) {
     auto& sets = s.Create("Buttons");
     auto* buttons = sets.AddComponent<Buttons>();

@@ -1,5 +1,6 @@
 #include "core/RightToLeftText.h"
 #include "engine/Application.h"
+#include "engine/Input.h"
 #include "platform/FontMetrics.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/RectTransform.h"
@@ -26,6 +27,7 @@ protected:
     void TearDown() override {
         engine::Screen::width = 1080;
         engine::Screen::height = 1920;
+        engine::Input::SetDeviceOrientation(engine::DeviceOrientation::Portrait);
     }
     int Width(const std::u32string& s) const {
         int w = 0;
@@ -75,6 +77,7 @@ TEST_F(RightToLeftTextTest, WrapsByGlyphAdvancesAndMirrorsEachLine) {
              // Passing it at a space drops the space.
              Case{"abc def ghi", abcSp + static_cast<float>(Width(U"def ")) - 0.5f, "fed cba\n ihg"},
              Case{"abc\ndef", 1000, " cba\n\n fed"},
+             Case{"abc def~ghi", 1000, "fed cba\n\n ihg"},  // a typed "~" breaks the line, keeping "def"
              Case{"abc <def", 1000, " cba"},       // an unclosed tag swallows the rest
              Case{"ab\U0010FFFDc", 1000, " cba"},  // no glyph, no character
              Case{"\xD8\xA7\xD8\xA8 \xD8\xAC", 1000, " \xD8\xAC \xD8\xA8\xD8\xA7"},  // Arabic letters
@@ -98,11 +101,24 @@ TEST_F(RightToLeftTextTest, ExecuteOnlySwapsCachedResultsOnceBothAreFilled) {
     engine::Screen::width = 1920;
     engine::Screen::height = 1080;
     rtl.Execute();
+    EXPECT_EQ(rtl.t->text, "P") << "a wide screen on an upright device is still portrait";
+    engine::Input::SetDeviceOrientation(engine::DeviceOrientation::LandscapeLeft);
+    rtl.Execute();
     EXPECT_EQ(rtl.t->text, "L");
     engine::Screen::width = 1080;
     engine::Screen::height = 1920;
     rtl.Execute();
     EXPECT_EQ(rtl.t->text, "P");
+}
+
+TEST_F(RightToLeftTextTest, ALandscapeDeviceStoresItsOwnResult) {
+    engine::Input::SetDeviceOrientation(engine::DeviceOrientation::LandscapeRight);
+    engine::Screen::width = 1920;
+    engine::Screen::height = 1080;
+    auto& rtl = Label("abc def", 1000);
+    rtl.Execute2();
+    EXPECT_EQ(rtl.landscape, " fed cba");
+    EXPECT_TRUE(rtl.portrait.empty());
 }
 
 TEST_F(RightToLeftTextTest, OnAddComponentConvertsUnlessMultiline) {

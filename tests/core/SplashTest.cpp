@@ -23,8 +23,11 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
+#include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
+#include "ui/LayoutGroup.h"
+#include "ui/RectTransform.h"
 #include "ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +261,20 @@ TEST(SplashTest, AMarketChangeTranslatesTheSplashAndReturnsToTheLiveView) {
     EXPECT_FALSE(w.settingsScreen->ForceReloadFromSettings);
     EXPECT_TRUE(w.fsm->IsCurrentState("LiveView"));
     EXPECT_EQ(ExternalAssetController::instance->IsProductsDownloaded, DOWNLOADSTAGE::FINISHED);
+}
+
+TEST(SplashTest, ASuccessfulLoadLaysOutEveryCanvasAtOnce) {
+    SplashWorld w;
+    auto& canvas = w.s.scene().CreateGameObject<ui::RectTransform>("Canvas");
+    canvas.AddComponent<ui::Canvas>();
+    auto& list = w.s.scene().CreateGameObject<ui::RectTransform>("List", &canvas.transform());
+    list.AddComponent<ui::VerticalLayoutGroup>()->padding.top = 10;
+    auto& row = w.s.scene().CreateGameObject<ui::RectTransform>("Row", &list.transform());
+    auto& rect = static_cast<ui::RectTransform&>(row.transform());
+    rect.SetSizeDelta({100, 40});
+    w.Boot();
+    w.driver->DownloadingProductsFinished(true);
+    EXPECT_EQ(rect.anchoredPosition(), glm::vec2(50, -30)) << "placed in the same call, not at a later frame";
 }
 
 TEST(SplashTest, TheSecondPartBindsTheRoomToTheNewRecords) {

@@ -103,5 +103,51 @@ TEST(RoomsTraceTest, ARoomIsSavedListedAndReopenedFromTheScript) {
     EXPECT_EQ(picture.width(), 1080);
 }
 
+// The rooms file cannot be replaced: the save is reported as failed, to the user and in the trace, and the
+// earlier rooms file stays as it was.
+TEST(RoomsTraceTest, ASaveThatCannotBeWrittenSaysSo) {
+    TempDataDir data("data"), scripts("scripts");
+    auto rooms = data.path() / "rooms";
+    std::filesystem::create_directories(rooms / "rooms.xml.tmp" / "in-use");
+    const std::string earlier = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RoomsContainer>\n  <Rooms />\n</RoomsContainer>";
+    std::ofstream(rooms / "rooms.xml", std::ios::binary) << earlier;
+    auto script = scripts.Write("save.session",
+                                "until view LiveView 30s\n"
+                                "camera look 0 50 1s\n"
+                                "camera move 0 0 1.5 3s\n"
+                                "until scan SCANNED 20s\n"
+                                "wait 2s\n"
+                                "place 100101\n"
+                                "wait 5s\n"
+                                "back\n"
+                                "until view LiveView 5s\n"
+                                "wait 1s\n"
+                                "tap \"Menu Button\"\n"
+                                "until view MenuView 5s\n"
+                                "wait 1s\n"
+                                "tap \"Menu Save Room\"\n"
+                                "until view SaveRoomView 5s\n"
+                                "wait 1s\n"
+                                "tap \"Capture Button\"\n"
+                                "until view SaveRoom2 5s\n"
+                                "wait 1s\n"
+                                "tap \"Accept Photo Button\"\n"
+                                "until view SaveRoomName 5s\n"
+                                "type \"Room Name Field\" \"Living room\"\n"
+                                "wait 1s\n"
+                                "tap \"Save Name Button\"\n"
+                                "until view LiveView 5s\n"
+                                "wait 2s\n"
+                                "quit\n");
+    std::string out;
+    ASSERT_EQ(RunZelto({"run", "--data", data.path().string(), "--script", script.string()}, out), 0) << out;
+    auto lines = RoomLines(out);
+    ASSERT_EQ(lines.size(), 1u) << out;
+    EXPECT_NE(lines[0].find("\"event\":\"save failed\""), std::string::npos) << lines[0];
+    EXPECT_TRUE(LinesWith(out, "\"kind\":\"popup\"", "Your room is saved.").empty()) << out;
+    EXPECT_EQ(LinesWith(out, "\"kind\":\"popup\"", "Your room could not be saved.").size(), 1u) << out;
+    EXPECT_EQ(Read(rooms / "rooms.xml"), earlier);
+}
+
 }  // namespace
 }  // namespace zelto::test

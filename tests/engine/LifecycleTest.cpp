@@ -49,6 +49,25 @@ TEST_F(LifecycleTest, EveryObjectAwakesBeforeAnyStartInHierarchyOrder) {
     EXPECT_EQ(g_calls, expected);  // components were added C, B, A; the hierarchy decides
 }
 
+class PauseRecorder : public engine::Behaviour {
+    ENGINE_COMPONENT(PauseRecorder)
+
+public:
+    void Start() override { notes.push_back("Start"); }
+    void OnApplicationPause(bool paused) override { notes.push_back(paused ? "paused" : "not paused"); }
+    std::vector<std::string> notes;
+};
+
+TEST_F(LifecycleTest, TheSceneHearsOnceAfterItsFirstStartsThatItIsNotPaused) {
+    auto* r = s.Create("A").AddComponent<PauseRecorder>();
+    s.Load();
+    s.StepFrames(3);
+    EXPECT_EQ(r->notes, (std::vector<std::string>{"Start", "not paused"}));
+    s.engine().Pause(true);
+    s.engine().Pause(false);
+    EXPECT_EQ(r->notes, (std::vector<std::string>{"Start", "not paused", "paused", "not paused"}));
+}
+
 TEST_F(LifecycleTest, InactiveObjectWakesOnlyWhenActivated) {
     auto& a = s.Create("A");
     auto* r = a.AddComponent<Recorder>();

@@ -36,7 +36,7 @@ using sim::Backend;
 using sim::BackendFault;
 
 const std::filesystem::path kDemoData =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "data";
+    std::filesystem::path(ZELTO_SIM_DIR) / "data";
 
 // The app's side of the payload cipher, done here with the raw primitives so the test does not lean on
 // the back end's own code: PBKDF2-HMAC-SHA1 (1000 rounds) gives the key and then the IV.
