@@ -82,15 +82,10 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
     TraceOpenedURLs();
     TraceRooms(trace_, connections_);
     if (auto* analytics = dynamic_cast<platform::RecordingAnalytics*>(&platform::Analytics::Instance())) {
+        // The whole event map in the order it is sent.
         connections_ += analytics->OnTrack.Subscribe([this](const platform::AnalyticsEvent& e) {
-            std::string levels;
-            for (auto& level : e.siteLevels) levels += (levels.empty() ? "" : "|") + level;
-            sim::TraceFields fields{{"event", e.contentEvent},
-                                    {"type", std::string(e.view ? "view" : "link")},
-                                    {"site", levels},
-                                    {"previous", e.previousPage},
-                                    {"navigation", e.navigationEvent}};
-            if (!e.productId.empty()) fields.emplace_back("product", e.productId);
+            sim::TraceFields fields{{"type", e.kind}};
+            for (auto& [key, value] : e.data) fields.emplace_back(key, value);
             trace_.Emit("analytics", fields);
         });
     }

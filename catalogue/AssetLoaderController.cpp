@@ -236,9 +236,8 @@ engine::Routine AssetLoaderController::NewDownloadAssetBundle(std::string uri) {
 
 void AssetLoaderController::TrackDownload(const char* contentEvent) const {
     if (!TealiumInitializer::Instance) return;
-    std::map<std::string, std::string> data{{"asset_bundle_id", _bundle ? _bundle->name : std::string()}};
-    TealiumInitializer::Instance->TrackEvent({"camera_view"}, "product_listing", "tap", contentEvent, &data, nullptr,
-                                             false);
+    platform::AnalyticsData data{{"asset_bundle_id", _bundle ? _bundle->name : std::string()}};
+    TealiumInitializer::Instance->TrackEvent({"camera_view"}, "product_listing", "tap", contentEvent, data, "", false);
 }
 
 }  // namespace zelto
