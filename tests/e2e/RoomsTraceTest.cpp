@@ -59,6 +59,8 @@ TEST(RoomsTraceTest, ARoomIsSavedListedAndReopenedFromTheScript) {
                                 "tap \"Save Name Button\"\n"
                                 "until view LiveView 5s\n"
                                 "wait 2s\n"
+                                "tap ChatController\n"
+                                "wait 1s\n"
                                 "tap \"Menu Button\"\n"
                                 "until view MenuView 5s\n"
                                 "wait 1s\n"
