@@ -15,6 +15,7 @@
 #include "core/UIController.h"
 #include "engagement/Chat.h"
 #include "engagement/ChatBackgroundBehaviour.h"
+#include "engine/Instantiate.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "ui/Button.h"
@@ -61,55 +62,6 @@ void SwitchMainView(const std::string& view) {
 void RunAll(std::vector<std::function<void()>> actions) {
     for (auto& action : actions)
         if (action) action();
-}
-
-// A copy of the bubble template under the list. Until the engine copies object trees, the copy is made
-// here from the template's parts and settings; switch to engine::Instantiate(bubbleTemplate, &list).
-engine::GameObject& MakeBubble(const engine::GameObject& bubbleTemplate, engine::Transform& list) {
-    engine::Scene& scene = list.gameObject().scene();
-    auto& bubble = scene.CreateGameObject<ui::RectTransform>(bubbleTemplate.name() + "(Clone)", &list);
-    bubble.SetActive(false);
-    auto* from = dynamic_cast<const ui::RectTransform*>(&bubbleTemplate.transform());
-    auto& rt = static_cast<ui::RectTransform&>(bubble.transform());
-    if (from) {
-        rt.SetAnchors(from->anchorMin(), from->anchorMax());
-        rt.SetPivot(from->pivot());
-        rt.SetSizeDelta(from->sizeDelta());
-    }
-    auto* group = bubble.AddComponent<ui::CanvasGroup>();
-    if (auto* look = bubbleTemplate.GetComponent<ui::CanvasGroup>()) {
-        group->alpha = look->alpha;
-        group->interactable = look->interactable;
-        group->blocksRaycasts = look->blocksRaycasts;
-    }
-    auto* image = bubble.AddComponent<ui::Image>();
-    if (auto* picture = bubbleTemplate.GetComponent<ui::Image>()) {
-        image->color = picture->color;
-        image->sprite = picture->sprite;
-        image->raycastTarget = picture->raycastTarget;
-    }
-    auto* button = bubble.AddComponent<ui::Button>();
-    if (auto* own = bubbleTemplate.GetComponent<ui::Button>()) button->interactable = own->interactable;
-    auto* background = bubble.AddComponent<ChatBackgroundBehaviour>();
-    if (auto* look = bubbleTemplate.GetComponent<ChatBackgroundBehaviour>()) background->animationTime = look->animationTime;
-    background->rtransform = &rt;
-    background->btn = button;
-    for (engine::Transform* child : bubbleTemplate.transform().children()) {
-        auto* label = child->gameObject().GetComponent<ui::Text>();
-        if (!label) continue;
-        auto& textObject = scene.CreateGameObject<ui::RectTransform>(child->gameObject().name(), &rt);
-        auto* text = textObject.AddComponent<ui::Text>();
-        text->fontSize = label->fontSize;
-        text->color = label->color;
-        text->raycastTarget = label->raycastTarget;
-        if (auto* childRect = dynamic_cast<const ui::RectTransform*>(child)) {
-            auto& textRect = static_cast<ui::RectTransform&>(textObject.transform());
-            textRect.SetAnchors(childRect->anchorMin(), childRect->anchorMax());
-            textRect.SetSizeDelta(childRect->sizeDelta());
-        }
-        textObject.AddComponent<Chat>();
-    }
-    return bubble;
 }
 
 }  // namespace
@@ -201,7 +153,7 @@ engine::GameObject* ChatController::AddBubble(const std::string& text, const std
         Debug::LogError()("The chat has no popup list or bubble template.");
         return nullptr;
     }
-    engine::GameObject& bubble = MakeBubble(*_popupTemplate, *_popUpContainer);
+    engine::GameObject& bubble = engine::Instantiate(*_popupTemplate, _popUpContainer.get());
     bubble.SetActive(true);
     if (auto* chat = bubble.GetComponentInChildren<Chat>(true)) chat->Create(text);
     if (auto* background = bubble.GetComponent<ChatBackgroundBehaviour>()) background->SetBubbleSprite(sprite);

@@ -10,6 +10,7 @@
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
+#include "ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,9 @@ TEST_F(ChatControllerTest, OneBubbleAtATimeWithItsSoundAndNothingForAMissingText
     EXPECT_EQ(engine::AudioLog::Records()[0].clip, "bot_hello");
     s.Advance(0.2);
     EXPECT_EQ(Bubble(0)->transform().localScale(), glm::vec3(1.f)) << "popped in";
+    EXPECT_EQ(Bubble(0)->rtransform.get(), &Bubble(0)->transform()) << "a copy of the template, moving itself";
+    EXPECT_FALSE(chat->_popupTemplate->activeSelf());
+    EXPECT_EQ(chat->_popupTemplate->GetComponentInChildren<ui::Text>(true)->text, "");
 }
 
 TEST_F(ChatControllerTest, TimingMarkersRemoveTheBubbleOrRunTheCompletionAfterThreeSeconds) {
