@@ -30,7 +30,7 @@ engine::GameObject& AddBubbleTemplate(engine::Scene& scene, engine::Transform& l
     auto& go = rt.gameObject();
     go.SetActive(false);
     go.AddComponent<ui::CanvasGroup>()->blocksRaycasts = false;
-    go.AddComponent<ui::Image>()->raycastTarget = false;
+    go.AddComponent<ui::Image>();  // catches touches once the group lets it (a bubble with a tap action)
     auto* button = go.AddComponent<ui::Button>();
     button->interactable = false;
     auto* background = go.AddComponent<ChatBackgroundBehaviour>();

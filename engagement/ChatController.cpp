@@ -247,7 +247,7 @@ void ChatController::FinishChat() {
     auto* hub = TilkController::instance;
     switch (lastPopuptype) {
         case POPUPTYPE::VSRETRY:
-            // The visual search's upload retry joins here once the visual search offers it.
+            // The visual search retries its upload itself; it offers no call for it yet.
             return;
         case POPUPTYPE::DISABLE:
             if (hub) {

@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Button.h"
+#include "ui/CanvasGroup.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
@@ -175,6 +176,20 @@ TEST_F(ChatControllerTest, ShowPopupsStacksThreeBubblesHalfASecondApartWithTheir
     }
 }
 
+TEST_F(ChatControllerTest, AStackedBubbleWithATapActionCatchesTouchesAndRunsItsActions) {
+    auto plain = chat->ShowPopup("plain");
+    EXPECT_FALSE(plain->GameObject()->GetComponent<ui::CanvasGroup>()->blocksRaycasts);
+    std::vector<int> ran;
+    auto message = std::make_shared<PopupMessage>("tap me");
+    message->OnClick([&] { ran.push_back(1); }).OnClick([&] { ran.push_back(2); });
+    chat->ShowPopup(message, false, true);
+    auto* bubble = message->GameObject()->GetComponent<ChatBackgroundBehaviour>();
+    EXPECT_TRUE(message->GameObject()->GetComponent<ui::CanvasGroup>()->blocksRaycasts);
+    EXPECT_EQ(bubble->GetComponent<ui::Image>()->sprite, chat->_botBubble);
+    bubble->btn->onClick.Raise();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
 TEST_F(ChatControllerTest, DestroyCompletionsChainInOrderAndRunOnceTheFadeEnds) {
     ASSERT_NE(chat->CreateNewPopup("Shown", POPUPTYPE::NONE, false, nullptr), nullptr);
     std::vector<std::string> ran;
@@ -229,6 +244,27 @@ TEST_F(ChatControllerTest, MarkersThatShowNothingAndTheKindsOfTap) {
     chat->_chatBackButton->onClick.Raise();
     EXPECT_TRUE(Fading());
     EXPECT_EQ(chat->_chatBackButton->onClick.Count(), 0u);
+    s.Advance(0.7);
+    EXPECT_EQ(Bubbles(), 0u);
+}
+
+TEST_F(ChatControllerTest, TheReloadPopupCatchesTouchesUntilTheLoadSucceeds) {
+    hub->SetFallBackLoadLang(true);
+    chat->ShowReload(true);
+    EXPECT_EQ(Bubbles(), 0u) << "the language fallback retries by itself";
+    hub->SetFallBackLoadLang(false);
+
+    chat->ShowReload(true);
+    EXPECT_EQ(chat->CurrentPopupText(), "popup_message_9");
+    EXPECT_EQ(chat->lastPopuptype, POPUPTYPE::ERROR);
+    EXPECT_TRUE(chat->Image->raycastTarget);
+    s.Advance(0.6);
+    chat->ShowReload(false);
+    EXPECT_EQ(chat->lastPopuptype, POPUPTYPE::NONE);
+    s.Advance(0.9);
+    EXPECT_FALSE(Fading());
+    s.Advance(0.2);
+    EXPECT_TRUE(Fading());
     s.Advance(0.7);
     EXPECT_EQ(Bubbles(), 0u);
 }
