@@ -95,6 +95,12 @@ TEST(RoomsTraceTest, ARoomIsSavedListedAndReopenedFromTheScript) {
     EXPECT_NE(lines[4].find("\"event\":\"reopened\""), std::string::npos) << lines[4];
     EXPECT_NE(lines[4].find("\"products\":1"), std::string::npos) << lines[4];
 
+    // The save confirmation is a chat popup by its key, with no timing: it stays until tapped away.
+    EXPECT_NE(out.find("\"kind\":\"popup\",\"key\":\"save_confirm\",\"text\":\"Your room is saved.\","
+                       "\"type\":\"NONE\",\"timing\":\"none\""),
+              std::string::npos)
+        << out;
+
     auto rooms = data.path() / "rooms";
     std::string file = Read(rooms / "rooms.xml");
     EXPECT_NE(file.find("<Name>Living room</Name>"), std::string::npos) << file;
