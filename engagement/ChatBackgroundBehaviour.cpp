@@ -52,7 +52,11 @@ engine::Routine ChatBackgroundBehaviour::PopIn() {
     }
     savedX = transform().position().x;
     engine::Ref<ChatBackgroundBehaviour> self = this;
-    move_ = engine::Tweens::Float([self](float x) { if (self) self->SetWorldX(x); }, savedX, placedX, animationTime)
+    move_ = engine::Tweens::Float(
+                [self](float x) {
+                    if (self) self->SetWorldX(x);
+                },
+                savedX, placedX, animationTime)
                 .SetEase(engine::Ease::OutBack)
                 .SetTarget(gameObject())
                 .OnComplete([self] {
@@ -62,7 +66,11 @@ engine::Routine ChatBackgroundBehaviour::PopIn() {
                         chat->_chatBackButton->interactable = true;
                     if (self->btn) self->btn->interactable = true;
                 });
-    alpha_ = engine::Tweens::Float([self](float a) { if (self) self->OnUpdate(a); }, 0.f, 1.f, animationTime)
+    alpha_ = engine::Tweens::Float(
+                 [self](float a) {
+                     if (self) self->OnUpdate(a);
+                 },
+                 0.f, 1.f, animationTime)
                  .SetTarget(gameObject());
 }
 
@@ -114,13 +122,21 @@ void ChatBackgroundBehaviour::StartFadingOut(std::function<void()> onFinishFade)
     engine::Ref<ChatBackgroundBehaviour> self = this;
     float fromX = transform().position().x;
     float fromAlpha = GetComponent<ui::CanvasGroup>() ? GetComponent<ui::CanvasGroup>()->alpha : 1.f;
-    move_ = engine::Tweens::Float([self](float x) { if (self) self->SetWorldX(x); }, fromX, savedX, fadeTime)
+    move_ = engine::Tweens::Float(
+                [self](float x) {
+                    if (self) self->SetWorldX(x);
+                },
+                fromX, savedX, fadeTime)
                 .SetEase(engine::Ease::InOutBack)
                 .SetTarget(gameObject())
                 .OnComplete([self] {
                     if (self) self->EndOfFade();
                 });
-    alpha_ = engine::Tweens::Float([self](float a) { if (self) self->OnUpdate(a); }, fromAlpha, 0.f, fadeTime)
+    alpha_ = engine::Tweens::Float(
+                 [self](float a) {
+                     if (self) self->OnUpdate(a);
+                 },
+                 fromAlpha, 0.f, fadeTime)
                  .SetTarget(gameObject());
 }
 

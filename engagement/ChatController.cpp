@@ -45,7 +45,8 @@ bool Contains(const std::string& text, const char* part) {
 
 // Every occurrence of the marker taken out.
 std::string Without(std::string text, const std::string& marker) {
-    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) text.erase(at, marker.size());
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at))
+        text.erase(at, marker.size());
     return text;
 }
 
@@ -93,12 +94,13 @@ void ChatController::OnDestroy() {
 }
 
 std::function<void()> ChatController::ResolveMethod(std::string_view name) {
-    static const engine::MethodTable<ChatController> table{{"RemovePopup", &ChatController::RemovePopup},
-                                                           {"Callback", &ChatController::Callback},
-                                                           {"FinishChat", &ChatController::FinishChat},
-                                                           {"DelayedDisable", &ChatController::DelayedDisable},
-                                                           {"TimedEnableButton", &ChatController::TimedEnableButton},
-                                                           {"CheckForQueuedPopups", &ChatController::CheckForQueuedPopups}};
+    static const engine::MethodTable<ChatController> table{
+        {"RemovePopup", &ChatController::RemovePopup},
+        {"Callback", &ChatController::Callback},
+        {"FinishChat", &ChatController::FinishChat},
+        {"DelayedDisable", &ChatController::DelayedDisable},
+        {"TimedEnableButton", &ChatController::TimedEnableButton},
+        {"CheckForQueuedPopups", &ChatController::CheckForQueuedPopups}};
     return table.Bind(this, name);
 }
 
@@ -148,7 +150,8 @@ void ChatController::AfterWait(double seconds, std::function<void()> action) {
 
 // ---- One popup at a time ----
 
-engine::GameObject* ChatController::AddBubble(const std::string& text, const std::shared_ptr<engine::Texture2D>& sprite) {
+engine::GameObject* ChatController::AddBubble(const std::string& text,
+                                              const std::shared_ptr<engine::Texture2D>& sprite) {
     if (!_popUpContainer || !_popupTemplate) {
         Debug::LogError()("The chat has no popup list or bubble template.");
         return nullptr;

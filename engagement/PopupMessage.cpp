@@ -32,8 +32,10 @@ void PopupMessage::FadeAndDestroy(std::function<void()> onFinishDestroy) {
     FadeAndDestroy(_gameObject, std::move(onFinishDestroy));
 }
 
-void PopupMessage::FadeAndDestroy(const engine::Ref<engine::GameObject>& bubble, std::function<void()> onFinishDestroy) {
-    auto* background = ChatBackgroundBehaviour::Gone(bubble) ? nullptr : bubble->GetComponent<ChatBackgroundBehaviour>();
+void PopupMessage::FadeAndDestroy(const engine::Ref<engine::GameObject>& bubble,
+                                  std::function<void()> onFinishDestroy) {
+    auto* background =
+        ChatBackgroundBehaviour::Gone(bubble) ? nullptr : bubble->GetComponent<ChatBackgroundBehaviour>();
     if (background)
         background->StartFadingOut(std::move(onFinishDestroy));
     else if (onFinishDestroy)

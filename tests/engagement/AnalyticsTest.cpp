@@ -70,8 +70,8 @@ TEST_F(TealiumInitializerTest, ALocaleThatDoesNotSplitInTwoIsUnknown) {
     struct Case {
         std::string locale, language, country;
     };
-    for (const Case& c : std::vector<Case>{
-             {"de-ch", "de", "ch"}, {"en", "un", "UN"}, {"en-us-x", "un", "UN"}, {"", "un", "UN"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"de-ch", "de", "ch"}, {"en", "un", "UN"}, {"en-us-x", "un", "UN"}, {"", "un", "UN"}}) {
         SCOPED_TRACE(c.locale);
         hub->SetLocale(c.locale);
         auto common = tealium->GetSegmentation();
@@ -107,9 +107,11 @@ TEST(TealiumInitializerUrlTest, CampaignParametersFollowTheAddressAndItsOwnQuery
     for (const Case& c : std::vector<Case>{
              {"https://shop.example/p?x=1", "12 3",
               "https://shop.example/p?x=1&" + campaign + "&utm_content=12%203&utm_term=interaction"},
-             {"https://shop.example/p", "g1", "https://shop.example/p?" + campaign + "&utm_content=g1&utm_term=interaction"},
+             {"https://shop.example/p", "g1",
+              "https://shop.example/p?" + campaign + "&utm_content=g1&utm_term=interaction"},
              {"https://shop.example/p", "", "https://shop.example/p?" + campaign + "&utm_term=interaction"},
-             {"https://shop.example/p", "a&b=c", "https://shop.example/p?" + campaign + "&utm_content=a%26b%3Dc&utm_term=interaction"}}) {
+             {"https://shop.example/p", "a&b=c",
+              "https://shop.example/p?" + campaign + "&utm_content=a%26b%3Dc&utm_term=interaction"}}) {
         EXPECT_EQ(TealiumInitializer::GetUrlInfo(c.url, c.productId), c.expected);
     }
 }

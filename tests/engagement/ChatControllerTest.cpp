@@ -80,8 +80,8 @@ TEST_F(ChatControllerTest, TimingMarkersRemoveTheBubbleOrRunTheCompletionAfterTh
         bool callback;
         double seconds;
     };
-    const std::vector<Case> cases = {{":TIMED", false, 3},   {":EXTIMED", false, 6}, {":EX2TIMED", false, 10},
-                                     {":TIMED", true, 3},    {":EXTIMED", true, 3},  {":EX2TIMED", true, 3}};
+    const std::vector<Case> cases = {{":TIMED", false, 3}, {":EXTIMED", false, 6}, {":EX2TIMED", false, 10},
+                                     {":TIMED", true, 3},  {":EXTIMED", true, 3},  {":EX2TIMED", true, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.marker + (c.callback ? " with a completion" : ""));
         int ran = 0;
