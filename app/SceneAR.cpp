@@ -1,6 +1,7 @@
 #include "app/SceneAR.h"
 
 #include "app/ARSceneSetup.h"
+#include "app/ChatScene.h"
 #include "app/LoadScene.h"
 #include "app/RoomsScene.h"
 #include "app/SceneItems.h"
@@ -31,7 +32,6 @@
 #include "core/ProductView.h"
 #include "core/TwoPointZeroInstantiator.h"
 #include "core/UIController.h"
-#include "engagement/ChatController.h"
 #include "engagement/ConversationalView.h"
 #include "engagement/GAManager.h"
 #include "engagement/NotificationHandler.h"
@@ -271,7 +271,6 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddSingleton<TealiumInitializer>(scene);
     AddSingleton<GAManager>(scene);
     AddSingleton<NotificationHandler>(scene);
-    AddSingleton<ChatController>(scene);
     AddSingleton<VisualSearch>(scene);
     out.hub->ShoppingBag = &AddSingleton<ShoppingBag>(scene)->gameObject();
     AddSingleton<PortalInstantiator>(scene);
@@ -339,6 +338,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     out.hub->_scanAnim = &hint.gameObject();
 
     AddSavedRooms(scene, machine, canvasObject.transform(), *out.hub);
+    AddChatLayer(scene, &canvasObject.transform());
     AddStartupLoad(scene, canvasObject.transform());
     if (auto* layout = UIController::instance ? UIController::instance : scene.FindObjectOfType<UIController>(true))
         layout->_homeCanvas = static_cast<ui::RectTransform*>(&canvasObject.transform());

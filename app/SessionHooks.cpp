@@ -2,6 +2,7 @@
 
 #include "app/GestureVerbs.h"
 #include "app/RoomsScene.h"
+#include "catalogue/LanguageController.h"
 #include "core/AlertController.h"
 #include "core/DeepLinkingManager.h"
 #include "core/FiniteStateMachine.h"
@@ -32,6 +33,15 @@ std::string EffectOf(const std::string& clip) {
 }
 
 constexpr int kScriptFinger = 0;
+
+// The translation key whose text a popup shows, empty when no key has it.
+std::string TranslationKeyOf(const std::string& text) {
+    auto* languages = LanguageController::Instance();
+    if (!languages) return {};
+    for (auto& entry : languages->TextObjects())
+        if (entry.Translation == text) return entry.Name;
+    return {};
+}
 
 }  // namespace
 
@@ -72,8 +82,15 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
     connections_ += PopupBehaviour::OnPopupShown.Subscribe([this](const std::string& text) {
         trace_.Emit("popup", {{"text", text}});
     });
-    connections_ += ChatController::OnBubbleShown.Subscribe([this](const std::string& text) {
-        trace_.Emit("popup", {{"text", text}, {"from", std::string("chat")}});
+    connections_ += ChatController::OnPopupShown.Subscribe([this](const ChatController::PopupShown& popup) {
+        sim::TraceFields fields{{"key", TranslationKeyOf(popup.text)},
+                                {"text", popup.text},
+                                {"type", std::string(PopupTypeName(popup.type))},
+                                {"timing", popup.timing.empty() ? std::string("none") : popup.timing}};
+        if (!popup.timing.empty()) fields.emplace_back("after", popup.after);
+        fields.emplace_back("from", std::string(popup.stacked ? "stack" : "chat"));
+        if (!popup.bubble) fields.emplace_back("bubble", false);
+        trace_.Emit("popup", fields);
     });
     connections_ += ProductObjectContainer::OnModelLoaded.Subscribe([this](ProductObjectContainer& container) {
         const auto& record = container.ProductObject();
@@ -82,15 +99,10 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
     TraceOpenedURLs();
     TraceRooms(trace_, connections_);
     if (auto* analytics = dynamic_cast<platform::RecordingAnalytics*>(&platform::Analytics::Instance())) {
+        // The whole event map in the order it is sent.
         connections_ += analytics->OnTrack.Subscribe([this](const platform::AnalyticsEvent& e) {
-            std::string levels;
-            for (auto& level : e.siteLevels) levels += (levels.empty() ? "" : "|") + level;
-            sim::TraceFields fields{{"event", e.contentEvent},
-                                    {"type", std::string(e.view ? "view" : "link")},
-                                    {"site", levels},
-                                    {"previous", e.previousPage},
-                                    {"navigation", e.navigationEvent}};
-            if (!e.productId.empty()) fields.emplace_back("product", e.productId);
+            sim::TraceFields fields{{"type", e.kind}};
+            for (auto& [key, value] : e.data) fields.emplace_back(key, value);
             trace_.Emit("analytics", fields);
         });
     }

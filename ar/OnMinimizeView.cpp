@@ -133,7 +133,7 @@ void OnMinimizeView::Enter(State* oldState, const std::string& otherFSMState) {
     AnimateChoice(true);
 
     auto* chat = ChatController::instance;
-    shownPopup_ = false;
+    shownPopup_.reset();
     if (!OnEnterPopup) {
         if (chat)
             chat->DestroyPopup([] {
@@ -143,7 +143,7 @@ void OnMinimizeView::Enter(State* oldState, const std::string& otherFSMState) {
                     ChatController::instance->CreateNewPopup(text, POPUPTYPE::SCAN, false, nullptr);
             });
     } else if (!OnEnterPopup->empty() && chat) {
-        shownPopup_ = chat->CreateNewPopup(*OnEnterPopup, POPUPTYPE::NONE, false, nullptr) != nullptr;
+        shownPopup_ = chat->ShowPopup(std::make_shared<PopupMessage>(*OnEnterPopup), false, true);
     }
     if (auto* search = VisualSearch::Instance; search && search->Aas)
         search->Aas->AnimateOut(&search->gameObject(), "Reset", "");
@@ -153,8 +153,8 @@ void OnMinimizeView::Enter(State* oldState, const std::string& otherFSMState) {
 
 void OnMinimizeView::Leave(State* newState) {
     auto* chat = ChatController::instance;
-    if (shownPopup_ && chat) chat->DestroyPopUpImmediate();
-    shownPopup_ = false;
+    if (shownPopup_) shownPopup_->FadeAndDestroy(nullptr);
+    shownPopup_.reset();
     if (auto* hub = TilkController::instance) hub->Blur(false, false);
     AnimateChoice(false);
     App::instance().SetContext(std::string());

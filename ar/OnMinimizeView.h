@@ -52,7 +52,7 @@ private:
     void AnimateChoice(bool in);
 
     std::shared_ptr<OnMinimizeController> controller_;
-    bool shownPopup_ = false;
+    std::shared_ptr<PopupMessage> shownPopup_;
 };
 
 }  // namespace zelto

@@ -443,7 +443,7 @@ bool ScanningController::StartOnboardinScanning(bool silent, std::function<void(
     showDots = !silent;
     ShowDotsObject(!silent);
     if (auto* tealium = TealiumInitializer::Instance)
-        tealium->TrackEvent({"welcome"}, "conversation", "tap", "scan_room_start", nullptr, nullptr, false);
+        tealium->TrackEvent({"welcome"}, "conversation", "tap", "scan_room_start", {}, "", false);
 
     SetNewState(scanningState);
     SetRelocalizationStatus();

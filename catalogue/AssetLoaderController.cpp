@@ -166,11 +166,13 @@ void AssetLoaderController::FailForGood(const std::string& url) {
     Debug::Log()("Max retries reached, could not download product: " + url);
     _removeOnError = true;
     if (auto* chat = ChatController::instance) {
-        chat->DestroyPopup(nullptr);
         std::string text = LanguageController::Instance()
                                ? LanguageController::Instance()->GetTranslation("popup_message_10")
                                : std::string("popup_message_10");
-        chat->CreateNewPopup(text, POPUPTYPE::NONE, true, nullptr);
+        engine::Ref<ChatController> chatRef(chat);
+        chat->DestroyPopup([chatRef, text] {
+            if (chatRef) chatRef->CreateNewPopup(text, POPUPTYPE::NONE, true, nullptr);
+        });
     }
 }
 
@@ -236,9 +238,8 @@ engine::Routine AssetLoaderController::NewDownloadAssetBundle(std::string uri) {
 
 void AssetLoaderController::TrackDownload(const char* contentEvent) const {
     if (!TealiumInitializer::Instance) return;
-    std::map<std::string, std::string> data{{"asset_bundle_id", _bundle ? _bundle->name : std::string()}};
-    TealiumInitializer::Instance->TrackEvent({"camera_view"}, "product_listing", "tap", contentEvent, &data, nullptr,
-                                             false);
+    platform::AnalyticsData data{{"asset_bundle_id", _bundle ? _bundle->name : std::string()}};
+    TealiumInitializer::Instance->TrackEvent({"camera_view"}, "product_listing", "tap", contentEvent, data, "", false);
 }
 
 }  // namespace zelto

@@ -17,8 +17,8 @@ void AddButton::ExecuteClick(engine::Component*) {
     if (SoundManager::instance) SoundManager::instance->StartSound(SoundManager::SoundType::GenericTap, 1, 1, 0);
     Debug::Log()("Playing sound");
     if (TealiumInitializer::Instance)
-        TealiumInitializer::Instance->TrackEvent({"product_listing"}, "camera_view", "tap", "add_button_pressed",
-                                                 nullptr, nullptr, false);
+        TealiumInitializer::Instance->TrackEvent({"product_listing"}, "camera_view", "tap", "add_button_pressed", {},
+                                                 "", false);
     if (Browse::instance) {
         Browse::instance->CheckForEnjoyUsingRuvoZeltoMenu();
         Browse::instance->OnClickAddCheckBrowse();

@@ -201,8 +201,8 @@ void TilkController::ToggleOnGround(bool b, bool fromRoom, bool, bool) {
     std::string productId = hasProduct ? container->Product()->GlobalProductId : std::string();
     auto track = [&](const char* contentEvent) {
         if (hasProduct && TealiumInitializer::Instance)
-            TealiumInitializer::Instance->TrackEvent({"camera_view"}, "camera_view", "tap", contentEvent, nullptr,
-                                                     &productId, false);
+            TealiumInitializer::Instance->TrackEvent({"camera_view"}, "camera_view", "tap", contentEvent, {},
+                                                     productId, false);
     };
     if (b) {
         track("product_placed");

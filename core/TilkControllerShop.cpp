@@ -51,11 +51,10 @@ std::string ShopAddressOf(const ProductModel& product) {
     return api ? api->GetShopUrl(product.ProductId) : std::string();
 }
 
-void TrackTap(const char* contentEvent, const std::map<std::string, std::string>* contentData,
-              const std::string& productId) {
+void TrackTap(const char* contentEvent, const platform::AnalyticsData& contentData, const std::string& productId) {
     if (TealiumInitializer::Instance)
         TealiumInitializer::Instance->TrackEvent({"camera_view"}, "camera_view", "tap", contentEvent, contentData,
-                                                 &productId, false);
+                                                 productId, false);
 }
 
 FavoriteMenu* Favorites(const TilkController& hub) {
@@ -134,9 +133,9 @@ void TilkController::OpenShop(const std::string& url) {
         Debug::LogWarning()("OpenShop: no web address to open for " + product.ProductId);
         return;
     }
-    std::map<std::string, std::string> contentData{
+    platform::AnalyticsData contentData{
         {"exit_link", TealiumInitializer::GetUrlInfo(parts.address, product.GlobalProductId)}};
-    TrackTap("link_clicked", &contentData, product.GlobalProductId);
+    TrackTap("link_clicked", contentData, product.GlobalProductId);
     Debug::Log()(parts.link);
     platform::SystemBrowser::Instance().OpenURL(parts.link);
 }
@@ -175,13 +174,13 @@ void TilkController::AddFavorite(const std::string& _productID) {
         std::string id = RecordId(*container);
         if (menu) menu->AddFavorites(id, false, false);
         SetFavoriteButton(id);
-        TrackTap("product_favorited", nullptr, RecordGlobalId(*container));
+        TrackTap("product_favorited", {}, RecordGlobalId(*container));
         return;
     }
     if (_productID.empty()) return;
     const auto& api = WebAPI::Instance().api;
     auto product = api ? api->GetItem(_productID) : nullptr;
-    TrackTap("product_favorited", nullptr, product ? product->GlobalProductId : std::string());
+    TrackTap("product_favorited", {}, product ? product->GlobalProductId : std::string());
     if (menu) menu->AddFavorites(_productID, false, false);
     SetFavoriteButton(_productID);
 }

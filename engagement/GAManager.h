@@ -1,7 +1,9 @@
 #pragma once
 
-// The error and event reporter. Errors are written to the debug log; sending them to analytics outside
-// debug builds comes with engagement.
+// The error and event reporter, beside the analytics facade: every report is written as a warning
+// through the log facade, and in release builds also sent as one hit to the event-hit client, whose
+// tracking starts when the reporter starts. Scene component, main thread; the last one created is the
+// instance.
 
 #include "engine/Component.h"
 
@@ -15,16 +17,15 @@ class GAManager : public engine::Behaviour {
 public:
     static inline GAManager* Instance = nullptr;
 
-    void Awake() override {
-        if (!Instance) Instance = this;
-    }
+    void Awake() override { Instance = this; }
+    void Start() override;
     void OnDestroy() override {
         if (Instance == this) Instance = nullptr;
     }
 
     void RegisterError(const std::string& errorName, const std::string& errorLabel, const std::string& errorDescription,
                        int errorCode);
-    void RegisterEvent(const std::string& eventName, const std::string& eventData) { (void)eventName, (void)eventData; }
+    void RegisterEvent(const std::string& eventName, const std::string& eventData);
 };
 
 }  // namespace zelto

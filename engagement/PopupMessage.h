@@ -1,13 +1,18 @@
 #pragma once
 
-// One popup message of the chat: its text, kind and the action run when it goes.
+// The popup kinds of the chat layer, a queued popup request, and PopupMessage: one message of a stack of
+// bubbles shown with ChatController::ShowPopup, with its sound, its tap action and, once shown, its
+// bubble. Main thread.
+
+#include "core/SoundManager.h"
+#include "engine/GameObject.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zelto {
 
-// Kinds of chat popup.
 enum class POPUPTYPE {
     NONE = 0,
     ERROR = 1,
@@ -20,20 +25,40 @@ enum class POPUPTYPE {
     CANNOTCLICK = 8
 };
 
+const char* PopupTypeName(POPUPTYPE type);
+
+struct QueueablePopup {
+    std::string message;
+    POPUPTYPE popupType = POPUPTYPE::NONE;
+    bool raycast = false;
+};
+
 class PopupMessage {
 public:
-    explicit PopupMessage(std::string message) : message(std::move(message)) {}
+    explicit PopupMessage(std::string message, SoundManager::SoundType sound = SoundManager::SoundType::ChatGeneric)
+        : Message(std::move(message)), Sound(sound) {}
 
-    std::string message;
-    POPUPTYPE type = POPUPTYPE::NONE;
-    std::function<void()> callback;
-    bool destroyed = false;
+    std::string Message;
+    SoundManager::SoundType Sound;
 
-    // Fades the bubble out and destroys it, then runs the action.
-    void FadeAndDestroy(const std::function<void()>& onFinishDestroy) {
-        destroyed = true;
-        if (onFinishDestroy) onFinishDestroy();
-    }
+    // Appends the tap action; calls chain.
+    PopupMessage& OnClick(std::function<void()> clickAction);
+    bool HasClickListener() const { return !_onClick.empty(); }
+    void InvokeClick();
+
+    void SetGameObject(engine::GameObject* bubble) { _gameObject = bubble; }
+    engine::GameObject* GameObject() const { return _gameObject.get(); }
+
+    // After `seconds` (whole milliseconds), fades the bubble with the completion; when the bubble has gone
+    // by then, nothing runs.
+    void DestroyAfter(float seconds, std::function<void()> onFinishDestroy);
+    // Fades the bubble out with the completion; without a bubble the completion runs at once.
+    void FadeAndDestroy(std::function<void()> onFinishDestroy);
+    static void FadeAndDestroy(const engine::Ref<engine::GameObject>& bubble, std::function<void()> onFinishDestroy);
+
+private:
+    engine::Ref<engine::GameObject> _gameObject;
+    std::vector<std::function<void()>> _onClick;
 };
 
 }  // namespace zelto

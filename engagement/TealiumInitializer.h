@@ -1,13 +1,16 @@
 #pragma once
 
-// The analytics facade: one call per event, a view when `newView` is set, a link event otherwise. First
-// form: the call hands the event to the analytics SDK as it stands; the SDK's set-up and the campaign
-// links come with engagement. No failure is reported back.
+// The analytics facade: every measured screen and action of the app is one TrackEvent call, which builds
+// one flat, ordered map (the seven common keys, the site levels and page name, the optional keys, the
+// extra data, the product id) and sends it through the bridge as a view or a link event under the name
+// "zelto". GetUrlInfo adds the app's campaign parameters to shop links. Analytics never changes what the
+// app does and reports nothing back.
+//
+// Scene singleton, main thread. Empty texts stand for the absent arguments.
 
 #include "engine/Component.h"
 #include "platform/Analytics.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,31 +22,22 @@ class TealiumInitializer : public engine::Behaviour {
 public:
     static inline TealiumInitializer* Instance = nullptr;
 
-    void Awake() override {
-        if (!Instance) Instance = this;
-    }
-    void OnDestroy() override {
-        if (Instance == this) Instance = nullptr;
-    }
+    // Fixed when the facade wakes.
+    std::string platform;
+    std::string version;
 
-    // The address followed by the app's campaign tracking query, with the product id as content when given.
-    // First form: the campaign's values come with engagement.
-    static std::string GetUrlInfo(const std::string& url, const std::string& productId) {
-        std::string out = url + (url.find('?') == std::string::npos ? "?" : "&") + "utm_source=app&utm_medium=ar";
-        if (!productId.empty()) out += "&utm_content=" + productId;
-        return out;
-    }
+    void Awake() override;
+    void OnDestroy() override;
 
-    // `contentData` and `productId` may be null.
-    virtual void TrackEvent(const std::vector<std::string>& siteLevels, const std::string& previousPage,
-                            const std::string& navigationEvent, const std::string& contentEvent,
-                            const std::map<std::string, std::string>* contentData, const std::string* productId,
-                            bool newView) {
-        platform::AnalyticsEvent event{newView, siteLevels, previousPage, navigationEvent, contentEvent, {}, {}};
-        if (contentData) event.contentData = *contentData;
-        if (productId) event.productId = *productId;
-        platform::Analytics::Instance().Track(event);
-    }
+    // The seven common keys of every event.
+    platform::AnalyticsData GetSegmentation() const;
+    void TrackEvent(const std::vector<std::string>& siteLevels, const std::string& previousPage,
+                    const std::string& navigationEvent, const std::string& contentEvent,
+                    const platform::AnalyticsData& contentData, const std::string& productId, bool newView);
+
+    // The address followed by the campaign parameters, joined with "&" when it already has a query; the
+    // product id, when given, goes in percent-encoded as "utm_content".
+    static std::string GetUrlInfo(const std::string& url, const std::string& productId);
 };
 
 }  // namespace zelto

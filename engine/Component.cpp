@@ -1,6 +1,7 @@
 #include "engine/Component.h"
 
 #include "engine/Engine.h"
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 
@@ -46,6 +47,17 @@ void Behaviour::StopAllCoroutines() {
 std::function<void()> Behaviour::ResolveMethod(std::string_view) {
     return {};
 }
+
+namespace detail {
+void CallByName(Object& target, std::string_view method) {
+    auto* behaviour = dynamic_cast<Behaviour*>(&target);
+    std::function<void()> call = behaviour ? behaviour->ResolveMethod(method) : nullptr;
+    if (call)
+        call();
+    else
+        PlatformLog::Error("No method '" + std::string(method) + "' on " + target.name(), behaviour);
+}
+}  // namespace detail
 
 void Behaviour::Invoke(std::string_view method, double delay) {
     Engine::Current().AddInvoke(*this, std::string(method), delay, -1);

@@ -10,22 +10,27 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-// Gives a component its short class name, by which views are registered and switched.
-// Put it first in the class body.
-#define ENGINE_COMPONENT(ClassName)                      \
-public:                                                  \
-    static constexpr std::string_view StaticTypeName() { \
-        return #ClassName;                               \
-    }                                                    \
-    std::string_view TypeName() const override {         \
-        return StaticTypeName();                         \
-    }                                                    \
-                                                         \
+// Gives a component its short class name, by which views are registered and switched, and the copy
+// that Instantiate makes of it, from the class's copy constructor. Put it first in the class body.
+#define ENGINE_COMPONENT(ClassName)                                      \
+public:                                                                  \
+    static constexpr std::string_view StaticTypeName() {                 \
+        return #ClassName;                                               \
+    }                                                                    \
+    std::string_view TypeName() const override {                         \
+        return StaticTypeName();                                         \
+    }                                                                    \
+    std::unique_ptr<::engine::Component> CloneComponent() const override { \
+        return ::engine::detail::CloneOf<ClassName>(*this);              \
+    }                                                                    \
+                                                                         \
 private:
 
 namespace engine {
@@ -37,6 +42,8 @@ class Scene;
 class Component : public Object {
 public:
     virtual std::string_view TypeName() const = 0;
+    // A copy with the same fields on no object yet, or null for a class that cannot be copied.
+    virtual std::unique_ptr<Component> CloneComponent() const { return nullptr; }
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
@@ -55,6 +62,8 @@ public:
 
 protected:
     Component() = default;
+    // A copy belongs to no object until Instantiate attaches it.
+    Component(const Component& other) : Object(other), isBehaviour_(other.isBehaviour_) {}
     bool isBehaviour_ = false;
     GameObject* gameObject_ = nullptr;
 
@@ -105,6 +114,8 @@ public:
 
 protected:
     Behaviour() { isBehaviour_ = true; }
+    // A copy keeps the enabled flag and wakes as a new behaviour does.
+    Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
 
 private:
     friend class Scene;
@@ -115,6 +126,16 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
 };
+
+namespace detail {
+template <class T>
+std::unique_ptr<Component> CloneOf(const T& original) {
+    if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>)
+        return std::unique_ptr<Component>(new T(original));
+    else
+        return nullptr;
+}
+}  // namespace detail
 
 // Method names of a class, filled once: `static const MethodTable<Hub> table{{"Tick", &Hub::Tick}};`
 template <class T>

@@ -3,11 +3,18 @@
 // The one multicast event type: static events, per-object events and UI callbacks. Handlers run in
 // subscription order; subscribing or unsubscribing while the event is raised is safe (a handler added
 // during a raise first runs at the next raise). Main thread only.
+//
+// A listener is either a runtime one (Subscribe, Bind: a function) or one bound by method name to a
+// behaviour (AddPersistentListener), as a template is wired. Copying an event, as Instantiate copies a
+// component, keeps only the by-name listeners; their targets are Refs, so a target inside the copied tree
+// becomes the copy's.
 
 #include "engine/Object.h"
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +24,8 @@ namespace detail {
 struct SlotFlag {
     bool active = true;
 };
+// Calls the method of that name on a behaviour (its ResolveMethod); logs when there is none.
+void CallByName(Object& target, std::string_view method);
 }  // namespace detail
 
 // Unsubscribes when reset, reassigned or destroyed.
@@ -32,7 +41,8 @@ public:
         }
         return *this;
     }
-    Connection(const Connection&) = delete;
+    // A copy of a subscriber (Instantiate) holds none of its subscriptions.
+    Connection(const Connection&) {}
     Connection& operator=(const Connection&) = delete;
     ~Connection() { Disconnect(); }
 
@@ -74,7 +84,10 @@ public:
     using Handler = std::function<void(Args...)>;
 
     Event() = default;
-    Event(const Event&) = delete;
+    Event(const Event& other) {
+        for (auto& slot : other.slots_)
+            if (slot->persistent && slot->Live()) AddPersistent(slot->target, slot->method);
+    }
     Event& operator=(const Event&) = delete;
 
     Connection Subscribe(Handler handler) {
@@ -92,12 +105,34 @@ public:
         Add(slot);
     }
 
+    // Calls `method` of `target` on every raise (the arguments are not passed); copied with the event.
+    void AddPersistentListener(Object& target, std::string_view method) { AddPersistent(&target, method); }
+    void RemovePersistentListeners() {
+        for (auto& slot : slots_)
+            if (slot->persistent) slot->flag.active = false;
+    }
+    size_t PersistentCount() const {
+        size_t n = 0;
+        for (auto& slot : slots_) n += slot->persistent && slot->Live() ? 1 : 0;
+        return n;
+    }
+    // The target of the i-th live by-name listener, for wiring checks.
+    Object* PersistentTarget(size_t index) const {
+        for (auto& slot : slots_)
+            if (slot->persistent && slot->Live() && index-- == 0) return slot->target.get();
+        return nullptr;
+    }
+
     void Raise(Args... args) const {
         if (slots_.empty()) return;
         auto snapshot = slots_;
         ++raising_;
         for (auto& slot : snapshot) {
-            if (slot->Live()) slot->handler(args...);
+            if (!slot->Live()) continue;
+            if (slot->persistent)
+                detail::CallByName(*slot->target, slot->method);
+            else
+                slot->handler(args...);
         }
         --raising_;
         if (raising_ == 0) Compact();
@@ -121,8 +156,19 @@ private:
         detail::SlotFlag flag;
         Handler handler;
         std::shared_ptr<Object*> owner;
-        bool Live() const { return flag.active && (!owner || *owner); }
+        bool persistent = false;
+        Ref<Object> target;
+        std::string method;
+        bool Live() const { return flag.active && (!owner || *owner) && (!persistent || target); }
     };
+
+    void AddPersistent(Ref<Object> target, std::string_view method) {
+        auto slot = std::make_shared<Slot>();
+        slot->persistent = true;
+        slot->target = std::move(target);
+        slot->method = std::string(method);
+        Add(slot);
+    }
 
     void Add(std::shared_ptr<Slot> slot) {
         if (raising_ == 0) Compact();

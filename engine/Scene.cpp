@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 #include <utility>
 
 namespace engine {
@@ -77,6 +78,51 @@ GameObject* Scene::Find(std::string_view name) const {
     for (auto* go : AllObjectsInHierarchyOrder())
         if (go->name() == name && go->activeInHierarchy() && !go->destroyQueued_) return go;
     return nullptr;
+}
+
+Scene::CopiedTree Scene::CopyTree(const GameObject& original, Transform* parent, bool worldPositionStays,
+                                   const Component* counterpartOf) {
+    Component* counterpart = nullptr;
+    GameObject* root = nullptr;
+    {
+        detail::CloneSession session;
+        root = &CopyObject(original, nullptr, session);
+        if (counterpartOf) counterpart = dynamic_cast<Component*>(session.CopyOf(counterpartOf));
+        session.RemapAndEnd();
+    }
+    root->SetName(original.name() + "(Clone)");
+    Transform& t = root->transform();
+    if (worldPositionStays) {
+        t.SetLocalPosition(original.transform().position());
+        t.SetLocalRotation(original.transform().rotation());
+        t.SetLocalScale(original.transform().lossyScale());
+    }
+    if (parent) t.SetParent(parent, worldPositionStays);
+    // Built inactive so that nothing woke half-copied; now it wakes as a new object does.
+    if (original.activeSelf_) root->SetActive(true);
+    return {*root, counterpart};
+}
+
+GameObject& Scene::CopyObject(const GameObject& original, Transform* copyParent, detail::CloneSession& session) {
+    GameObject& go = NewObject(original.name());
+    go.activeSelf_ = copyParent ? original.activeSelf_ : false;
+    go.tag = original.tag;
+    go.layer = original.layer;
+    session.Map(original, go);
+    for (auto& c : original.components_) {
+        std::unique_ptr<Component> copy = c->CloneComponent();
+        if (!copy || typeid(*copy) != typeid(*c)) {
+            PlatformLog::Error("Instantiate cannot copy " + c->ToString() + "; the copy goes without it", c.get());
+            continue;
+        }
+        session.Map(*c, *copy);
+        go.Attach(std::move(copy));
+    }
+    if (!go.transform_) go.AddComponent<Transform>();
+    if (copyParent) go.transform().SetParent(copyParent, false);
+    for (Transform* child : original.transform().children())
+        CopyObject(child->gameObject(), &go.transform(), session);
+    return go;
 }
 
 void Scene::Load(double now) {

@@ -53,6 +53,15 @@ public:
         return out;
     }
 
+    // A copy of an object tree, every component with it; see Instantiate.h. `counterpartOf`, a component
+    // of the tree, names the one whose copy the answer also carries.
+    struct CopiedTree {
+        GameObject& root;
+        Component* counterpart = nullptr;
+    };
+    CopiedTree CopyTree(const GameObject& original, Transform* parent, bool worldPositionStays,
+                        const Component* counterpartOf = nullptr);
+
     // Wakes every object of the scene (Awake and OnEnable, in hierarchy order); Start follows on the first frame.
     void Load(double now);
 
@@ -77,6 +86,7 @@ public:
 private:
     friend class Transform;
     GameObject& NewObject(std::string name);
+    GameObject& CopyObject(const GameObject& original, Transform* copyParent, detail::CloneSession& session);
     void Wake(Behaviour& b);
     void Enable(Behaviour& b);
     void Disable(Behaviour& b);

@@ -23,6 +23,14 @@ class Transform : public Component {
     ENGINE_COMPONENT(Transform)
 
 public:
+    Transform() = default;
+    // A copy has the pose and no place in a hierarchy; Instantiate gives it one.
+    Transform(const Transform& other)
+        : Component(other),
+          localPosition_(other.localPosition_),
+          localRotation_(other.localRotation_),
+          localScale_(other.localScale_) {}
+
     Transform* parent() const { return parent_; }
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }

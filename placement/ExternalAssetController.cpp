@@ -64,10 +64,13 @@ void ExternalAssetController::AddLanguages() {
 void ExternalAssetController::ShowPopup(const std::string& key) {
     auto* chat = ChatController::instance;
     if (!chat) return;
-    chat->DestroyPopup(nullptr);
     auto* languages = LanguageController::Instance();
     std::string text = (languages ? languages->GetTranslation(key) : key) + ":EXTIMED";
-    chat->CreateNewPopup(text, key == "popup_message_6" ? POPUPTYPE::DISABLE : POPUPTYPE::NONE, true, nullptr);
+    POPUPTYPE type = key == "popup_message_6" ? POPUPTYPE::DISABLE : POPUPTYPE::NONE;
+    engine::Ref<ChatController> chatRef(chat);
+    chat->DestroyPopup([chatRef, text, type] {
+        if (chatRef) chatRef->CreateNewPopup(text, type, true, nullptr);
+    });
 }
 
 ProductObjectContainer& ExternalAssetController::NewContainer() {

@@ -2,6 +2,7 @@
 #include "core/App.h"
 #include "platform/Haptics.h"
 #include "engagement/TealiumInitializer.h"
+#include "tests/support/AnalyticsCapture.h"
 #include "platform/Analytics.h"
 #include "tests/ar/RoomsFixture.h"
 #include "engine/Application.h"
@@ -80,14 +81,13 @@ TEST_F(RoomControllerTest, SaveMoveAndSaveAgainKeepsTwoDifferentPoses) {
 }
 
 TEST_F(RoomControllerTest, SavingSendsTheAnalyticsEventEvenWhenNothingIsStored) {
-    auto analytics = std::make_shared<platform::RecordingAnalytics>();
-    platform::Analytics::Install(analytics);
+    AnalyticsCapture analytics;
     w.s.Create("Tealium").AddComponent<TealiumInitializer>();
     SaveNow();
-    ASSERT_EQ(analytics->events().size(), 1u);
-    EXPECT_EQ(analytics->events()[0].contentEvent, "save_room");
-    EXPECT_EQ(analytics->events()[0].siteLevels, std::vector<std::string>{"camera_view"});
-    EXPECT_FALSE(analytics->events()[0].view);
+    ASSERT_EQ(analytics.events().size(), 1u);
+    EXPECT_EQ(analytics.events()[0].Get("content_event"), "save_room");
+    EXPECT_EQ(analytics.events()[0].Get("page_name"), "camera_view");
+    EXPECT_FALSE(analytics.events()[0].view());
 }
 
 TEST_F(RoomControllerTest, DeletingTheProductAfterASaveTouchesTheNewRoomOnly) {

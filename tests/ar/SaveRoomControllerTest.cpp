@@ -2,6 +2,7 @@
 #include "ar/SaveRoomController.h"
 #include "catalogue/LanguageController.h"
 #include "core/App.h"
+#include "app/ChatScene.h"
 #include "engagement/ChatController.h"
 #include "engine/Animator.h"
 #include "tests/ar/RoomsFixture.h"
@@ -29,7 +30,7 @@ protected:
         field = w.s.Create("Room Name Field").AddComponent<ui::InputField>();
         saver->_nameField = field;
         saver->_flash = w.s.Create("Flash").AddComponent<ui::CanvasGroup>();
-        w.s.Create("Chat").AddComponent<ChatController>();
+        app::AddChatLayer(w.s.scene(), nullptr);
         auto* languages = w.s.Create("LanguageController").AddComponent<LanguageController>();
         w.Load();
         std::string list = R"(<ArrayOfTextObject><TextObject Name="save_confirm">Saved</TextObject>)"
@@ -69,8 +70,7 @@ TEST_F(SaveRoomControllerTest, CaptureNameAndConfirmStoresTheRoomAfterTheDelay) 
     w.s.Advance(0.35);
     ASSERT_EQ(w.rooms->RoomsContainer().Rooms.size(), 1u);
     EXPECT_EQ(w.rooms->RoomsContainer().Rooms[0]->Name, "  ");
-    ASSERT_TRUE(ChatController::instance->CurrentPopup());
-    EXPECT_EQ(ChatController::instance->CurrentPopup()->message, "Saved");
+    EXPECT_EQ(ChatController::instance->CurrentPopupText(), "Saved");
 }
 
 TEST_F(SaveRoomControllerTest, ARoomThatCannotBeWrittenIsReportedAndTheFileStaysAsItWas) {

@@ -2,6 +2,7 @@
 #include "ar/ShakeUI.h"
 #include "ar/ShakeView.h"
 #include "core/ClearRoomButton.h"
+#include "app/ChatScene.h"
 #include "engagement/ChatController.h"
 #include "engine/Input.h"
 #include "tests/ar/ScanFixture.h"
@@ -21,7 +22,7 @@ protected:
         detector = w.s.Create("ShakeDetection").AddComponent<ShakeDetection>();
         shakeUI = w.s.Create("ShakeUI").AddComponent<ShakeUI>();
         shakeUI->shakeDetection = detector;
-        chat = w.s.Create("ChatController").AddComponent<ChatController>();
+        chat = &app::AddChatLayer(w.s.scene(), nullptr);
         engine::Input::SetAcceleration(kRest);
         w.Load();
         w.Scanned();

@@ -2,6 +2,7 @@
 
 #include "ar/RoomController.h"
 #include "core/TilkController.h"
+#include "app/ChatScene.h"
 #include "engagement/ChatController.h"
 #include "engagement/PopupMessage.h"
 #include "engine/Application.h"
@@ -36,9 +37,7 @@ protected:
     AssetLoaderControllerTest() {
         hub = &s.CreateHub();
         rooms = s.Create("RoomController").AddComponent<RoomController>();
-        auto& chatObject = s.Create("Chat");
-        chat = chatObject.AddComponent<ChatController>();
-        chatObject.AddComponent<ui::Image>();
+        chat = &app::AddChatLayer(s.scene(), nullptr);
         s.Load();
         s.StepFrames(1);
     }
@@ -129,8 +128,7 @@ TEST_F(AssetLoaderControllerTest, AFinalFailureRemovesItsOwnProductAndShowsThePo
         EXPECT_EQ(server.Requests(c.path).size(), 6u) << "the first attempt and five more";
         EXPECT_EQ(errors, 1);
         EXPECT_EQ(finished, 0);
-        ASSERT_NE(chat->CurrentPopup(), nullptr);
-        EXPECT_EQ(chat->CurrentPopup()->message, "popup_message_10");
+        EXPECT_EQ(chat->CurrentPopupText(), "popup_message_10");
         EXPECT_EQ(hub->ActiveProductObjectContainer(), c.failingIsActive ? nullptr : &other);
         EXPECT_TRUE(InRoom(&other));
         EXPECT_EQ(rooms->CurrentRoom->productObjects.size(), 1u);

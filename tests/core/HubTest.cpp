@@ -14,6 +14,7 @@
 #include "placement/ProductObjectContainer.h"
 #include "platform/Haptics.h"
 #include "platform/SystemBrowser.h"
+#include "tests/support/AnalyticsCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/CanvasGroup.h"
@@ -29,14 +30,20 @@
 namespace zelto::test {
 namespace {
 
-class RecordingTealium : public TealiumInitializer {
+// The events sent, each as "first site level, content event, product id or -".
+class RecordingTealium {
 public:
-    void TrackEvent(const std::vector<std::string>& siteLevels, const std::string&, const std::string&,
-                    const std::string& contentEvent, const std::map<std::string, std::string>*,
-                    const std::string* productId, bool) override {
-        events.push_back(siteLevels.at(0) + " " + contentEvent + " " + (productId ? *productId : "-"));
+    RecordingTealium() {
+        connection_ = capture_.analytics->OnTrack.Subscribe([this](const platform::AnalyticsEvent& e) {
+            events.push_back(e.Get("site_level_1") + " " + e.Get("content_event") + " " +
+                             (e.Has("product_ids") ? e.Get("product_ids") : "-"));
+        });
     }
     std::vector<std::string> events;
+
+private:
+    AnalyticsCapture capture_;
+    engine::Connection connection_;
 };
 
 // A hub woken after the AR wrapper, with a sound manager, analytics and recording haptics.
@@ -53,7 +60,8 @@ protected:
         sound.AddComponent<engine::AudioSource>();
         sound.AddComponent<SoundManager>();
         s.WriteResource("Sounds/place_medium_heavy.wav", std::string("RIFF"));
-        tealium = s.Create("Tealium").AddComponent<RecordingTealium>();
+        s.Create("Tealium").AddComponent<TealiumInitializer>();
+        tealium = &recording;
     }
     void TearDown() override { platform::Haptics::Install(nullptr); }
     void Boot() {
@@ -73,6 +81,7 @@ protected:
     std::shared_ptr<platform::RecordingHaptics> haptics;
     engine::Camera* camera = nullptr;
     TilkController* hub = nullptr;
+    RecordingTealium recording;
     RecordingTealium* tealium = nullptr;
 };
 

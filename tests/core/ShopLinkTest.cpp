@@ -14,6 +14,7 @@
 #include "placement/ProductObjectContainer.h"
 #include "platform/Haptics.h"
 #include "platform/SystemBrowser.h"
+#include "tests/support/AnalyticsCapture.h"
 #include "tests/support/SteppedScene.h"
 
 #include <gtest/gtest.h>
@@ -32,15 +33,21 @@ struct Tracked {
     std::map<std::string, std::string> contentData;
 };
 
-class RecordingTealium : public TealiumInitializer {
+// The events sent, with their extra data.
+class RecordingTealium {
 public:
-    void TrackEvent(const std::vector<std::string>&, const std::string&, const std::string&,
-                    const std::string& contentEvent, const std::map<std::string, std::string>* contentData,
-                    const std::string* productId, bool) override {
-        events.push_back({contentEvent, productId ? *productId : "",
-                          contentData ? *contentData : std::map<std::string, std::string>{}});
+    RecordingTealium() {
+        connection_ = capture_.analytics->OnTrack.Subscribe([this](const platform::AnalyticsEvent& e) {
+            std::map<std::string, std::string> contentData;
+            if (e.Has("exit_link")) contentData["exit_link"] = e.Get("exit_link");
+            events.push_back({e.Get("content_event"), e.Get("product_ids"), contentData});
+        });
     }
     std::vector<Tracked> events;
+
+private:
+    AnalyticsCapture capture_;
+    engine::Connection connection_;
 };
 
 constexpr const char* kCatalogue = R"json({"Products":[
@@ -64,7 +71,8 @@ protected:
         auto& sound = s.Create("SoundManager");
         sound.AddComponent<engine::AudioSource>();
         sound.AddComponent<SoundManager>();
-        tealium = s.Create("Tealium").AddComponent<RecordingTealium>();
+        s.Create("Tealium").AddComponent<TealiumInitializer>();
+        tealium = &recording;
 
         auto& sets = s.Create("Buttons");
         hub->_buttonScript = sets.AddComponent<Buttons>();
@@ -100,6 +108,7 @@ protected:
     std::shared_ptr<platform::RecordingSystemBrowser> browser = std::make_shared<platform::RecordingSystemBrowser>();
     std::shared_ptr<platform::RecordingHaptics> haptics = std::make_shared<platform::RecordingHaptics>();
     TilkController* hub = nullptr;
+    RecordingTealium recording;
     RecordingTealium* tealium = nullptr;
     FavoriteMenu* favorites = nullptr;
     engine::GameObject* filled = nullptr;

@@ -12,6 +12,7 @@
 #include "core/ReloadFromSettingsView.h"
 #include "core/SplashBehaviour.h"
 #include "core/SplashLogoBehaviour.h"
+#include "app/ChatScene.h"
 #include "engagement/ChatController.h"
 #include "engagement/ConversationalView.h"
 #include "engagement/Settings.h"
@@ -69,8 +70,7 @@ struct SplashWorld {
         presses = s.Create("PressManager").AddComponent<PressManager>();
         scan = s.Create("ScanningController").AddComponent<ScanningController>();
         rooms = s.Create("RoomController").AddComponent<RoomController>();
-        auto& chatObject = s.Create("Chat");
-        chat = chatObject.AddComponent<ChatController>();
+        chat = &app::AddChatLayer(s.scene(), nullptr);
 
         auto& splash = s.Create("Splash");
         driver = splash.AddComponent<SplashBehaviour>();
@@ -248,12 +248,12 @@ TEST(SplashTest, AMarketChangeTranslatesTheSplashAndReturnsToTheLiveView) {
     EXPECT_FALSE(w.chat->ArePopUpsActive());
     ApiV2::OnLoadLangCharacterSet.Raise(true);
     ASSERT_TRUE(w.chat->ArePopUpsActive());
-    EXPECT_EQ(w.chat->CurrentPopup()->message, "Market fonts");
+    EXPECT_EQ(w.chat->CurrentPopupText(), "Market fonts");
 
     w.driver->ShowTooLongMsg();
-    w.s.StepFrames(2);
+    w.s.Advance(0.7);  // the first notice fades out first
     ASSERT_TRUE(w.chat->ArePopUpsActive()) << "during a market change the notice is a chat popup";
-    EXPECT_EQ(w.chat->CurrentPopup()->message, "Taking long");
+    EXPECT_EQ(w.chat->CurrentPopupText(), "Taking long");
 
     w.driver->DownloadingProductsFinished(true);
     w.s.Advance(2);

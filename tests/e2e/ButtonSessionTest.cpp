@@ -30,7 +30,7 @@ TEST(ButtonSessionTest, TapThenHoldTheAddButtonForTwelveSeconds) {
                          script.string(), "--local-backend", "--verbose"},
                         out);
     ASSERT_EQ(code, 0) << out;
-    EXPECT_EQ(LinesWith(out, "\"kind\":\"analytics\"", "\"event\":\"add_button_pressed\"").size(), 1u) << out;
+    EXPECT_EQ(LinesWith(out, "\"kind\":\"analytics\"", "\"content_event\":\"add_button_pressed\"").size(), 1u) << out;
     for (const char* stage : {"FIREHOLD:1\"", "FIREHOLD:2\"", "FIREHOLD:5\"", "FIREHOLD:10\""})
         EXPECT_EQ(LinesWith(out, "\"kind\":\"log\"", stage).size(), 1u) << stage;
     EXPECT_EQ(LinesWith(out, "\"kind\":\"log\"", "FIREHOLD:20\"").size(), 0u);

@@ -59,6 +59,8 @@ TEST(RoomsTraceTest, ARoomIsSavedListedAndReopenedFromTheScript) {
                                 "tap \"Save Name Button\"\n"
                                 "until view LiveView 5s\n"
                                 "wait 2s\n"
+                                "tap ChatController\n"
+                                "wait 1s\n"
                                 "tap \"Menu Button\"\n"
                                 "until view MenuView 5s\n"
                                 "wait 1s\n"
@@ -92,6 +94,12 @@ TEST(RoomsTraceTest, ARoomIsSavedListedAndReopenedFromTheScript) {
     EXPECT_NE(lines[3].find("\"event\":\"reopening\""), std::string::npos) << lines[3];
     EXPECT_NE(lines[4].find("\"event\":\"reopened\""), std::string::npos) << lines[4];
     EXPECT_NE(lines[4].find("\"products\":1"), std::string::npos) << lines[4];
+
+    // The save confirmation is a chat popup by its key, with no timing: it stays until tapped away.
+    EXPECT_NE(out.find("\"kind\":\"popup\",\"key\":\"save_confirm\",\"text\":\"Your room is saved.\","
+                       "\"type\":\"NONE\",\"timing\":\"none\""),
+              std::string::npos)
+        << out;
 
     auto rooms = data.path() / "rooms";
     std::string file = Read(rooms / "rooms.xml");

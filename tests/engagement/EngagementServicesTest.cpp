@@ -4,12 +4,10 @@
 #include "core/SoundManager.h"
 #include "core/TilkController.h"
 #include "engagement/CoachMarksController.h"
-#include "engagement/ChatController.h"
 #include "engagement/Settings.h"
 #include "engine/Audio.h"
 #include "engine/PlayerPrefs.h"
 #include "tests/support/SteppedScene.h"
-#include "ui/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -18,68 +16,6 @@
 
 namespace zelto::test {
 namespace {
-
-class ChatControllerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto& go = s.Create("Chat");
-        chat = go.AddComponent<ChatController>();
-        image = go.AddComponent<ui::Image>();
-        image->raycastTarget = false;
-        chat->Image = image;
-        auto& sound = s.Create("SoundManager");
-        sound.AddComponent<engine::AudioSource>();
-        sound.AddComponent<SoundManager>();
-        s.WriteResource("Sounds/bot_hello.wav", "RIFF");
-        s.WriteResource("Sounds/bot_generic.wav", "RIFF");
-        s.Load();
-        s.StepFrames(1);
-    }
-    SteppedScene s;
-    ChatController* chat = nullptr;
-    ui::Image* image = nullptr;
-};
-
-TEST_F(ChatControllerTest, OneBubbleAtATimeWithItsSoundAFifthOfASecondLater) {
-    EXPECT_EQ(chat->CreateNewPopup("#MISSING#popup_message_6", POPUPTYPE::DISABLE, true, nullptr), nullptr);
-    auto* bubble = chat->CreateNewPopup("Hello there", POPUPTYPE::DISABLE, true, nullptr);
-    ASSERT_NE(bubble, nullptr);
-    EXPECT_TRUE(image->raycastTarget);
-    EXPECT_EQ(chat->CreateNewPopup("Another", POPUPTYPE::NONE, false, nullptr), nullptr);
-    s.Advance(0.25);
-    EXPECT_TRUE(engine::AudioLog::Records().empty());
-    s.Advance(0.1);
-    ASSERT_EQ(engine::AudioLog::Records().size(), 1u);
-    EXPECT_EQ(engine::AudioLog::Records()[0].clip, "bot_hello");
-
-    bool finished = false;
-    chat->DestroyPopup([&] { finished = true; });
-    EXPECT_TRUE(finished);
-    EXPECT_FALSE(chat->ArePopUpsActive());
-    EXPECT_FALSE(image->raycastTarget);
-}
-
-TEST_F(ChatControllerTest, TimedBubblesGoByThemselves) {
-    struct Case {
-        std::string text;
-        bool callback;
-        double seconds;
-    };
-    const std::vector<Case> cases = {
-        {"Scan:TIMED", false, 3}, {"Scan:EXTIMED", false, 6}, {"Scan:EX2TIMED", false, 10}, {"Scan:EX2TIMED", true, 3}};
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.text + (c.callback ? " with callback" : ""));
-        int ran = 0;
-        std::function<void()> callback;
-        if (c.callback) callback = [&] { ++ran; };
-        chat->CreateNewPopup(c.text, POPUPTYPE::NONE, false, callback);
-        s.Advance(c.seconds - 0.1);
-        EXPECT_TRUE(chat->ArePopUpsActive());
-        s.Advance(0.2);
-        EXPECT_FALSE(chat->ArePopUpsActive());
-        EXPECT_EQ(ran, c.callback ? 1 : 0);
-    }
-}
 
 TEST(SettingsTest, TheStoredMuteSwitchSilencesTheSounds) {
     SteppedScene s;

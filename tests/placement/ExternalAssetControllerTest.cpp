@@ -8,6 +8,7 @@
 #include "catalogue/ProductStore.h"
 #include "catalogue/WebAPI.h"
 #include "core/TilkController.h"
+#include "app/ChatScene.h"
 #include "engagement/ChatController.h"
 #include "engagement/PopupMessage.h"
 #include "engine/Scene.h"
@@ -33,9 +34,7 @@ protected:
         server.Answer("/p1.glb", ScriptedAnswer::Status(200, std::string(glb.begin(), glb.end())));
         hub = &s.CreateHub();
         rooms = s.Create("RoomController").AddComponent<RoomController>();
-        auto& chatObject = s.Create("Chat");
-        chat = chatObject.AddComponent<ChatController>();
-        chatObject.AddComponent<ui::Image>();
+        chat = &app::AddChatLayer(s.scene(), nullptr);
         scan = s.Create("Scan").AddComponent<ScanningController>();
         auto& placementObject = s.Create("ExternalAssetController");
         placement = placementObject.AddComponent<ExternalAssetController>();
@@ -56,7 +55,7 @@ protected:
     std::vector<ProductObjectContainer*> Containers() {
         return s.scene().FindObjectsOfType<ProductObjectContainer>(true);
     }
-    std::string Popup() const { return chat->CurrentPopup() ? chat->CurrentPopup()->message : std::string(); }
+    std::string Popup() const { return chat->CurrentPopupText(); }
 
     SteppedScene s;
     LocalHttpServer server;
@@ -93,7 +92,7 @@ TEST_F(ExternalAssetControllerTest, AProductChosenByGlobalIdIsPlacedAndJoinsTheR
 TEST_F(ExternalAssetControllerTest, UnknownIdsAndProductsWithoutModelPlaceNothing) {
     scan->SetCurrentState(SCANNINGSTATE::SCANNED);
     placement->ProductSelectedFromMenu("nope", CATEGORYTYPE::NONE);
-    EXPECT_EQ(Popup(), "deep_link_noproduct:EXTIMED");
+    EXPECT_EQ(Popup(), "deep_link_noproduct");
     placement->ProductSelectedFromMenu("p2", CATEGORYTYPE::NONE);
     EXPECT_TRUE(Containers().empty());
     EXPECT_EQ(server.Count(), 0u);
@@ -117,8 +116,8 @@ TEST_F(ExternalAssetControllerTest, ASavedProductIsRecreatedAtItsPoseAndInTheRoo
     saved._locked = true;
 
     EXPECT_EQ(placement->ProductSelectedFromRoom(saved, false, nullptr, nullptr), nullptr) << "scan not done";
-    EXPECT_EQ(Popup(), "popup_message_6:EXTIMED");
-    EXPECT_EQ(chat->CurrentPopup()->type, POPUPTYPE::DISABLE);
+    EXPECT_EQ(Popup(), "popup_message_6");
+    EXPECT_EQ(chat->lastPopuptype, POPUPTYPE::DISABLE);
     EXPECT_TRUE(Containers().empty());
 
     scan->SetCurrentState(SCANNINGSTATE::SCANNED);
