@@ -97,8 +97,7 @@ TEST_F(SaveRoomControllerTest, ARoomThatCannotBeWrittenIsReportedAndTheFileStays
     int id = w.rooms->CurrentRoom->_id;
     confirm("Second");
     EXPECT_EQ(trace, std::vector<std::string>{"save " + std::to_string(id)});
-    ASSERT_TRUE(ChatController::instance->CurrentPopup());
-    EXPECT_EQ(ChatController::instance->CurrentPopup()->message, "Not saved");
+    EXPECT_EQ(ChatController::instance->CurrentPopupText(), "Not saved");
     EXPECT_EQ(w.rooms->RoomsContainer().Rooms.size(), 1u);
     EXPECT_EQ(ReadText(RoomsContainer::FilePath()), before);
     EXPECT_EQ(w.rooms->CurrentRoom->_id, id) << "the room stays the current one";
@@ -108,7 +107,7 @@ TEST_F(SaveRoomControllerTest, ARoomThatCannotBeWrittenIsReportedAndTheFileStays
     std::filesystem::remove_all(blocker);
     confirm("Second");
     EXPECT_EQ(w.rooms->RoomsContainer().Rooms.size(), 2u) << "a later try stores it";
-    EXPECT_EQ(ChatController::instance->CurrentPopup()->message, "Saved");
+    EXPECT_EQ(ChatController::instance->CurrentPopupText(), "Saved");
 }
 
 TEST_F(SaveRoomControllerTest, RetakingReplacesThePictureOfTheSameRoom) {
