@@ -34,7 +34,9 @@ void ScreenCapture::RenderView(const Camera& camera, RenderTexture& target) {
     } else {
         target.Clear(Color32{0, 0, 0, 255});
     }
-    Render(camera, target);
+    RenderSettings settings;
+    settings.cullingMask = camera.cullingMask;
+    Render(camera, target, settings);
 }
 
 std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture(const Camera& camera) {
