@@ -1,6 +1,7 @@
 #include "engine/ScreenCapture.h"
 
 #include "engine/Application.h"
+#include "engine/Camera.h"
 #include "engine/Rasterizer.h"
 #include "engine/RenderTexture.h"
 
