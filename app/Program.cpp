@@ -154,16 +154,13 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
     ARSessionHooks arHooks(engine, trace);
     arHooks.Register(runner);
     // Pictures of the screen only when asked for: without them nothing is drawn.
-    std::optional<ScreenSnapshots> snapshots;
-    if (!o.snapshots.empty()) {
-        snapshots.emplace(engine, trace, o.snapshots);
-        snapshots->Register(runner);
-    }
+    ScreenSnapshots snapshots(engine, trace, o.snapshots);
+    snapshots.Register(runner);
 
     auto result = runner.RunFile(script);
-    if (snapshots) {
-        snapshots->Flush();
-        std::cerr << "zelto: " << snapshots->written() << " snapshots in " << fs::absolute(o.snapshots).string()
+    if (!o.snapshots.empty()) {
+        snapshots.Flush();
+        std::cerr << "zelto: " << snapshots.written() << " snapshots in " << fs::absolute(o.snapshots).string()
                   << "\n";
     }
     engine.Quit();

@@ -5,6 +5,7 @@
 #include "core/TilkController.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
+#include "engine/Log.h"
 #include "engine/ScreenCapture.h"
 #include "engine/Time.h"
 #include "ui/CanvasPainter.h"
@@ -33,7 +34,9 @@ engine::Camera* ScreenCamera(engine::Scene& scene) {
 }  // namespace
 
 ScreenSnapshots::ScreenSnapshots(engine::Engine& engine, sim::Trace& trace, std::filesystem::path folder)
-    : engine_(engine), trace_(trace), folder_(std::move(folder)), text_(std::make_unique<ScreenText>()) {
+    : engine_(engine), trace_(trace), folder_(std::move(folder)) {
+    if (folder_.empty()) return;
+    text_ = std::make_unique<ScreenText>();
     for (auto* machine : engine.scene().FindObjectsOfType<FiniteStateMachine>(true))
         connections_ += machine->OnStateChanged.Subscribe([this](auto&& current, auto&&) {
             OnViewChanged(current ? std::string(current->TypeName()) : std::string("none"));
@@ -47,6 +50,7 @@ ScreenSnapshots::~ScreenSnapshots() = default;
 void ScreenSnapshots::Register(sim::SessionRunner& runner) {
     runner.AddVerb("snapshot", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
         if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: snapshot NAME");
+        if (folder_.empty()) return {};  // pictures were not asked for
         // A view's picture still due shows the screen before this one.
         TakeDue();
         auto file = Take(line.words[1]);
@@ -71,8 +75,7 @@ void ScreenSnapshots::TakeDue() {
     if (!due_) return;
     std::string name = due_->name;
     due_.reset();
-    if (auto file = Take(name); !file)
-        trace_.Emit("log", {{"level", std::string("Warning")}, {"message", file.error().message}});
+    if (auto file = Take(name); !file) engine::PlatformLog::Warning("Snapshot " + name + ": " + file.error().message);
 }
 
 void ScreenSnapshots::Flush() {

@@ -26,7 +26,8 @@ public:
     // How long after a view change its picture is taken, unless the next change comes first.
     static constexpr double kSettleSeconds = 0.75;
 
-    // Subscribes to the scene's view machines as they are now (build the scene first).
+    // Subscribes to the scene's view machines as they are now (build the scene first). Without a folder
+    // nothing is drawn and `snapshot` lines do nothing.
     ScreenSnapshots(engine::Engine& engine, sim::Trace& trace, std::filesystem::path folder);
     ~ScreenSnapshots();
     ScreenSnapshots(const ScreenSnapshots&) = delete;

@@ -82,5 +82,21 @@ TEST(SnapshotsTest, OnePicturePerViewChangeAndPerSnapshotLineShowingCameraProduc
     EXPECT_GT(Differing(before, placed), 1080 * 1920 / 16 / 10);
 }
 
+// Without the option a script's `snapshot` lines are accepted and nothing is drawn or written.
+TEST(SnapshotsTest, WithoutTheOptionSnapshotLinesDoNothing) {
+    TempDataDir resources("resources"), data("data"), scripts("scripts");
+    auto script = scripts.Write("plain.session", "until view LiveView 30s\nsnapshot here\nquit\n");
+    std::string out;
+    int code = RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
+                         script.string(), "--local-backend"},
+                        out);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_TRUE(LinesWith(out, "\"kind\":\"snapshot\"").empty());
+
+    auto bad = scripts.Write("bad.session", "snapshot\n");
+    EXPECT_EQ(RunZelto({"run", "--script", bad.string(), "--snapshots", (scripts.path() / "shots").string()}, out), 1);
+    EXPECT_FALSE(std::filesystem::exists(scripts.path() / "shots"));
+}
+
 }  // namespace
 }  // namespace zelto::test
