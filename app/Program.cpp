@@ -44,8 +44,8 @@ struct Options {
 void Usage() {
     std::cerr
         << "usage: zelto demo [--snapshots DIR] [--pretty] [--verbose]\n"
-           "       zelto run --script FILE [--resources DIR [--local-backend]] [--data DIR] [--snapshots DIR] [--pretty]"
-           " [--verbose]\n";
+           "       zelto run --script FILE [--resources DIR [--local-backend]] [--data DIR] [--snapshots DIR]\n"
+           "                 [--pretty] [--verbose]\n";
 }
 
 std::optional<Options> Parse(int argc, char** argv) {

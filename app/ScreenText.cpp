@@ -62,7 +62,8 @@ std::vector<std::u32string> Wrap(const platform::FontMetrics& font, const std::u
         size_t at = 0;
         while (at < paragraph.size()) {
             size_t space = paragraph.find(U' ', at);
-            std::u32string word = paragraph.substr(at, space == std::u32string::npos ? std::u32string::npos : space - at);
+            std::u32string word =
+                paragraph.substr(at, space == std::u32string::npos ? std::u32string::npos : space - at);
             std::u32string candidate = line.empty() ? word : line + U' ' + word;
             if (!line.empty() && static_cast<float>(Width(font, candidate)) > width) {
                 lines.push_back(line);
@@ -92,8 +93,8 @@ void DrawLine(engine::Texture2D& screen, const platform::FontMetrics& font, std:
                 if (static_cast<float>(x) < clip.x || static_cast<float>(x) >= clip.x + clip.width) continue;
                 uint8_t coverage = glyph.coverage[static_cast<size_t>(row) * glyph.width + col];
                 if (coverage == 0) continue;
-                ui::CanvasPainter::BlendPixel(screen, x, y,
-                                              glm::vec4(glm::vec3(color), color.a * static_cast<float>(coverage) / 255.f));
+                ui::CanvasPainter::BlendPixel(
+                    screen, x, y, glm::vec4(glm::vec3(color), color.a * static_cast<float>(coverage) / 255.f));
             }
         }
         penX += font.Advance(c);
@@ -116,7 +117,8 @@ ScreenText::ScreenText() : font_(platform::FontMetrics::FindSystemFont("DejaVuSa
         for (size_t i = 0; i < lines.size(); ++i) {
             int baseline = static_cast<int>(std::lround(top - static_cast<float>(font->ascender()) -
                                                         static_cast<float>(i) * static_cast<float>(lineHeight)));
-            int penX = static_cast<int>(std::lround(rect.x + (rect.width - static_cast<float>(Width(*font, lines[i]))) / 2));
+            int penX =
+                static_cast<int>(std::lround(rect.x + (rect.width - static_cast<float>(Width(*font, lines[i]))) / 2));
             DrawLine(screen, *font, lines[i], penX, baseline, clip, color);
         }
     });

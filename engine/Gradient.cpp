@@ -33,7 +33,8 @@ void Gradient::SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<Grad
 glm::vec4 Gradient::Evaluate(float time) const {
     glm::vec3 rgb = At<GradientColorKey, glm::vec3>(colorKeys_, time, mode,
                                                     [](const GradientColorKey& k) { return glm::vec3(k.color); });
-    float alpha = At<GradientAlphaKey, float>(alphaKeys_, time, mode, [](const GradientAlphaKey& k) { return k.alpha; });
+    float alpha =
+        At<GradientAlphaKey, float>(alphaKeys_, time, mode, [](const GradientAlphaKey& k) { return k.alpha; });
     return glm::vec4(rgb, alpha);
 }
 

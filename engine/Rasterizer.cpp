@@ -257,7 +257,8 @@ void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer*
         if (!renderer || !Drawn(*renderer, settings.cullingMask)) continue;
         renderer->OnWillRenderObject(*renderer);
         // A listener may have switched it off.
-        if (Drawn(*renderer, settings.cullingMask)) DrawRenderer(*renderer, viewProjection, writer, settings, clip, world);
+        if (Drawn(*renderer, settings.cullingMask))
+            DrawRenderer(*renderer, viewProjection, writer, settings, clip, world);
     }
 }
 
@@ -279,8 +280,8 @@ int PickRoot(const Camera& camera, std::span<GameObject* const> roots, glm::ivec
     buffer.Clear(Color32{0, 0, 0, 0});
     glm::vec4 idColor(0.f);
     RenderSettings settings;
-    settings.replacementShader =
-        std::make_shared<Shader>("Hidden/PickId", std::vector<std::string>{}, [&idColor](const PixelInput&) { return idColor; });
+    settings.replacementShader = std::make_shared<Shader>("Hidden/PickId", std::vector<std::string>{},
+                                                          [&idColor](const PixelInput&) { return idColor; });
     for (size_t i = 0; i < roots.size(); ++i) {
         if (!roots[i]) continue;
         auto id = static_cast<uint32_t>(i + 1);

@@ -46,7 +46,8 @@ void FillRect(engine::Texture2D& screen, const Rect& rect, const Rect& clip, glm
             if (picture) {
                 float u = (static_cast<float>(x) + 0.5f - rect.x) / rect.width;
                 float v = (static_cast<float>(y) + 0.5f - rect.y) / rect.height;  // from the bottom
-                int px = std::clamp(static_cast<int>(u * static_cast<float>(picture->width())), 0, picture->width() - 1);
+                int px =
+                    std::clamp(static_cast<int>(u * static_cast<float>(picture->width())), 0, picture->width() - 1);
                 int py = std::clamp(static_cast<int>((1.f - v) * static_cast<float>(picture->height())), 0,
                                     picture->height() - 1);
                 c *= Texel(*picture, px, py);

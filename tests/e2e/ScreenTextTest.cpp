@@ -85,8 +85,8 @@ TEST_F(ScreenTextTest, TextsAreSetCentredInTheirRectangleWrappedAndWithoutTags) 
     EXPECT_LE(wrapped.width, 100);
 
     // A mask above the label clips its glyphs: only the part left of x = 200 shows.
-    auto& window = static_cast<RectTransform&>(
-        s.scene().CreateGameObject<RectTransform>("Window", label->parent()).transform());
+    auto& window =
+        static_cast<RectTransform&>(s.scene().CreateGameObject<RectTransform>("Window", label->parent()).transform());
     window.SetAnchors({0, 0}, {0, 0});
     window.SetPivot({0, 0});
     window.SetSizeDelta({200, 200});

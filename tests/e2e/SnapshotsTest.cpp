@@ -64,7 +64,8 @@ TEST(SnapshotsTest, OnePicturePerViewChangeAndPerSnapshotLineShowingCameraProduc
     ASSERT_EQ(files.size(), views + 2) << out;
     EXPECT_EQ(LinesWith(out, "\"kind\":\"snapshot\"").size(), files.size());
     auto named = [&](const std::string& suffix) {
-        auto it = std::ranges::find_if(files, [&](const fs::path& f) { return f.filename().string().ends_with(suffix); });
+        auto it =
+            std::ranges::find_if(files, [&](const fs::path& f) { return f.filename().string().ends_with(suffix); });
         EXPECT_NE(it, files.end()) << suffix;
         return it == files.end() ? fs::path() : *it;
     };

@@ -123,13 +123,13 @@ TEST_F(CanvasPainterTest, RootCanvasesBySortingOrderAndTextsThroughTheInstalledP
     text->color = {1, 1, 1, 0.5f};
     label.gameObject().AddComponent<ui::CanvasGroup>()->alpha = 0.5f;
     std::vector<std::string> drawn;
-    ui::CanvasPainter::SetTextPainter([&](engine::Texture2D&, const ui::Text& t, const ui::Rect& rect, const ui::Rect&,
-                                          glm::vec4 color, float) {
-        drawn.push_back(t.text);
-        EXPECT_FLOAT_EQ(color.a, 0.25f);
-        EXPECT_FLOAT_EQ(rect.x, 100);
-        EXPECT_FLOAT_EQ(rect.width, 80);
-    });
+    ui::CanvasPainter::SetTextPainter(
+        [&](engine::Texture2D&, const ui::Text& t, const ui::Rect& rect, const ui::Rect&, glm::vec4 color, float) {
+            drawn.push_back(t.text);
+            EXPECT_FLOAT_EQ(color.a, 0.25f);
+            EXPECT_FLOAT_EQ(rect.x, 100);
+            EXPECT_FLOAT_EQ(rect.width, 80);
+        });
     Paint();
     EXPECT_EQ(At(10, 10), (Color32{0, 0, 255, 255}));
     EXPECT_EQ(drawn, std::vector<std::string>{"Hi"});
