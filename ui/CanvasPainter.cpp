@@ -80,6 +80,10 @@ public:
 
 private:
     void Draw(const engine::GameObject& go, const Rect& rect, const Rect& clip) {
+        // An item scaled to nothing or moved by a broken value has no pixels.
+        if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) ||
+            !std::isfinite(rect.height))
+            return;
         float alpha = -1;  // the groups' alpha, read once the object has something to draw
         auto groupAlpha = [&] { return alpha >= 0 ? alpha : (alpha = CanvasGroup::Alpha(go)); };
         if (auto* image = go.GetComponent<Image>(); image && image->enabled()) {
