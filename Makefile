@@ -16,8 +16,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The demo's pictures of the screen go into one folder, named at the end of the run.
 demo: build
-	@$(BUILD)/app/zelto demo --pretty
+	@rm -rf $(BUILD)/snapshots
+	@$(BUILD)/app/zelto demo --pretty --snapshots $(BUILD)/snapshots
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -3,6 +3,7 @@
 #include "app/ARSceneSetup.h"
 #include "app/DemoBackend.h"
 #include "app/SceneAR.h"
+#include "app/ScreenSnapshots.h"
 #include "app/SessionHooks.h"
 #include "catalogue/RijndaelManagedEncryption.h"
 #include "catalogue/WorkerThreads.h"
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 
 struct Options {
     std::string command;
-    fs::path resources, data, script;
+    fs::path resources, data, script, snapshots;
     bool pretty = false;
     bool verbose = false;
     bool localBackend = false;
@@ -42,8 +43,9 @@ struct Options {
 
 void Usage() {
     std::cerr
-        << "usage: zelto demo [--pretty] [--verbose]\n"
-           "       zelto run --script FILE [--resources DIR [--local-backend]] [--data DIR] [--pretty] [--verbose]\n";
+        << "usage: zelto demo [--snapshots DIR] [--pretty] [--verbose]\n"
+           "       zelto run --script FILE [--resources DIR [--local-backend]] [--data DIR] [--snapshots DIR]\n"
+           "                 [--pretty] [--verbose]\n";
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -62,6 +64,10 @@ std::optional<Options> Parse(int argc, char** argv) {
             o.verbose = true;
         } else if (a == "--local-backend") {
             o.localBackend = true;
+        } else if (a == "--snapshots") {
+            auto v = next();
+            if (!v) return std::nullopt;
+            o.snapshots = *v;
         } else if (a == "--resources" || a == "--data" || a == "--script") {
             auto v = next();
             if (!v) return std::nullopt;
@@ -147,8 +153,16 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
     hooks.Register(runner);
     ARSessionHooks arHooks(engine, trace);
     arHooks.Register(runner);
+    // Pictures of the screen only when asked for: without them nothing is drawn.
+    ScreenSnapshots snapshots(engine, trace, o.snapshots);
+    snapshots.Register(runner);
 
     auto result = runner.RunFile(script);
+    if (!o.snapshots.empty()) {
+        snapshots.Flush();
+        std::cerr << "zelto: " << snapshots.written() << " snapshots in " << fs::absolute(o.snapshots).string()
+                  << "\n";
+    }
     engine.Quit();
     if (!result) {
         std::cerr << "zelto: " << result.error().message << "\n";

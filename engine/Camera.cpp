@@ -1,8 +1,14 @@
 #include "engine/Camera.h"
 
 #include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Rasterizer.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
+#include "engine/Shader.h"
 #include "engine/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,13 +30,92 @@ bool Plane::Raycast(const Ray& ray, float& enter) const {
 }
 
 int Camera::pixelWidth() const {
-    return Screen::width;
+    return targetTexture ? targetTexture->width() : Screen::width;
 }
 int Camera::pixelHeight() const {
-    return Screen::height;
+    return targetTexture ? targetTexture->height() : Screen::height;
 }
 float Camera::aspect() const {
-    return Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 1.f;
+    int w = pixelWidth(), h = pixelHeight();
+    return h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.f;
+}
+
+Event<void(Camera&)>& Camera::onPreRender() {
+    static Event<void(Camera&)> event;
+    return event;
+}
+
+Event<void(Camera&)>& Camera::onPostRender() {
+    static Event<void(Camera&)> event;
+    return event;
+}
+
+void Camera::CopyFrom(const Camera& other) {
+    if (&other == this) return;
+    fieldOfView = other.fieldOfView;
+    nearClipPlane = other.nearClipPlane;
+    farClipPlane = other.farClipPlane;
+    cullingMask = other.cullingMask;
+    clearFlags = other.clearFlags;
+    backgroundColor = other.backgroundColor;
+    depth = other.depth;
+    allowMSAA = other.allowMSAA;
+    allowHDR = other.allowHDR;
+    targetTexture = other.targetTexture;
+    transform().SetPosition(other.transform().position());
+    transform().SetRotation(other.transform().rotation());
+}
+
+namespace {
+
+void ClearTarget(const Camera& camera, RenderTexture& target) {
+    switch (camera.clearFlags) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor: target.Clear(camera.backgroundColor); break;
+        case CameraClearFlags::Depth: std::fill(target.depth().begin(), target.depth().end(), 1.f); break;
+        case CameraClearFlags::Nothing: break;
+    }
+}
+
+}  // namespace
+
+void Camera::Render() {
+    RenderWithShader(nullptr, {});
+}
+
+void Camera::RenderWithShader(const std::shared_ptr<const Shader>& shader, std::string_view replacementTag) {
+    OnPreRender(*this);
+    onPreRender()(*this);
+    // Held for the whole render: a notification may drop the camera's target.
+    std::shared_ptr<RenderTexture> target = targetTexture;
+    if (target && target->width() > 0 && target->height() > 0) {
+        ClearTarget(*this, *target);
+        RenderSettings settings;
+        settings.cullingMask = cullingMask;
+        settings.replacementShader = shader;
+        settings.replacementTag = std::string(replacementTag);
+        engine::Render(*this, *target, settings);
+    }
+    OnPostRender(*this);
+    onPostRender()(*this);
+}
+
+void Camera::RenderFrame(Scene& scene) {
+    auto cameras = scene.FindObjectsOfType<Camera>();
+    std::ranges::stable_sort(cameras, {}, [](const Camera* c) { return c->depth; });
+    // A camera destroyed or disabled by an earlier camera's notification is skipped.
+    std::vector<Ref<Camera>> refs(cameras.begin(), cameras.end());
+    for (auto& camera : refs) {
+        if (!camera || !camera->isActiveAndEnabled()) continue;
+        if (camera->targetTexture) {
+            camera->Render();
+            continue;
+        }
+        camera->OnPreRender(*camera);
+        if (camera) onPreRender()(*camera);
+        if (camera) camera->OnPostRender(*camera);
+        if (camera) onPostRender()(*camera);
+    }
 }
 
 glm::mat4 Camera::cameraToWorldMatrix() const {

@@ -3,10 +3,19 @@
 // A perspective camera over the whole screen, with the matrices the app reads. Camera space follows the
 // convention the app's code expects of camera-to-world matrices: x right, y up and the view along -z,
 // while the camera's transform looks along its +z (forward), as every object does here.
+//
+// Cameras are rendered by hand (`Render`, `RenderWithShader`) into their target texture. The player loop
+// also gives every enabled camera its per-frame notifications (before and after it renders) after the
+// frame's LateUpdate; the headless screen itself is only drawn when a picture of it is asked for.
 
 #include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Texture2D.h"
 
 #include <glm/glm.hpp>
+
+#include <memory>
+#include <string_view>
 
 namespace engine {
 
@@ -27,6 +36,12 @@ struct Plane {
     bool Raycast(const Ray& ray, float& enter) const;
 };
 
+class RenderTexture;
+class Scene;
+class Shader;
+
+enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+
 class Camera : public Behaviour {
     ENGINE_COMPONENT(Camera)
 
@@ -34,6 +49,33 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
+    uint32_t cullingMask = ~0u;  // bit (1 << layer) per drawn layer
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;  // the headless sky is the background colour
+    Color32 backgroundColor{49, 77, 121, 5};
+    float depth = 0;  // cameras render in this order
+    bool allowMSAA = true;
+    bool allowHDR = true;
+    // Where Render draws; none = the screen, which the headless engine does not draw by itself.
+    std::shared_ptr<RenderTexture> targetTexture;
+
+    // Before and after this camera renders, by hand or in the player loop's per-frame pass.
+    Event<void(Camera&)> OnPreRender;
+    Event<void(Camera&)> OnPostRender;
+    // The same for every camera.
+    static Event<void(Camera&)>& onPreRender();
+    static Event<void(Camera&)>& onPostRender();
+
+    // Takes over every setting of the other camera (pose included), not its notifications.
+    void CopyFrom(const Camera& other);
+    // Clears the target as clearFlags say and draws the layers of cullingMask into it; nothing without
+    // a target texture or with an empty one.
+    void Render();
+    // The same with every object drawn by `shader` (when `replacementTag` is empty; otherwise only
+    // objects whose shader declares that tag as a property).
+    void RenderWithShader(const std::shared_ptr<const Shader>& shader, std::string_view replacementTag);
+    // The player loop's per-frame pass: each enabled camera of the scene by depth, notified before and
+    // after it renders; cameras with a target also draw into it.
+    static void RenderFrame(Scene& scene);
 
     int pixelWidth() const;
     int pixelHeight() const;

@@ -1,7 +1,10 @@
 #include "engine/Engine.h"
 
+#include "engine/Camera.h"
+#include "engine/LayerMask.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Shader.h"
 #include "engine/Time.h"
 
 #include <algorithm>
@@ -48,6 +51,9 @@ Engine::Engine(EngineConfig config)
     Time::state() = TimeState{};
     Time::state().fixedDeltaTime = config_.fixedDeltaTime;
     MainThread::SetCurrent(sync_);
+    // Shaders, their global values and layer names belong to the scene's project, not to a process.
+    Shader::ResetAll();
+    LayerMask::ResetNames();
 }
 
 Engine::~Engine() {
@@ -125,6 +131,7 @@ void Engine::Step() {
     RunRoutines(WaitKind::NextFrame);
     tweens_.Update(t.deltaTime, t.unscaledDeltaTime);
     scene_->RunLateUpdate();
+    Camera::RenderFrame(*scene_);
     RunRoutines(WaitKind::EndOfFrame);
     scene_->ProcessDestroys();
     std::erase_if(routines_, [](auto& r) { return !r->running && (r->stopped || !r->owner); });

@@ -1,6 +1,7 @@
 #include "engine/Mesh.h"
 
 #include "engine/GameObject.h"
+#include "engine/Shader.h"
 #include "engine/Texture2D.h"
 
 #include <algorithm>
@@ -34,8 +35,14 @@ bool Material::IsKeywordEnabled(std::string_view keyword) const {
     return std::ranges::find(shaderKeywords, keyword) != shaderKeywords.end();
 }
 
+std::shared_ptr<const Shader> Material::FindShader() const {
+    return Shader::Find(shader);
+}
+
 bool Material::HasProperty(std::string_view property) const {
-    return floats_.contains(property) || colors_.contains(property) || textures_.contains(property);
+    if (auto known = FindShader()) return known->HasProperty(property);
+    return floats_.contains(property) || colors_.contains(property) || textures_.contains(property) ||
+           colorArrays_.contains(property) || matrices_.contains(property);
 }
 
 void Material::SetFloat(std::string_view property, float value) { floats_.insert_or_assign(std::string(property), value); }
@@ -63,6 +70,25 @@ std::shared_ptr<Texture2D> Material::GetTexture(std::string_view property) const
     return it == textures_.end() ? nullptr : it->second;
 }
 
+void Material::SetColorArray(std::string_view property, std::vector<glm::vec4> values) {
+    colorArrays_.insert_or_assign(std::string(property), std::move(values));
+}
+
+const std::vector<glm::vec4>& Material::GetColorArray(std::string_view property) const {
+    static const std::vector<glm::vec4> none;
+    auto it = colorArrays_.find(property);
+    return it == colorArrays_.end() ? none : it->second;
+}
+
+void Material::SetMatrix(std::string_view property, const glm::mat4& value) {
+    matrices_.insert_or_assign(std::string(property), value);
+}
+
+glm::mat4 Material::GetMatrix(std::string_view property) const {
+    auto it = matrices_.find(property);
+    return it == matrices_.end() ? glm::mat4(1.f) : it->second;
+}
+
 size_t Mesh::triangleCount() const {
     size_t n = 0;
     for (auto& s : subMeshes) n += s.size() / 3;
@@ -85,6 +111,29 @@ void Mesh::RecalculateBounds() {
 const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() const {
     static const std::shared_ptr<Material> none;
     return sharedMaterials.empty() ? none : sharedMaterials.front();
+}
+
+std::shared_ptr<Material> MeshRenderer::OwnCopy(size_t index) {
+    if (index >= sharedMaterials.size() || !sharedMaterials[index]) return nullptr;
+    if (ownMaterials_.size() < sharedMaterials.size()) ownMaterials_.resize(sharedMaterials.size());
+    auto& current = sharedMaterials[index];
+    if (ownMaterials_[index].lock() != current) {
+        auto copy = std::make_shared<Material>(*current);
+        copy->name = current->name + " (Instance)";
+        current = copy;
+        ownMaterials_[index] = copy;
+    }
+    return current;
+}
+
+std::shared_ptr<Material> MeshRenderer::material() {
+    return OwnCopy(0);
+}
+
+std::vector<std::shared_ptr<Material>> MeshRenderer::materials() {
+    std::vector<std::shared_ptr<Material>> out;
+    for (size_t i = 0; i < sharedMaterials.size(); ++i) out.push_back(OwnCopy(i));
+    return out;
 }
 
 std::optional<Bounds> MeshRenderer::bounds() const {

@@ -5,6 +5,7 @@
 // MeshRenderer how (its materials, one per sub-mesh). Main thread.
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 
 #include <glm/glm.hpp>
 
@@ -31,10 +32,12 @@ struct Bounds {
     static Bounds FromMinMax(const glm::vec3& min, const glm::vec3& max);
 };
 
+class Shader;
 class Texture2D;
 
 // A material by shader name, with its keywords and named properties; a material is shared by the
-// renderers that use it, so changing one changes how all of them look.
+// renderers that use it, so changing one changes how all of them look. Copying a material copies its
+// values (what a renderer's own `material()` does).
 class Material {
 public:
     std::string name;
@@ -47,6 +50,11 @@ public:
     void DisableKeyword(std::string_view keyword);
     bool IsKeywordEnabled(std::string_view keyword) const;
 
+    // The registered shader of the material's shader name, or null.
+    std::shared_ptr<const Shader> FindShader() const;
+
+    // A registered shader's declared properties decide; a shader this build does not know (a bundle's
+    // own) has the properties its materials were given.
     bool HasProperty(std::string_view property) const;
     void SetFloat(std::string_view property, float value);
     float GetFloat(std::string_view property) const;  // 0 when unset
@@ -54,6 +62,10 @@ public:
     glm::vec4 GetColor(std::string_view property) const;  // opaque white when unset
     void SetTexture(std::string_view property, std::shared_ptr<Texture2D> texture);
     std::shared_ptr<Texture2D> GetTexture(std::string_view property) const;
+    void SetColorArray(std::string_view property, std::vector<glm::vec4> values);
+    const std::vector<glm::vec4>& GetColorArray(std::string_view property) const;  // empty when unset
+    void SetMatrix(std::string_view property, const glm::mat4& value);
+    glm::mat4 GetMatrix(std::string_view property) const;  // identity when unset
 
     // The main colour ("_Color"), as most of the app's code reads and writes it.
     glm::vec4 color() const { return GetColor("_Color"); }
@@ -63,6 +75,8 @@ private:
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, glm::vec4, std::less<>> colors_;
     std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures_;
+    std::map<std::string, std::vector<glm::vec4>, std::less<>> colorArrays_;
+    std::map<std::string, glm::mat4, std::less<>> matrices_;
 };
 
 // Triangles in object space; each sub-mesh is one list of indices into the vertices, drawn with the
@@ -100,9 +114,22 @@ public:
     bool castShadows = true;
 
     const std::shared_ptr<Material>& sharedMaterial() const;  // the first, or null
+    // The renderer's own copy of its first material, made on first access and kept while it stays the
+    // first shared material; changing it changes this renderer only. Null without a material.
+    std::shared_ptr<Material> material();
+    // Own copies of every material, made as `material()` makes the first.
+    std::vector<std::shared_ptr<Material>> materials();
+
+    // Raised just before a camera render draws this renderer (the per-renderer will-render notification).
+    Event<void(MeshRenderer&)> OnWillRenderObject;
     // The mesh's box moved into world space (the box around the transformed corners); none without a
     // mesh on the same object.
     std::optional<Bounds> bounds() const;
+
+private:
+    std::shared_ptr<Material> OwnCopy(size_t index);
+
+    std::vector<std::weak_ptr<Material>> ownMaterials_;  // by index: the copy this renderer made
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/Mesh.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
+#include "engine/Shader.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -171,8 +172,17 @@ uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
 
-Shade ShadeFor(const Material* material, const glm::vec3& normal, const RenderSettings& settings) {
-    if (settings.replacementColor) return {*settings.replacementColor, false};
+Color32 ToColor32(const glm::vec4& c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+
+Shade ShadeFor(const Material* material, const Shader* shader, const glm::vec3& normal, glm::vec2 uv,
+               const RenderSettings& settings) {
+    if (shader && shader->program()) {
+        float len = glm::length(normal);
+        Color32 c = ToColor32(shader->program()(PixelInput{material, uv, len > 0 ? normal / len : normal, {}}));
+        return {c, shader->blend && c.a < 255};
+    }
     glm::vec4 base = material ? material->color() : glm::vec4(1.f);
     float light = 1.f;
     if (settings.lighting) {
@@ -205,13 +215,22 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
     }
     for (size_t s = 0; s < mesh.subMeshes.size(); ++s) {
         const Material* material = s < renderer.sharedMaterials.size() ? renderer.sharedMaterials[s].get() : nullptr;
-        if (!settings.replacementColor && material && material->color().a <= 0.f) continue;
+        std::shared_ptr<const Shader> own = material ? material->FindShader() : nullptr;
+        if (settings.replacementShader && !settings.replacementTag.empty() &&
+            !(own && own->HasProperty(settings.replacementTag)))
+            continue;
+        const Shader* shader = settings.replacementShader ? settings.replacementShader.get() : own.get();
+        bool programmed = shader && shader->program();
+        if (!programmed && material && material->color().a <= 0.f) continue;
         const auto& indices = mesh.subMeshes[s];
         for (size_t t = 0; t + 2 < indices.size(); t += 3) {
             uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
             if (i0 >= clip.size() || i1 >= clip.size() || i2 >= clip.size()) continue;  // a broken mesh
             glm::vec3 normal = glm::cross(world[i1] - world[i0], world[i2] - world[i0]);
-            writer.Draw(clip[i0], clip[i1], clip[i2], ShadeFor(material, normal, settings));
+            glm::vec2 uv(0.f);
+            if (programmed && mesh.uv.size() == mesh.vertices.size())
+                uv = (mesh.uv[i0] + mesh.uv[i1] + mesh.uv[i2]) / 3.f;
+            writer.Draw(clip[i0], clip[i1], clip[i2], ShadeFor(material, shader, normal, uv, settings));
         }
     }
 }
@@ -229,14 +248,18 @@ glm::mat4 ViewProjection(const Camera& camera, const RenderTexture& target) {
 
 void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer* const> renderers,
             const RenderSettings& settings) {
-    if (target.width() <= 0 || target.height() <= 0) return;
+    if (target.width() <= 0 || target.height() <= 0 || settings.cullingMask == 0) return;
     glm::mat4 viewProjection = ViewProjection(camera, target);
     TriangleWriter writer(target);
     std::vector<glm::vec4> clip;
     std::vector<glm::vec3> world;
-    for (const MeshRenderer* renderer : renderers)
-        if (renderer && Drawn(*renderer, settings.cullingMask))
+    for (MeshRenderer* renderer : renderers) {
+        if (!renderer || !Drawn(*renderer, settings.cullingMask)) continue;
+        renderer->OnWillRenderObject(*renderer);
+        // A listener may have switched it off.
+        if (Drawn(*renderer, settings.cullingMask))
             DrawRenderer(*renderer, viewProjection, writer, settings, clip, world);
+    }
 }
 
 void Render(const Camera& camera, RenderTexture& target, const RenderSettings& settings) {
@@ -255,12 +278,14 @@ int PickRoot(const Camera& camera, std::span<GameObject* const> roots, glm::ivec
     // Id i + 1 per root, so the cleared colour (0) names none.
     RenderTexture buffer(width, height);
     buffer.Clear(Color32{0, 0, 0, 0});
+    glm::vec4 idColor(0.f);
+    RenderSettings settings;
+    settings.replacementShader = std::make_shared<Shader>("Hidden/PickId", std::vector<std::string>{},
+                                                          [&idColor](const PixelInput&) { return idColor; });
     for (size_t i = 0; i < roots.size(); ++i) {
         if (!roots[i]) continue;
         auto id = static_cast<uint32_t>(i + 1);
-        RenderSettings settings;
-        settings.replacementColor =
-            Color32{static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 255};
+        idColor = glm::vec4((id >> 16) & 0xff, (id >> 8) & 0xff, id & 0xff, 255) / 255.f;
         auto renderers = roots[i]->GetComponentsInChildren<MeshRenderer>();
         Render(camera, buffer, std::span<MeshRenderer* const>(renderers), settings);
     }

@@ -1,16 +1,17 @@
 #pragma once
 
 // The software rasteriser behind camera renders into RenderTextures: z-buffered triangles, back faces
-// kept, flat shading by the material's "_Color" under one fixed light. Also the colour-ID picking render.
-// Main thread only; it reads scene objects.
+// kept, flat shading by the material's "_Color" under one fixed light, or by the shader's own program
+// (once per triangle). Also the colour-ID picking render. Main thread only; it reads scene objects.
 
 #include "engine/Texture2D.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <span>
+#include <string>
 
 namespace engine {
 
@@ -18,16 +19,20 @@ class Camera;
 class GameObject;
 class MeshRenderer;
 class RenderTexture;
+class Shader;
 
 struct RenderSettings {
     uint32_t cullingMask = ~0u;  // bit (1 << layer) per drawn layer
     bool lighting = true;
-    // Every pixel drawn exactly in this colour, alpha included, without lighting (the picking shader).
-    std::optional<Color32> replacementColor;
+    // Draws every object in place of its own material's shader.
+    std::shared_ptr<const Shader> replacementShader;
+    // With a replacement shader: only objects whose own shader declares this property; empty = all.
+    std::string replacementTag;
 };
 
 // Draws every active, enabled MeshRenderer (with a MeshFilter) of the camera's scene whose object layer is
 // in the mask, seen through `camera` with the target's aspect, into target. The target is not cleared.
+// Each drawn renderer's OnWillRenderObject is raised just before it is drawn.
 void Render(const Camera& camera, RenderTexture& target, const RenderSettings& settings = {});
 // The same for the listed renderers only (still filtered by activity, enabled flag and mask).
 void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer* const> renderers,

@@ -1,6 +1,7 @@
 #include "engine/ScreenCapture.h"
 
 #include "engine/Application.h"
+#include "engine/Camera.h"
 #include "engine/Rasterizer.h"
 #include "engine/RenderTexture.h"
 
@@ -34,7 +35,9 @@ void ScreenCapture::RenderView(const Camera& camera, RenderTexture& target) {
     } else {
         target.Clear(Color32{0, 0, 0, 255});
     }
-    Render(camera, target);
+    RenderSettings settings;
+    settings.cullingMask = camera.cullingMask;
+    Render(camera, target, settings);
 }
 
 std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture(const Camera& camera) {

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 
@@ -59,6 +60,44 @@ int FontMetrics::Advance(char32_t c) const {
         advance = static_cast<int>((face_->face->glyph->advance.x + 32) >> 6);  // 26.6 fixed point, rounded
     advances_.emplace(c, advance);
     return advance;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+const FontMetrics::Bitmap& FontMetrics::Render(char32_t c) const {
+    if (auto it = bitmaps_.find(c); it != bitmaps_.end()) return it->second;
+    Bitmap bitmap;
+    const FT_UInt index = FT_Get_Char_Index(face_->face, c);
+    if (index != 0 && FT_Load_Glyph(face_->face, index, FT_LOAD_RENDER) == 0) {
+        const FT_GlyphSlot slot = face_->face->glyph;
+        const FT_Bitmap& b = slot->bitmap;
+        if (b.pixel_mode == FT_PIXEL_MODE_GRAY && b.width > 0 && b.rows > 0) {
+            bitmap.width = static_cast<int>(b.width);
+            bitmap.height = static_cast<int>(b.rows);
+            bitmap.left = slot->bitmap_left;
+            bitmap.top = slot->bitmap_top;
+            bitmap.coverage.resize(static_cast<size_t>(bitmap.width) * bitmap.height);
+            for (int row = 0; row < bitmap.height; ++row) {
+                const unsigned char* src = b.buffer + static_cast<ptrdiff_t>(row) * b.pitch;
+                std::copy_n(src, bitmap.width, &bitmap.coverage[static_cast<size_t>(row) * bitmap.width]);
+            }
+        }
+    }
+    return bitmaps_.emplace(c, std::move(bitmap)).first->second;
+}
+
+int FontMetrics::ascender() const {
+    return static_cast<int>((face_->face->size->metrics.ascender + 32) >> 6);
+}
+
+int FontMetrics::descender() const {
+    return static_cast<int>(face_->face->size->metrics.descender >> 6);
+}
+
+int FontMetrics::lineHeight() const {
+    return static_cast<int>((face_->face->size->metrics.height + 32) >> 6);
 }
 
 }  // namespace platform

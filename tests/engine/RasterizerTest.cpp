@@ -42,7 +42,7 @@ protected:
     engine::Scene scene{"test"};
     engine::Camera* camera = scene.CreateGameObject("Camera").AddComponent<engine::Camera>();
     engine::RenderTexture target{100, 100};
-    engine::RenderSettings unlit{~0u, false, std::nullopt};
+    engine::RenderSettings unlit{~0u, false, nullptr, {}};
 
     RasterizerTest() { target.Clear(kClear); }
 
@@ -156,7 +156,7 @@ TEST_F(RasterizerTest, HiddenRenderersAreNotDrawn) {
         auto& parent = scene.CreateGameObject(std::string("Parent ") + c.name);
         auto& box = Box(c.name, {0, 0, 5}, kRed, glm::vec3(1), &parent);
         c.hide(box);
-        engine::Render(*camera, target, {c.mask, false, std::nullopt});
+        engine::Render(*camera, target, {c.mask, false, nullptr, {}});
         bool shown = std::string(c.name) == "shown (control)";
         EXPECT_EQ(At(50, 50) == kRed, shown) << c.name;
         parent.SetActive(false);  // out of the way of the next case

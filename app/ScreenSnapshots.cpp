@@ -1,0 +1,108 @@
+#include "app/ScreenSnapshots.h"
+
+#include "app/ScreenText.h"
+#include "core/FiniteStateMachine.h"
+#include "core/TilkController.h"
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/ScreenCapture.h"
+#include "engine/Time.h"
+#include "ui/CanvasPainter.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+
+namespace zelto::app {
+namespace {
+
+// Letters, digits, "-", "_" and "." of the name; anything else becomes "_".
+std::string FileSafe(const std::string& name) {
+    std::string out;
+    for (char c : name)
+        out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
+    if (out.empty() || out.front() == '.') out.insert(out.begin(), '_');
+    return out;
+}
+
+engine::Camera* ScreenCamera(engine::Scene& scene) {
+    if (TilkController::instance && TilkController::instance->ARCamera()) return TilkController::instance->ARCamera();
+    return scene.FindObjectOfType<engine::Camera>();
+}
+
+}  // namespace
+
+ScreenSnapshots::ScreenSnapshots(engine::Engine& engine, sim::Trace& trace, std::filesystem::path folder)
+    : engine_(engine), trace_(trace), folder_(std::move(folder)) {
+    if (folder_.empty()) return;
+    text_ = std::make_unique<ScreenText>();
+    for (auto* machine : engine.scene().FindObjectsOfType<FiniteStateMachine>(true))
+        connections_ += machine->OnStateChanged.Subscribe([this](auto&& current, auto&&) {
+            OnViewChanged(current ? std::string(current->TypeName()) : std::string("none"));
+        });
+    // Once a frame, after the frame's cameras have rendered.
+    connections_ += engine::Camera::onPostRender().Subscribe([this](engine::Camera&) { OnFrameRendered(); });
+}
+
+ScreenSnapshots::~ScreenSnapshots() = default;
+
+void ScreenSnapshots::Register(sim::SessionRunner& runner) {
+    runner.AddVerb("snapshot", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
+        if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: snapshot NAME");
+        if (folder_.empty()) return {};  // pictures were not asked for
+        // A view's picture still due shows the screen before this one.
+        TakeDue();
+        auto file = Take(line.words[1]);
+        if (!file) return file.error();
+        return {};
+    });
+}
+
+void ScreenSnapshots::OnViewChanged(const std::string& view) {
+    // A change before the last one settled: that view's picture is taken as the screen is now.
+    TakeDue();
+    due_ = Due{view, engine::Time::unscaledTime() + kSettleSeconds};
+}
+
+void ScreenSnapshots::OnFrameRendered() {
+    if (!due_ || engine::Time::frameCount() == lastFrame_) return;
+    lastFrame_ = engine::Time::frameCount();
+    if (engine::Time::unscaledTime() >= due_->at) TakeDue();
+}
+
+void ScreenSnapshots::TakeDue() {
+    if (!due_) return;
+    std::string name = due_->name;
+    due_.reset();
+    if (auto file = Take(name); !file) engine::PlatformLog::Warning("Snapshot " + name + ": " + file.error().message);
+}
+
+void ScreenSnapshots::Flush() {
+    TakeDue();
+}
+
+engine::Result<std::filesystem::path> ScreenSnapshots::Take(const std::string& name) {
+    engine::Camera* camera = ScreenCamera(engine_.scene());
+    if (!camera) return engine::MakeError(engine::ErrorKind::NotFound, "no camera to take a snapshot with");
+    std::shared_ptr<engine::Texture2D> screen = engine::ScreenCapture::CaptureScreenshotAsTexture(*camera);
+    ui::CanvasPainter::Paint(engine_.scene(), *screen);
+    for (size_t i = 3; i < screen->pixels().size(); i += 4) screen->pixels()[i] = 255;
+    auto png = screen->EncodeToPNG();
+    if (!png) return png.error();
+
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d-", written_ + 1);
+    std::filesystem::path file = folder_ / (number + FileSafe(name) + ".png");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.value().data()), static_cast<std::streamsize>(png.value().size()));
+    out.close();
+    if (!out) return engine::MakeError(engine::ErrorKind::Io, "snapshot not written to " + file.string());
+    ++written_;
+    trace_.Emit("snapshot", {{"name", name}, {"file", file.string()}});
+    return file;
+}
+
+}  // namespace zelto::app

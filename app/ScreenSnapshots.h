@@ -1,0 +1,65 @@
+#pragma once
+
+// Pictures of the phone's screen for a person to look at: the AR camera view (the camera picture with
+// the placed models) and over it the visible UI, written as numbered PNG files into one folder, one a
+// moment after every view change (so the new view's buttons have come in) and one at each
+// `snapshot NAME` line of a session script. Nothing is drawn unless a picture is due. Tooling of the
+// `zelto` program; main thread.
+
+#include "engine/Engine.h"
+#include "engine/Event.h"
+#include "engine/Result.h"
+#include "sim/SessionScript.h"
+#include "sim/Trace.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zelto::app {
+
+class ScreenText;
+
+class ScreenSnapshots {
+public:
+    // How long after a view change its picture is taken, unless the next change comes first.
+    static constexpr double kSettleSeconds = 0.75;
+
+    // Subscribes to the scene's view machines as they are now (build the scene first). Without a folder
+    // nothing is drawn and `snapshot` lines do nothing.
+    ScreenSnapshots(engine::Engine& engine, sim::Trace& trace, std::filesystem::path folder);
+    ~ScreenSnapshots();
+    ScreenSnapshots(const ScreenSnapshots&) = delete;
+    ScreenSnapshots& operator=(const ScreenSnapshots&) = delete;
+
+    // Adds the verb `snapshot NAME`.
+    void Register(sim::SessionRunner& runner);
+    // Draws the screen now and writes it as the next picture, named NAME; returns the file.
+    engine::Result<std::filesystem::path> Take(const std::string& name);
+    // Takes a picture still due (at the end of a run).
+    void Flush();
+
+    int written() const { return written_; }
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    struct Due {
+        std::string name;
+        double at = 0;
+    };
+    void OnViewChanged(const std::string& view);
+    void OnFrameRendered();
+    void TakeDue();
+
+    engine::Engine& engine_;
+    sim::Trace& trace_;
+    std::filesystem::path folder_;
+    std::optional<Due> due_;
+    int written_ = 0;
+    int64_t lastFrame_ = -1;
+    std::unique_ptr<ScreenText> text_;
+    engine::ConnectionSet connections_;
+};
+
+}  // namespace zelto::app
