@@ -297,3 +297,7 @@ struct JsonHelper {
 };
 
 }  // namespace zelto
+
+// Compiled once, in AllDataBase.cpp.
+PLATFORM_JSON_EXTERN(zelto::AllDataBase);
+PLATFORM_JSON_EXTERN(zelto::FrontPage);

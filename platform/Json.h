@@ -582,3 +582,11 @@ std::string ToJson(const T& value, int indent = -1) {
 }
 
 }  // namespace platform
+
+// A record's mapping compiled once, in its own .cpp, instead of again in every file that reads or writes
+// it: PLATFORM_JSON_EXTERN(T) after the record's header, PLATFORM_JSON_INSTANTIATE(T) in its .cpp.
+#define PLATFORM_JSON_MAPPING(T, EXTERN)                                                      \
+    EXTERN template bool platform::JsonRead<T>(platform::JsonValue, T&, platform::JsonReadError&); \
+    EXTERN template void platform::JsonWrite<T>(platform::JsonWriter&, const T&)
+#define PLATFORM_JSON_EXTERN(T) PLATFORM_JSON_MAPPING(T, extern)
+#define PLATFORM_JSON_INSTANTIATE(T) PLATFORM_JSON_MAPPING(T, )
