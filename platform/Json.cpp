@@ -108,6 +108,8 @@ engine::Result<void> ParseJson(std::string_view text, FunctionRef<bool(JsonValue
 
 // ---- documents of their own ----
 
+constexpr size_t kLargeDocument = size_t{4} << 20;
+
 struct JsonDocument::Impl {
     simdjson::dom::parser parser;
     JsonTape tape;
@@ -122,6 +124,14 @@ engine::Result<JsonDocument> JsonDocument::Parse(const PaddedBuffer& text) {
     JsonDocument document;
     document.impl_ = std::make_unique<Impl>();
     auto& parser = document.impl_->parser;
+    if (text.size() >= kLargeDocument) {
+        // The parser's buffers are sized for the worst case and touched only in part; huge pages turn the
+        // faults of the part it fills from tens of thousands into hundreds.
+        if (auto code = parser.allocate(text.size()); code != simdjson::SUCCESS) return ParseFailure(code).error();
+        PaddedBuffer::AdviseHugePages(parser.doc.tape.get(), text.size() * sizeof(uint64_t));
+        PaddedBuffer::AdviseHugePages(parser.doc.string_buf.get(), text.size() / 3 * 5);
+        PaddedBuffer::AdviseHugePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(uint32_t));
+    }
     element root;
     // The buffer carries the padding, so the parser reads it where it lies.
     if (auto code = parser.parse(text.data(), text.size(), false).get(root); code != simdjson::SUCCESS) {
