@@ -19,7 +19,9 @@
 #include "engine/FrameProfiler.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
+#include "platform/ARService.h"
 #include "platform/HttpClient.h"
+#include "ar/Travlox.h"
 #include "sim/SessionScript.h"
 #include "sim/Trace.h"
 
@@ -111,11 +113,75 @@ private:
     int fd_ = -1;
 };
 
+// The AR service as the wrapper sees it, timing each call: the simulated room's work inside the wrapper's
+// frame is the stand-in's, not the app's.
+class TimedARService : public platform::ARService {
+public:
+    explicit TimedARService(platform::ARService& inner) : inner_(inner) {}
+    static inline double seconds = 0;
+
+    template <class F>
+    static auto Timed(F&& f) {
+        struct Add {
+            Clock::time_point start = Clock::now();
+            ~Add() { seconds += std::chrono::duration<double>(Clock::now() - start).count(); }
+        } add;
+        return f();
+    }
+
+    void Update(double dt) override { Timed([&] { inner_.Update(dt); }); }
+    void SetConfig(const platform::ARSessionConfig& config) override { Timed([&] { inner_.SetConfig(config); }); }
+    void Enable() override { Timed([&] { inner_.Enable(); }); }
+    void Disable() override { Timed([&] { inner_.Disable(); }); }
+    bool enabled() const override { return Timed([&] { return inner_.enabled(); }); }
+    platform::ARSessionStatus status() const override { return Timed([&] { return inner_.status(); }); }
+    void CheckAvailability(std::function<void(platform::ARAvailability)> done) override {
+        Timed([&] { inner_.CheckAvailability(std::move(done)); });
+    }
+    void RequestInstall(bool userRequested, std::function<void(platform::ARInstallStatus)> done) override {
+        Timed([&] { inner_.RequestInstall(userRequested, std::move(done)); });
+    }
+    platform::ARCameraFrame camera() const override { return Timed([&] { return inner_.camera(); }); }
+    std::vector<platform::ARPlane> planes() const override { return Timed([&] { return inner_.planes(); }); }
+    std::vector<platform::ARPlane> newPlanes() const override { return Timed([&] { return inner_.newPlanes(); }); }
+    std::vector<platform::ARHit> Raycast(glm::vec2 screenPoint, platform::ARHitFlags flags) const override {
+        return Timed([&] { return inner_.Raycast(screenPoint, flags); });
+    }
+    std::vector<platform::ARHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                         platform::ARHitFlags flags) const override {
+        return Timed([&] { return inner_.Raycast(origin, direction, maxDistance, flags); });
+    }
+    engine::Result<platform::ARAnchorId> CreateAnchor(platform::ARTrackableId trackable,
+                                                      const platform::ARPose& pose) override {
+        return Timed([&] { return inner_.CreateAnchor(trackable, pose); });
+    }
+    bool RemoveAnchor(platform::ARAnchorId anchor) override { return Timed([&] { return inner_.RemoveAnchor(anchor); }); }
+    std::optional<platform::ARAnchor> GetAnchor(platform::ARAnchorId anchor) const override {
+        return Timed([&] { return inner_.GetAnchor(anchor); });
+    }
+    std::vector<glm::vec4> pointCloud() const override { return Timed([&] { return inner_.pointCloud(); }); }
+    platform::ARLightEstimate lightEstimate() const override { return Timed([&] { return inner_.lightEstimate(); }); }
+    platform::ARCameraImage CameraImage() const override { return Timed([&] { return inner_.CameraImage(); }); }
+    void HostCloudAnchor(platform::ARAnchorId anchor,
+                         std::function<void(platform::ARCloudAnchorState, std::string)> done) override {
+        Timed([&] { inner_.HostCloudAnchor(anchor, std::move(done)); });
+    }
+    void ResolveCloudAnchor(
+        const std::string& cloudId,
+        std::function<void(platform::ARCloudAnchorState, std::optional<platform::ARAnchor>)> done) override {
+        Timed([&] { inner_.ResolveCloudAnchor(cloudId, std::move(done)); });
+    }
+
+private:
+    platform::ARService& inner_;
+};
+
 struct Phase {
     std::string name;
     int64_t frames = 0;
     double seconds = 0;
     double instructions = -1;
+    double arService = 0;
     std::map<std::string, ClassCost> classes;
 };
 
@@ -127,11 +193,18 @@ Phase Measure(const std::string& name, F&& run) {
     engine::SetFrameCallTimer(&Record);
     InstructionCounter counter;
     int64_t firstFrame = engine::Time::frameCount();
+    TimedARService::seconds = 0;
     counter.Start();
     auto start = Clock::now();
     run();
     phase.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     phase.instructions = counter.Stop();
+    phase.arService = TimedARService::seconds;
+    // The service's time was spent inside the wrapper's calls: it is the stand-in's.
+    for (auto& [name, cost] : phase.classes) {
+        if (name == "zelto::Travlox") cost.seconds -= phase.arService;
+    }
+    phase.classes["platform::ARService (simulated room, called by the wrapper)"] = {phase.arService, true};
     phase.frames = std::max<int64_t>(1, engine::Time::frameCount() - firstFrame);
     engine::SetFrameCallTimer(nullptr);
     costs = nullptr;
@@ -196,6 +269,12 @@ int main(int argc, char** argv) {
         hooks.Register(runner);
         zelto::app::ARSessionHooks arHooks(engine, trace);
         arHooks.Register(runner);
+        auto ar = zelto::app::FindARScene(engine.scene());
+        std::unique_ptr<TimedARService> timedService;
+        if (ar.travlox && ar.travlox->Service) {
+            timedService = std::make_unique<TimedARService>(*ar.travlox->Service);
+            ar.travlox->Service = timedService.get();
+        }
 
         std::string setup =
             "until view LiveView 30s\ncamera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\nwait 2s\n";
@@ -208,8 +287,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "setting up: %s\n", ran.error().message.c_str());
             code = 1;
         } else {
-            std::printf("frame cost: the live view after the scan with %d products placed (%zu bytes of trace)\n",
-                        products, traceText.str().size());
+            size_t arrived = 0;
+            std::string line;
+            for (std::istringstream lines(traceText.str()); std::getline(lines, line);) {
+                arrived += line.find("\"kind\":\"room\"") != std::string::npos;
+            }
+            std::printf("frame cost: the live view after the scan, %d products placed (%zu room lines in the trace)\n",
+                        products, arrived);
             Print(Measure("idle", [&] { engine.StepFrames(frames); }));
             // The "+" button's long press: the finger stays down through its stages, then lifts.
             std::string hold = "hold \"Add Button\" " + std::to_string(frames / 60.0) + "s\n";
