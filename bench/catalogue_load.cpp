@@ -20,7 +20,6 @@
 #include "sim/BackendWire.h"
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,10 +113,15 @@ bool LoadOnce(Kind kind, Course course, const std::string& input, Loaded& out) {
     return kind == Kind::Floor ? LoadFloor(course, input, out) : LoadApp(course, input, out);
 }
 
+// The high-water mark of this process image's memory. Not getrusage's, which keeps across exec the mark of
+// the parent that spawned it.
 long PeakKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
 }
 
 // The child: one figure. Prints "ms peak-growth-bytes json-bytes".
