@@ -5,7 +5,8 @@
 // and the stand-ins' (engine, UI toolkit, platform, simulation); what the frame spends outside any
 // behaviour (routines, timed calls, tweens, layout, the event system's dispatch) is shown on its own.
 // Work a stand-in does inside an app component's call (the AR service answering the wrapper) counts for
-// that component, so the wrapper's line is shown in the top list too.
+// that component, so the wrapper's line is shown in the top list too. The timing's own cost (two clock
+// reads a call) is measured and taken off.
 //
 //     bench_frame_cost [--products 50] [--frames 300]
 
@@ -50,8 +51,26 @@ using Clock = std::chrono::steady_clock;
 
 struct ClassCost {
     double seconds = 0;
+    int64_t calls = 0;
     bool standIn = false;
 };
+
+// What timing one call costs by itself (two clock reads), taken off every timed call's figure.
+double TimerOverhead() {
+    // The quickest of many short batches: a batch the machine interrupted says nothing about the clock.
+    double best = 1;
+    for (int batch = 0; batch < 50; ++batch) {
+        constexpr int kPairs = 1000;
+        auto start = Clock::now();
+        for (int i = 0; i < kPairs; ++i) {
+            auto a = Clock::now();
+            auto b = Clock::now();
+            asm volatile("" : : "r"(&a), "r"(&b) : "memory");
+        }
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / kPairs);
+    }
+    return best;
+}
 
 std::map<std::string, ClassCost>* costs = nullptr;
 
@@ -77,6 +96,7 @@ void Record(const engine::Behaviour& b, double seconds) {
     if (added) it->second = ClassName(b);
     auto& cost = (*costs)[it->second];
     cost.seconds += seconds;
+    ++cost.calls;
     cost.standIn = IsStandIn(it->second);
 }
 
@@ -200,11 +220,18 @@ Phase Measure(const std::string& name, F&& run) {
     phase.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     phase.instructions = counter.Stop();
     phase.arService = TimedARService::seconds;
+    // The profiler's own clock reads are nobody's cost: taken off each class, and off the frame.
+    static const double overhead = TimerOverhead();
+    for (auto& [name, cost] : phase.classes) {
+        double own = overhead * static_cast<double>(cost.calls);
+        cost.seconds = std::max(0.0, cost.seconds - own);
+        phase.seconds -= own;
+    }
     // The service's time was spent inside the wrapper's calls: it is the stand-in's.
     for (auto& [name, cost] : phase.classes) {
         if (name == "zelto::Travlox") cost.seconds -= phase.arService;
     }
-    phase.classes["platform::ARService (simulated room, called by the wrapper)"] = {phase.arService, true};
+    phase.classes["platform::ARService (simulated room, called by the wrapper)"] = {phase.arService, 0, true};
     phase.frames = std::max<int64_t>(1, engine::Time::frameCount() - firstFrame);
     engine::SetFrameCallTimer(nullptr);
     costs = nullptr;
