@@ -1,12 +1,18 @@
-// The catalogue part of the start-up load, timed for synthetic catalogues of 1,000, 20,000 and 100,000
-// products: the answer's Base64 decode, the gzip inflate and the JSON parse into the reader's document,
-// with no records built (the floor under any record mapping); beside it, the app's own path from the
-// same text into its records and rebuilt product store (the "records" column). Each size is measured in a child
-// process of its own, so its peak memory is its own and not the generator's.
+// What a start pays for the catalogue, for synthetic catalogues of 1,000, 20,000 and 100,000 products, on
+// both courses of the load: the download (the answer's quoted Base64 of gzip decoded, the JSON parsed into
+// the records and the product store rebuilt) and the cached start (the cache file read and the same parse
+// and rebuild). Beside each, its floor measured the same way: the same bytes through Base64, the gzip
+// inflate and the parser's padded document, with no records.
+//
+// "first" is the first load of a fresh process (a child of its own per figure: cold allocator, cold page
+// tables, as at a start); "warm" is the best of several loads in one process. The store's teardown runs
+// after the clock stops and is never counted. "peak/json" is the first load's growth of the process's peak
+// resident memory over the size of the JSON text.
 //
 //     bench_catalogue_load [--sizes 1000,20000,100000] [--repeat N] [--write FILE PRODUCTS]
 
 #include "bench/CatalogueGenerator.h"
+#include "catalogue/CatalogueCache.h"
 #include "catalogue/ProductStore.h"
 #include "platform/Archive.h"
 #include "platform/Cipher.h"
@@ -14,7 +20,6 @@
 #include "sim/BackendWire.h"
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,92 +44,151 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
-double Mb(double bytes) {
-    return bytes / 1e6;
-}
 
-// The app's own path from the catalogue text: read it into AllDataBase and rebuild the product store, as
-// the load's worker thread does (the cached start is this plus reading the file).
-bool BuildAppRecords(std::string_view catalogueJson) {
-    auto catalogue = zelto::ParseCatalogue(catalogueJson);
-    if (!catalogue) return false;
-    auto store = zelto::BuildProductStore(std::move(*catalogue), false);
-    return store.allData != nullptr;
-}
+enum class Course { Download, Cached };
+enum class Kind { Floor, App };
 
-// The app's records and store, in ms and per product: what the cached start adds to reading the file.
-std::string RecordsColumn(double ms, size_t products) {
-    if (ms < 0) return "-";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f (%.2f us/prod)", ms, ms * 1000.0 / static_cast<double>(products));
-    return text;
-}
-
-struct Timing {
-    double decode = 0, inflate = 0, parse = 0, records = -1;
-    double Floor() const { return decode + inflate + parse; }
+// What one load leaves behind; dropped only after the clock has stopped.
+struct Loaded {
+    platform::PaddedBuffer text;
+    std::optional<platform::JsonDocument> document;
+    std::optional<zelto::ProductStoreBuild> store;
+    size_t jsonBytes = 0;
 };
 
-// One pass over the answer exactly as the app receives it: quoted Base64 of gzip.
-std::optional<Timing> LoadOnce(const std::string& answer, size_t& jsonBytes) {
-    Timing t;
-    auto start = Clock::now();
+std::optional<platform::PaddedBuffer> Decode(const std::string& answer) {
     std::string_view body(answer);
     while (!body.empty() && body.front() == '"') body.remove_prefix(1);
     while (!body.empty() && body.back() == '"') body.remove_suffix(1);
     auto gz = platform::Cipher::Base64Decode(body);
     if (!gz) return std::nullopt;
-    auto decoded = Clock::now();
-    auto json = platform::Archive::Gunzip(gz.value());
+    auto json = platform::Archive::GunzipPadded(gz.value());
     if (!json) return std::nullopt;
-    auto inflated = Clock::now();
-    std::string_view text(reinterpret_cast<const char*>(json->data()), json->size());
-    auto parsed = platform::ParseJson(text, [](platform::JsonValue, platform::JsonReadError&) { return true; });
-    if (!parsed) return std::nullopt;
-    auto done = Clock::now();
-    t.decode = Ms(decoded - start);
-    t.inflate = Ms(inflated - decoded);
-    t.parse = Ms(done - inflated);
-    if (BuildAppRecords(text)) t.records = Ms(Clock::now() - done);
-    jsonBytes = json->size();
-    return t;
+    return std::move(json.value());
 }
 
-// The child: measures one answer file and prints one row of the table.
-int Measure(const fs::path& file, size_t products, int repeat) {
-    std::ifstream in(file, std::ios::binary);
-    std::string answer(std::istreambuf_iterator<char>(in), {});
-    if (answer.empty()) return std::fprintf(stderr, "cannot read %s\n", file.c_str()), 1;
-    std::vector<Timing> runs;
-    size_t jsonBytes = 0;
-    for (int i = 0; i < repeat; ++i) {
-        auto t = LoadOnce(answer, jsonBytes);
-        if (!t) return std::fprintf(stderr, "the answer did not decode\n"), 1;
-        runs.push_back(*t);
+// The floor: the bytes into the parser's document and nothing more.
+bool LoadFloor(Course course, const std::string& input, Loaded& out) {
+    if (course == Course::Download) {
+        auto json = Decode(input);
+        if (!json) return false;
+        out.text = std::move(*json);
+    } else {
+        auto read = zelto::CatalogueCache::ReadWholeFile(input);
+        if (!read) return false;
+        out.text = std::move(read.value());
     }
-    Timing cold = runs.front();
-    Timing best = *std::min_element(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.Floor() < b.Floor(); });
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    double perProductUs = best.Floor() * 1000.0 / static_cast<double>(products);
-    double mbPerS = Mb(static_cast<double>(jsonBytes)) / (best.Floor() / 1000.0);
-    std::printf("%9zu %9.1f %8.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.2f %8.0f %9.0f %s\n", products,
-                Mb(static_cast<double>(jsonBytes)), Mb(static_cast<double>(answer.size())), best.decode, best.inflate,
-                best.parse, best.Floor(), cold.Floor(), perProductUs, mbPerS,
-                Mb(static_cast<double>(usage.ru_maxrss) * 1024.0), RecordsColumn(best.records, products).c_str());
+    out.jsonBytes = out.text.size();
+    auto document = platform::JsonDocument::Parse(out.text);
+    if (!document) return false;
+    out.document = std::move(document.value());
+    return true;
+}
+
+// The app's own steps, as the load's worker thread takes them on each course.
+bool LoadApp(Course course, const std::string& input, Loaded& out) {
+    if (course == Course::Download) {
+        auto json = zelto::CatalogueCache::DecodeAnswer(input);
+        if (!json) return false;
+        out.text = std::move(json.value());  // kept: the download path writes it to the cache file afterwards
+    } else {
+        auto read = zelto::CatalogueCache::ReadWholeFile(input);
+        if (!read) return false;
+        out.text = std::move(read.value());
+    }
+    out.jsonBytes = out.text.size();
+    auto document = zelto::ParseCatalogueDocument(out.text);
+    if (!document) return false;
+    if (course == Course::Cached) {
+        out.text.Release();
+        if (zelto::IsPartialCatalogue(document.value())) return false;
+    }
+    auto data = zelto::ReadCatalogue(std::move(document.value()));
+    if (!data || data.value()->Products.empty()) return false;
+    out.store = zelto::BuildProductStore(std::move(data.value()), false);
+    return true;
+}
+
+bool LoadOnce(Kind kind, Course course, const std::string& input, Loaded& out) {
+    return kind == Kind::Floor ? LoadFloor(course, input, out) : LoadApp(course, input, out);
+}
+
+// The high-water mark of this process image's memory. Not getrusage's, which keeps across exec the mark of
+// the parent that spawned it.
+long PeakKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
     return 0;
 }
 
-int RunChild(const char* self, const fs::path& file, size_t products, int repeat) {
-    std::string n = std::to_string(products), r = std::to_string(repeat), f = file.string();
-    std::vector<char*> argv = {
-        const_cast<char*>(self), const_cast<char*>("--measure"), f.data(), n.data(), r.data(), nullptr};
+// The child: one figure. Prints "ms peak-growth-bytes json-bytes".
+int Measure(Kind kind, Course course, const fs::path& file, int repeat) {
+    std::string input = file.string();
+    if (course == Course::Download) {
+        std::ifstream in(file, std::ios::binary);
+        input.assign(std::istreambuf_iterator<char>(in), {});
+        if (input.empty()) return std::fprintf(stderr, "cannot read %s\n", file.c_str()), 1;
+    }
+    double best = 1e300;
+    long peakBefore = PeakKb();
+    double peakGrowth = 0;
+    size_t jsonBytes = 0;
+    for (int i = 0; i < repeat; ++i) {
+        auto* loaded = new Loaded;
+        auto start = Clock::now();
+        bool ok = LoadOnce(kind, course, input, *loaded);
+        double ms = Ms(Clock::now() - start);
+        if (!ok) return std::fprintf(stderr, "the catalogue did not load\n"), 1;
+        best = std::min(best, ms);
+        jsonBytes = loaded->jsonBytes;
+        if (i == 0) peakGrowth = static_cast<double>(PeakKb() - peakBefore) * 1024.0;
+        // A single load leaves its store to the process's end, as a start does; later loads drop theirs
+        // after the clock has stopped.
+        if (repeat > 1) delete loaded;
+    }
+    std::printf("%.3f %.0f %zu\n", best, peakGrowth, jsonBytes);
+    std::fflush(stdout);
+    _exit(0);  // no teardown: a start never pays it either
+}
+
+struct Figure {
+    double ms = -1;
+    double peakGrowth = 0;
+    size_t jsonBytes = 0;
+};
+
+Figure RunChild(const char* self, Kind kind, Course course, const fs::path& file, int repeat) {
+    std::string k = kind == Kind::Floor ? "floor" : "app", c = course == Course::Download ? "download" : "cached",
+                f = file.string(), r = std::to_string(repeat);
+    std::vector<char*> argv = {const_cast<char*>(self), const_cast<char*>("--measure"), k.data(), c.data(), f.data(),
+                               r.data(), nullptr};
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
     std::fflush(stdout);
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return 1;
+    bool spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFd[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFd[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(pipeFd[0]);
+    if (!spawned) return {};
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    Figure figure;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%lf %lf %zu", &figure.ms, &figure.peakGrowth, &figure.jsonBytes) != 3) {
+        return {};
+    }
+    return figure;
 }
 
 std::vector<size_t> ParseSizes(std::string_view text) {
@@ -137,12 +201,31 @@ std::vector<size_t> ParseSizes(std::string_view text) {
     return sizes;
 }
 
+// The first load is the median of three fresh processes, so one slow spawn does not make the figure.
+Figure FirstLoad(const char* self, Kind kind, Course course, const fs::path& file) {
+    std::vector<Figure> runs;
+    for (int i = 0; i < 3; ++i) runs.push_back(RunChild(self, kind, course, file, 1));
+    std::sort(runs.begin(), runs.end(), [](const Figure& a, const Figure& b) { return a.ms < b.ms; });
+    return runs[1];
+}
+
+void PrintRow(size_t products, const char* course, const Figure& appFirst, const Figure& floorFirst,
+              const Figure& appWarm, const Figure& floorWarm) {
+    double json = static_cast<double>(appFirst.jsonBytes);
+    auto perProduct = [&](const Figure& f) { return f.ms * 1000.0 / static_cast<double>(products); };
+    std::printf("%9zu %8.1f %-9s %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %8.2f %8.2f %9.2f\n", products, json / 1e6, course,
+                appFirst.ms, floorFirst.ms, appFirst.ms / floorFirst.ms, appWarm.ms, floorWarm.ms,
+                appWarm.ms / floorWarm.ms, perProduct(appFirst), perProduct(appWarm), appFirst.peakGrowth / json);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.size() == 4 && args[0] == "--measure") {
-        return Measure(args[1], std::stoul(std::string(args[2])), std::stoi(std::string(args[3])));
+    if (args.size() == 5 && args[0] == "--measure") {
+        Kind kind = args[1] == "floor" ? Kind::Floor : Kind::App;
+        Course course = args[2] == "download" ? Course::Download : Course::Cached;
+        return Measure(kind, course, std::string(args[3]), std::stoi(std::string(args[4])));
     }
     std::vector<size_t> sizes = {1000, 20000, 100000};
     int repeat = 5;
@@ -161,23 +244,45 @@ int main(int argc, char** argv) {
 
     fs::path folder = fs::temp_directory_path() / ("zelto-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    std::printf("catalogue load floor: Base64 decode + gzip inflate + JSON parse into the document, no records\n");
-    std::printf(
-        "times in ms, best of %d runs (3 at 100,000); cold = the first run; MB = 10^6 bytes; us/prod and MB/s of JSON "
-        "from the best\n",
-        repeat);
-    std::printf("%9s %9s %8s %9s %9s %9s %9s %9s %9s %8s %9s %s\n", "products", "json MB", "wire MB", "decode",
-                "inflate", "parse", "floor", "cold", "us/prod", "MB/s", "peak MB", "records");
+    std::printf("catalogue load: the app's path (records and store) beside its floor (Base64, inflate, padded parse)\n");
+    std::printf("ms; first = median of 3 fresh processes, warm = best of %d in one; x = app / floor; MB = 10^6 bytes\n",
+                repeat);
+    std::printf("%9s %8s %-9s %9s %9s %6s %9s %9s %6s %8s %8s %9s\n", "products", "json MB", "course", "first", "floor",
+                "x", "warm", "floor", "x", "us/prod", "us/prod", "peak/json");
+    std::printf("%9s %8s %-9s %9s %9s %6s %9s %9s %6s %8s %8s %9s\n", "", "", "", "", "first", "", "", "warm", "", "first",
+                "warm", "first");
     int failures = 0;
+    std::vector<std::pair<size_t, double>> cachedShare;
     for (size_t n : sizes) {
         bench::CatalogueShape shape;
         shape.products = n;
         auto catalogue = bench::GenerateCatalogue(shape);
-        fs::path file = folder / (std::to_string(n) + ".answer");
-        std::ofstream(file, std::ios::binary) << sim::wire::EncodeCatalogueAnswer(catalogue.json);
+        fs::path answer = folder / (std::to_string(n) + ".answer");
+        fs::path cache = folder / (std::to_string(n) + "_alldata.dat");
+        std::ofstream(answer, std::ios::binary) << sim::wire::EncodeCatalogueAnswer(catalogue.json);
+        std::ofstream(cache, std::ios::binary) << catalogue.json;
         catalogue = {};
-        failures += RunChild(argv[0], file, n, n >= 100000 ? std::min(repeat, 3) : repeat) != 0;
-        fs::remove(file);
+        int warmRepeat = n >= 100000 ? std::min(repeat, 3) : repeat;
+        double firstMs[2] = {0, 0};
+        for (Course course : {Course::Download, Course::Cached}) {
+            Figure appFirst = FirstLoad(argv[0], Kind::App, course, course == Course::Download ? answer : cache);
+            Figure floorFirst = FirstLoad(argv[0], Kind::Floor, course, course == Course::Download ? answer : cache);
+            Figure appWarm = RunChild(argv[0], Kind::App, course, course == Course::Download ? answer : cache, warmRepeat);
+            Figure floorWarm =
+                RunChild(argv[0], Kind::Floor, course, course == Course::Download ? answer : cache, warmRepeat);
+            if (appFirst.ms < 0 || floorFirst.ms < 0 || appWarm.ms < 0 || floorWarm.ms < 0) {
+                ++failures;
+                continue;
+            }
+            firstMs[course == Course::Cached] = appFirst.ms;
+            PrintRow(n, course == Course::Download ? "download" : "cached", appFirst, floorFirst, appWarm, floorWarm);
+        }
+        if (firstMs[0] > 0) cachedShare.emplace_back(n, firstMs[1] / firstMs[0]);
+        fs::remove(answer);
+        fs::remove(cache);
+    }
+    for (auto [n, share] : cachedShare) {
+        std::printf("cached start at %zu products: %.0f%% of the download path (first loads)\n", n, share * 100);
     }
     fs::remove_all(folder);
     return failures == 0 ? 0 : 1;

@@ -170,3 +170,6 @@ LazySequence<ProductPtr> AllDataBase::Get3DProductsFromCategory(int categoryId) 
 }
 
 }  // namespace zelto
+
+PLATFORM_JSON_INSTANTIATE(zelto::AllDataBase);
+PLATFORM_JSON_INSTANTIATE(zelto::FrontPage);

@@ -24,6 +24,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Texture2D.h"
+#include "platform/Json.h"
 #include "platform/ModelBundle.h"
 
 #include <atomic>
@@ -152,7 +153,7 @@ private:
     void ForegroundFallback();
     std::string MarketDataVersion() const;
     static void CacheReader(const std::shared_ptr<CatalogueJob>& job);
-    static void CachedParse(const std::shared_ptr<CatalogueJob>& job, std::string text);
+    static void CachedParse(const std::shared_ptr<CatalogueJob>& job, engine::Result<platform::JsonDocument> document);
     static void CatalogueReader(const std::shared_ptr<CatalogueJob>& job, std::string answer);
 
     // Reports (ApiV2.cpp).

@@ -63,10 +63,6 @@ void StoreVersion(const std::string& key, int version) {
     engine::PlayerPrefs::SetInt(key, version);
 }
 
-std::string_view AsText(const std::vector<uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 }  // namespace
 
 std::string ApiV2::MarketDataVersion() const {
@@ -114,24 +110,27 @@ void ApiV2::CacheReader(const std::shared_ptr<CatalogueJob>& job) {
         job->ticket.Queue([](ApiV2& api) { api.ForegroundFallback(); });
         return;
     }
+    // The text is parsed where it lies and freed as soon as its document exists.
+    auto document = ParseCatalogueDocument(text.value());
+    text.value().Release();
     // A catalogue that came only in part is not used: the whole one is downloaded instead.
-    size_t partial = text->find("\"Partial\"");
-    if (partial != std::string::npos && partial > 0) {
+    if (document && IsPartialCatalogue(document.value())) {
         job->ticket.Queue([](ApiV2& api) { api.ForegroundFallback(); });
         return;
     }
     // The parse goes on in this same thread, which already runs at the highest priority.
-    CachedParse(job, std::move(text.value()));
+    CachedParse(job, std::move(document));
 }
 
-void ApiV2::CachedParse(const std::shared_ptr<CatalogueJob>& job, std::string text) {
-    // The small front page first: with it the app can start before the large catalogue is parsed.
+void ApiV2::CachedParse(const std::shared_ptr<CatalogueJob>& job, engine::Result<platform::JsonDocument> document) {
+    // The small front page first: with it the app can start before the large catalogue is read.
     bool usableFrontPage = false;
     std::error_code ec;
     if (fs::is_regular_file(job->frontPageFile, ec)) {
         std::shared_ptr<FrontPage> page;
         auto read = CatalogueCache::ReadWholeFile(job->frontPageFile);
-        auto parsed = read ? ParseFrontPage(read.value()) : engine::Result<std::shared_ptr<FrontPage>>(read.error());
+        auto parsed =
+            read ? ParseFrontPage(read.value().view()) : engine::Result<std::shared_ptr<FrontPage>>(read.error());
         if (parsed) {
             page = parsed.value();
         } else {
@@ -147,7 +146,9 @@ void ApiV2::CachedParse(const std::shared_ptr<CatalogueJob>& job, std::string te
         });
     }
 
-    auto data = ParseCatalogue(text);
+    // The document is freed before the maps are built.
+    auto data = document ? ReadCatalogue(std::move(document.value()))
+                         : engine::Result<std::shared_ptr<AllDataBase>>(document.error());
     bool empty = data && data.value()->Products.empty();
     if (!data || empty) {
         if (empty) Debug::Log()("There");
@@ -157,7 +158,6 @@ void ApiV2::CachedParse(const std::shared_ptr<CatalogueJob>& job, std::string te
         job->ticket.Queue([](ApiV2& api) { api.ForegroundFallback(); });
         return;
     }
-    std::string().swap(text);  // the text is done with before the maps are built
 
     auto build = std::make_shared<ProductStoreBuild>(BuildProductStore(std::move(data.value()), job->assetsOnly));
     job->ticket.Queue([build, usableFrontPage](ApiV2& api) {
@@ -324,7 +324,7 @@ void ApiV2::CatalogueReader(const std::shared_ptr<CatalogueJob>& job, std::strin
 
     if (!job->shared->reportEndAction) {
         // Background refresh: the new catalogue is only stored, for the next start.
-        auto wrote = CatalogueCache::WriteAtomically(job->catalogueFile, json.value());
+        auto wrote = CatalogueCache::WriteAtomically(job->catalogueFile, json.value().view());
         if (wrote) ++job->shared->cacheWrites;
         std::string why = wrote ? std::string() : wrote.error().message;
         int load = job->ticket.load;
@@ -345,7 +345,10 @@ void ApiV2::CatalogueReader(const std::shared_ptr<CatalogueJob>& job, std::strin
         return;
     }
 
-    auto data = ParseCatalogue(AsText(json.value()));
+    // The text stays for the cache file; its document goes as soon as the records are read.
+    auto document = ParseCatalogueDocument(json.value());
+    auto data = document ? ReadCatalogue(std::move(document.value()))
+                         : engine::Result<std::shared_ptr<AllDataBase>>(document.error());
     if (!data) {
         Debug::Log()("Reload");
         job->ticket.Queue([](ApiV2& api) {
@@ -373,7 +376,7 @@ void ApiV2::CatalogueReader(const std::shared_ptr<CatalogueJob>& job, std::strin
         api.EndLoading();
         OnFinishedSecondPart.Raise();
     });
-    auto wrote = CatalogueCache::WriteAtomically(job->catalogueFile, json.value());
+    auto wrote = CatalogueCache::WriteAtomically(job->catalogueFile, json.value().view());
     if (wrote) {
         ++job->shared->cacheWrites;
     } else {
@@ -393,7 +396,7 @@ void ApiV2::DownloadFrontPage(const std::string& path) {
                 ReportError("FAIL DOWNLOAD FRONT PAGE", json.error().message, "", 0);
                 return;
             }
-            if (auto wrote = CatalogueCache::WriteAtomically(path, json.value()); !wrote) {
+            if (auto wrote = CatalogueCache::WriteAtomically(path, json.value().view()); !wrote) {
                 Debug::LogError()("The front page could not be stored: " + wrote.error().message);
             }
         },

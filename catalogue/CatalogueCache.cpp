@@ -18,8 +18,6 @@ namespace {
 using engine::ErrorKind;
 using engine::MakeError;
 
-constexpr size_t kParserPadding = 64;
-
 std::string SystemError(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
@@ -34,7 +32,7 @@ std::filesystem::path TempNameFor(const std::filesystem::path& file) {
 
 }  // namespace
 
-engine::Result<std::string> CatalogueCache::ReadWholeFile(const std::filesystem::path& file) {
+engine::Result<platform::PaddedBuffer> CatalogueCache::ReadWholeFile(const std::filesystem::path& file) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return MakeError(errno == ENOENT ? ErrorKind::NotFound : ErrorKind::Io, SystemError("open"));
     struct stat info {};
@@ -42,10 +40,8 @@ engine::Result<std::string> CatalogueCache::ReadWholeFile(const std::filesystem:
         ::close(fd);
         return MakeError(ErrorKind::Io, SystemError("stat"));
     }
-    std::string text;
     auto size = static_cast<size_t>(info.st_size);
-    text.reserve(size + kParserPadding);
-    text.resize(size);
+    platform::PaddedBuffer text(size);
     size_t got = 0;
     while (got < size) {
         ssize_t n = ::read(fd, text.data() + got, size - got);
@@ -93,7 +89,7 @@ engine::Result<void> CatalogueCache::WriteAtomically(const std::filesystem::path
     return WriteAtomically(file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-engine::Result<std::vector<uint8_t>> CatalogueCache::DecodeAnswer(std::string_view answer) {
+engine::Result<platform::PaddedBuffer> CatalogueCache::DecodeAnswer(std::string_view answer) {
     while (!answer.empty() && answer.front() == '"') answer.remove_prefix(1);
     while (!answer.empty() && answer.back() == '"') answer.remove_suffix(1);
     auto compressed = platform::Cipher::Base64Decode(answer);

@@ -2,9 +2,10 @@
 
 // The catalogue's files in the data folder and the answer form of the catalogue back end. A cache file is
 // written aside and renamed into place, so a crash mid-write never leaves a truncated catalogue under its
-// name; it is read whole into one buffer that the parser then reads from. Stateless; any thread.
+// name; it is read whole into one buffer that the parser then reads in place. Stateless; any thread.
 
 #include "engine/Result.h"
+#include "platform/PaddedBuffer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,13 +22,13 @@ public:
     static std::string FrontPageFileName(const std::string& locale) { return locale + "_fp.dat"; }
     static std::string VersionKey(const std::string& locale) { return locale + "DATAVERSION"; }
 
-    // The whole file; room for the parser's padding is reserved past its end, so it need not grow again.
-    static engine::Result<std::string> ReadWholeFile(const std::filesystem::path& file);
+    // The whole file, read straight into a buffer with the parser's padding after it.
+    static engine::Result<platform::PaddedBuffer> ReadWholeFile(const std::filesystem::path& file);
     static engine::Result<void> WriteAtomically(const std::filesystem::path& file, std::span<const uint8_t> bytes);
     static engine::Result<void> WriteAtomically(const std::filesystem::path& file, std::string_view text);
 
     // A catalogue or front-page answer: a quoted Base64 text of gzip-compressed JSON, to the JSON bytes.
-    static engine::Result<std::vector<uint8_t>> DecodeAnswer(std::string_view answer);
+    static engine::Result<platform::PaddedBuffer> DecodeAnswer(std::string_view answer);
 };
 
 }  // namespace zelto

@@ -31,26 +31,13 @@ std::string LoadAssets::FolderOf(const std::string& url) {
 void LoadAssets::OnCatalogueParsed() {
     auto& api = WebAPI::Instance().api;
     if (api && api->AllData()) {
-        const auto& products = api->AllData()->Products;
-        size_t mounting = 0, boxes = 0, withAsset = 0, with3D = 0;
-        const ProductModel* noBox = nullptr;
-        for (const auto& p : products) {
-            if (!p || !p->LatestAsset) continue;
-            ++withAsset;
-            auto mount = p->LatestAsset->GetProperty<std::string>(AssetInfo::AssetProperty::MOUNTING_TYPE);
-            if (mount && !mount->empty()) ++mounting;
-            boxes += p->LatestAsset->GetProperties<AABB>(AssetInfo::AssetProperty::AABB).size();
-            bool hasBoxProperty = false;
-            for (const auto& entry : p->LatestAsset->AssetProperties) hasBoxProperty |= entry.Key == "AABB";
-            if (!hasBoxProperty && !noBox) noBox = p.get();
-        }
-        for (const auto& p : products)
-            if (p && p->Has3DAsset()) ++with3D;
-        engine::PlatformLog::Log(PropertyCountLine(mounting, "MOUNTING_TYPE"));
-        engine::PlatformLog::Log(PropertyCountLine(boxes, "AABB"));
-        Debug::Log()("Products with LatestAsset: " + std::to_string(withAsset));
-        Debug::Log()("Products with 3D: " + std::to_string(with3D));
-        if (noBox) {
+        // Counted by the rebuild on the load's worker thread; nothing is parsed again here.
+        const auto& counts = api->AllData()->assetCounts;
+        engine::PlatformLog::Log(PropertyCountLine(counts.mountingTypes, "MOUNTING_TYPE"));
+        engine::PlatformLog::Log(PropertyCountLine(counts.boxes, "AABB"));
+        Debug::Log()("Products with LatestAsset: " + std::to_string(counts.withAsset));
+        Debug::Log()("Products with 3D: " + std::to_string(counts.with3D));
+        if (const ProductModel* noBox = counts.firstWithoutBox.get()) {
             Debug::Log()("Product with asset but no AABB: " + noBox->GlobalProductId + ", " + noBox->ProductId + ", " +
                          noBox->ProductName + ", " + noBox->ProductType + ", " + noBox->ProductTypeName + ", " +
                          noBox->ValidDesignText + ", " + noBox->ShopUrl);

@@ -122,3 +122,6 @@ ProductPtr ProductModelExtensions::RandomInSeries(const std::vector<ProductPtr>&
 }
 
 }  // namespace zelto
+
+PLATFORM_JSON_INSTANTIATE(zelto::ProductModel);
+PLATFORM_JSON_INSTANTIATE(zelto::AABB);

@@ -215,3 +215,7 @@ struct ProductModelExtensions {
 std::shared_ptr<engine::Texture2D> LoadLocalTexture(std::string_view path);
 
 }  // namespace zelto
+
+// Compiled once, in ProductModel.cpp.
+PLATFORM_JSON_EXTERN(zelto::ProductModel);
+PLATFORM_JSON_EXTERN(zelto::AABB);

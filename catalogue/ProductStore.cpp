@@ -50,6 +50,23 @@ void AddCustomProducts(const AllDataBase& data, ProductIndex& products) {
     }
 }
 
+void CountAssets(const ProductPtr& product, AllDataBase::AssetCounts& counts) {
+    if (!product->LatestAsset) return;
+    const AssetInfo& asset = *product->LatestAsset;
+    ++counts.withAsset;
+    if (!asset.Url.empty()) ++counts.with3D;
+    auto mount = asset.GetProperty<std::string>(AssetInfo::AssetProperty::MOUNTING_TYPE);
+    if (mount && !mount->empty()) ++counts.mountingTypes;
+    bool hasBox = false;
+    for (const auto& entry : asset.AssetProperties) {
+        if (entry.Key != "AABB") continue;
+        hasBox = true;
+        AABB box;
+        if (platform::FromJsonInto(entry.Value, box)) ++counts.boxes;
+    }
+    if (!hasBox && !counts.firstWithoutBox) counts.firstWithoutBox = product;
+}
+
 }  // namespace
 
 ProductPtr ProductIndex::Find(std::string_view key) const {
@@ -68,11 +85,28 @@ void ProductIndex::Clear() {
     index_.clear();
 }
 
-engine::Result<std::shared_ptr<AllDataBase>> ParseCatalogue(std::string_view text) {
+engine::Result<platform::JsonDocument> ParseCatalogueDocument(const platform::PaddedBuffer& text) {
+    return platform::JsonDocument::Parse(text);
+}
+
+bool IsPartialCatalogue(const platform::JsonDocument& document) {
+    // A text that is itself the bare string stands at the file's first character, which the key cannot.
+    std::string_view root;
+    if (document.Root().GetString(root)) return false;
+    return document.ContainsString("Partial");
+}
+
+engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document) {
     auto data = std::make_shared<AllDataBase>();
-    if (auto read = platform::FromJsonInto(text, *data); !read) return read.error();
+    if (auto read = document.ReadInto(*data); !read) return read.error();
     data->RemoveNullEntries();
     return data;
+}
+
+engine::Result<std::shared_ptr<AllDataBase>> ParseCatalogue(std::string_view text) {
+    auto document = platform::JsonDocument::Parse(text);
+    if (!document) return document.error();
+    return ReadCatalogue(std::move(document.value()));
 }
 
 engine::Result<std::shared_ptr<FrontPage>> ParseFrontPage(std::string_view text) {
@@ -101,6 +135,7 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
     build.idMappings.reserve(data.Products.size() * 2);
     build.products.Reserve(data.Products.size());
     for (const auto& product : data.Products) {
+        CountAssets(product, data.assetCounts);
         const Category* parent = ParentCategory(data, *product);
         if (product->Has3DAsset() || !loadProductsWithAssetsOnly) {
             std::string_view type = plain(product->ProductTypeName);

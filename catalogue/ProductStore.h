@@ -9,6 +9,8 @@
 #include "catalogue/AllDataBase.h"
 #include "catalogue/ProductModel.h"
 #include "engine/Result.h"
+#include "platform/Json.h"
+#include "platform/PaddedBuffer.h"
 
 #include <memory>
 #include <string>
@@ -48,13 +50,21 @@ struct ProductStoreBuild {
     std::vector<std::string> suggestions;
 };
 
-// One read of the text by the thread's reused parser, straight into the records; null list entries dropped.
+// The catalogue text parsed where it lies into a document of its own; the text may go once this returns.
+engine::Result<platform::JsonDocument> ParseCatalogueDocument(const platform::PaddedBuffer& text);
+// A catalogue that came only in part names the key "Partial" (any text of that exact value counts, as
+// it did when the file's text was searched); such a catalogue is not used.
+bool IsPartialCatalogue(const platform::JsonDocument& document);
+// The document read into the records, null list entries dropped; the document's memory goes on return.
+engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document);
+// Both steps, for a text at hand.
 engine::Result<std::shared_ptr<AllDataBase>> ParseCatalogue(std::string_view text);
 engine::Result<std::shared_ptr<FrontPage>> ParseFrontPage(std::string_view text);
 
 // The rebuild: categories indexed, products filed under their id (the first of an id wins), search data
 // for the products that count (all of them, or only those with a 3D model while shopping is off), then
-// the custom 3D entries. Products without an id, and empty global or key ids, are not filed.
+// the custom 3D entries. Products without an id, and empty global or key ids, are not filed. The asset
+// figures the load logs are counted on the way (AllDataBase::assetCounts).
 ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool loadProductsWithAssetsOnly);
 
 }  // namespace zelto

@@ -90,3 +90,7 @@ void JsonCodec<AnyJson>::Write(JsonWriter& w, const AnyJson& value) {
 }
 
 }  // namespace platform
+
+PLATFORM_XML_INSTANTIATE(zelto::Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::RetailItemComm);
+PLATFORM_XML_INSTANTIATE(zelto::Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::GenericProductCommunication);
+PLATFORM_JSON_INSTANTIATE(zelto::Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::ProductInfoResult);

@@ -800,3 +800,8 @@ struct JsonCodec<zelto::Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::AnyJson> 
 };
 
 }  // namespace platform
+
+// Compiled once, in RetailItemRecords.cpp.
+PLATFORM_XML_EXTERN(zelto::Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::RetailItemComm);
+PLATFORM_XML_EXTERN(zelto::Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::GenericProductCommunication);
+PLATFORM_JSON_EXTERN(zelto::Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::ProductInfoResult);

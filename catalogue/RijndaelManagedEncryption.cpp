@@ -89,11 +89,22 @@ engine::Result<RijndaelManagedEncryption::CipherParams> RijndaelManagedEncryptio
     return CipherParams{{s.begin(), s.begin() + Cipher::kAesKeySize}, {s.begin() + Cipher::kAesKeySize, s.end()}};
 }
 
+engine::Result<RijndaelManagedEncryption::CipherParams> RijndaelManagedEncryption::ParamsFor(const KeyPair& keyPair) {
+    std::lock_guard lock(derivedLock_);
+    if (derived_ && derived_->pair.InputKey == keyPair.InputKey && derived_->pair.Salt == keyPair.Salt) {
+        return derived_->params;
+    }
+    auto params = NewRijndaelManaged(keyPair);
+    if (!params) return params.error();
+    derived_ = Derived{keyPair, params.value()};
+    return params;
+}
+
 engine::Result<std::string> RijndaelManagedEncryption::EncryptRijndael(std::string_view text) {
     auto keyPair = LoadedPair();
     if (!keyPair) return keyPair.error();
     if (text.empty()) return std::string();
-    auto params = NewRijndaelManaged(keyPair.value());
+    auto params = ParamsFor(keyPair.value());
     if (!params) return params.error();
     auto sealed = Cipher::AesCbcEncrypt(params->key, params->iv, platform::AsBytes(text));
     if (!sealed) return sealed.error();
@@ -106,7 +117,7 @@ engine::Result<std::string> RijndaelManagedEncryption::DecryptRijndael(std::stri
     if (cipherText.empty() || !IsBase64String(cipherText)) return std::string();
     auto bytes = Cipher::Base64Decode(cipherText);
     if (!bytes) return std::string();
-    auto params = NewRijndaelManaged(keyPair.value());
+    auto params = ParamsFor(keyPair.value());
     if (!params) return params.error();
     auto opened = Cipher::AesCbcDecrypt(params->key, params->iv, bytes.value());
     if (!opened) return std::string();

@@ -50,9 +50,18 @@ private:
     };
     static engine::Result<KeyPair> LoadedPair();
     static engine::Result<CipherParams> NewRijndaelManaged(const KeyPair& pair);
+    // The key and IV of a pair, derived on its first use and kept: the derivation is the costly part of a
+    // message and gives the same bytes every time.
+    static engine::Result<CipherParams> ParamsFor(const KeyPair& pair);
+    struct Derived {
+        KeyPair pair;
+        CipherParams params;
+    };
 
     static inline std::mutex pairLock_;
     static inline std::optional<KeyPair> pair;
+    static inline std::mutex derivedLock_;
+    static inline std::optional<Derived> derived_;
 };
 
 }  // namespace zelto::Ruvo::Home::Domain::Encryption

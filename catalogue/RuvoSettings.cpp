@@ -148,3 +148,6 @@ void JsonCodec<SettingsTimeSpan>::Write(JsonWriter& w, const SettingsTimeSpan& v
 }
 
 }  // namespace platform
+
+PLATFORM_JSON_INSTANTIATE(zelto::Ruvo::Api::Settings::RuvoSettings);
+PLATFORM_JSON_INSTANTIATE(zelto::Ruvo::Api::Settings::TokenObj);

@@ -207,3 +207,7 @@ using Ruvo::Api::Settings::SettingsTimeSpan;
 using Ruvo::Api::Settings::TokenObj;
 using Ruvo::Api::Settings::ToLowerAscii;
 }  // namespace zelto
+
+// Compiled once, in RuvoSettings.cpp.
+PLATFORM_JSON_EXTERN(zelto::Ruvo::Api::Settings::RuvoSettings);
+PLATFORM_JSON_EXTERN(zelto::Ruvo::Api::Settings::TokenObj);

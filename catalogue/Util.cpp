@@ -55,14 +55,14 @@ std::string Util::CombineUrl(const std::string& path, const std::string& locale)
     return path + "/" + locale;
 }
 
-engine::Result<std::vector<uint8_t>> Util::UnzipBytes(std::span<const uint8_t> bytes) {
-    return platform::Archive::Gunzip(bytes, kMaxUnzipped);
+engine::Result<platform::PaddedBuffer> Util::UnzipBytes(std::span<const uint8_t> bytes) {
+    return platform::Archive::GunzipPadded(bytes, kMaxUnzipped);
 }
 
 engine::Result<std::string> Util::Unzip(std::span<const uint8_t> bytes) {
     auto inflated = UnzipBytes(bytes);
     if (!inflated) return inflated.error();
-    return platform::DecodeText(inflated.value());
+    return platform::DecodeText(inflated->bytes());
 }
 
 std::string Util::ConvertScaped(const std::string& str) {

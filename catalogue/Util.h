@@ -3,6 +3,7 @@
 // Small text helpers of the load and the product lists. Stateless; any thread.
 
 #include "engine/Result.h"
+#include "platform/PaddedBuffer.h"
 
 #include <cstdint>
 #include <span>
@@ -22,7 +23,7 @@ public:
     // gzip bytes inflated and read as UTF-8. The size is bounded here, never taken from the gzip trailer.
     static engine::Result<std::string> Unzip(std::span<const uint8_t> bytes);
     // The same as bytes, for callers that keep the text in the buffer it was inflated into.
-    static engine::Result<std::vector<uint8_t>> UnzipBytes(std::span<const uint8_t> bytes);
+    static engine::Result<platform::PaddedBuffer> UnzipBytes(std::span<const uint8_t> bytes);
     // Every decimal character reference ("&#233;") replaced by its character.
     static std::string ConvertScaped(const std::string& str);
     // The first character in upper case, the rest unchanged.

@@ -1,10 +1,12 @@
 #include "engine/Scene.h"
 
 #include "engine/Engine.h"
+#include "engine/FrameProfiler.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <typeinfo>
 #include <utility>
@@ -24,6 +26,17 @@ void Guarded(Behaviour& b, const char* what, F&& f) {
     }
 }
 
+FrameCallTimer frameCallTimer = nullptr;
+
+// A frame callback, timed when a profiler asks for it.
+template <class F>
+void FrameCall(Behaviour& b, const char* what, F&& f) {
+    if (!frameCallTimer) return Guarded(b, what, std::forward<F>(f));
+    auto start = std::chrono::steady_clock::now();
+    Guarded(b, what, std::forward<F>(f));
+    frameCallTimer(b, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 void CollectBehaviours(GameObject& go, std::vector<Behaviour*>& out) {
     for (auto& c : go.components())
         if (c->IsBehaviour()) out.push_back(static_cast<Behaviour*>(c.get()));
@@ -31,6 +44,14 @@ void CollectBehaviours(GameObject& go, std::vector<Behaviour*>& out) {
 }
 
 }  // namespace
+
+void SetFrameCallTimer(FrameCallTimer timer) {
+    frameCallTimer = timer;
+}
+
+FrameCallTimer CurrentFrameCallTimer() {
+    return frameCallTimer;
+}
 
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
@@ -227,15 +248,15 @@ void Scene::ForEachBehaviour(F&& f) {
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachBehaviour([](Behaviour& b) { Guarded(b, "FixedUpdate", [&] { b.FixedUpdate(); }); });
+    ForEachBehaviour([](Behaviour& b) { FrameCall(b, "FixedUpdate", [&] { b.FixedUpdate(); }); });
 }
 
 void Scene::RunUpdate() {
-    ForEachBehaviour([](Behaviour& b) { Guarded(b, "Update", [&] { b.Update(); }); });
+    ForEachBehaviour([](Behaviour& b) { FrameCall(b, "Update", [&] { b.Update(); }); });
 }
 
 void Scene::RunLateUpdate() {
-    ForEachBehaviour([](Behaviour& b) { Guarded(b, "LateUpdate", [&] { b.LateUpdate(); }); });
+    ForEachBehaviour([](Behaviour& b) { FrameCall(b, "LateUpdate", [&] { b.LateUpdate(); }); });
 }
 
 void Scene::RunPause(bool paused) {

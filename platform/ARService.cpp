@@ -130,12 +130,27 @@ glm::vec3 ScreenPointToRay(const ARCameraFrame& camera, glm::vec2 screenPoint) {
 }
 
 glm::vec3 WorldToScreenPoint(const ARCameraFrame& camera, glm::vec3 point) {
-    glm::vec3 local = glm::inverse(camera.pose.rotation) * (point - camera.pose.position);
+    return ScreenProjection(camera)(point);
+}
+
+ScreenProjection::ScreenProjection(const ARCameraFrame& camera)
+    : inverse_(glm::inverse(camera.pose.rotation)),
+      position_(camera.pose.position),
+      forward_(camera.pose.forward()),
+      size_(camera.screenSize),
+      tanHalfFov_(TanHalfFov(camera)),
+      aspect_(Aspect(camera)) {
+    // The screen's corners lie at this angle from the view; two degrees more keep rounding out of it.
+    float corner = std::atan(tanHalfFov_ * std::sqrt(1.f + aspect_ * aspect_));
+    float cone = corner + glm::radians(2.f);
+    cosViewCone_ = cone < 1.5707963f ? std::cos(cone) : -1.f;
+}
+
+glm::vec3 ScreenProjection::operator()(glm::vec3 point) const {
+    glm::vec3 local = inverse_ * (point - position_);
     if (local.z <= 1e-6f) return {0.f, 0.f, local.z};
-    float t = TanHalfFov(camera);
-    glm::vec2 ndc(local.x / (local.z * t * Aspect(camera)), local.y / (local.z * t));
-    glm::vec2 size(camera.screenSize);
-    return {(ndc.x + 1.f) * 0.5f * size.x, (ndc.y + 1.f) * 0.5f * size.y, local.z};
+    glm::vec2 ndc(local.x / (local.z * tanHalfFov_ * aspect_), local.y / (local.z * tanHalfFov_));
+    return {(ndc.x + 1.f) * 0.5f * size_.x, (ndc.y + 1.f) * 0.5f * size_.y, local.z};
 }
 
 }  // namespace platform

@@ -224,4 +224,27 @@ glm::vec3 ScreenPointToRay(const ARCameraFrame& camera, glm::vec2 screenPoint);
 // Pixels and the depth along the view direction; depth <= 0 is behind the camera.
 glm::vec3 WorldToScreenPoint(const ARCameraFrame& camera, glm::vec3 point);
 
+// WorldToScreenPoint for the many points one camera sees in a frame: the camera's inverse rotation and
+// lens are worked out once instead of for every point, with the same results.
+class ScreenProjection {
+public:
+    explicit ScreenProjection(const ARCameraFrame& camera);
+    glm::vec3 operator()(glm::vec3 point) const;
+    // True only for a point clearly outside the cone around the view that holds the whole screen, with a
+    // margin far above rounding: its projection would land off the screen or behind the camera anyway.
+    bool SurelyOffScreen(glm::vec3 point) const {
+        glm::vec3 d = point - position_;
+        return glm::dot(d, forward_) < glm::length(d) * cosViewCone_;
+    }
+
+private:
+    glm::quat inverse_;
+    glm::vec3 position_;
+    glm::vec3 forward_;
+    float cosViewCone_;
+    glm::vec2 size_;
+    float tanHalfFov_;
+    float aspect_;
+};
+
 }  // namespace platform

@@ -145,16 +145,20 @@ engine::Error ZipOpenError(int code) {
 
 }  // namespace
 
-engine::Result<std::vector<uint8_t>> Archive::Gunzip(std::span<const uint8_t> gz, size_t maxOutput) {
+namespace {
+
+// Inflates into any buffer that can be resized; bytes it grows by are written before they are read.
+template <class Buffer>
+engine::Result<Buffer> Inflate(std::span<const uint8_t> gz, size_t maxOutput) {
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(libdeflate_alloc_decompressor(),
                                                                                         &libdeflate_free_decompressor);
     if (!d) return MakeError(ErrorKind::Io, "gzip: out of memory");
-    std::vector<uint8_t> out;
+    Buffer out;
     size_t used = 0;
     while (!gz.empty()) {
         size_t capacity = FirstGuess(gz, maxOutput - used);
         for (;;) {
-            out.resize(used + capacity);
+            out.Resize(used + capacity);
             size_t in = 0, produced = 0;
             auto result = libdeflate_gzip_decompress_ex(d.get(), gz.data(), gz.size(), out.data() + used, capacity, &in,
                                                         &produced);
@@ -168,8 +172,26 @@ engine::Result<std::vector<uint8_t>> Archive::Gunzip(std::span<const uint8_t> gz
             capacity = std::min(capacity * 2, maxOutput - used);
         }
     }
-    out.resize(used);
+    out.Resize(used);
     return out;
+}
+
+struct ByteVector {
+    std::vector<uint8_t> bytes;
+    void Resize(size_t n) { bytes.resize(n); }
+    uint8_t* data() { return bytes.data(); }
+};
+
+}  // namespace
+
+engine::Result<std::vector<uint8_t>> Archive::Gunzip(std::span<const uint8_t> gz, size_t maxOutput) {
+    auto inflated = Inflate<ByteVector>(gz, maxOutput);
+    if (!inflated) return inflated.error();
+    return std::move(inflated->bytes);
+}
+
+engine::Result<PaddedBuffer> Archive::GunzipPadded(std::span<const uint8_t> gz, size_t maxOutput) {
+    return Inflate<PaddedBuffer>(gz, maxOutput);
 }
 
 engine::Result<std::vector<uint8_t>> Archive::Gzip(std::span<const uint8_t> data) {

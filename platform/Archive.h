@@ -6,6 +6,7 @@
 // Stateless; any thread.
 
 #include "engine/Result.h"
+#include "platform/PaddedBuffer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +23,9 @@ public:
     // Inflates a whole gzip buffer (concatenated members too). Output larger than maxOutput is a Parse error.
     static engine::Result<std::vector<uint8_t>> Gunzip(std::span<const uint8_t> gz,
                                                        size_t maxOutput = kDefaultMaxInflated);
+    // The same into a parser-padded buffer, for a text that is parsed next.
+    static engine::Result<PaddedBuffer> GunzipPadded(std::span<const uint8_t> gz,
+                                                     size_t maxOutput = kDefaultMaxInflated);
     // The other direction, for tests and the local back end.
     static engine::Result<std::vector<uint8_t>> Gzip(std::span<const uint8_t> data);
 

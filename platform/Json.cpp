@@ -3,153 +3,51 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
-#include <cmath>
 #include <cstring>
 #include <type_traits>
 
 namespace platform {
 
 using simdjson::dom::element;
-using simdjson::dom::element_type;
 
-struct JsonValueAccess {
-    static_assert(sizeof(element) <= sizeof(JsonValue::storage_) && std::is_trivially_copyable_v<element>);
-
-    static element Get(const JsonValue& v) {
-        element e;
-        std::memcpy(static_cast<void*>(&e), v.storage_, sizeof e);
-        return e;
-    }
-    static JsonValue Make(const element& e) {
-        JsonValue v;
-        std::memcpy(v.storage_, static_cast<const void*>(&e), sizeof e);
-        return v;
-    }
-};
+static_assert(PaddedBuffer::kPadding >= simdjson::SIMDJSON_PADDING);
 
 namespace {
 
-element Of(const JsonValue& v) {
-    return JsonValueAccess::Get(v);
+// The library's element is its document and a word index, copied as it stands.
+struct ElementLayout {
+    const simdjson::dom::document* document;
+    size_t index;
+};
+static_assert(sizeof(ElementLayout) == sizeof(element) && std::is_trivially_copyable_v<element>);
+
+JsonTape TapeOf(const simdjson::dom::document& doc) {
+    return {doc.tape.get(), doc.string_buf.get(), &doc};
 }
 
-// Doubles that hold a whole number are accepted where an integer is wanted, as the back end's own
-// reader does ("3.0" for 3); anything fractional is refused.
-bool IntegralDouble(double d) {
-    return std::isfinite(d) && std::trunc(d) == d;
+engine::Result<void> ParseFailure(simdjson::error_code code) {
+    return engine::MakeError(engine::ErrorKind::Parse, std::string("JSON: ") + simdjson::error_message(code));
+}
+
+engine::Result<void> ReadRoot(const JsonTape& tape, FunctionRef<bool(JsonValue, JsonReadError&)> read) {
+    JsonReadError err;
+    if (!read(JsonValue(&tape, 1), err)) {
+        std::string where = err.path.empty() ? "the root" : err.path.front() == '.' ? err.path.substr(1) : err.path;
+        return engine::MakeError(engine::ErrorKind::Parse, "JSON: " + err.what + " at " + where);
+    }
+    return {};
 }
 
 }  // namespace
 
-JsonValue::Type JsonValue::type() const {
-    switch (Of(*this).type()) {
-        case element_type::ARRAY:
-            return Type::Array;
-        case element_type::OBJECT:
-            return Type::Object;
-        case element_type::INT64:
-            return Type::Int64;
-        case element_type::UINT64:
-            return Type::Uint64;
-        case element_type::DOUBLE:
-            return Type::Double;
-        case element_type::STRING:
-            return Type::String;
-        case element_type::BOOL:
-            return Type::Bool;
-        case element_type::NULL_VALUE:
-            return Type::Null;
+struct JsonValueAccess {
+    static element Element(const JsonValue& v) {
+        ElementLayout layout{static_cast<const simdjson::dom::document*>(v.tape_->document), v.index_};
+        element e;
+        std::memcpy(static_cast<void*>(&e), &layout, sizeof e);
+        return e;
     }
-    return Type::Null;
-}
-
-bool JsonValue::IsNumber() const {
-    auto t = type();
-    return t == Type::Int64 || t == Type::Uint64 || t == Type::Double;
-}
-
-bool JsonValue::GetBool(bool& out) const {
-    return Of(*this).get_bool().get(out) == simdjson::SUCCESS;
-}
-
-bool JsonValue::GetInt64(int64_t& out) const {
-    auto e = Of(*this);
-    switch (e.type()) {
-        case element_type::INT64:
-            return e.get_int64().get(out) == simdjson::SUCCESS;
-        case element_type::UINT64:
-            return false;  // only values above INT64_MAX are stored as unsigned
-        case element_type::DOUBLE: {
-            double d = e.get_double().value_unsafe();
-            if (!IntegralDouble(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) return false;
-            out = static_cast<int64_t>(d);
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-bool JsonValue::GetUint64(uint64_t& out) const {
-    auto e = Of(*this);
-    switch (e.type()) {
-        case element_type::INT64: {
-            int64_t n = e.get_int64().value_unsafe();
-            if (n < 0) return false;
-            out = static_cast<uint64_t>(n);
-            return true;
-        }
-        case element_type::UINT64:
-            return e.get_uint64().get(out) == simdjson::SUCCESS;
-        case element_type::DOUBLE: {
-            double d = e.get_double().value_unsafe();
-            if (!IntegralDouble(d) || d < 0 || d >= 1.8446744073709552e19) return false;
-            out = static_cast<uint64_t>(d);
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-bool JsonValue::GetDouble(double& out) const {
-    auto e = Of(*this);
-    switch (e.type()) {
-        case element_type::INT64:
-            out = static_cast<double>(e.get_int64().value_unsafe());
-            return true;
-        case element_type::UINT64:
-            out = static_cast<double>(e.get_uint64().value_unsafe());
-            return true;
-        case element_type::DOUBLE:
-            out = e.get_double().value_unsafe();
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool JsonValue::GetString(std::string_view& out) const {
-    return Of(*this).get_string().get(out) == simdjson::SUCCESS;
-}
-
-bool JsonValue::ForEachMember(FunctionRef<bool(std::string_view, JsonValue)> fn) const {
-    simdjson::dom::object object;
-    if (Of(*this).get_object().get(object) != simdjson::SUCCESS) return true;
-    for (auto field : object) {
-        if (!fn(field.key, JsonValueAccess::Make(field.value))) return false;
-    }
-    return true;
-}
-
-bool JsonValue::ForEachElement(FunctionRef<bool(JsonValue)> fn) const {
-    simdjson::dom::array array;
-    if (Of(*this).get_array().get(array) != simdjson::SUCCESS) return true;
-    for (element item : array) {
-        if (!fn(JsonValueAccess::Make(item))) return false;
-    }
-    return true;
-}
+};
 
 bool JsonValue::FindMember(std::string_view key, JsonValue& out) const {
     bool exact = false, found = false;
@@ -169,7 +67,8 @@ bool JsonValue::FindMember(std::string_view key, JsonValue& out) const {
 }
 
 std::string JsonValue::ToString() const {
-    return simdjson::minify(Of(*this));
+    if (!tape_) return "null";
+    return simdjson::minify(JsonValueAccess::Element(*this));
 }
 
 bool json_detail::EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -200,16 +99,81 @@ engine::Result<void> ParseJson(std::string_view text, FunctionRef<bool(JsonValue
     } release{outer};
 
     element root;
-    auto code = parser.parse(text.data(), text.size()).get(root);
-    if (code != simdjson::SUCCESS) {
-        return engine::MakeError(engine::ErrorKind::Parse, std::string("JSON: ") + simdjson::error_message(code));
+    if (auto code = parser.parse(text.data(), text.size()).get(root); code != simdjson::SUCCESS) {
+        return ParseFailure(code);
     }
-    JsonReadError err;
-    if (!read(JsonValueAccess::Make(root), err)) {
-        std::string where = err.path.empty() ? "the root" : err.path.front() == '.' ? err.path.substr(1) : err.path;
-        return engine::MakeError(engine::ErrorKind::Parse, "JSON: " + err.what + " at " + where);
+    JsonTape tape = TapeOf(parser.doc);
+    return ReadRoot(tape, read);
+}
+
+// ---- documents of their own ----
+
+constexpr size_t kLargeDocument = size_t{4} << 20;
+
+struct JsonDocument::Impl {
+    simdjson::dom::parser parser;
+    JsonTape tape;
+};
+
+JsonDocument::JsonDocument() = default;
+JsonDocument::~JsonDocument() = default;
+JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
+JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
+
+engine::Result<JsonDocument> JsonDocument::Parse(const PaddedBuffer& text) {
+    JsonDocument document;
+    document.impl_ = std::make_unique<Impl>();
+    auto& parser = document.impl_->parser;
+    if (text.size() >= kLargeDocument) {
+        // The parser's buffers are sized for the worst case and touched only in part; huge pages turn the
+        // faults of the part it fills from tens of thousands into hundreds.
+        if (auto code = parser.allocate(text.size()); code != simdjson::SUCCESS) return ParseFailure(code).error();
+        PaddedBuffer::AdviseHugePages(parser.doc.tape.get(), text.size() * sizeof(uint64_t));
+        PaddedBuffer::AdviseHugePages(parser.doc.string_buf.get(), text.size() / 3 * 5);
+        PaddedBuffer::AdviseHugePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(uint32_t));
     }
-    return {};
+    element root;
+    // The buffer carries the padding, so the parser reads it where it lies.
+    if (auto code = parser.parse(text.data(), text.size(), false).get(root); code != simdjson::SUCCESS) {
+        return ParseFailure(code).error();
+    }
+    document.impl_->tape = TapeOf(parser.doc);
+    return document;
+}
+
+engine::Result<JsonDocument> JsonDocument::Parse(std::string_view text) {
+    PaddedBuffer padded(text.size());
+    if (!text.empty()) std::memcpy(padded.data(), text.data(), text.size());
+    return Parse(padded);
+}
+
+JsonValue JsonDocument::Root() const {
+    return impl_ ? JsonValue(&impl_->tape, 1) : JsonValue();
+}
+
+bool JsonDocument::ContainsString(std::string_view text) const {
+    if (!impl_) return false;
+    const uint64_t* words = impl_->tape.words;
+    const uint8_t* strings = impl_->tape.strings;
+    // The root word holds the index of the last word; everything between is walked once, in order.
+    size_t end = static_cast<size_t>(words[0] & 0x00FFFFFFFFFFFFFFull);
+    for (size_t i = 1; i < end;) {
+        uint64_t w = words[i];
+        char tag = static_cast<char>(w >> 56);
+        if (tag == '"') {
+            const uint8_t* at = strings + (w & 0x00FFFFFFFFFFFFFFull);
+            uint32_t length = 0;
+            std::memcpy(&length, at, sizeof length);
+            if (length == text.size() && std::memcmp(at + 4, text.data(), length) == 0) return true;
+        }
+        i += tag == 'l' || tag == 'u' || tag == 'd' ? 2 : 1;
+    }
+    return false;
+}
+
+engine::Result<void> JsonDocument::Read(FunctionRef<bool(JsonValue, JsonReadError&)> read) const {
+    if (!impl_) return engine::MakeError(engine::ErrorKind::Parse, "JSON: no document");
+    return ReadRoot(impl_->tape, read);
 }
 
 // ---- writing ----

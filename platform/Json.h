@@ -19,7 +19,10 @@
 // Reading runs on any thread, with one parser kept per thread.
 
 #include "engine/Result.h"
+#include "platform/PaddedBuffer.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -69,24 +72,139 @@ struct JsonReadError {
     void Prefix(std::string_view segment) { path.insert(0, segment); }
 };
 
-// A view of one value of a parsed document, valid while the document is being read.
+// A parsed document's words and strings as the parser lays them out: one 64-bit word per value (a type
+// byte over a payload; numbers take a second word; an object or array word holds the index past its end),
+// and each string's length and bytes in a buffer of their own. Read in place, without copying.
+struct JsonTape {
+    const uint64_t* words = nullptr;
+    const uint8_t* strings = nullptr;
+    const void* document = nullptr;  // the library's own document, for writing a value back out
+};
+
+// A view of one value of a parsed document, valid while the document is being read. The accessors are
+// inline, since the record mapping calls them once per member of tens of thousands of records.
 class JsonValue {
 public:
     enum class Type { Null, Bool, Int64, Uint64, Double, String, Array, Object };
 
-    Type type() const;
-    bool IsNull() const { return type() == Type::Null; }
-    bool IsNumber() const;
+    JsonValue() = default;
+    JsonValue(const JsonTape* tape, size_t index) : tape_(tape), index_(index) {}
 
-    bool GetBool(bool& out) const;
-    bool GetInt64(int64_t& out) const;    // also from an unsigned or an integral double in range
-    bool GetUint64(uint64_t& out) const;  // likewise
-    bool GetDouble(double& out) const;    // from any number
-    bool GetString(std::string_view& out) const;
+    Type type() const {
+        switch (Tag()) {
+            case '[':
+                return Type::Array;
+            case '{':
+                return Type::Object;
+            case 'l':
+                return Type::Int64;
+            case 'u':
+                return Type::Uint64;
+            case 'd':
+                return Type::Double;
+            case '"':
+                return Type::String;
+            case 't':
+            case 'f':
+                return Type::Bool;
+            default:
+                return Type::Null;
+        }
+    }
+    bool IsNull() const { return !tape_ || Tag() == 'n'; }
+    bool IsNumber() const {
+        char t = Tag();
+        return t == 'l' || t == 'u' || t == 'd';
+    }
+
+    bool GetBool(bool& out) const {
+        char t = Tag();
+        if (t != 't' && t != 'f') return false;
+        out = t == 't';
+        return true;
+    }
+    // Also from an integral double in range (the back end's reader takes "3.0" for 3); never fractional.
+    bool GetInt64(int64_t& out) const {
+        switch (Tag()) {
+            case 'l':
+                out = static_cast<int64_t>(Next());
+                return true;
+            case 'd': {
+                double d = NextDouble();
+                if (!IntegralDouble(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) return false;
+                out = static_cast<int64_t>(d);
+                return true;
+            }
+            default:
+                return false;  // only values above INT64_MAX are stored as unsigned
+        }
+    }
+    bool GetUint64(uint64_t& out) const {  // likewise
+        switch (Tag()) {
+            case 'l': {
+                auto n = static_cast<int64_t>(Next());
+                if (n < 0) return false;
+                out = static_cast<uint64_t>(n);
+                return true;
+            }
+            case 'u':
+                out = Next();
+                return true;
+            case 'd': {
+                double d = NextDouble();
+                if (!IntegralDouble(d) || d < 0 || d >= 1.8446744073709552e19) return false;
+                out = static_cast<uint64_t>(d);
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+    bool GetDouble(double& out) const {   // from any number
+        switch (Tag()) {
+            case 'l':
+                out = static_cast<double>(static_cast<int64_t>(Next()));
+                return true;
+            case 'u':
+                out = static_cast<double>(Next());
+                return true;
+            case 'd':
+                out = NextDouble();
+                return true;
+            default:
+                return false;
+        }
+    }
+    bool GetString(std::string_view& out) const {
+        if (Tag() != '"') return false;
+        out = StringAt(index_);
+        return true;
+    }
 
     // In document order; stops when fn returns false, and then returns false.
-    bool ForEachMember(FunctionRef<bool(std::string_view key, JsonValue value)> fn) const;
-    bool ForEachElement(FunctionRef<bool(JsonValue value)> fn) const;
+    template <class F>
+    bool ForEachMember(F&& fn) const {
+        if (Tag() != '{') return true;
+        size_t end = End() - 1;
+        for (size_t i = index_ + 1; i < end; i = After(i + 1)) {
+            if (!fn(StringAt(i), JsonValue(tape_, i + 1))) return false;
+        }
+        return true;
+    }
+    template <class F>
+    bool ForEachElement(F&& fn) const {
+        if (Tag() != '[') return true;
+        size_t end = End() - 1;
+        for (size_t i = index_ + 1; i < end; i = After(i)) {
+            if (!fn(JsonValue(tape_, i))) return false;
+        }
+        return true;
+    }
+    // Elements of an array, members of an object (as the parser counted them, up to 2^24 - 1).
+    size_t Count() const {
+        char t = Tag();
+        return t == '[' || t == '{' ? static_cast<size_t>((Word() >> 32) & 0xFFFFFF) : 0;
+    }
     // A member by name, an exact match first, then one that differs only in case.
     bool FindMember(std::string_view key, JsonValue& out) const;
     // The value written back as compact JSON text.
@@ -94,7 +212,35 @@ public:
 
 private:
     friend struct JsonValueAccess;
-    alignas(8) unsigned char storage_[16] = {};
+    uint64_t Word() const { return tape_->words[index_]; }
+    char Tag() const { return tape_ ? static_cast<char>(Word() >> 56) : 'n'; }
+    uint64_t Next() const { return tape_->words[index_ + 1]; }
+    double NextDouble() const { return std::bit_cast<double>(Next()); }
+    static bool IntegralDouble(double d) { return std::isfinite(d) && std::trunc(d) == d; }
+    size_t End() const { return static_cast<uint32_t>(Word()); }
+    std::string_view StringAt(size_t i) const {
+        const uint8_t* at = tape_->strings + (tape_->words[i] & 0x00FFFFFFFFFFFFFFull);
+        uint32_t length = uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+        return {reinterpret_cast<const char*>(at + 4), length};
+    }
+    // The index of the value after the one at i.
+    size_t After(size_t i) const {
+        uint64_t w = tape_->words[i];
+        switch (static_cast<char>(w >> 56)) {
+            case '{':
+            case '[':
+                return static_cast<uint32_t>(w);
+            case 'l':
+            case 'u':
+            case 'd':
+                return i + 2;
+            default:
+                return i + 1;
+        }
+    }
+
+    const JsonTape* tape_ = nullptr;
+    size_t index_ = 0;
 };
 
 // Builds a document in order; Dump gives its text.
@@ -146,6 +292,32 @@ constexpr JsonField<C, M> Field(std::string_view name, M C::*member) {
 
 // Parses text and hands its root to `read`; a syntax error or a failed read becomes a Parse error.
 engine::Result<void> ParseJson(std::string_view text, FunctionRef<bool(JsonValue root, JsonReadError& err)> read);
+
+// A parsed document that owns its parser's memory, for a large text that is read once: the text is
+// parsed where it lies when it carries the parser's padding, and the document's memory goes with it, so
+// the caller can free the text as soon as the document exists and the document as soon as it is read.
+class JsonDocument {
+public:
+    JsonDocument();
+    ~JsonDocument();
+    JsonDocument(JsonDocument&&) noexcept;
+    JsonDocument& operator=(JsonDocument&&) noexcept;
+
+    static engine::Result<JsonDocument> Parse(const PaddedBuffer& text);
+    static engine::Result<JsonDocument> Parse(std::string_view text);  // copied into padded memory first
+
+    JsonValue Root() const;
+    // Whether any member name or string value of the document is exactly `text`.
+    bool ContainsString(std::string_view text) const;
+    // Hands the root to `read`; a failed read becomes a Parse error naming where it went wrong.
+    engine::Result<void> Read(FunctionRef<bool(JsonValue root, JsonReadError& err)> read) const;
+    template <class T>
+    engine::Result<void> ReadInto(T& out) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // One line of JSON for the program's trace: an object with the members in the given order.
 using JsonScalar = std::variant<std::nullptr_t, bool, int64_t, double, std::string>;
@@ -391,6 +563,11 @@ engine::Result<void> FromJsonInto(std::string_view text, T& out) {
 }
 
 template <class T>
+engine::Result<void> JsonDocument::ReadInto(T& out) const {
+    return Read([&](JsonValue root, JsonReadError& err) { return JsonRead(root, out, err); });
+}
+
+template <class T>
 engine::Result<T> FromJson(std::string_view text) {
     T out{};
     if (auto read = FromJsonInto(text, out); !read) return read.error();
@@ -405,3 +582,11 @@ std::string ToJson(const T& value, int indent = -1) {
 }
 
 }  // namespace platform
+
+// A record's mapping compiled once, in its own .cpp, instead of again in every file that reads or writes
+// it: PLATFORM_JSON_EXTERN(T) after the record's header, PLATFORM_JSON_INSTANTIATE(T) in its .cpp.
+#define PLATFORM_JSON_MAPPING(T, EXTERN)                                                      \
+    EXTERN template bool platform::JsonRead<T>(platform::JsonValue, T&, platform::JsonReadError&); \
+    EXTERN template void platform::JsonWrite<T>(platform::JsonWriter&, const T&)
+#define PLATFORM_JSON_EXTERN(T) PLATFORM_JSON_MAPPING(T, extern)
+#define PLATFORM_JSON_INSTANTIATE(T) PLATFORM_JSON_MAPPING(T, )

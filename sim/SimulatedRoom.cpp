@@ -204,12 +204,14 @@ void SimulatedRoom::ObserveFrame(const Motion& motion, double dt) {
     }
 }
 
-bool SimulatedRoom::Visible(const platform::ARCameraFrame& camera, glm::vec3 point, int surface, float maxRange) const {
+bool SimulatedRoom::Visible(const platform::ARCameraFrame& camera, const platform::ScreenProjection& projection,
+                            glm::vec3 point, int surface, float maxRange) const {
     glm::vec3 toEye = camera.pose.position - point;
     float distance = glm::length(toEye);
     if (distance < 0.2f || distance > maxRange) return false;
     if (glm::dot(geometry_->surfaces()[surface].normal, toEye) < 0.1f * distance) return false;
-    glm::vec3 screen = platform::WorldToScreenPoint(camera, point);
+    if (projection.SurelyOffScreen(point)) return false;  // most landmarks, at the cost of a dot product
+    glm::vec3 screen = projection(point);
     if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > camera.screenSize.x ||
         screen.y > camera.screenSize.y)
         return false;
@@ -219,9 +221,10 @@ bool SimulatedRoom::Visible(const platform::ARCameraFrame& camera, glm::vec3 poi
 void SimulatedRoom::SeeLandmarks(float motion, double dt) {
     visiblePoints_.clear();
     auto camera = TrueCamera();
+    platform::ScreenProjection projection(camera);  // once a frame, not once a landmark
     for (int i = 0; i < static_cast<int>(landmarks_.size()); ++i) {
         auto& mark = landmarks_[i];
-        if (!Visible(camera, mark.position, mark.surface, kPointRange)) continue;
+        if (!Visible(camera, projection, mark.position, mark.surface, kPointRange)) continue;
         mark.seen += float(dt) * motion * 1.5f;
         if (mark.seen >= kTriangulated) visiblePoints_.push_back(i);
     }

@@ -114,7 +114,8 @@ private:
     bool ServiceInstalled() const { return availability_ == platform::ARAvailability::SupportedInstalled; }
     platform::ARTrackingState LiveState() const;
     platform::ARCameraFrame TrueCamera() const;
-    bool Visible(const platform::ARCameraFrame& camera, glm::vec3 point, int surface, float maxRange) const;
+    bool Visible(const platform::ARCameraFrame& camera, const platform::ScreenProjection& projection, glm::vec3 point,
+                 int surface, float maxRange) const;
 
     std::unique_ptr<RoomGeometry> geometry_;
     Options options_;

@@ -6,7 +6,6 @@
 #include "ui/Graphic.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace ui {
 
@@ -21,10 +20,6 @@ void EventSystem::OnDestroy() {
 
 std::vector<engine::GameObject*> EventSystem::RaycastAll(glm::vec2 screenPoint) const {
     auto& scene = gameObject().scene();
-    auto order = scene.AllObjectsInHierarchyOrder();
-    std::unordered_map<const engine::GameObject*, size_t> index;
-    for (size_t i = 0; i < order.size(); ++i) index[order[i]] = i;
-
     struct Hit {
         engine::GameObject* go;
         int sortingOrder;
@@ -35,7 +30,17 @@ std::vector<engine::GameObject*> EventSystem::RaycastAll(glm::vec2 screenPoint) 
         if (!graphic->Raycast(screenPoint)) continue;
         auto* go = &graphic->gameObject();
         if (std::any_of(hits.begin(), hits.end(), [&](const Hit& h) { return h.go == go; })) continue;
-        hits.push_back({go, graphic->canvas()->rootCanvas()->sortingOrder, index[go]});
+        hits.push_back({go, graphic->canvas()->rootCanvas()->sortingOrder, 0});
+    }
+    // Places in the hierarchy only order several hits, so the scene is walked for them only then, and
+    // only the hits are looked for: a finger held down casts every frame.
+    if (hits.size() > 1) {
+        auto order = scene.AllObjectsInHierarchyOrder();
+        for (size_t i = 0; i < order.size(); ++i) {
+            for (auto& h : hits) {
+                if (h.go == order[i]) h.depth = i;
+            }
+        }
     }
     // Drawn later is on top: a higher sorting order first, then later in the hierarchy.
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {

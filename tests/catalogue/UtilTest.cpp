@@ -69,7 +69,7 @@ TEST(UtilTest, CatalogueAnswersDecodeFromQuotedBase64Gzip) {
     std::string answer = "\"" + platform::Cipher::Base64Encode(Gzip("{\"Products\":[]}")) + "\"";
     auto json = CatalogueCache::DecodeAnswer(answer);
     ASSERT_TRUE(json) << json.error().message;
-    EXPECT_EQ(std::string(json->begin(), json->end()), "{\"Products\":[]}");
+    EXPECT_EQ(json->view(), "{\"Products\":[]}");
     EXPECT_FALSE(CatalogueCache::DecodeAnswer("\"not base64!\""));
     EXPECT_FALSE(
         CatalogueCache::DecodeAnswer("\"" + platform::Cipher::Base64Encode(platform::AsBytes("plain")) + "\""));
@@ -82,7 +82,7 @@ TEST(UtilTest, CacheFilesAreReplacedWhole) {
     ASSERT_TRUE(CatalogueCache::WriteAtomically(file, std::string_view("second, longer")));
     auto read = CatalogueCache::ReadWholeFile(file);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read.value(), "second, longer");
+    EXPECT_EQ(read->view(), "second, longer");
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";

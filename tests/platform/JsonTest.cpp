@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -200,6 +201,49 @@ TEST(JsonTest, JsonLineKeepsMemberOrderAndTypes) {
         {{"t", 12.5}, {"kind", "view"}, {"name", "Live\"View\""}, {"n", int64_t{3}}, {"ok", true}, {"x", nullptr}});
     EXPECT_EQ(line, R"({"t":12.5,"kind":"view","name":"Live\"View\"","n":3,"ok":true,"x":null})");
     EXPECT_EQ(line.find('\n'), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A document of its own reads in place from a padded buffer, outlives the text it was parsed from, and
+// answers whether a text occurs as a member name or a string value (never as part of a longer text).
+TEST(JsonDocumentTest, ReadsInPlaceAndFindsWholeTextsOnly) {
+    std::string text = R"({"ProductId":"p1","ImageUrls":[{"SortNr":2,"Url":"u"}],"Notes":["a Partial one"],
+                          "Price":1.5,"Big":18446744073709551615,"Flag":null})";
+    platform::PaddedBuffer buffer(text.size());
+    std::memcpy(buffer.data(), text.data(), text.size());
+    auto document = platform::JsonDocument::Parse(buffer);
+    ASSERT_TRUE(document) << document.error().message;
+    buffer.Release();  // the document keeps what it needs
+
+    Product product;
+    ASSERT_TRUE(document->ReadInto(product));
+    EXPECT_EQ(product.ProductId, "p1");
+    EXPECT_EQ(product.ImageUrls, (std::vector<ImageUrl>{{2, "u"}}));
+    EXPECT_DOUBLE_EQ(product.Price, 1.5);
+    EXPECT_EQ(document->Root().Count(), 6u);
+
+    EXPECT_TRUE(document->ContainsString("ImageUrls"));  // a member name
+    EXPECT_TRUE(document->ContainsString("u"));          // a value after numbers
+    EXPECT_FALSE(document->ContainsString("Partial"));   // only inside a longer text
+    EXPECT_FALSE(document->ContainsString("p"));
+
+    EXPECT_FALSE(platform::JsonDocument::Parse(std::string_view(R"({"a":)")));
+}
+
+TEST(JsonDocumentTest, PaddedBuffersKeepTheirBytesWhenTheyGrow) {
+    for (size_t size : {size_t{10}, size_t{8} << 20}) {  // from the heap, and a mapping of its own
+        platform::PaddedBuffer buffer(size);
+        std::memset(buffer.data(), 'x', size);
+        buffer.Resize(size * 2);
+        EXPECT_EQ(buffer.size(), size * 2);
+        EXPECT_EQ(buffer.view().substr(0, size), std::string(size, 'x'));
+        buffer.Resize(3);
+        EXPECT_EQ(buffer.view(), "xxx");
+        EXPECT_EQ(buffer.data()[3], '\0') << "the padding is zeroed";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,336 @@
+// What one frame of the live view costs with products placed: the whole scene "AR" on the demo back end,
+// the floor scanned, N products placed, then frames timed while idle and while a finger is held down on
+// the live view's "+" button (through the event system, as a touch arrives). Each behaviour's frame callbacks
+// are timed through the engine's frame profiler and summed by class, split into the app's own components
+// and the stand-ins' (engine, UI toolkit, platform, simulation); what the frame spends outside any
+// behaviour (routines, timed calls, tweens, layout, the event system's dispatch) is shown on its own.
+// Work a stand-in does inside an app component's call (the AR service answering the wrapper) counts for
+// that component, so the wrapper's line is shown in the top list too. The timing's own cost (two clock
+// reads a call) is measured and taken off.
+//
+//     bench_frame_cost [--products 50] [--frames 300]
+
+#include "app/ARSceneSetup.h"
+#include "app/DemoBackend.h"
+#include "app/SceneAR.h"
+#include "app/SessionHooks.h"
+#include "catalogue/RijndaelManagedEncryption.h"
+#include "catalogue/WorkerThreads.h"
+#include "engine/Engine.h"
+#include "engine/FrameProfiler.h"
+#include "engine/Object.h"
+#include "engine/Time.h"
+#include "platform/ARService.h"
+#include "platform/HttpClient.h"
+#include "ar/Travlox.h"
+#include "sim/SessionScript.h"
+#include "sim/Trace.h"
+
+#include <cxxabi.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct ClassCost {
+    double seconds = 0;
+    int64_t calls = 0;
+    bool standIn = false;
+};
+
+// What timing one call costs by itself (two clock reads), taken off every timed call's figure.
+double TimerOverhead() {
+    // The quickest of many short batches: a batch the machine interrupted says nothing about the clock.
+    double best = 1;
+    for (int batch = 0; batch < 50; ++batch) {
+        constexpr int kPairs = 1000;
+        auto start = Clock::now();
+        for (int i = 0; i < kPairs; ++i) {
+            auto a = Clock::now();
+            auto b = Clock::now();
+            asm volatile("" : : "r"(&a), "r"(&b) : "memory");
+        }
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / kPairs);
+    }
+    return best;
+}
+
+std::map<std::string, ClassCost>* costs = nullptr;
+
+std::string ClassName(const engine::Behaviour& b) {
+    int status = 0;
+    const char* mangled = typeid(b).name();
+    std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     &std::free);
+    return status == 0 && plain ? plain.get() : mangled;
+}
+
+bool IsStandIn(const std::string& name) {
+    for (const char* prefix : {"engine::", "ui::", "platform::", "sim::", "zelto::app::"}) {
+        if (name.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
+void Record(const engine::Behaviour& b, double seconds) {
+    // One name per class: the demangled name is looked up once per class through its type.
+    static std::map<const std::type_info*, std::string> names;
+    auto [it, added] = names.try_emplace(&typeid(b));
+    if (added) it->second = ClassName(b);
+    auto& cost = (*costs)[it->second];
+    cost.seconds += seconds;
+    ++cost.calls;
+    cost.standIn = IsStandIn(it->second);
+}
+
+// Instructions retired by this thread, where the system lets a process count them.
+class InstructionCounter {
+public:
+    InstructionCounter() {
+        perf_event_attr attr{};
+        attr.type = PERF_TYPE_HARDWARE;
+        attr.size = sizeof attr;
+        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+        attr.disabled = 1;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    ~InstructionCounter() {
+        if (fd_ >= 0) close(fd_);
+    }
+    void Start() {
+        if (fd_ < 0) return;
+        ioctl(fd_, PERF_EVENT_IOC_RESET, 0);
+        ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
+    }
+    double Stop() {
+        if (fd_ < 0) return -1;
+        ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
+        long long count = 0;
+        if (read(fd_, &count, sizeof count) != sizeof count) return -1;
+        return static_cast<double>(count);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The AR service as the wrapper sees it, timing each call: the simulated room's work inside the wrapper's
+// frame is the stand-in's, not the app's.
+class TimedARService : public platform::ARService {
+public:
+    explicit TimedARService(platform::ARService& inner) : inner_(inner) {}
+    static inline double seconds = 0;
+
+    template <class F>
+    static auto Timed(F&& f) {
+        struct Add {
+            Clock::time_point start = Clock::now();
+            ~Add() { seconds += std::chrono::duration<double>(Clock::now() - start).count(); }
+        } add;
+        return f();
+    }
+
+    void Update(double dt) override { Timed([&] { inner_.Update(dt); }); }
+    void SetConfig(const platform::ARSessionConfig& config) override { Timed([&] { inner_.SetConfig(config); }); }
+    void Enable() override { Timed([&] { inner_.Enable(); }); }
+    void Disable() override { Timed([&] { inner_.Disable(); }); }
+    bool enabled() const override { return Timed([&] { return inner_.enabled(); }); }
+    platform::ARSessionStatus status() const override { return Timed([&] { return inner_.status(); }); }
+    void CheckAvailability(std::function<void(platform::ARAvailability)> done) override {
+        Timed([&] { inner_.CheckAvailability(std::move(done)); });
+    }
+    void RequestInstall(bool userRequested, std::function<void(platform::ARInstallStatus)> done) override {
+        Timed([&] { inner_.RequestInstall(userRequested, std::move(done)); });
+    }
+    platform::ARCameraFrame camera() const override { return Timed([&] { return inner_.camera(); }); }
+    std::vector<platform::ARPlane> planes() const override { return Timed([&] { return inner_.planes(); }); }
+    std::vector<platform::ARPlane> newPlanes() const override { return Timed([&] { return inner_.newPlanes(); }); }
+    std::vector<platform::ARHit> Raycast(glm::vec2 screenPoint, platform::ARHitFlags flags) const override {
+        return Timed([&] { return inner_.Raycast(screenPoint, flags); });
+    }
+    std::vector<platform::ARHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                         platform::ARHitFlags flags) const override {
+        return Timed([&] { return inner_.Raycast(origin, direction, maxDistance, flags); });
+    }
+    engine::Result<platform::ARAnchorId> CreateAnchor(platform::ARTrackableId trackable,
+                                                      const platform::ARPose& pose) override {
+        return Timed([&] { return inner_.CreateAnchor(trackable, pose); });
+    }
+    bool RemoveAnchor(platform::ARAnchorId anchor) override { return Timed([&] { return inner_.RemoveAnchor(anchor); }); }
+    std::optional<platform::ARAnchor> GetAnchor(platform::ARAnchorId anchor) const override {
+        return Timed([&] { return inner_.GetAnchor(anchor); });
+    }
+    std::vector<glm::vec4> pointCloud() const override { return Timed([&] { return inner_.pointCloud(); }); }
+    platform::ARLightEstimate lightEstimate() const override { return Timed([&] { return inner_.lightEstimate(); }); }
+    platform::ARCameraImage CameraImage() const override { return Timed([&] { return inner_.CameraImage(); }); }
+    void HostCloudAnchor(platform::ARAnchorId anchor,
+                         std::function<void(platform::ARCloudAnchorState, std::string)> done) override {
+        Timed([&] { inner_.HostCloudAnchor(anchor, std::move(done)); });
+    }
+    void ResolveCloudAnchor(
+        const std::string& cloudId,
+        std::function<void(platform::ARCloudAnchorState, std::optional<platform::ARAnchor>)> done) override {
+        Timed([&] { inner_.ResolveCloudAnchor(cloudId, std::move(done)); });
+    }
+
+private:
+    platform::ARService& inner_;
+};
+
+struct Phase {
+    std::string name;
+    int64_t frames = 0;
+    double seconds = 0;
+    double instructions = -1;
+    double arService = 0;
+    std::map<std::string, ClassCost> classes;
+};
+
+template <class F>
+Phase Measure(const std::string& name, F&& run) {
+    Phase phase;
+    phase.name = name;
+    costs = &phase.classes;
+    engine::SetFrameCallTimer(&Record);
+    InstructionCounter counter;
+    int64_t firstFrame = engine::Time::frameCount();
+    TimedARService::seconds = 0;
+    counter.Start();
+    auto start = Clock::now();
+    run();
+    phase.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    phase.instructions = counter.Stop();
+    phase.arService = TimedARService::seconds;
+    // The profiler's own clock reads are nobody's cost: taken off each class, and off the frame.
+    static const double overhead = TimerOverhead();
+    for (auto& [name, cost] : phase.classes) {
+        double own = overhead * static_cast<double>(cost.calls);
+        cost.seconds = std::max(0.0, cost.seconds - own);
+        phase.seconds -= own;
+    }
+    // The service's time was spent inside the wrapper's calls: it is the stand-in's.
+    for (auto& [name, cost] : phase.classes) {
+        if (name == "zelto::Travlox") cost.seconds -= phase.arService;
+    }
+    phase.classes["platform::ARService (simulated room, called by the wrapper)"] = {phase.arService, 0, true};
+    phase.frames = std::max<int64_t>(1, engine::Time::frameCount() - firstFrame);
+    engine::SetFrameCallTimer(nullptr);
+    costs = nullptr;
+    return phase;
+}
+
+void Print(const Phase& p) {
+    double frames = static_cast<double>(p.frames);
+    double app = 0, standIns = 0;
+    for (const auto& [name, cost] : p.classes) (cost.standIn ? standIns : app) += cost.seconds;
+    double outside = p.seconds - app - standIns;
+    std::printf("\n%s: %lld frames, %.3f ms a frame", p.name.c_str(), static_cast<long long>(p.frames),
+                p.seconds * 1000 / frames);
+    if (p.instructions >= 0) std::printf(", %.0f thousand instructions a frame", p.instructions / frames / 1000);
+    std::printf("\n  app components      %8.3f ms a frame\n", app * 1000 / frames);
+    std::printf("  stand-in components %8.3f ms a frame\n", standIns * 1000 / frames);
+    std::printf("  outside behaviours  %8.3f ms a frame (routines, timed calls, tweens, layout, input)\n",
+                outside * 1000 / frames);
+    std::vector<std::pair<std::string, ClassCost>> top(p.classes.begin(), p.classes.end());
+    std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second.seconds > b.second.seconds; });
+    std::printf("  costliest classes (ms a frame):\n");
+    for (size_t i = 0; i < top.size() && i < 10; ++i) {
+        std::printf("    %8.4f  %-9s %s\n", top[i].second.seconds * 1000 / frames,
+                    top[i].second.standIn ? "stand-in" : "app", top[i].first.c_str());
+    }
+}
+
+// Products of the demo catalogue, taken in turn.
+const char* const kProducts[] = {"100101", "100102", "100103", "100104", "100111", "100112", "100113",
+                                 "100121", "100122", "100131", "100132", "100133", "100134", "100135"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int products = 50, frames = 300;
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--products") products = std::max(0, std::atoi(argv[++i]));
+        if (arg == "--frames") frames = std::max(1, std::atoi(argv[++i]));
+    }
+    fs::path folder = fs::temp_directory_path() / ("zelto-frame-" + std::to_string(getpid()));
+    fs::create_directories(folder / "resources");
+    fs::create_directories(folder / "data");
+
+    std::ostringstream traceText;
+    sim::Trace trace(traceText, false);
+    auto demo = zelto::app::DemoBackend::Start(fs::path(ZELTO_SIM_DIR) / "data", folder / "resources");
+    if (!demo) return std::fprintf(stderr, "back end: %s\n", demo.error().message.c_str()), 1;
+    zelto::Ruvo::Home::Domain::Encryption::RijndaelManagedEncryption::ResetKeyPair();
+    engine::EngineConfig config;
+    config.dataPath = folder / "data";
+    config.resourcesPath = folder / "resources";
+    int code = 0;
+    {
+        engine::Engine engine(config);
+        engine.HoldClockWhile(
+            [] { return platform::HttpClient::InFlight() > 0 || zelto::WorkerThreads::Running() > 0; });
+        zelto::app::BuildSceneAR(engine);
+        zelto::app::LoadTrace loadTrace(engine, trace, demo.value().get());
+        zelto::app::SessionHooks hooks(engine, trace);
+        sim::SessionRunner runner(engine, trace);
+        hooks.Register(runner);
+        zelto::app::ARSessionHooks arHooks(engine, trace);
+        arHooks.Register(runner);
+        auto ar = zelto::app::FindARScene(engine.scene());
+        std::unique_ptr<TimedARService> timedService;
+        if (ar.travlox && ar.travlox->Service) {
+            timedService = std::make_unique<TimedARService>(*ar.travlox->Service);
+            ar.travlox->Service = timedService.get();
+        }
+
+        std::string setup =
+            "until view LiveView 30s\ncamera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\nwait 2s\n";
+        for (int i = 0; i < products; ++i) {
+            setup += std::string("place ") + kProducts[i % std::size(kProducts)] + "\nwait 0.5s\nback\n";
+            setup += "until view LiveView 5s\n";
+        }
+        setup += "wait 5s\n";
+        if (auto ran = runner.RunText(setup); !ran) {
+            std::fprintf(stderr, "setting up: %s\n", ran.error().message.c_str());
+            code = 1;
+        } else {
+            size_t arrived = 0;
+            std::string line;
+            for (std::istringstream lines(traceText.str()); std::getline(lines, line);) {
+                arrived += line.find("\"kind\":\"room\"") != std::string::npos;
+            }
+            std::printf("frame cost: the live view after the scan, %d products placed (%zu room lines in the trace)\n",
+                        products, arrived);
+            Print(Measure("idle", [&] { engine.StepFrames(frames); }));
+            // The "+" button's long press: the finger stays down through its stages, then lifts.
+            std::string hold = "hold \"Add Button\" " + std::to_string(frames / 60.0) + "s\n";
+            Print(Measure("finger held down on \"Add Button\"", [&] {
+                if (auto held = runner.RunText(hold); !held) std::fprintf(stderr, "%s\n", held.error().message.c_str());
+            }));
+        }
+        engine.Quit();
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return code;
+}
