@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build demo test bench format clean
+.PHONY: all deps configure build build-demo demo test bench format clean
 
 all: build
 
@@ -16,7 +16,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# The demo needs only the program; the tests and benchmarks are built by `make test` and `make bench`.
+build-demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zelto
+
+demo: build-demo
 	@$(BUILD)/app/zelto demo --pretty
 
 test: build

@@ -11,6 +11,9 @@
 #include "engine/PlayerPrefs.h"
 #include "ui/Image.h"
 
+#include <string_view>
+#include <utility>
+
 namespace zelto {
 
 void ChatController::Awake() {
@@ -39,20 +42,23 @@ void ChatController::CatchTouches(bool on) {
 PopupMessage* ChatController::CreateNewPopup(const std::string& message, POPUPTYPE popupType, bool raycast,
                                              std::function<void()> callback) {
     if (popup_ || message.starts_with("#MISSING#")) return nullptr;
-    popup_ = std::make_shared<PopupMessage>(message);
+    // The timing marker says how long the bubble stays; it is not part of the text shown.
+    std::string shown = message;
+    double fadeAfter = 0;
+    for (auto [marker, seconds] : {std::pair{":EX2TIMED", 10.0}, {":EXTIMED", 6.0}, {":TIMED", 3.0}}) {
+        if (shown.ends_with(marker)) {
+            shown.resize(shown.size() - std::string_view(marker).size());
+            fadeAfter = seconds;
+            break;
+        }
+    }
+    popup_ = std::make_shared<PopupMessage>(shown);
     popup_->type = popupType;
     popup_->callback = std::move(callback);
     CatchTouches(raycast);
 
-    double fadeAfter = 0;
-    if (message.ends_with(":EX2TIMED"))
-        fadeAfter = 10;
-    else if (message.ends_with(":EXTIMED"))
-        fadeAfter = 6;
-    else if (message.ends_with(":TIMED"))
-        fadeAfter = 3;
     if (fadeAfter > 0) Invoke("FadeTimedPopup", popup_->callback ? 3 : fadeAfter);
-    OnBubbleShown.Raise(message);
+    OnBubbleShown.Raise(shown);
 
     if (SoundManager::instance) {
         auto sound = message.find("Hello") != std::string::npos ? SoundManager::SoundType::ChatHello

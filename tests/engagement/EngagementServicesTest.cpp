@@ -73,6 +73,8 @@ TEST_F(ChatControllerTest, TimedBubblesGoByThemselves) {
         std::function<void()> callback;
         if (c.callback) callback = [&] { ++ran; };
         chat->CreateNewPopup(c.text, POPUPTYPE::NONE, false, callback);
+        ASSERT_TRUE(chat->CurrentPopup());
+        EXPECT_EQ(chat->CurrentPopup()->message, "Scan") << "the marker is not shown";
         s.Advance(c.seconds - 0.1);
         EXPECT_TRUE(chat->ArePopUpsActive());
         s.Advance(0.2);

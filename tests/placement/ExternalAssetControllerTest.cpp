@@ -93,7 +93,7 @@ TEST_F(ExternalAssetControllerTest, AProductChosenByGlobalIdIsPlacedAndJoinsTheR
 TEST_F(ExternalAssetControllerTest, UnknownIdsAndProductsWithoutModelPlaceNothing) {
     scan->SetCurrentState(SCANNINGSTATE::SCANNED);
     placement->ProductSelectedFromMenu("nope", CATEGORYTYPE::NONE);
-    EXPECT_EQ(Popup(), "deep_link_noproduct:EXTIMED");
+    EXPECT_EQ(Popup(), "deep_link_noproduct");  // shown without its timing marker
     placement->ProductSelectedFromMenu("p2", CATEGORYTYPE::NONE);
     EXPECT_TRUE(Containers().empty());
     EXPECT_EQ(server.Count(), 0u);
@@ -117,7 +117,7 @@ TEST_F(ExternalAssetControllerTest, ASavedProductIsRecreatedAtItsPoseAndInTheRoo
     saved._locked = true;
 
     EXPECT_EQ(placement->ProductSelectedFromRoom(saved, false, nullptr, nullptr), nullptr) << "scan not done";
-    EXPECT_EQ(Popup(), "popup_message_6:EXTIMED");
+    EXPECT_EQ(Popup(), "popup_message_6");
     EXPECT_EQ(chat->CurrentPopup()->type, POPUPTYPE::DISABLE);
     EXPECT_TRUE(Containers().empty());
 
