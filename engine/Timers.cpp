@@ -39,18 +39,26 @@ std::optional<double> Timers::NextDue() const {
 }
 
 void Timers::RunDue(double now) {
-    std::vector<Entry> due;
+    Id limit;
     {
         std::lock_guard lock(mutex_);
-        auto split = std::stable_partition(entries_.begin(), entries_.end(),
-                                           [now](const Entry& e) { return e.due > now + 1e-9; });
-        due.assign(std::make_move_iterator(split), std::make_move_iterator(entries_.end()));
-        entries_.erase(split, entries_.end());
+        limit = nextId_;
     }
-    std::sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
-        return a.due != b.due ? a.due < b.due : a.id < b.id;
-    });
-    for (auto& entry : due) {
+    // One at a time, so that a timer cancelled by one that ran before it in this frame does not run.
+    for (;;) {
+        Entry entry;
+        {
+            std::lock_guard lock(mutex_);
+            auto next = entries_.end();
+            for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+                if (it->id >= limit || it->due > now + 1e-9) continue;
+                if (next == entries_.end() || it->due < next->due || (it->due == next->due && it->id < next->id))
+                    next = it;
+            }
+            if (next == entries_.end()) return;
+            entry = std::move(*next);
+            entries_.erase(next);
+        }
         try {
             entry.work();
         } catch (const std::exception& e) {

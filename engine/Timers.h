@@ -31,15 +31,16 @@ public:
     std::optional<double> NextDue() const;
 
     // The player loop: runs, in order of due time and then of scheduling, what is due by `now`. Work
-    // scheduled by a running timer waits for a later call even when due at once.
+    // scheduled by a running timer waits for a later call even when due at once; work cancelled by a
+    // running timer does not run.
     void RunDue(double now);
     void Clear();
 
 private:
     struct Entry {
-        Id id;
-        double due;
-        const void* owner;
+        Id id = 0;
+        double due = 0;
+        const void* owner = nullptr;
         std::function<void()> work;
     };
     std::shared_ptr<SharedClock> clock_;

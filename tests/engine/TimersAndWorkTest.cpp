@@ -57,6 +57,18 @@ TEST(TimersTest, TimersRunByDueTimeThenByOrderOfSchedulingAndCancelWithTheirOwne
     EXPECT_EQ(timers.Pending(), 0u);
 }
 
+TEST(TimersTest, ATimerCancelledByAnEarlierOneOfTheSameFrameDoesNotRun) {
+    SteppedScene s;
+    s.Load();
+    int owner = 0;
+    bool ran = false;
+    auto& timers = s.engine().timers();
+    timers.After(0.1, [&] { timers.CancelOwner(&owner); });
+    timers.After(0.1, [&] { ran = true; }, &owner);
+    s.Advance(0.5);
+    EXPECT_FALSE(ran);
+}
+
 TEST(TimersTest, AnotherThreadSchedulesFromTheCurrentFramesTime) {
     SteppedScene s;
     s.Load();
