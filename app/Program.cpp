@@ -107,7 +107,6 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
     }
     if (o.help) return o;
     if (o.command == "run" && o.script.empty()) return UsageError{"zelto run needs --script FILE"};
-    if (o.localBackend && o.resources.empty()) return UsageError{"--local-backend goes with --resources DIR"};
     // The demo, and a run given no resources of its own, play against the built-in back end.
     if (o.command == "demo" || o.resources.empty()) o.localBackend = true;
     return o;
