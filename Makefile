@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build demo test bench format clean
+.PHONY: all deps configure build build-demo demo test bench format clean
 
 all: build
 
@@ -16,8 +16,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The demo needs only the program; the tests and benchmarks are built by `make test` and `make bench`.
+build-demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zelto
+
 # The demo's pictures of the screen go into one folder, named at the end of the run.
-demo: build
+demo: build-demo
 	@rm -rf $(BUILD)/snapshots
 	@$(BUILD)/app/zelto demo --pretty --snapshots $(BUILD)/snapshots
 

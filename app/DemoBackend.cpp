@@ -28,14 +28,30 @@ engine::Result<void> WriteResource(const fs::path& file, const std::string& text
 
 }  // namespace
 
-engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& simData, const fs::path& resources) {
+static int StoredPort(const fs::path& data) {
+    std::ifstream in(data / DemoBackend::kPortFile);
+    int port = 0;
+    if (!(in >> port) || port <= 0 || port > 65535) return 0;
+    return port;
+}
+
+engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& simData, const fs::path& resources,
+                                                                const fs::path& data) {
     auto pair = sim::Backend::MakeKeyPair();
     sim::BackendOptions options;
     options.dataFolder = simData;
     options.password = pair.password;
     options.salt = pair.salt;
+    int stored = StoredPort(data);
+    options.port = stored;
     auto backend = std::make_unique<sim::Backend>(options);
     if (auto started = backend->Start(); !started) return started.error();
+    if (backend->port() != stored) {
+        // A new address: a catalogue cached with the old one must not be taken as current.
+        if (stored != 0) backend->NewCatalogueVersions();
+        std::string port = std::to_string(backend->port()) + "\n";
+        if (auto r = WriteResource(data / kPortFile, port); !r) return r.error();
+    }
 
     if (auto r = WriteResource(resources / "kp.txt", sim::Backend::KeyPairResource(pair)); !r) return r.error();
     if (auto r = WriteResource(resources / "backendurls.txt", backend->BackendUrlsResource()); !r) return r.error();
@@ -52,9 +68,9 @@ engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& 
 }
 
 engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::StartIf(bool wanted, const fs::path& simData,
-                                                                  const fs::path& resources) {
+                                                                  const fs::path& resources, const fs::path& data) {
     if (!wanted) return std::unique_ptr<DemoBackend>();
-    return Start(simData, resources);
+    return Start(simData, resources, data);
 }
 
 DemoBackend::~DemoBackend() {
@@ -84,10 +100,13 @@ LoadTrace::LoadTrace(engine::Engine& engine, sim::Trace& trace, DemoBackend* bac
     backend_->backend().OnRequest([context, alive, t](const std::string& method, const std::string& path, int status) {
         auto main = context.lock();
         if (!main || !*alive) return;
-        main->Post([alive, t, method, path, status] {
-            if (!*alive) return;
-            t->Emit("request", {{"method", method}, {"path", path}, {"status", static_cast<int64_t>(status)}});
-        });
+        // Requests of one frame reach the server in any order; the trace lists them by path.
+        main->PostSorted(
+            [alive, t, method, path, status] {
+                if (!*alive) return;
+                t->Emit("request", {{"method", method}, {"path", path}, {"status", static_cast<int64_t>(status)}});
+            },
+            path + " " + method);
     });
 }
 

@@ -22,12 +22,19 @@ namespace zelto::app {
 
 class DemoBackend {
 public:
-    // Starts the back end over `simData` (sim/data) and writes the resources into `resources`.
+    // Starts the back end over `simData` (sim/data) and writes the resources into `resources`. The port
+    // is kept with the app's data folder `data` and taken again by the next run on that folder, since the
+    // catalogue the app caches there names its addresses.
     static engine::Result<std::unique_ptr<DemoBackend>> Start(const std::filesystem::path& simData,
-                                                              const std::filesystem::path& resources);
+                                                              const std::filesystem::path& resources,
+                                                              const std::filesystem::path& data);
     // The same when `wanted` (`zelto demo`), else no back end (null) and nothing written.
     static engine::Result<std::unique_ptr<DemoBackend>> StartIf(bool wanted, const std::filesystem::path& simData,
-                                                                const std::filesystem::path& resources);
+                                                                const std::filesystem::path& resources,
+                                                                const std::filesystem::path& data);
+
+    // The file in the data folder that keeps the port.
+    static constexpr const char* kPortFile = "zelto-backend-port.txt";
     ~DemoBackend();
 
     sim::Backend& backend() { return *backend_; }

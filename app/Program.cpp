@@ -6,8 +6,9 @@
 #include "app/ScreenSnapshots.h"
 #include "app/SessionHooks.h"
 #include "catalogue/RijndaelManagedEncryption.h"
-#include "catalogue/WorkerThreads.h"
 #include "core/SoundManager.h"
+#include "core/SplashBehaviour.h"
+#include "core/TilkController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/HttpClient.h"
@@ -19,10 +20,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
 #include <vector>
+
+#include <pthread.h>
+#include <signal.h>
 
 #ifndef ZELTO_SIM_DIR
 #define ZELTO_SIM_DIR "sim"
@@ -39,67 +47,143 @@ struct Options {
     bool pretty = false;
     bool verbose = false;
     bool localBackend = false;
+    bool help = false;
 };
 
-void Usage() {
-    std::cerr
-        << "usage: zelto demo [--snapshots DIR] [--pretty] [--verbose]\n"
-           "       zelto run --script FILE [--resources DIR [--local-backend]] [--data DIR] [--snapshots DIR]\n"
-           "                 [--pretty] [--verbose]\n";
-}
+constexpr const char* kUsage =
+    "usage: zelto demo [--data DIR] [--snapshots DIR] [--pretty] [--verbose]\n"
+    "       zelto run --script FILE [--resources DIR [--local-backend]] [--data DIR] [--snapshots DIR]\n"
+    "                 [--pretty] [--verbose]\n"
+    "       zelto --help | zelto run --help\n"
+    "\n"
+    "  demo             plays the demo session against the built-in back end\n"
+    "  run              plays FILE against the back end named in DIR (\"backendurls\", \"kp\"), or the\n"
+    "                   built-in one without --resources or with --local-backend (DIR is then copied,\n"
+    "                   never changed)\n"
+    "  --data DIR       the app's data folder, kept across runs (a fresh one when not given)\n"
+    "  --snapshots DIR  writes the phone's screen as PNG at every view change and each snapshot line\n"
+    "  --pretty         the trace as aligned text instead of JSON Lines\n"
+    "  --verbose        also the log's information lines\n"
+    "\n"
+    "script verbs, one a line (\"#\" starts a comment outside quotes; durations such as 2s, 500ms, 1m):\n"
+    "  wait DURATION                     until view NAME DURATION      until scan STATE DURATION\n"
+    "  tap NAME                          hold NAME DURATION            type NAME \"text\"\n"
+    "  swipe NAME DX DY DURATION         scroll NAME DY                shake\n"
+    "  back                              place PRODUCTID               deeplink \"openproduct: ID\"\n"
+    "  camera look YAW PITCH DURATION    camera move DX DY DZ DURATION camera cover DURATION\n"
+    "  tracking lost DURATION            pause                         resume\n"
+    "  answer yes|no|ok|close            (the native dialog shown last)\n"
+    "  snapshot NAME                     (a picture of the screen, with --snapshots)\n"
+    "  quit\n";
 
-std::optional<Options> Parse(int argc, char** argv) {
-    if (argc < 2) return std::nullopt;
+// What is wrong with the command line, for a message and exit code 2.
+struct UsageError {
+    std::string message;
+};
+
+std::variant<Options, UsageError> Parse(int argc, char** argv) {
     Options o;
+    if (argc < 2) return UsageError{"no command given"};
     o.command = argv[1];
+    if (o.command == "--help" || o.command == "-h" || o.command == "help") {
+        o.help = true;
+        return o;
+    }
+    if (o.command != "run" && o.command != "demo") return UsageError{"unknown command " + o.command};
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        auto next = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        if (a == "--pretty") {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--pretty") {
             o.pretty = true;
         } else if (a == "--verbose") {
             o.verbose = true;
-        } else if (a == "--local-backend") {
+        } else if (a == "--local-backend" && o.command == "run") {
             o.localBackend = true;
-        } else if (a == "--snapshots") {
-            auto v = next();
-            if (!v) return std::nullopt;
-            o.snapshots = *v;
-        } else if (a == "--resources" || a == "--data" || a == "--script") {
-            auto v = next();
-            if (!v) return std::nullopt;
-            (a == "--resources" ? o.resources : a == "--data" ? o.data : o.script) = *v;
+        } else if (a == "--data" || a == "--snapshots" || ((a == "--resources" || a == "--script") && o.command == "run")) {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return UsageError{a + " needs a value"};
+            (a == "--resources" ? o.resources : a == "--data" ? o.data : a == "--snapshots" ? o.snapshots : o.script) = argv[++i];
+        } else if (a.starts_with("-")) {
+            return UsageError{"unknown option " + a + " for zelto " + o.command};
         } else {
-            return std::nullopt;
+            return UsageError{"unexpected argument " + a + " for zelto " + o.command};
         }
     }
-    if (o.command == "run" && o.script.empty()) return std::nullopt;
+    if (o.help) return o;
+    if (o.command == "run" && o.script.empty()) return UsageError{"zelto run needs --script FILE"};
     // The demo, and a run given no resources of its own, play against the built-in back end.
     if (o.command == "demo" || o.resources.empty()) o.localBackend = true;
-    if (o.command != "run" && o.command != "demo") return std::nullopt;
     return o;
 }
 
-// A fresh folder for one demo run, removed when the run ends.
-class ScratchDir {
+// Folders the program makes for one run. They are removed when the run ends, and also when it is
+// interrupted: SIGINT and SIGTERM are taken by a thread of their own, which removes them and ends the
+// process (the signals are blocked everywhere else, so no other thread sees them).
+class ScratchFolders {
 public:
-    explicit ScratchDir(const std::string& label) {
+    static ScratchFolders& Instance() {
+        static ScratchFolders folders;
+        return folders;
+    }
+
+    // Call before any other thread starts, so every thread inherits the blocked signals. Once a process.
+    void CatchInterrupts() {
+        std::call_once(catching_, [] { Catch(); });
+    }
+
+    fs::path Make(const std::string& label) {
         std::random_device rd;
-        path_ = fs::temp_directory_path() / ("zelto-" + label + "-" + std::to_string(rd()));
-        fs::create_directories(path_);
+        fs::path path = fs::temp_directory_path() / ("zelto-" + label + "-" + std::to_string(rd()));
+        fs::create_directories(path);
+        std::lock_guard lock(mutex_);
+        paths_.push_back(path);
+        return path;
     }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
+
+    void RemoveAll() {
+        std::lock_guard lock(mutex_);
+        for (const auto& path : paths_) {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+        paths_.clear();
     }
-    const fs::path& path() const { return path_; }
 
 private:
-    fs::path path_;
+    static void Catch() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        std::thread([set] {
+            int signal = 0;
+            if (sigwait(&set, &signal) != 0) return;
+            Instance().RemoveAll();
+            std::_Exit(128 + signal);
+        }).detach();
+    }
+
+    std::once_flag catching_;
+    std::mutex mutex_;
+    std::vector<fs::path> paths_;
 };
+
+// Removes the run's scratch folders when the run ends normally.
+struct ScratchCleanup {
+    ~ScratchCleanup() { ScratchFolders::Instance().RemoveAll(); }
+};
+
+// An error for a resources folder that is missing or not a folder, or empty when it must name the back
+// end itself; the app needs its files.
+std::optional<std::string> CheckResources(const fs::path& dir, bool localBackend) {
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) return "the resources folder " + dir.string() + " does not exist";
+    if (!fs::is_directory(dir, ec)) return "the resources folder " + dir.string() + " is not a folder";
+    if (!localBackend && fs::is_empty(dir, ec))
+        return "the resources folder " + dir.string() + " is empty: it names no back end";
+    return std::nullopt;
+}
 
 // A short silent clip for every sound effect, so that fresh resources hold what the app plays.
 void WriteDemoSounds(const fs::path& resources) {
@@ -128,12 +212,12 @@ void WriteDemoSounds(const fs::path& resources) {
     }
 }
 
-int Play(const Options& o, const fs::path& resources, const fs::path& data, const fs::path& script) {
+int Play(const Options& o, const fs::path& resources, const fs::path& data, const std::string& script) {
     sim::Trace trace(std::cout, o.pretty);
     engine::EngineConfig config;
     config.dataPath = data;
     config.resourcesPath = resources;
-    auto demo = DemoBackend::StartIf(o.localBackend, fs::path(ZELTO_SIM_DIR) / "data", resources);
+    auto demo = DemoBackend::StartIf(o.localBackend, fs::path(ZELTO_SIM_DIR) / "data", resources, data);
     if (!demo) {
         std::cerr << "zelto: " << demo.error().message << "\n";
         return 1;
@@ -141,9 +225,15 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
     // Each run has its own deployment: the cipher's key pair is read again from this run's resources.
     Ruvo::Home::Domain::Encryption::RijndaelManagedEncryption::ResetKeyPair();
     engine::Engine engine(config);
-    // Network requests and the load's workers take a moment, not a stretch of simulated time, and a
-    // run does not depend on how fast the machine is.
-    engine.HoldClockWhile([] { return platform::HttpClient::InFlight() > 0 || WorkerThreads::Running() > 0; });
+    // An outside back end is no simulation: while it is asked, or the app waits to ask it again, the
+    // clock keeps to real time, so the server sees the app's pauses as they are.
+    if (!o.localBackend) {
+        engine.PaceToRealTimeWhile([&engine] {
+            auto* splash = TilkController::instance ? TilkController::instance->splash.get() : nullptr;
+            return engine.syncContext()->Busy() > 0 || engine.timers().Pending() > 0 ||
+                   (splash && splash->IsInvoking("DownloadProducts"));
+        });
+    }
 
     LogTrace logs(trace, o.verbose);
     BuildSceneAR(engine);
@@ -157,7 +247,11 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
     ScreenSnapshots snapshots(engine, trace, o.snapshots);
     snapshots.Register(runner);
 
-    auto result = runner.RunFile(script);
+    if (auto checked = runner.Check(script); !checked) {
+        std::cerr << "zelto: " << checked.error().message << "\n";
+        return 2;
+    }
+    auto result = runner.RunText(script);
     if (!o.snapshots.empty()) {
         snapshots.Flush();
         std::cerr << "zelto: " << snapshots.written() << " snapshots in " << fs::absolute(o.snapshots).string()
@@ -174,19 +268,60 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
-    auto options = Parse(argc, argv);
-    if (!options) {
-        Usage();
+    auto parsed = Parse(argc, argv);
+    if (auto* error = std::get_if<UsageError>(&parsed)) {
+        std::cerr << "zelto: " << error->message << "\n" << kUsage;
         return 2;
     }
-    // Folders not given are fresh ones for this run.
-    ScratchDir resources("resources"), data("data");
-    if (options->resources.empty()) WriteDemoSounds(resources.path());
-    const fs::path& resourcesDir = options->resources.empty() ? resources.path() : options->resources;
-    const fs::path& dataDir = options->data.empty() ? data.path() : options->data;
-    fs::path script =
-        options->command == "run" ? options->script : fs::path(ZELTO_SIM_DIR) / "scripts" / "demo.session";
-    return Play(*options, resourcesDir, dataDir, script);
+    const auto& options = std::get<Options>(parsed);
+    if (options.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    fs::path scriptPath =
+        options.command == "run" ? options.script : fs::path(ZELTO_SIM_DIR) / "scripts" / "demo.session";
+    auto script = sim::SessionRunner::ReadScript(scriptPath);
+    if (!script) {
+        std::cerr << "zelto: " << script.error().message << "\n";
+        return 2;
+    }
+    if (!options.resources.empty()) {
+        if (auto problem = CheckResources(options.resources, options.localBackend)) {
+            std::cerr << "zelto: " << *problem << "\n";
+            return 2;
+        }
+    }
+
+    auto& scratch = ScratchFolders::Instance();
+    scratch.CatchInterrupts();
+    ScratchCleanup cleanup;
+    // Folders not given are fresh ones for this run. The built-in back end writes its resources, so it
+    // gets a copy of a folder the user gave, never the folder itself.
+    fs::path resourcesDir = options.resources;
+    if (options.resources.empty()) {
+        resourcesDir = scratch.Make("resources");
+        WriteDemoSounds(resourcesDir);
+    } else if (options.localBackend) {
+        resourcesDir = scratch.Make("resources");
+        std::error_code ec;
+        fs::copy(options.resources, resourcesDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                 ec);
+        if (ec) {
+            std::cerr << "zelto: the resources folder " << options.resources.string()
+                      << " could not be copied: " << ec.message() << "\n";
+            return 1;
+        }
+    }
+    fs::path dataDir = options.data.empty() ? scratch.Make("data") : options.data;
+    if (!options.data.empty()) {
+        std::error_code ec;
+        fs::create_directories(dataDir, ec);
+        if (!fs::is_directory(dataDir, ec)) {
+            std::cerr << "zelto: the data folder " << dataDir.string() << " is not a folder\n";
+            return 2;
+        }
+    }
+    return Play(options, resourcesDir, dataDir, *script);
 }
 
 }  // namespace zelto::app

@@ -3,21 +3,27 @@
 #include "app/GestureVerbs.h"
 #include "app/RoomsScene.h"
 #include "catalogue/LanguageController.h"
+#include "core/AddButton.h"
 #include "core/AlertController.h"
 #include "core/DeepLinkingManager.h"
 #include "core/FiniteStateMachine.h"
 #include "core/PopupBehaviour.h"
 #include "core/SoundManager.h"
 #include "engagement/ChatController.h"
+#include "engagement/iOSNativePopUp.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ProductObjectContainer.h"
 #include "platform/Analytics.h"
+#include "platform/NativePopup.h"
 #include "platform/SystemBrowser.h"
 #include "ui/InputField.h"
 #include "ui/RectTransform.h"
+
+#include <string>
+#include <utility>
 
 namespace zelto::app {
 namespace {
@@ -96,7 +102,14 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
         const auto& record = container.ProductObject();
         trace_.Emit("room", {{"event", "product added"}, {"product", record ? record->_productID : std::string()}});
     });
+    connections_ += AddButton::OnHoldStage.Subscribe([this](int second) {
+        trace_.Emit("press", {{"button", std::string("Add Button")}, {"stage", static_cast<int64_t>(second)}});
+    });
+    connections_ += AddButton::OnHoldReleased.Subscribe([this] {
+        trace_.Emit("press", {{"button", std::string("Add Button")}, {"stage", std::string("released")}});
+    });
     TraceOpenedURLs();
+    TraceDialogs();
     TraceRooms(trace_, connections_);
     if (auto* analytics = dynamic_cast<platform::RecordingAnalytics*>(&platform::Analytics::Instance())) {
         // The whole event map in the order it is sent.
@@ -113,6 +126,46 @@ void SessionHooks::TraceOpenedURLs() {
         connections_ += browser->OnOpen.Subscribe([this](const std::string& url) {
             trace_.Emit("url", {{"url", url}});
         });
+}
+
+// The native popup plug-in's dialogs as the user sees them: title, text and buttons. The first argument
+// of every call names the object that receives the answer.
+void SessionHooks::TraceDialogs() {
+    auto* popup = dynamic_cast<platform::RecordingNativePopup*>(&platform::NativePopup::Instance());
+    if (!popup) return;
+    connections_ += popup->OnCall.Subscribe([this](const platform::RecordingNativePopup::Call& call) {
+        const auto& a = call.args;
+        auto arg = [&](size_t i) { return i < a.size() ? a[i] : std::string(); };
+        if (call.method == "ShowDialogPopup") {
+            openDialog_ = "dialog";
+            trace_.Emit("dialog", {{"title", arg(1)}, {"message", arg(2)}, {"buttons", arg(3) + "|" + arg(4)}});
+        } else if (call.method == "ShowMessagePopup") {
+            openDialog_ = "message";
+            trace_.Emit("dialog", {{"title", arg(1)}, {"message", arg(2)}, {"buttons", arg(3)}});
+        } else {
+            std::string joined;
+            for (size_t i = 1; i < a.size(); ++i) joined += (joined.empty() ? "" : "|") + a[i];
+            trace_.Emit("dialog", {{"call", call.method}, {"args", joined}});
+        }
+    });
+}
+
+// `answer yes|no|ok|close`: the user's answer to the native dialog shown last.
+engine::Result<void> SessionHooks::Answer(const std::string& answer) {
+    auto* plugin = iOSNativePopUp::Instance;
+    if (!plugin || openDialog_.empty()) return engine::MakeError(engine::ErrorKind::NotFound, "no dialog is open");
+    std::string kind = std::exchange(openDialog_, {});
+    trace_.Emit("dialog", {{"answer", answer}});
+    if (kind == "dialog" && (answer == "yes" || answer == "no" || answer == "close")) {
+        plugin->OnDialogCallBack(answer == "yes" ? "0" : answer == "no" ? "1" : "-1");
+    } else if (kind == "message" && (answer == "ok" || answer == "close")) {
+        plugin->OnMessageCallBack(answer == "ok" ? "0" : "-1");
+    } else {
+        openDialog_ = kind;
+        return engine::MakeError(engine::ErrorKind::Invalid, "the open " + kind + " has no answer " + answer);
+    }
+    engine_.StepFrames(1);
+    return {};
 }
 
 std::string SessionHooks::CurrentViews() const {
@@ -194,6 +247,11 @@ void SessionHooks::Register(sim::SessionRunner& runner) {
         auto seconds = line.words.size() == 3 ? sim::SessionRunner::ParseDuration(line.words[2]) : std::nullopt;
         if (!seconds) return engine::MakeError(engine::ErrorKind::Invalid, "usage: hold NAME DURATION");
         return Touch(line.words[1], *seconds);
+    });
+    runner.AddVerb("answer", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
+        if (line.words.size() != 2)
+            return engine::MakeError(engine::ErrorKind::Invalid, "usage: answer yes|no|ok|close");
+        return Answer(line.words[1]);
     });
     // `back`: the phone's back key.
     runner.AddVerb("back", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {

@@ -35,6 +35,8 @@ public:
 private:
     // "url" lines for the addresses the system browser stand-in opens.
     void TraceOpenedURLs();
+    void TraceDialogs();
+    engine::Result<void> Answer(const std::string& answer);
     std::string CurrentViews() const;
     // Puts a finger on the named item for `seconds`, then lifts it.
     engine::Result<void> Touch(const std::string& name, double seconds);
@@ -42,6 +44,7 @@ private:
     engine::Engine& engine_;
     sim::Trace& trace_;
     engine::ConnectionSet connections_;
+    std::string openDialog_;  // "dialog" or "message" while a native one waits for its answer
 };
 
 }  // namespace zelto::app

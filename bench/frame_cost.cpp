@@ -15,7 +15,6 @@
 #include "app/SceneAR.h"
 #include "app/SessionHooks.h"
 #include "catalogue/RijndaelManagedEncryption.h"
-#include "catalogue/WorkerThreads.h"
 #include "engine/Engine.h"
 #include "engine/FrameProfiler.h"
 #include "engine/Object.h"
@@ -278,7 +277,7 @@ int main(int argc, char** argv) {
 
     std::ostringstream traceText;
     sim::Trace trace(traceText, false);
-    auto demo = zelto::app::DemoBackend::Start(fs::path(ZELTO_SIM_DIR) / "data", folder / "resources");
+    auto demo = zelto::app::DemoBackend::Start(fs::path(ZELTO_SIM_DIR) / "data", folder / "resources", folder / "data");
     if (!demo) return std::fprintf(stderr, "back end: %s\n", demo.error().message.c_str()), 1;
     zelto::Ruvo::Home::Domain::Encryption::RijndaelManagedEncryption::ResetKeyPair();
     engine::EngineConfig config;
@@ -287,8 +286,6 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         engine::Engine engine(config);
-        engine.HoldClockWhile(
-            [] { return platform::HttpClient::InFlight() > 0 || zelto::WorkerThreads::Running() > 0; });
         zelto::app::BuildSceneAR(engine);
         zelto::app::LoadTrace loadTrace(engine, trace, demo.value().get());
         zelto::app::SessionHooks hooks(engine, trace);

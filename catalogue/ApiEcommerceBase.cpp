@@ -1,6 +1,6 @@
 #include "catalogue/ApiEcommerceBase.h"
 
-#include "catalogue/WorkerThreads.h"
+#include "engine/Worker.h"
 #include "core/Debug.h"
 #include "core/TilkController.h"
 #include "engine/Application.h"
@@ -23,8 +23,8 @@ constexpr std::chrono::milliseconds kTimeout = 80s;
 
 // The answers' parsers; each answer gets a thread of its own, and the threads still running are joined
 // when the program ends.
-WorkerThreads& Parsers() {
-    static WorkerThreads parsers;
+engine::WorkerGroup& Parsers() {
+    static engine::WorkerGroup parsers;
     return parsers;
 }
 
@@ -159,7 +159,7 @@ ApiEcommerceBase::RequestPtr ApiEcommerceBase::Send(std::string url, platform::H
         }
         Debug::Log()("== Response: " + text);
         auto context = engine::MainThread::Current();
-        Parsers().Start(ThreadPriority::Normal, [done, context, status = answer->statusCode,
+        Parsers().Start(engine::ThreadPriority::Normal, [done, context, status = answer->statusCode,
                                                  statusText = answer->statusText, text = std::move(text)] {
             auto deliver = done->parse(status, statusText, text);
             // Through the main thread first: a worker never touches the hub, which may be going away.

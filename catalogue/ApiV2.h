@@ -17,7 +17,7 @@
 #include "catalogue/ProductModel.h"
 #include "catalogue/ProductStore.h"
 #include "catalogue/RuvoSettings.h"
-#include "catalogue/WorkerThreads.h"
+#include "engine/Worker.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/MainThread.h"
@@ -193,7 +193,7 @@ private:
     std::shared_ptr<FrontPage> _frontPage;
     std::unique_ptr<VisualSearchAPI> _visualSearch;
 
-    WorkerThreads workers_;  // last: joined before the rest goes
+    engine::WorkerGroup workers_;  // last: joined before the rest goes
 };
 
 }  // namespace zelto

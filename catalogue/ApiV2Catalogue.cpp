@@ -99,7 +99,7 @@ void ApiV2::LoadMainDataPart2(const std::string& path) {
     job->locale = _locale;
     job->assetsOnly = TilkController::LoadProductsWithAssetsOnly;
     job->writesAtRead = shared_->cacheWrites;
-    workers_.Start(ThreadPriority::Highest, [job] { CacheReader(job); });
+    workers_.Start(engine::ThreadPriority::Highest, [job] { CacheReader(job); });
 }
 
 void ApiV2::CacheReader(const std::shared_ptr<CatalogueJob>& job) {
@@ -294,7 +294,8 @@ void ApiV2::DoLoadData(const std::string& currentDataVersion) {
                 self->FireError(-1);
                 return;
             }
-            auto priority = self->shared_->reportEndAction ? ThreadPriority::Highest : ThreadPriority::BelowNormal;
+            auto priority = self->shared_->reportEndAction ? engine::ThreadPriority::Highest
+                                                           : engine::ThreadPriority::BelowNormal;
             self->workers_.Start(priority, [job, answer]() mutable { CatalogueReader(job, std::move(answer)); });
         },
         [weak, load](const std::string& message, int status, int) {

@@ -53,11 +53,13 @@ void AddButton::ExecuteLongPress(engine::Component*, int time) {
             if (hub && hub->Continuous() == 1) hub->SetContinuous(2);
             break;
         default:
-            break;
+            return;
     }
+    OnHoldStage.Raise(time);
 }
 
 void AddButton::ExecuteUpAfterHold(engine::Component*) {
+    OnHoldReleased.Raise();
     if (PortalInstantiator::instance) PortalInstantiator::instance->Cancel();
 }
 

@@ -13,6 +13,9 @@ namespace zelto {
 class AddButton : public IButtonActions {
 public:
     static inline engine::Event<void()> OnClick;
+    // Each stage of a hold (its second: 1, 2, 5, 10, 20) and the lift after a hold, as they happen.
+    static inline engine::Event<void(int)> OnHoldStage;
+    static inline engine::Event<void()> OnHoldReleased;
 
     void ExecuteClick(engine::Component* sender) override;
     void ExecuteLongPress(engine::Component* sender, int time) override;

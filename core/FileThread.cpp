@@ -5,18 +5,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace zelto {
 
 namespace {
-
-// Best effort: a thread that cannot lower its priority still writes.
-void LowerThreadPriority() {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-}
 
 bool WriteAll(const FileSaveItem& item) {
     std::ofstream out(item.filename, std::ios::binary | std::ios::trunc);
@@ -65,8 +56,8 @@ void FileThread::CheckNextFile() {
     FileSaveItem item = std::move(list.front());
     list.erase(list.begin());
     JoinWorker();  // the previous worker has set isDone and is ending
-    worker_ = std::thread([this, item = std::move(item)] {
-        LowerThreadPriority();
+    // Best effort: a thread that cannot lower its priority still writes.
+    worker_.Start(engine::ThreadPriority::Lowest, [this, item = std::move(item)] {
         bool ok = false;
         try {
             ok = WriteAll(item);
@@ -79,7 +70,7 @@ void FileThread::CheckNextFile() {
 }
 
 void FileThread::JoinWorker() {
-    if (worker_.joinable()) worker_.join();
+    worker_.JoinAll();
 }
 
 }  // namespace zelto

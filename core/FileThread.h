@@ -6,13 +6,13 @@
 // only `isDone` with the main thread.
 
 #include "engine/Component.h"
+#include "engine/Worker.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,7 +47,7 @@ public:
 private:
     void JoinWorker();
 
-    std::thread worker_;
+    engine::WorkerGroup worker_;
 };
 
 }  // namespace zelto

@@ -2,8 +2,7 @@
 
 // One view machine: State components on the machine's object and below it, keyed by class name, with an
 // optional table of allowed transitions. Exactly one registered state is enabled: the current one.
-// Switches run on the main thread; the delayed switch waits on a worker and comes back through the
-// main thread's synchronization context.
+// Switches run on the main thread; the delayed switch waits as a timer of the loop.
 
 #include "core/Debug.h"
 #include "core/FSMViewModel.h"
@@ -104,18 +103,13 @@ void FiniteStateMachine::SwitchState(T viewModel) {
 
 template <class S>
 void FiniteStateMachine::SwitchStateDelayed(int delayInMilliseconds, std::function<void()> onSwitch) {
-    auto context = engine::MainThread::Current();
-    auto clock = engine::Engine::Current().clock();
     engine::Ref<FiniteStateMachine> self(this);
-    std::thread([context, clock, self, delayInMilliseconds, onSwitch = std::move(onSwitch)]() mutable {
-        if (!clock->SleepFor(delayInMilliseconds / 1000.0, {})) return;
-        context->Post([self, onSwitch = std::move(onSwitch)] {
-            // The machine may have gone during the wait: then there is nothing to switch.
-            if (!self) return;
-            self->SwitchState(std::string(S::StaticTypeName()));
-            if (onSwitch) onSwitch();
-        });
-    }).detach();
+    engine::Engine::Current().timers().After(delayInMilliseconds / 1000.0, [self, onSwitch = std::move(onSwitch)] {
+        // The machine may have gone during the wait: then there is nothing to switch.
+        if (!self) return;
+        self->SwitchState(std::string(S::StaticTypeName()));
+        if (onSwitch) onSwitch();
+    });
 }
 
 }  // namespace zelto

@@ -35,7 +35,7 @@
 
 namespace zelto {
 
-TilkController::TilkController() : clock_(engine::Engine::Current().clock()) {}
+TilkController::TilkController() : timers_(engine::Engine::Current().sharedTimers()) {}
 
 TilkController::~TilkController() {
     StopTimers();
@@ -439,26 +439,11 @@ void TilkController::AddAction(std::function<void()> a) {
 }
 
 void TilkController::AddAction(std::function<void()> a, int timer) {
-    auto clock = clock_;
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::lock_guard lock(timersLock_);
-    // Finished timers are joined here, so the list stays as long as the waits in flight.
-    std::erase_if(timers_, [](Timer& t) { return t.done->load(); });
-    timers_.push_back(Timer{std::jthread([this, clock, done, timer, a = std::move(a)](std::stop_token stop) mutable {
-                                if (clock->SleepFor(timer / 1000.0, stop)) AddAction(std::move(a));
-                                *done = true;
-                            }),
-                            done});
+    timers_->After(timer / 1000.0, [this, a = std::move(a)]() mutable { AddAction(std::move(a)); }, this);
 }
 
 void TilkController::StopTimers() {
-    std::vector<Timer> timers;
-    {
-        std::lock_guard lock(timersLock_);
-        timers.swap(timers_);
-    }
-    for (auto& t : timers) t.thread.request_stop();
-    timers.clear();  // joins
+    timers_->CancelOwner(this);
 }
 
 void TilkController::ProcessAction() {

@@ -7,8 +7,8 @@
 // measures the camera's angle to the ground every 0.5 s.
 //
 // The main-thread action queue: any thread appends; the hub's fixed step runs the oldest action, one per
-// step. A delayed append waits on a timer thread of its own (on the engine clock) and then appends; the
-// hub stops and joins those threads when it goes, dropping what is still waiting.
+// step. A delayed append waits as a timer of the loop (on the engine clock) and then appends; the hub
+// cancels its timers when it goes, dropping what is still waiting.
 //
 // Scene singleton; everything but the queue's appends runs on the main thread.
 
@@ -19,6 +19,7 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Texture2D.h"
+#include "engine/Timers.h"
 #include "ui/FontAsset.h"
 
 #include <atomic>
@@ -27,7 +28,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ui {
@@ -237,7 +237,7 @@ public:
     // is not hexadecimal, gives the default colour.
     static engine::Color32 hexToColor(const std::string& hex);
 
-    // Any thread.
+    // Any thread. The delayed form appends once `timer` ms of engine time have passed.
     void AddAction(std::function<void()> a);
     void AddAction(std::function<void()> a, int timer);
     void ProcessAction();
@@ -267,13 +267,8 @@ private:
     std::atomic<bool> hasAction{false};
     std::mutex thisLock;
 
-    struct Timer {
-        std::jthread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::shared_ptr<engine::SharedClock> clock_;
-    std::mutex timersLock_;
-    std::vector<Timer> timers_;
+    // Delayed appends wait as timers of the loop, not as sleeping threads; they go with the hub.
+    std::shared_ptr<engine::Timers> timers_;
 };
 
 }  // namespace zelto

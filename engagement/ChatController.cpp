@@ -27,6 +27,9 @@
 
 #include <array>
 
+#include <string_view>
+#include <utility>
+
 namespace zelto {
 namespace {
 

@@ -44,6 +44,7 @@ Engine::Engine(EngineConfig config)
       scene_(std::make_unique<Scene>("Untitled")),
       sync_(std::make_shared<SyncContext>()),
       clock_(std::make_shared<SharedClock>(config_.simulatedClock)),
+      timers_(std::make_shared<Timers>(clock_)),
       prefs_(std::make_unique<PlayerPrefsStore>(config_.dataPath.empty() ? std::filesystem::path()
                                                                          : config_.dataPath / "playerprefs.txt")) {
     previous_ = g_current;
@@ -58,7 +59,7 @@ Engine::Engine(EngineConfig config)
 
 Engine::~Engine() {
     sync_->Close();
-    clock_->Shutdown();
+    timers_->Clear();
     routines_.clear();
     invokes_.clear();
     tweens_.Clear();
@@ -82,6 +83,7 @@ bool Engine::Running() {
 }
 
 Scene& Engine::NewScene(std::string name) {
+    timers_->Clear();
     routines_.clear();
     invokes_.clear();
     tweens_.Clear();
@@ -95,17 +97,22 @@ void Engine::LoadScene() {
     scene_->Load(Time::state().time);
 }
 
-void Engine::HoldClockWhile(std::function<bool()> pending, double maxRealSeconds) {
-    holdWhile_ = std::move(pending);
-    holdMaxSeconds_ = maxRealSeconds;
+void Engine::PaceToRealTimeWhile(std::function<bool()> paced) {
+    pacedWhile_ = std::move(paced);
 }
 
 void Engine::Step() {
-    if (config_.simulatedClock && holdWhile_) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(holdMaxSeconds_);
-        while (holdWhile_() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (config_.simulatedClock) {
+        using namespace std::chrono;
+        sync_->WaitIdle(duration_cast<steady_clock::duration>(duration<double>(config_.holdMaxRealSeconds)));
+        if (pacedWhile_ && pacedWhile_()) {
+            auto earliest =
+                lastFrameReal_ + duration_cast<steady_clock::duration>(duration<double>(config_.frameTime));
+            std::this_thread::sleep_until(earliest);
+        }
+        lastFrameReal_ = steady_clock::now();
     }
+    sync_->BeginFrame();
     auto& t = Time::state();
     double dt = config_.frameTime;
     if (!config_.simulatedClock) {
@@ -124,6 +131,7 @@ void Engine::Step() {
     scene_->RunStarts();
     // As a phone's player does, the app hears once at start that it is not paused.
     if (!std::exchange(startNotified_, true)) scene_->RunPause(false);
+    timers_->RunDue(clock_->Now());
     RunFixedSteps();
     sync_->Drain();
     scene_->RunUpdate();

@@ -1,19 +1,29 @@
 #pragma once
 
 // The running engine: the active scene, the clock and player loop, the main thread's synchronization
-// context, the routine and timed-call schedulers, the tween engine, stored settings and the folders.
-// One engine runs at a time (tests make one per case); components reach it through Engine::Current().
+// context, the loop's timers, the routine and timed-call schedulers, the tween engine, stored settings and
+// the folders. One engine runs at a time (tests make one per case); components reach it through
+// Engine::Current().
 //
-// One frame: Start of new behaviours, fixed steps (FixedUpdate, fixed-step routines), posted main-thread
-// work, Update, timed calls, routines, tweens, LateUpdate, end-of-frame routines, deferred destruction.
+// One frame: Start of new behaviours, due timers, fixed steps (FixedUpdate, fixed-step routines), posted
+// main-thread work, Update, timed calls, routines, tweens, LateUpdate, end-of-frame routines, deferred
+// destruction.
+//
+// The simulated clock's one rule: a frame does not begin while outside work is open on the engine's
+// synchronization context (worker jobs, network requests; see SyncContext::Work), each of which holds
+// the clock for at most holdMaxRealSeconds of real time. Such work so takes no simulated time, and a run
+// does not depend on how fast the machine is; work slower than that (a server that does not answer)
+// goes on while the clock runs.
 
 #include "engine/Clock.h"
 #include "engine/Component.h"
 #include "engine/MainThread.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Timers.h"
 #include "engine/Tween.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +40,7 @@ struct EngineConfig {
     double frameTime = 1.0 / 60.0;        // simulated frame length
     double fixedDeltaTime = 0.02;
     bool simulatedClock = true;
+    double holdMaxRealSeconds = 5.0;  // longest real time one piece of outside work holds the clock
 };
 
 class Engine {
@@ -55,10 +66,10 @@ public:
     // Steps until the predicate holds or `limitSeconds` of engine time have passed; true when it held.
     bool RunUntil(const std::function<bool()>& predicate, double limitSeconds);
 
-    // On the simulated clock, a frame waits (in real time, at most `maxRealSeconds`) while `pending`
-    // holds: outside work such as network requests then takes no simulated time, as on a phone it
-    // takes a moment rather than many frames.
-    void HoldClockWhile(std::function<bool()> pending, double maxRealSeconds = 5.0);
+    // On the simulated clock, while `paced` holds no frame begins sooner than its length of real time
+    // after the one before: a peer that is not simulated (an outside server) then sees the pauses the
+    // app takes as they are meant. Otherwise frames run as fast as the machine allows.
+    void PaceToRealTimeWhile(std::function<bool()> paced);
 
     void Pause(bool paused);
     bool paused() const { return paused_; }
@@ -69,6 +80,8 @@ public:
     PlayerPrefsStore& prefs() { return *prefs_; }
     const std::shared_ptr<SyncContext>& syncContext() const { return sync_; }
     const std::shared_ptr<SharedClock>& clock() const { return clock_; }
+    Timers& timers() { return *timers_; }
+    const std::shared_ptr<Timers>& sharedTimers() const { return timers_; }
 
     // Schedulers used by Behaviour.
     Coroutine StartRoutine(Behaviour& owner, Routine routine);
@@ -89,14 +102,15 @@ private:
     std::unique_ptr<Scene> scene_;
     std::shared_ptr<SyncContext> sync_;
     std::shared_ptr<SharedClock> clock_;
+    std::shared_ptr<Timers> timers_;
     std::unique_ptr<PlayerPrefsStore> prefs_;
     TweenEngine tweens_;
     std::vector<std::shared_ptr<RoutineEntry>> routines_;
     std::vector<std::shared_ptr<InvokeEntry>> invokes_;
     int64_t nextRoutineId_ = 1;
     double lastRealFrame_ = 0;
-    std::function<bool()> holdWhile_;
-    double holdMaxSeconds_ = 5.0;
+    std::function<bool()> pacedWhile_;
+    std::chrono::steady_clock::time_point lastFrameReal_;
     bool paused_ = false;
     bool startNotified_ = false;  // the scene's one "not paused" notification after its first starts
     bool quitRequested_ = false;

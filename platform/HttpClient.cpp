@@ -71,12 +71,6 @@ std::string UrlEncode(std::string_view text) {
     return out;
 }
 
-namespace {
-std::atomic<int> g_inFlight{0};
-}  // namespace
-
-int HttpClient::InFlight() { return g_inFlight.load(); }
-
 // ---- the client's worker ----
 
 struct HttpClient::Impl {
@@ -313,8 +307,7 @@ void HttpRequest::Send(std::shared_ptr<engine::SyncContext> context, HttpClient&
         std::lock_guard lock(mutex_);
         if (state_ != HttpState::Initial) return;
         state_ = HttpState::Queued;
-        ++g_inFlight;
-        context_ = std::move(context);
+        work_ = context->BeginWork();
         client_ = client.impl_;
     }
     client.impl_->Enqueue(shared_from_this());
@@ -341,11 +334,10 @@ void HttpRequest::MarkProcessing() {
 }
 
 void HttpRequest::Complete(HttpState state, std::optional<HttpResponse> response, std::string errorText) {
-    std::shared_ptr<engine::SyncContext> context;
+    engine::SyncContext::Work work;
     {
         std::lock_guard lock(mutex_);
         if (IsDone(state_)) return;
-        if (state_ != HttpState::Initial) --g_inFlight;
         // An abort asked for while the answer was on its way still wins: the caller has moved on.
         if (abortRequested_) {
             state = HttpState::Aborted;
@@ -355,10 +347,10 @@ void HttpRequest::Complete(HttpState state, std::optional<HttpResponse> response
         state_ = state;
         response_ = std::move(response);
         errorText_ = std::move(errorText);
-        context = std::move(context_);
+        work = std::move(work_);
     }
-    if (!context) return;
-    context->Post([self = shared_from_this()] {
+    if (!work.open()) return;
+    work.Post([self = shared_from_this()] {
         auto callback = std::move(self->onFinished_);
         self->onFinished_ = nullptr;
         self->onProgress_ = nullptr;  // also breaks cycles through captured handles
@@ -370,13 +362,8 @@ void HttpRequest::PostProgress(uint64_t received, uint64_t total) {
     progressReceived_ = received;
     progressTotal_ = total;
     if (progressPosted_.exchange(true)) return;  // the pending post will read the newest count
-    std::shared_ptr<engine::SyncContext> context;
-    {
-        std::lock_guard lock(mutex_);
-        context = context_;
-    }
-    if (!context) return;
-    context->Post([self = shared_from_this()] {
+    std::lock_guard lock(mutex_);
+    work_.Post([self = shared_from_this()] {
         self->progressPosted_ = false;
         if (self->onProgress_) self->onProgress_(self->progressReceived_, self->progressTotal_);
     });

@@ -2,7 +2,9 @@
 
 // HTTP for the whole app. A request is built on the caller's thread and sent; one background thread per
 // client runs every transfer (libcurl's multi interface) and posts progress and the completion to the
-// synchronization context captured at Send, so callers get them on the main thread. TLS peers are always
+// synchronization context captured at Send, so callers get them on the main thread; a request is open
+// work of that context from Send until its completion is posted (a simulated clock holds meanwhile, and
+// completions of one frame run in the order of sending). TLS peers are always
 // verified. Each request ends in exactly one completion with its final state, and, when an answer
 // arrived, the answer: status code, reason phrase, headers (lower-case names, in arrival order, repeated
 // ones such as "set-cookie" kept apart) and body.
@@ -66,10 +68,6 @@ public:
     static HttpClient& Shared();
 
     void ClearCache();
-
-    // Requests sent and not yet ended, over every client: lets a simulated run hold its clock while
-    // the network works.
-    static int InFlight();
 
     struct Impl;
 
@@ -163,7 +161,7 @@ private:
     bool abortRequested_ = false;
     std::string errorText_;
     std::optional<HttpResponse> response_;
-    std::shared_ptr<engine::SyncContext> context_;
+    engine::SyncContext::Work work_;
     std::weak_ptr<HttpClient::Impl> client_;
     std::atomic<bool> progressPosted_{false};
     std::atomic<uint64_t> progressReceived_{0};

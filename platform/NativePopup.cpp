@@ -20,6 +20,8 @@ void NativePopup::Install(std::shared_ptr<NativePopup> popup) {
 
 bool RecordingNativePopup::CallStatic(std::string_view method, const std::vector<std::string>& args) {
     calls_.push_back(Call{std::string(method), args});
+    Call made = calls_.back();  // a listener may make further calls
+    OnCall.Raise(made);
     return true;
 }
 

@@ -5,6 +5,8 @@
 // desktop: the stand-in installed by default records every call, and a test or the simulation answers
 // by calling the receiver's answer method itself. Main thread only.
 
+#include "engine/Event.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +31,8 @@ public:
         std::string method;
         std::vector<std::string> args;
     };
+    // Every call as it is made (the simulation's trace shows the dialogs).
+    engine::Event<void(const Call&)> OnCall;
 
     bool CallStatic(std::string_view method, const std::vector<std::string>& args) override;
     const std::vector<Call>& calls() const { return calls_; }

@@ -179,6 +179,10 @@ std::string Backend::BaseUrl() const {
     return server_->BaseUrl();
 }
 
+int Backend::port() const {
+    return server_->port();
+}
+
 std::vector<std::string> Backend::SettingsBaseUrls() const {
     std::vector<std::string> urls;
     for (auto base : paths::kSettingsBases) urls.push_back(BaseUrl() + std::string(base));
@@ -232,7 +236,8 @@ engine::Result<void> Backend::Start() {
     data_.emplace(std::move(data.value()));
 
     server_->SetFallback([this](const HttpServerRequest& request) { return Serve(request); });
-    auto port = server_->Start();
+    auto port = server_->Start("127.0.0.1", options_.port);
+    if (!port && options_.port != 0) port = server_->Start();
     if (!port) return port.error();
 
     const std::string base = BaseUrl();
@@ -313,6 +318,11 @@ void Backend::SetDataVersion(std::string_view locale, int version) {
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::lock_guard lock(mutex_);
     dataVersions_[key] = version;
+}
+
+void Backend::NewCatalogueVersions() {
+    std::lock_guard lock(mutex_);
+    for (auto& [locale, version] : dataVersions_) version += port();
 }
 
 std::optional<BackendFault> Backend::TakeFault(const std::string& path) {

@@ -63,6 +63,7 @@ struct BackendOptions {
     std::filesystem::path dataFolder;  // sim/data
     std::string password;              // the run's payload cipher password and salt
     std::string salt;
+    int port = 0;                    // the port to listen on when free; another free one otherwise
     std::optional<int> dataVersion;  // every market's catalogue version instead of the data's
     std::optional<int> appVersion;   // the lowest app build accepted instead of the data's
     bool maintenance = false;        // the settings carry the data's maintenance window
@@ -85,6 +86,7 @@ public:
     bool running() const;
 
     std::string BaseUrl() const;                        // "http://127.0.0.1:port"
+    int port() const;
     std::vector<std::string> SettingsBaseUrls() const;  // TRUNK, STAGING, PROD
     // The app's built-in resource "backendurls": Base64 of SettingsBaseUrls joined by ";".
     std::string BackendUrlsResource() const;
@@ -102,6 +104,9 @@ public:
     void ClearFaults();
     // One market's catalogue version from now on, as a back end that has published a new catalogue.
     void SetDataVersion(std::string_view locale, int version);
+    // Every market's catalogue version changes to one tied to this run's port: the catalogue's addresses
+    // changed with it, so a catalogue cached from another port is not current.
+    void NewCatalogueVersions();
 
     // The demo data, after Start.
     const BackendData& data() const { return *data_; }

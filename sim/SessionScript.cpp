@@ -1,6 +1,7 @@
 #include "sim/SessionScript.h"
 
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -42,7 +43,8 @@ std::optional<double> SessionRunner::ParseDuration(std::string_view text) {
         scale = 60, text.remove_suffix(1);
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0)
+        return std::nullopt;
     return value * scale;
 }
 
@@ -68,12 +70,76 @@ std::vector<std::string> SessionRunner::SplitWords(std::string_view line) {
     return words;
 }
 
-engine::Result<void> SessionRunner::RunFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
+engine::Result<std::string> SessionRunner::ReadScript(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        return MakeError(ErrorKind::Invalid, "the script " + file.string() + " is a folder, not a file");
+    std::ifstream in(file, std::ios::binary);
     if (!in) return MakeError(ErrorKind::Io, "cannot read the script " + file.string());
     std::stringstream text;
     text << in.rdbuf();
-    return RunText(text.str());
+    if (in.bad()) return MakeError(ErrorKind::Io, "cannot read the script " + file.string());
+    return text.str();
+}
+
+engine::Result<void> SessionRunner::RunFile(const std::filesystem::path& file) {
+    auto text = ReadScript(file);
+    if (!text) return text.error();
+    if (auto checked = Check(*text); !checked) return checked;
+    return RunText(*text);
+}
+
+namespace {
+
+// "inf", "nan" and the like, with or without a unit: numbers no wait can take.
+bool NotFinite(std::string_view word) {
+    for (std::string_view unit : {"ms", "s", "m"}) {
+        if (word.ends_with(unit)) {
+            word.remove_suffix(unit.size());
+            break;
+        }
+    }
+    double value = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return ec == std::errc() && end == word.data() + word.size() && !std::isfinite(value);
+}
+
+}  // namespace
+
+engine::Result<void> SessionRunner::Check(std::string_view text) const {
+    int number = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view raw = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        ++number;
+        auto words = SplitWords(raw.substr(0, CommentStart(raw)));
+        if (words.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            return MakeError(ErrorKind::Invalid, "script line " + std::to_string(number) + " \"" + std::string(raw) +
+                                                     "\": " + why);
+        };
+        if (!verbs_.contains(words[0])) return fail("unknown verb " + words[0]);
+        for (size_t i = 1; i < words.size(); ++i) {
+            if (NotFinite(words[i])) return fail("the duration " + words[i] + " is not a finite number");
+        }
+    }
+    return {};
+}
+
+size_t SessionRunner::CommentStart(std::string_view line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (quoted && line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == '#' && !quoted) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
 }
 
 engine::Result<void> SessionRunner::RunText(std::string_view text) {
@@ -84,8 +150,7 @@ engine::Result<void> SessionRunner::RunText(std::string_view text) {
         std::string_view raw = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() + 1 : end + 1;
         ++number;
-        auto hash = raw.find('#');
-        std::string_view content = raw.substr(0, hash);
+        std::string_view content = raw.substr(0, CommentStart(raw));
         ScriptLine line{number, std::string(raw), SplitWords(content)};
         if (line.words.empty()) continue;
         if (auto result = RunLine(line); !result)

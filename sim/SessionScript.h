@@ -38,7 +38,13 @@ public:
     void AddVerb(std::string name, Verb verb);
     void AddCondition(std::string name, Condition condition, Describe describe = nullptr);
 
+    // Reads, checks and plays a script file.
     engine::Result<void> RunFile(const std::filesystem::path& file);
+    // The whole text of a script file; an error for a folder or an unreadable file.
+    static engine::Result<std::string> ReadScript(const std::filesystem::path& file);
+    // Looks over a whole script before it plays: unknown verbs and numbers that are not finite ("inf",
+    // "nan") fail at once, naming the line.
+    engine::Result<void> Check(std::string_view text) const;
     engine::Result<void> RunText(std::string_view text);
     bool quit() const { return quit_; }
 
@@ -47,6 +53,8 @@ public:
 
     static std::optional<double> ParseDuration(std::string_view text);
     static std::vector<std::string> SplitWords(std::string_view line);
+    // Where a "#" comment begins, outside quotes; npos when there is none.
+    static size_t CommentStart(std::string_view line);
 
 private:
     engine::Result<void> RunLine(const ScriptLine& line);

@@ -44,7 +44,7 @@ protected:
         RijndaelManagedEncryption::ResetKeyPair();  // each back end here has a key pair of its own
         // The demo data beside the sources: tests/catalogue/../../sim/data.
         auto simData = fs::path(ZELTO_SIM_DIR) / "data";
-        auto started = app::DemoBackend::Start(simData, resources.path());
+        auto started = app::DemoBackend::Start(simData, resources.path(), data.path());
         if (!started) throw std::runtime_error(started.error().message);
         demo = std::move(started.value());
         demo->backend().OnRequest([this](const std::string&, const std::string& path, int) {
@@ -101,15 +101,14 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             engine->Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }
     bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
     void Settle() {
-        RunUntil([] { return false; }, 0.5);
+        engine->Advance(1);
         WebAPI::Instance().api->JoinWorkers();
-        RunUntil([] { return false; }, 0.2);
+        engine->Advance(0.2);
     }
     int Requests(const std::string& path) {
         std::lock_guard lock(mutex);
@@ -194,6 +193,22 @@ TEST_F(DemoBackendLoadTest, AMissingTranslationGivesTheDefaultLocalesTexts) {
     EXPECT_EQ(LanguageController::Instance()->LoadedLocale(), "en-us");
     EXPECT_EQ(LanguageController::Instance()->GetTranslation("generic_yesterday"), "#MISSING#generic_yesterday");
     EXPECT_EQ(Api().ApiLocale(), "de-de");
+}
+
+TEST_F(DemoBackendLoadTest, ALaterBackEndOnTheSameDataFolderKeepsItsAddressesValid) {
+    int port = demo->backend().port();
+    std::ifstream stored(data.path() / app::DemoBackend::kPortFile);
+    int kept = 0;
+    stored >> kept;
+    EXPECT_EQ(kept, port);
+    demo.reset();  // the first run ends
+
+    TempDataDir otherResources{"resources"};
+    auto simData = fs::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "data";
+    auto again = app::DemoBackend::Start(simData, otherResources.path(), data.path());
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(again.value()->backend().port(), port) << "the cached catalogue names this port";
+    demo = std::move(again.value());
 }
 
 }  // namespace

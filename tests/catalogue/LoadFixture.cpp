@@ -230,7 +230,6 @@ bool LoadFixture::RunUntil(const std::function<bool()>& done, double realSeconds
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         engine_->Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
@@ -239,10 +238,10 @@ bool LoadFixture::RunUntilEvent(const std::string& event, double realSeconds) {
     return RunUntil([&] { return CountEvent(event) > 0; }, realSeconds);
 }
 
-void LoadFixture::Settle(double realSeconds) {
-    RunUntil([] { return false; }, realSeconds);
+void LoadFixture::Settle(double seconds) {
+    engine_->Advance(seconds);
     Api().JoinWorkers();
-    RunUntil([] { return false; }, 0.2);
+    engine_->Advance(0.2);
 }
 
 size_t LoadFixture::CountEvent(const std::string& event) const {

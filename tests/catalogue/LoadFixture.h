@@ -73,8 +73,8 @@ protected:
     // Steps the engine until the predicate holds, bounded in real time.
     bool RunUntil(const std::function<bool()>& done, double realSeconds = 20);
     bool RunUntilEvent(const std::string& event, double realSeconds = 20);
-    // Steps on for a while (real time), for what should not happen, and lets the workers end.
-    void Settle(double realSeconds = 1);
+    // Steps on for a while of simulated time, for what should not happen, and lets the workers end.
+    void Settle(double seconds = 1);
 
     ApiV2& Api();
     TilkController* Hub() { return hub_; }

@@ -226,7 +226,7 @@ TEST_F(FiniteStateMachineTest, DelayedSwitchOfADestroyedMachineTouchesNothing) {
     fsm->SwitchStateDelayed<LiveViewT>(100);
     s.scene().Destroy(fsm->gameObject());
     s.StepFrames(1);
-    s.RunUntilReal([] { return false; }, 0.2);  // the post arrives and finds no machine
+    s.Advance(1);  // the timer ends and finds no machine
     EXPECT_EQ(s.scene().Find("FSM"), nullptr);
 }
 

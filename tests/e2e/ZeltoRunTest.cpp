@@ -49,7 +49,7 @@ TEST(ZeltoRunTest, TappingAnItemThatIsNotThereEndsTheRunWithItsLine) {
     auto script = scripts.Write("tap.session", "until view LiveView 30s\ntap Nowhere\n");
     std::string out;
     EXPECT_EQ(RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
-                        script.string()},
+                        script.string(), "--local-backend"},
                        out),
               1);
 }

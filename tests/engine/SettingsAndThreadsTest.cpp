@@ -84,30 +84,5 @@ TEST(MainThreadTest, PostAfterTheEngineHasGoneIsDropped) {
     EXPECT_FALSE(context->Post([] { FAIL(); }));
 }
 
-TEST(ClockTest, SleepOnTheSimulatedClockEndsWhenSimulatedTimeHasPassed) {
-    SteppedScene s;
-    s.Load();
-    auto clock = s.engine().clock();
-    std::atomic<bool> woke{false};
-    std::atomic<double> began{-1}, ended{-1};
-    std::jthread sleeper([&] {
-        began = clock->Now();
-        if (clock->SleepFor(2.0, {})) ended = clock->Now(), woke = true;
-    });
-    ASSERT_TRUE(s.RunUntilReal([&] { return woke.load(); }, 10));
-    EXPECT_GE(ended - began + 1e-9, 2.0);
-    EXPECT_LT(ended - began, 2.0 + 0.1);  // woken by the frame that reached the time, give or take a few
-}
-
-TEST(ClockTest, StopTokenEndsASleepEarly) {
-    SteppedScene s;
-    auto clock = s.engine().clock();
-    std::atomic<int> result{-1};
-    std::jthread sleeper([&](std::stop_token stop) { result = clock->SleepFor(100.0, stop) ? 1 : 0; });
-    sleeper.request_stop();
-    sleeper.join();
-    EXPECT_EQ(result, 0);
-}
-
 }  // namespace
 }  // namespace zelto::test

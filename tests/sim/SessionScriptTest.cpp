@@ -14,11 +14,19 @@ TEST(SessionScriptParsingTest, DurationsAndQuotedWords) {
         std::optional<double> seconds;
     };
     for (auto [text, seconds] : {Case{"2s", 2.0}, Case{"500ms", 0.5}, Case{"1.5", 1.5}, Case{"2m", 120.0},
-                                 Case{"-1s", std::nullopt}, Case{"soon", std::nullopt}, Case{"3x", std::nullopt}}) {
+                                 Case{"-1s", std::nullopt}, Case{"soon", std::nullopt}, Case{"3x", std::nullopt},
+                                 Case{"inf", std::nullopt}, Case{"infs", std::nullopt}, Case{"nan", std::nullopt},
+                                 Case{"nanms", std::nullopt}}) {
         EXPECT_EQ(sim::SessionRunner::ParseDuration(text), seconds) << text;
     }
     EXPECT_EQ(sim::SessionRunner::SplitWords(R"(type Search "white sofa" now)"),
               (std::vector<std::string>{"type", "Search", "white sofa", "now"}));
+    for (auto [line, at] : {std::pair<std::string_view, size_t>{"wait 1s # later", 8},
+                            {R"(type Search "#1 sofa" # yes)", 22},
+                            {R"(type Search "a \" # b")", std::string_view::npos},
+                            {"# all", 0}}) {
+        EXPECT_EQ(sim::SessionRunner::CommentStart(line), at) << line;
+    }
 }
 
 class SessionScriptTest : public ::testing::Test {
@@ -51,6 +59,16 @@ TEST_F(SessionScriptTest, UntilThatWaitsInVainNamesTheLineAndTheState) {
 
     ready = true;
     EXPECT_TRUE(runner.RunText("until flag 1s").ok());
+}
+
+TEST_F(SessionScriptTest, ACheckRefusesUnknownVerbsAndEndlessDurationsBeforeAnythingPlays) {
+    EXPECT_TRUE(runner.Check("wait 1s\nuntil flag \"# text\" 1s\nquit # done\n").ok());
+    EXPECT_EQ(runner.Check("wait 1s\nwait inf\n").error().message,
+              "script line 2 \"wait inf\": the duration inf is not a finite number");
+    EXPECT_EQ(runner.Check("until flag nan").error().message,
+              "script line 1 \"until flag nan\": the duration nan is not a finite number");
+    EXPECT_FALSE(runner.Check("wait 1s\ndance\n").ok());
+    EXPECT_EQ(engine::Time::frameCount(), 0) << "nothing ran";
 }
 
 TEST_F(SessionScriptTest, UnknownVerbsAndBadArgumentsFailClearly) {

@@ -1,7 +1,6 @@
 #include "tests/support/SteppedScene.h"
 
 #include <chrono>
-#include <thread>
 
 namespace zelto::test {
 
@@ -10,6 +9,8 @@ SteppedScene::SteppedScene(double frameTime) {
     config.dataPath = data_.path();
     config.resourcesPath = resources_.path();
     config.frameTime = frameTime;
+    // Local servers answer in moments; a test's deliberately slow answer should not cost it long.
+    config.holdMaxRealSeconds = 2;
     engine_ = std::make_unique<engine::Engine>(config);
     engine_->NewScene("AR");
 }
@@ -28,8 +29,7 @@ bool SteppedScene::RunUntilReal(const std::function<bool()>& predicate, double r
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        engine_->Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine_->Step();  // a frame waits by itself for open work (requests, workers)
     }
     return true;
 }

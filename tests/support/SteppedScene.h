@@ -38,7 +38,8 @@ public:
     bool RunUntil(const std::function<bool()>& predicate, double limitSeconds = 10) {
         return engine_->RunUntil(predicate, limitSeconds);
     }
-    // Steps in simulated time while real threads (HTTP, workers) do their work, bounded in real time.
+    // Steps until the predicate holds, bounded in real time: for work of real threads (HTTP, workers),
+    // for which each frame waits by the engine's own rule.
     bool RunUntilReal(const std::function<bool()>& predicate, double realSeconds = 10);
 
 private:

@@ -1,0 +1,64 @@
+#include "engine/Worker.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace engine {
+
+bool SetCurrentThreadPriority(ThreadPriority priority) {
+    int nice = 0;
+    switch (priority) {
+    case ThreadPriority::Lowest: nice = 19; break;
+    case ThreadPriority::BelowNormal: nice = 5; break;
+    case ThreadPriority::Normal: nice = 0; break;
+    case ThreadPriority::Highest: nice = -5; break;
+    }
+    auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    return ::setpriority(PRIO_PROCESS, tid, nice) == 0;
+}
+
+WorkerGroup::~WorkerGroup() {
+    JoinAll();
+}
+
+void WorkerGroup::Start(ThreadPriority priority, std::function<void()> job) {
+    Start(priority, std::move(job), MainThread::Current());
+}
+
+void WorkerGroup::Start(ThreadPriority priority, std::function<void()> job, std::shared_ptr<SyncContext> context) {
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto ticket = std::make_shared<SyncContext::Work>(context->BeginWork());
+    std::lock_guard lock(lock_);
+    // Ended workers are joined here, so the list stays as short as the work in flight.
+    std::erase_if(workers_, [](Worker& w) {
+        if (!*w.finished) return false;
+        w.thread.join();
+        return true;
+    });
+    ++*running_;
+    std::thread thread([priority, job = std::move(job), finished, ticket, running = running_] {
+        SetCurrentThreadPriority(priority);
+        {
+            ScopedOrder order(ticket->order());
+            job();
+        }
+        *finished = true;
+        --*running;
+        ticket->End();
+    });
+    workers_.push_back(Worker{std::move(thread), std::move(finished)});
+}
+
+void WorkerGroup::JoinAll() {
+    std::vector<Worker> workers;
+    {
+        std::lock_guard lock(lock_);
+        workers.swap(workers_);
+    }
+    for (auto& w : workers) {
+        if (w.thread.joinable()) w.thread.join();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#include "app/DemoBackend.h"
+#include "tests/e2e/ZeltoProcess.h"
+#include "tests/support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zelto::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A back end the program does not start itself: the demo's back end in this process, its resources handed
+// over with --resources and no --local-backend, as a server of someone else's would be.
+TEST(OutsideBackendTest, ReissuesReachTheServerAfterTheirRealPauseAndTheTraceShowsThem) {
+    TempDataDir resources("resources"), data("data"), scripts("scripts"), backendData("backend");
+    auto simData = fs::path(ZELTO_SOURCE_DIR) / "sim" / "data";
+    auto demo = app::DemoBackend::Start(simData, resources.path(), backendData.path());
+    ASSERT_TRUE(demo) << demo.error().message;
+    auto& backend = demo.value()->backend();
+    backend.SetFault("/prod/2", sim::BackendFault::Status(503, 2));
+    std::mutex mutex;
+    std::vector<std::pair<int, Clock::time_point>> settings;  // status and when it was answered
+    backend.OnRequest([&](const std::string&, const std::string& path, int status) {
+        std::lock_guard lock(mutex);
+        if (path == "/prod/2") settings.emplace_back(status, Clock::now());
+    });
+
+    auto script = scripts.Write("load.session", "until view LiveView 30s\nquit\n");
+    std::string out;
+    int code = RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
+                         script.string(), "--verbose"},
+                        out);
+    backend.OnRequest(nullptr);
+    ASSERT_EQ(code, 0) << out;
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(settings.size(), 3u);
+    EXPECT_EQ(settings[0].first, 503);
+    EXPECT_EQ(settings[1].first, 503);
+    EXPECT_EQ(settings[2].first, 200);
+    for (size_t i = 1; i < settings.size(); ++i)
+        EXPECT_GE(settings[i].second - settings[i - 1].second, std::chrono::milliseconds(3000)) << i;
+    auto reloads = LinesWith(out, "Try reload");
+    ASSERT_EQ(reloads.size(), 2u) << out;
+    // On the app's clock too: each failure arrives a frame after its request, the re-issue 3.0 s later.
+    auto t = [](const std::string& line) { return std::stod(line.substr(line.find("\"t\":") + 4)); };
+    EXPECT_NEAR(t(reloads[1]) - t(reloads[0]), 3.0 + 1.0 / 60, 1e-3);
+}
+
+}  // namespace
+}  // namespace zelto::test
