@@ -48,12 +48,14 @@ struct Options {
     bool verbose = false;
     bool localBackend = false;
     bool help = false;
+    std::string now, tz;  // the wall clock's start, a local time of the zone
 };
 
 constexpr const char* kUsage =
     "usage: zelto demo [--data DIR] [--snapshots DIR] [--pretty] [--verbose]\n"
     "       zelto run --script FILE [--resources DIR [--local-backend]] [--data DIR] [--snapshots DIR]\n"
     "                 [--pretty] [--verbose]\n"
+    "       both also: [--now \"YYYY-MM-DD HH:MM\"] [--tz ZONE]\n"
     "       zelto --help | zelto run --help\n"
     "\n"
     "  demo             plays the demo session against the built-in back end\n"
@@ -62,6 +64,8 @@ constexpr const char* kUsage =
     "                   never changed)\n"
     "  --data DIR       the app's data folder, kept across runs (a fresh one when not given)\n"
     "  --snapshots DIR  writes the phone's screen as PNG at every view change and each snapshot line\n"
+    "  --now TIME       starts the app's wall clock at that local time (\"YYYY-MM-DD HH:MM\")\n"
+    "  --tz ZONE        the IANA time zone of the wall clock (else the machine's)\n"
     "  --pretty         the trace as aligned text instead of JSON Lines\n"
     "  --verbose        also the log's information lines\n"
     "\n"
@@ -72,6 +76,8 @@ constexpr const char* kUsage =
     "  back                              place PRODUCTID               deeplink \"openproduct: ID\"\n"
     "  camera look YAW PITCH DURATION    camera move DX DY DZ DURATION camera cover DURATION\n"
     "  tracking lost DURATION            pause                         resume\n"
+    "  touch X Y                         drag X1 Y1 X2 Y2 DURATION     (screen pixels, from bottom left)\n"
+    "  twist DEGREES DURATION            pinch FACTOR DURATION         (two fingers about the centre)\n"
     "  answer yes|no|ok|close            (the native dialog shown last)\n"
     "  snapshot NAME                     (a picture of the screen, with --snapshots)\n"
     "  quit\n";
@@ -100,9 +106,12 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
             o.verbose = true;
         } else if (a == "--local-backend" && o.command == "run") {
             o.localBackend = true;
-        } else if (a == "--data" || a == "--snapshots" || ((a == "--resources" || a == "--script") && o.command == "run")) {
+        } else if (a == "--data" || a == "--snapshots" || a == "--now" || a == "--tz" || ((a == "--resources" || a == "--script") && o.command == "run")) {
             if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return UsageError{a + " needs a value"};
-            (a == "--resources" ? o.resources : a == "--data" ? o.data : a == "--snapshots" ? o.snapshots : o.script) = argv[++i];
+            if (a == "--now" || a == "--tz")
+                (a == "--now" ? o.now : o.tz) = argv[++i];
+            else
+                (a == "--resources" ? o.resources : a == "--data" ? o.data : a == "--snapshots" ? o.snapshots : o.script) = argv[++i];
         } else if (a.starts_with("-")) {
             return UsageError{"unknown option " + a + " for zelto " + o.command};
         } else {
@@ -212,11 +221,24 @@ void WriteDemoSounds(const fs::path& resources) {
     }
 }
 
+// The zone first, since the start is a local time of it.
+bool StartWallClock(const Options& o, engine::EngineConfig& config) {
+    if (!o.tz.empty() && !engine::WallClock::SetTimeZone(o.tz)) {
+        std::cerr << "zelto: unknown time zone \"" << o.tz << "\"\n";
+        return false;
+    }
+    if (o.now.empty()) return true;
+    config.wallClockStart = engine::WallClock::ParseLocal(o.now);
+    if (!config.wallClockStart) std::cerr << "zelto: --now wants \"YYYY-MM-DD HH:MM\", not \"" << o.now << "\"\n";
+    return config.wallClockStart.has_value();
+}
+
 int Play(const Options& o, const fs::path& resources, const fs::path& data, const std::string& script) {
     sim::Trace trace(std::cout, o.pretty);
     engine::EngineConfig config;
     config.dataPath = data;
     config.resourcesPath = resources;
+    if (!StartWallClock(o, config)) return 2;
     auto demo = DemoBackend::StartIf(o.localBackend, fs::path(ZELTO_SIM_DIR) / "data", resources, data);
     if (!demo) {
         std::cerr << "zelto: " << demo.error().message << "\n";

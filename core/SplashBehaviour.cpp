@@ -111,7 +111,7 @@ void SplashBehaviour::DownloadingProductsFinished(bool success) {
         if (placement) placement->AddLanguages();
         if (hub) hub->LoadGetStarted();
         if (Browse::instance) Browse::instance->SetupGroups();
-        ui::Canvas::ForceUpdateCanvases(gameObject().scene());
+        ui::Canvas::ForceUpdateCanvases();
         if (_shakeHandler) _shakeHandler->gameObject().SetActive(true);
         if (hub) hub->Blur(false, false);
         if (ForceReloadFromSettings()) {

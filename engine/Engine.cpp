@@ -45,6 +45,7 @@ Engine::Engine(EngineConfig config)
       sync_(std::make_shared<SyncContext>()),
       clock_(std::make_shared<SharedClock>(config_.simulatedClock)),
       timers_(std::make_shared<Timers>(clock_)),
+      wallClock_(std::make_unique<WallClock>(clock_)),
       prefs_(std::make_unique<PlayerPrefsStore>(config_.dataPath.empty() ? std::filesystem::path()
                                                                          : config_.dataPath / "playerprefs.txt")) {
     previous_ = g_current;
@@ -55,6 +56,7 @@ Engine::Engine(EngineConfig config)
     // Shaders, their global values and layer names belong to the scene's project, not to a process.
     Shader::ResetAll();
     LayerMask::ResetNames();
+    if (config_.wallClockStart) wallClock_->SetTo(*config_.wallClockStart);
 }
 
 Engine::~Engine() {
@@ -139,6 +141,7 @@ void Engine::Step() {
     RunRoutines(WaitKind::NextFrame);
     tweens_.Update(t.deltaTime, t.unscaledDeltaTime);
     scene_->RunLateUpdate();
+    willRenderCanvases.Raise();
     Camera::RenderFrame(*scene_);
     RunRoutines(WaitKind::EndOfFrame);
     scene_->ProcessDestroys();

@@ -6,8 +6,8 @@
 // Engine::Current().
 //
 // One frame: Start of new behaviours, due timers, fixed steps (FixedUpdate, fixed-step routines), posted
-// main-thread work, Update, timed calls, routines, tweens, LateUpdate, end-of-frame routines, deferred
-// destruction.
+// main-thread work, Update, timed calls, routines, tweens, LateUpdate, canvas layout (willRenderCanvases),
+// cameras, end-of-frame routines, deferred destruction.
 //
 // The simulated clock's one rule: a frame does not begin while outside work is open on the engine's
 // synchronization context (worker jobs, network requests; see SyncContext::Work), each of which holds
@@ -17,16 +17,19 @@
 
 #include "engine/Clock.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/MainThread.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Timers.h"
 #include "engine/Tween.h"
+#include "engine/WallClock.h"
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,7 @@ struct EngineConfig {
     double fixedDeltaTime = 0.02;
     bool simulatedClock = true;
     double holdMaxRealSeconds = 5.0;  // longest real time one piece of outside work holds the clock
+    std::optional<WallClock::TimePoint> wallClockStart;  // the wall clock's first reading; else the system's
 };
 
 class Engine {
@@ -76,12 +80,17 @@ public:
     void Quit();
     bool quitRequested() const { return quitRequested_; }
 
+    // Raised once a frame after LateUpdate, before the frame is drawn and end-of-frame routines run:
+    // where the UI toolkit brings its layout up to date.
+    Event<void()> willRenderCanvases;
+
     TweenEngine& tweens() { return tweens_; }
     PlayerPrefsStore& prefs() { return *prefs_; }
     const std::shared_ptr<SyncContext>& syncContext() const { return sync_; }
     const std::shared_ptr<SharedClock>& clock() const { return clock_; }
     Timers& timers() { return *timers_; }
     const std::shared_ptr<Timers>& sharedTimers() const { return timers_; }
+    WallClock& wallClock() { return *wallClock_; }
 
     // Schedulers used by Behaviour.
     Coroutine StartRoutine(Behaviour& owner, Routine routine);
@@ -103,6 +112,7 @@ private:
     std::shared_ptr<SyncContext> sync_;
     std::shared_ptr<SharedClock> clock_;
     std::shared_ptr<Timers> timers_;
+    std::unique_ptr<WallClock> wallClock_;
     std::unique_ptr<PlayerPrefsStore> prefs_;
     TweenEngine tweens_;
     std::vector<std::shared_ptr<RoutineEntry>> routines_;

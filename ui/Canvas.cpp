@@ -2,8 +2,7 @@
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
-#include "ui/AspectRatioFitter.h"
-#include "ui/LayoutGroup.h"
+#include "ui/LayoutRebuilder.h"
 #include "ui/RectTransform.h"
 
 namespace ui {
@@ -25,6 +24,10 @@ glm::vec2 Canvas::size() const {
     return glm::vec2(engine::Screen::width, engine::Screen::height) / scale;
 }
 
+void Canvas::ForceUpdateCanvases() {
+    LayoutRebuilder::RebuildPending();
+}
+
 void Canvas::SyncToScreen() {
     if (!isRootCanvas()) return;
     float scale = scaleFactor > 0 ? scaleFactor : 1;
@@ -34,15 +37,6 @@ void Canvas::SyncToScreen() {
     t.SetPosition(glm::vec3(screen * pivot, 0));
     t.SetRotation(glm::quat(1, 0, 0, 0));
     t.SetLocalScale(glm::vec3(scale, scale, 1));
-}
-
-void Canvas::ForceUpdateCanvases(engine::Scene& scene) {
-    for (auto* canvas : scene.FindObjectsOfType<Canvas>())
-        if (canvas->enabled()) canvas->SyncToScreen();
-    for (auto* group : scene.FindObjectsOfType<LayoutGroup>())
-        if (group->enabled()) group->SetLayout();
-    for (auto* fitter : scene.FindObjectsOfType<AspectRatioFitter>())
-        if (fitter->enabled()) fitter->SetLayout();
 }
 
 }  // namespace ui

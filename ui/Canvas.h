@@ -29,9 +29,8 @@ public:
     glm::vec2 size() const;
     // Puts a root canvas's transform over the screen; called before any layout is read.
     void SyncToScreen();
-    // Rebuilds now, rather than when next read, every canvas of the scene and the layout groups and
-    // fitters on them.
-    static void ForceUpdateCanvases(engine::Scene& scene);
+    // Lays out now whatever would be laid out before the frame is drawn.
+    static void ForceUpdateCanvases();
 };
 
 }  // namespace ui
