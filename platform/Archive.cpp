@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -156,15 +157,22 @@ private:
     fs::path path_;
 };
 
-// A file may replace a file, never a folder, and a folder may not stand where a file is: checked for
-// every entry before the first one moves, so a clash changes nothing in the folder.
-engine::Result<void> CheckPlaceable(const std::vector<PlannedEntry>& plan) {
-    for (const auto& entry : plan) {
+// A file may replace a file, never a folder; a folder may not stand where a file is, nor a file where an
+// entry needs a folder above it. Checked for every entry before the first one moves, so a clash changes
+// nothing in the folder.
+engine::Result<void> CheckPlaceable(const std::vector<PlannedEntry>& plan, const fs::path& root) {
+    auto inTheWay = [](const fs::path& path, bool wantDirectory) {
         std::error_code ec;
-        auto status = fs::symlink_status(entry.target, ec);
-        bool exists = !ec && fs::exists(status);
-        if (exists && entry.directory != fs::is_directory(status))
+        auto status = fs::symlink_status(path, ec);
+        return !ec && fs::exists(status) && wantDirectory != fs::is_directory(status);
+    };
+    for (const auto& entry : plan) {
+        if (inTheWay(entry.target, entry.directory))
             return MakeError(ErrorKind::Io, "zip: " + entry.target.string() + " is in the way");
+        for (fs::path above = entry.target.parent_path(); above != root && above.has_relative_path();
+             above = above.parent_path()) {
+            if (inTheWay(above, true)) return MakeError(ErrorKind::Io, "zip: " + above.string() + " is in the way");
+        }
     }
     return {};
 }
@@ -185,12 +193,13 @@ engine::Result<std::vector<fs::path>> Extract(ZipHandle archive, const fs::path&
         if (auto written = WriteEntry(archive.get(), entry, scratch->path() / entry.relative); !written)
             return written.error();
     }
-    if (auto placeable = CheckPlaceable(plan.value()); !placeable) return placeable.error();
+    if (auto placeable = CheckPlaceable(plan.value(), root); !placeable) return placeable.error();
     std::vector<fs::path> files;
+    std::set<fs::path> placed;  // a name the archive holds twice is unpacked once, the later entry's bytes
     for (const auto& entry : plan.value()) {
         if (entry.directory) {
             fs::create_directories(entry.target, ec);
-        } else {
+        } else if (placed.insert(entry.target).second) {
             fs::create_directories(entry.target.parent_path(), ec);
             if (!ec) fs::rename(scratch->path() / entry.relative, entry.target, ec);
             files.push_back(entry.target);

@@ -9,14 +9,12 @@
 
 namespace {
 
-void Rebuild(std::string_view json) {
+// Both kinds of rebuild are reached: with every product, or (odd lengths) only those with a model.
+void Rebuild(std::string_view json, bool assetsOnly) {
     auto catalogue = zelto::ParseCatalogue(json);
     if (!catalogue) return;
-    for (bool assetsOnly : {false, true}) {
-        auto copy = std::make_shared<zelto::AllDataBase>(*catalogue.value());
-        auto build = zelto::BuildProductStore(std::move(copy), assetsOnly);
-        (void)build;
-    }
+    auto build = zelto::BuildProductStore(std::move(catalogue.value()), assetsOnly);
+    (void)build;
 }
 
 }  // namespace
@@ -28,11 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0]) {
         case 'A': {
             auto json = zelto::CatalogueCache::DecodeAnswer(rest);
-            if (json) Rebuild({reinterpret_cast<const char*>(json->data()), json->size()});
+            if (json) Rebuild({reinterpret_cast<const char*>(json->data()), json->size()}, size % 2 == 1);
             break;
         }
         case 'J':
-            Rebuild(rest);
+            Rebuild(rest, size % 2 == 1);
             break;
         case 'F':
             (void)zelto::ParseFrontPage(rest);

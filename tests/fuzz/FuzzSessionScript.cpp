@@ -6,6 +6,7 @@
 #include "sim/Trace.h"
 #include "tests/fuzz/FuzzWorld.h"
 
+#include <cstdlib>
 #include <sstream>
 
 namespace {

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!text || text->empty() || text.value() == "null") return 0;
     RuvoSettings settings;
     if (!platform::FromJsonInto(text.value(), settings)) return 0;
-    for (const auto& market : settings.Locales) (void)settings.GetSettingLocale(market.LocaleName);
+    if (settings.Locales)
+        for (const auto& market : *settings.Locales) (void)settings.GetSettingLocale(market.LocaleName);
     (void)settings.GetSettingLocale();
     (void)platform::ToJson(settings);
     return 0;

@@ -186,15 +186,38 @@ TEST(ArchiveTest, ADamagedLaterEntryLeavesTheOldCopyAsItWas) {
     EXPECT_EQ(*written, (std::vector<fs::path>{target / "pp.html", target / "img" / "logo.png"}));
 }
 
-TEST(ArchiveTest, AFileWhereTheOldCopyHasAFolderChangesNothing) {
+TEST(ArchiveTest, AnEntryThatClashesWithTheOldCopyChangesNothing) {
+    struct Case {
+        const char* what;
+        bool oldImgIsFolder;
+        const char* entry;
+    } cases[] = {
+        {"a file where a folder is", true, "img"},
+        {"a folder needed where a file is", false, "img/logo.png"},
+    };
+    for (const auto& c : cases) {
+        zelto::test::TempDataDir dir;
+        fs::path target = dir.path() / "pp";
+        fs::create_directories(target);
+        if (c.oldImgIsFolder)
+            fs::create_directories(target / "img");
+        else
+            std::ofstream(target / "img") << "old file";
+        { std::ofstream(target / "pp.html") << "old page"; }
+        auto zip = ZipBuilder().Add("pp.html", "new page").Add(c.entry, "new bytes").Build();
+        EXPECT_FALSE(Archive::ExtractZip(zip, target)) << c.what;
+        EXPECT_EQ(ReadFile(target / "pp.html"), "old page") << c.what;
+        EXPECT_EQ(fs::is_directory(target / "img"), c.oldImgIsFolder) << c.what;
+    }
+}
+
+TEST(ArchiveTest, ANameHeldTwiceIsUnpackedOnceWithTheLaterBytes) {
     zelto::test::TempDataDir dir;
-    fs::path target = dir.path() / "pp";
-    fs::create_directories(target / "img");
-    { std::ofstream(target / "pp.html") << "old page"; }
-    auto zip = ZipBuilder().Add("pp.html", "new page").Add("img", "a file now").Build();
-    EXPECT_FALSE(Archive::ExtractZip(zip, target));
-    EXPECT_EQ(ReadFile(target / "pp.html"), "old page");
-    EXPECT_TRUE(fs::is_directory(target / "img"));
+    auto zip = ZipBuilder().Add("pp.html", "first").Add("pp.html", "second").Build();
+    auto written = Archive::ExtractZip(zip, dir.path() / "pp");
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_EQ(written->size(), 1u);
+    EXPECT_EQ(ReadFile(dir.path() / "pp" / "pp.html"), "second");
 }
 
 TEST(ArchiveTest, ExtractZipDoesNotFollowALinkOutOfTheFolder) {
