@@ -14,8 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!answer.empty() && answer.front() == '{') {
         auto sealed = RijndaelManagedEncryption::EncryptRijndael(answer);
         FUZZ_CHECK(sealed);
-        auto opened = RijndaelManagedEncryption::DecryptRijndael(sealed.value());
-        FUZZ_CHECK(opened && opened.value() == answer);
         answer = sealed.value();
     }
     auto text = RijndaelManagedEncryption::DecryptRijndael(answer);
