@@ -78,7 +78,7 @@ bool ParseRoomDate(std::string_view text, RoomClock::time_point& out) {
     std::time_t t = 0;
     if (at == text.size()) {
         fields.tm_isdst = -1;
-        t = RoomClock::to_time_t(engine::WallClock::FromLocal(fields));
+        t = engine::WallClock::LocalSeconds(fields);
     } else {
         int offsetMinutes = 0;
         if (text[at] == 'Z') {
@@ -94,6 +94,11 @@ bool ParseRoomDate(std::string_view text, RoomClock::time_point& out) {
         if (at != text.size()) return false;
         t = timegm(&fields) - static_cast<std::time_t>(offsetMinutes) * 60;
     }
+    // The clock counts nanoseconds in 64 bits (about 1678 to 2262): a date it cannot hold is damaged.
+    using std::chrono::seconds;
+    constexpr auto kFirst = std::chrono::duration_cast<seconds>(RoomClock::duration::min()).count() + 1;
+    constexpr auto kLast = std::chrono::duration_cast<seconds>(RoomClock::duration::max()).count() - 1;
+    if (t < kFirst || t > kLast) return false;
     out = RoomClock::from_time_t(t) + std::chrono::duration_cast<RoomClock::duration>(
                                           std::chrono::duration<int64_t, std::ratio<1, 10000000>>(ticks));
     return true;

@@ -161,7 +161,7 @@ public:
 
     std::function<void()> Bind(T* self, std::string_view name) const {
         for (auto& [n, m] : methods_)
-            if (n == name) return [self, m] { (self->*m)(); };
+            if (n == name) return [self, method = m] { (self->*method)(); };
         return {};
     }
 

@@ -81,7 +81,11 @@ std::tm WallClock::ToLocal(TimePoint t) {
 }
 
 WallClock::TimePoint WallClock::FromLocal(std::tm local) {
-    return std::chrono::system_clock::from_time_t(std::mktime(&local));
+    return std::chrono::system_clock::from_time_t(LocalSeconds(local));
+}
+
+std::time_t WallClock::LocalSeconds(std::tm local) {
+    return std::mktime(&local);
 }
 
 std::chrono::seconds WallClock::UtcOffset(TimePoint t) {

@@ -41,6 +41,8 @@ public:
     // of a local date and time (tm_isdst -1 lets the zone decide), and strftime of a local time.
     static std::tm ToLocal(TimePoint t);
     static TimePoint FromLocal(std::tm local);
+    // The same as seconds since the epoch, for a local time the clock's time point may not hold.
+    static std::time_t LocalSeconds(std::tm local);
     static std::chrono::seconds UtcOffset(TimePoint t);
     static std::string Format(TimePoint t, const char* format);
     static std::string FormatNow(const char* format) { return Format(Now(), format); }

@@ -4,10 +4,14 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -17,14 +21,16 @@ using engine::MakeError;
 namespace fs = std::filesystem;
 
 constexpr size_t kGzipTrailer = 8;
+constexpr size_t kMaxDeflateRatio = 1032;  // deflate never expands a byte into more than this
 
 // The size trailer is only a hint: it is taken modulo 2^32 and may be forged, so it is never allocated
-// blindly beyond the caller's bound.
+// blindly beyond the caller's bound, nor beyond what the input could inflate to at all.
 size_t FirstGuess(std::span<const uint8_t> gz, size_t maxOutput) {
     size_t hint = 0;
     if (gz.size() >= kGzipTrailer) {
         auto t = gz.data() + gz.size() - 4;
         hint = size_t{t[0]} | size_t{t[1]} << 8 | size_t{t[2]} << 16 | size_t{t[3]} << 24;
+        hint = std::min(hint, gz.size() * kMaxDeflateRatio);
     }
     size_t guess = std::max({hint, gz.size() * 4, size_t{4096}});
     return std::min(guess, maxOutput);
@@ -39,7 +45,8 @@ using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
 struct PlannedEntry {
     zip_uint64_t index;
-    fs::path target;
+    fs::path target;    // where it lands in the folder
+    fs::path relative;  // the same below the folder
     bool directory;
     zip_uint64_t size;
 };
@@ -86,28 +93,30 @@ engine::Result<std::vector<PlannedEntry>> PlanExtraction(zip_t* archive, const f
         zip_uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         total += size;
         if (total > maxTotal) return MakeError(ErrorKind::Parse, "zip: contents larger than allowed");
-        plan.push_back({static_cast<zip_uint64_t>(i), std::move(target.value()), directory, size});
+        fs::path relative = target.value().lexically_relative(root);
+        plan.push_back({static_cast<zip_uint64_t>(i), std::move(target.value()), std::move(relative), directory, size});
     }
     return plan;
 }
 
-engine::Result<void> WriteEntry(zip_t* archive, const PlannedEntry& entry) {
+// Writes one entry at `file` (below the scratch folder).
+engine::Result<void> WriteEntry(zip_t* archive, const PlannedEntry& entry, const fs::path& file) {
     std::error_code ec;
     if (entry.directory) {
-        fs::create_directories(entry.target, ec);
+        fs::create_directories(file, ec);
         if (ec) return MakeError(ErrorKind::Io, "zip: cannot create " + entry.target.string() + ": " + ec.message());
         return {};
     }
-    fs::create_directories(entry.target.parent_path(), ec);
+    fs::create_directories(file.parent_path(), ec);
     if (ec) return MakeError(ErrorKind::Io, "zip: cannot create " + entry.target.parent_path().string());
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(archive, entry.index, 0), &zip_fclose);
-    if (!file) return MakeError(ErrorKind::Parse, "zip: cannot open entry " + entry.target.filename().string());
-    std::ofstream out(entry.target, std::ios::binary | std::ios::trunc);
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> zipped(zip_fopen_index(archive, entry.index, 0), &zip_fclose);
+    if (!zipped) return MakeError(ErrorKind::Parse, "zip: cannot open entry " + entry.target.filename().string());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return MakeError(ErrorKind::Io, "zip: cannot write " + entry.target.string());
     char buffer[64 * 1024];
     zip_uint64_t written = 0;
     for (;;) {
-        zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        zip_int64_t n = zip_fread(zipped.get(), buffer, sizeof buffer);
         if (n < 0) return MakeError(ErrorKind::Parse, "zip: damaged entry " + entry.target.filename().string());
         if (n == 0) break;
         written += static_cast<zip_uint64_t>(n);
@@ -119,6 +128,55 @@ engine::Result<void> WriteEntry(zip_t* archive, const PlannedEntry& entry) {
     return {};
 }
 
+// A fresh folder beside the target, on the same file system, so the unpacked files can be renamed into
+// place; removed with whatever is left in it when the extraction ends.
+class ScratchFolder {
+public:
+    static engine::Result<ScratchFolder> Beside(const fs::path& root) {
+        static std::atomic<unsigned> counter{0};
+        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fs::path path = root.parent_path() / ("." + root.filename().string() + ".unpacking-" +
+                                                  std::to_string(stamp) + "-" + std::to_string(counter++));
+            std::error_code ec;
+            if (fs::create_directory(path, ec)) return ScratchFolder(path);
+            if (ec) return MakeError(ErrorKind::Io, "zip: cannot create a folder beside " + root.string());
+        }
+        return MakeError(ErrorKind::Io, "zip: cannot create a folder beside " + root.string());
+    }
+    ScratchFolder(ScratchFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    ScratchFolder& operator=(ScratchFolder&&) = delete;
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    explicit ScratchFolder(fs::path path) : path_(std::move(path)) {}
+    fs::path path_;
+};
+
+// A file may replace a file, never a folder; a folder may not stand where a file is, nor a file where an
+// entry needs a folder above it. Checked for every entry before the first one moves, so a clash changes
+// nothing in the folder.
+engine::Result<void> CheckPlaceable(const std::vector<PlannedEntry>& plan, const fs::path& root) {
+    auto inTheWay = [](const fs::path& path, bool wantDirectory) {
+        std::error_code ec;
+        auto status = fs::symlink_status(path, ec);
+        return !ec && fs::exists(status) && wantDirectory != fs::is_directory(status);
+    };
+    for (const auto& entry : plan) {
+        if (inTheWay(entry.target, entry.directory))
+            return MakeError(ErrorKind::Io, "zip: " + entry.target.string() + " is in the way");
+        for (fs::path above = entry.target.parent_path(); above != root && above.has_relative_path();
+             above = above.parent_path()) {
+            if (inTheWay(above, true)) return MakeError(ErrorKind::Io, "zip: " + above.string() + " is in the way");
+        }
+    }
+    return {};
+}
+
 engine::Result<std::vector<fs::path>> Extract(ZipHandle archive, const fs::path& folder, uint64_t maxTotal) {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -127,10 +185,26 @@ engine::Result<std::vector<fs::path>> Extract(ZipHandle archive, const fs::path&
     if (ec) return MakeError(ErrorKind::Io, "zip: bad target folder " + folder.string());
     auto plan = PlanExtraction(archive.get(), root, maxTotal);
     if (!plan) return plan.error();
-    std::vector<fs::path> files;
+
+    // Every entry is unpacked into scratch first: a damaged entry leaves the folder as it was.
+    auto scratch = ScratchFolder::Beside(root);
+    if (!scratch) return scratch.error();
     for (const auto& entry : plan.value()) {
-        if (auto written = WriteEntry(archive.get(), entry); !written) return written.error();
-        if (!entry.directory) files.push_back(entry.target);
+        if (auto written = WriteEntry(archive.get(), entry, scratch->path() / entry.relative); !written)
+            return written.error();
+    }
+    if (auto placeable = CheckPlaceable(plan.value(), root); !placeable) return placeable.error();
+    std::vector<fs::path> files;
+    std::set<fs::path> placed;  // a name the archive holds twice is unpacked once, the later entry's bytes
+    for (const auto& entry : plan.value()) {
+        if (entry.directory) {
+            fs::create_directories(entry.target, ec);
+        } else if (placed.insert(entry.target).second) {
+            fs::create_directories(entry.target.parent_path(), ec);
+            if (!ec) fs::rename(scratch->path() / entry.relative, entry.target, ec);
+            files.push_back(entry.target);
+        }
+        if (ec) return MakeError(ErrorKind::Io, "zip: cannot place " + entry.target.string() + ": " + ec.message());
     }
     return files;
 }
@@ -153,6 +227,8 @@ engine::Result<Buffer> Inflate(std::span<const uint8_t> gz, size_t maxOutput) {
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(libdeflate_alloc_decompressor(),
                                                                                         &libdeflate_free_decompressor);
     if (!d) return MakeError(ErrorKind::Io, "gzip: out of memory");
+    // Nothing at all is no gzip member, not an empty text.
+    if (gz.empty()) return MakeError(ErrorKind::Parse, "gzip: no data");
     Buffer out;
     size_t used = 0;
     while (!gz.empty()) {

@@ -2,7 +2,9 @@
 
 // gzip and zip, the two archive forms the back end sends. Inflating never trusts the size the archive
 // claims: the output grows up to a bound the caller gives. A zip is checked whole before anything is
-// written, and an entry that would land outside the target folder fails the whole extraction.
+// written, and an entry that would land outside the target folder fails the whole extraction. Entries
+// are unpacked into a scratch folder beside the target and moved into place only when every one of them
+// unpacked, so a damaged archive leaves the folder's files as they were.
 // Stateless; any thread.
 
 #include "engine/Result.h"
@@ -20,7 +22,8 @@ public:
     static constexpr size_t kDefaultMaxInflated = size_t{1} << 30;
     static constexpr uint64_t kDefaultMaxExtracted = uint64_t{1} << 30;
 
-    // Inflates a whole gzip buffer (concatenated members too). Output larger than maxOutput is a Parse error.
+    // Inflates a whole gzip buffer (concatenated members too). Empty input, damaged data and output larger
+    // than maxOutput are Parse errors.
     static engine::Result<std::vector<uint8_t>> Gunzip(std::span<const uint8_t> gz,
                                                        size_t maxOutput = kDefaultMaxInflated);
     // The same into a parser-padded buffer, for a text that is parsed next.

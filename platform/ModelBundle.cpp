@@ -23,11 +23,37 @@ namespace {
 using engine::ErrorKind;
 using engine::MakeError;
 
-constexpr int kMaxDepth = 64;  // nodes nest no deeper; a cycle in a broken file ends here too
+constexpr int kMaxDepth = 64;  // nodes nest no deeper; a bundle with deeper trees is refused
 
-// Pictures stay encoded until asked for: the bundle keeps the bytes, Texture2D decodes them.
-bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes,
-                    int size, void*) {
+// Whether `length` bytes from `offset` lie inside a buffer of `size` bytes, without overflowing.
+bool RangeInside(size_t offset, size_t length, size_t size) {
+    return offset <= size && length <= size - offset;
+}
+
+// Pictures stay encoded until asked for: the bundle keeps the bytes, Texture2D decodes them. The reader
+// hands over a picture's buffer view unchecked, so its range is checked here, against the model being
+// read (`user`), before a byte of it is touched.
+bool KeepImageBytes(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
+                    const unsigned char* bytes, int size, void* user) {
+    const auto* model = static_cast<const tinygltf::Model*>(user);
+    if (image->bufferView >= 0) {
+        bool inside = false;
+        if (model && static_cast<size_t>(image->bufferView) < model->bufferViews.size()) {
+            const auto& view = model->bufferViews[static_cast<size_t>(image->bufferView)];
+            inside = view.buffer >= 0 && static_cast<size_t>(view.buffer) < model->buffers.size() &&
+                     view.byteLength <= static_cast<size_t>(std::numeric_limits<int>::max()) &&
+                     RangeInside(view.byteOffset, view.byteLength,
+                                 model->buffers[static_cast<size_t>(view.buffer)].data.size());
+        }
+        if (!inside) {
+            if (err) *err += "image " + std::to_string(index) + " lies outside its buffer";
+            return false;
+        }
+    }
+    if (size < 0 || (size > 0 && !bytes)) {
+        if (err) *err += "image " + std::to_string(index) + " has no readable bytes";
+        return false;
+    }
     image->image.assign(bytes, bytes + size);
     image->width = -1;
     image->height = -1;
@@ -125,7 +151,7 @@ bool ViewOf(const tinygltf::Model& model, int index, int wantType, AccessorView&
     if (componentSize <= 0 || components <= 0) return false;
     size_t elementSize = static_cast<size_t>(componentSize) * static_cast<size_t>(components);
     size_t stride = view.byteStride ? view.byteStride : elementSize;
-    if (stride < elementSize || view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset ||
+    if (stride < elementSize || !RangeInside(view.byteOffset, view.byteLength, buffer.size()) ||
         a.byteOffset > view.byteLength)
         return false;
     if (a.count > 0 && view.byteLength - a.byteOffset < elementSize) return false;
@@ -236,6 +262,8 @@ std::optional<ModelBundle::ComponentFactory> FactoryFor(std::string_view type) {
 class ModelBundleReader {
 public:
     static engine::Result<void> Read(tinygltf::Model& model, ModelBundle& bundle) {
+        if (auto checked = CheckBufferViews(model); !checked) return checked.error();
+        if (auto checked = CheckNodeTree(model); !checked) return checked.error();
         bundle.defaultMaterial_ = std::make_shared<engine::Material>("Standard", "Default");
         for (const auto& m : model.materials) bundle.materials_.push_back(MaterialOf(m));
         for (const auto& mesh : model.meshes) {
@@ -271,6 +299,57 @@ public:
     }
 
 private:
+    // Every buffer view lies inside its buffer, and every accessor on a view inside that view, whether or
+    // not a mesh uses it: a bundle that points past its own bytes is broken as a whole.
+    static engine::Result<void> CheckBufferViews(const tinygltf::Model& model) {
+        for (size_t i = 0; i < model.bufferViews.size(); ++i) {
+            const auto& view = model.bufferViews[i];
+            if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model.buffers.size() ||
+                !RangeInside(view.byteOffset, view.byteLength,
+                             model.buffers[static_cast<size_t>(view.buffer)].data.size()))
+                return MakeError(ErrorKind::Parse, "bundle: buffer view " + std::to_string(i) +
+                                                       " lies outside its buffer");
+        }
+        for (size_t i = 0; i < model.accessors.size(); ++i) {
+            const auto& a = model.accessors[i];
+            if (a.bufferView < 0 || a.count == 0) continue;
+            AccessorView ignored;
+            if (a.sparse.isSparse || !ViewOf(model, static_cast<int>(i), a.type, ignored))
+                return MakeError(ErrorKind::Parse, "bundle: accessor " + std::to_string(i) +
+                                                       " lies outside its buffer view");
+        }
+        return {};
+    }
+
+    // The nodes form trees: no node is the child of two nodes (or twice of one), none is its own
+    // ancestor, and none lies deeper than kMaxDepth. Anything else would make every walk below
+    // exponential or endless.
+    static engine::Result<void> CheckNodeTree(const tinygltf::Model& model) {
+        const size_t count = model.nodes.size();
+        std::vector<int> parent(count, -1);
+        for (size_t i = 0; i < count; ++i) {
+            for (int c : model.nodes[i].children) {
+                if (c < 0 || static_cast<size_t>(c) >= count) continue;  // dropped when read
+                if (static_cast<size_t>(c) == i)
+                    return MakeError(ErrorKind::Parse, "bundle: node " + std::to_string(i) + " is its own child");
+                if (parent[static_cast<size_t>(c)] != -1)
+                    return MakeError(ErrorKind::Parse,
+                                     "bundle: node " + std::to_string(c) + " is a child more than once");
+                parent[static_cast<size_t>(c)] = static_cast<int>(i);
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            int depth = 0;
+            for (int up = parent[i]; up != -1; up = parent[static_cast<size_t>(up)]) {
+                if (static_cast<size_t>(up) == i)
+                    return MakeError(ErrorKind::Parse, "bundle: node " + std::to_string(i) + " is its own ancestor");
+                if (++depth > kMaxDepth)
+                    return MakeError(ErrorKind::Parse, "bundle: nodes nest deeper than " + std::to_string(kMaxDepth));
+            }
+        }
+        return {};
+    }
+
     static std::vector<int> Roots(const tinygltf::Model& model) {
         std::vector<int> roots;
         if (!model.scenes.empty()) {
@@ -373,7 +452,7 @@ engine::Result<std::shared_ptr<ModelBundle>> ModelBundle::LoadFromMemory(std::sp
     try {
         tinygltf::TinyGLTF loader;
         loader.SetFsCallbacks(NoFiles());
-        loader.SetImageLoader(&KeepImageBytes, nullptr);
+        loader.SetImageLoader(&KeepImageBytes, &model);
         if (!loader.LoadBinaryFromMemory(&model, &err, &warn, glb.data(), static_cast<unsigned int>(glb.size()))) {
             return MakeError(ErrorKind::Parse, "bundle: " + (err.empty() ? std::string("not a glTF binary") : err));
         }

@@ -6,8 +6,9 @@
 // character-set bundle). A model is built on demand as a tree of scene objects with shared meshes and
 // materials; the app components on its nodes come from node "extras"."components" and are made only from
 // a fixed table of known types, never run as code. A bundle never reads a file outside its own bytes:
-// external URIs are refused. Reading runs on any thread; building a model runs on the main thread; a
-// bundle is used by one thread at a time.
+// external URIs are refused, and so are views, accessors and pictures that reach past their buffer and
+// node graphs that are not plain trees of bounded depth. Reading runs on any thread; building a model
+// runs on the main thread; a bundle is used by one thread at a time.
 
 #include "engine/Mesh.h"
 #include "engine/Result.h"

@@ -175,6 +175,20 @@ TEST_F(RoomFileTest, DamagedFileIsKeptAsideAndTheAppStartsWithNoRooms) {
     EXPECT_TRUE(log.Contains("starting with no saved rooms")) << log.Dump();
 }
 
+TEST_F(RoomFileTest, ADateThatTheClockCannotHoldIsADamagedFile) {
+    RoomsContainer container;
+    container.AddRoom(std::make_shared<Room>(3));
+    std::string text = container.ToXml();
+    auto open = text.find("<_date>") + 7;
+    text.replace(open, text.find("</_date>") - open, "2300-01-01T00:00:00.0000000+00:00");
+    std::filesystem::create_directories(Room::RoomsFolder());
+    { std::ofstream(RoomsContainer::FilePath()) << text; }
+    LogCapture log;
+    EXPECT_TRUE(RoomsContainer::Deserialize()->Rooms.empty());
+    EXPECT_FALSE(std::filesystem::exists(RoomsContainer::FilePath())) << "kept aside, not read";
+    EXPECT_TRUE(log.Contains("The rooms file is damaged")) << log.Dump();
+}
+
 TEST_F(RoomFileTest, RewritingLeavesNoTemporaryFileBehind) {
     w.Place("g1", {0, 0, 1});
     w.rooms->Snapshot();
@@ -287,6 +301,15 @@ TEST(RoomTextTest, DateTextHasSevenFractionalDigitsAndTheOffsetAndReadsBack) {
     ASSERT_TRUE(ParseRoomDate(text, back));
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(back - t).count(), 0);
     EXPECT_FALSE(ParseRoomDate("27/12/2026", back));
+}
+
+TEST(RoomTextTest, DatesOutsideWhatTheClockHoldsAreDamaged) {
+    RoomClock::time_point t;
+    for (const char* text : {"2300-01-01T00:00:00.0000000+00:00", "9999-12-31T23:59:59", "1600-01-01T00:00:00Z",
+                             "2262-04-12T00:00:00Z"})
+        EXPECT_FALSE(ParseRoomDate(text, t)) << text;
+    EXPECT_TRUE(ParseRoomDate("2262-04-10T00:00:00Z", t));
+    EXPECT_TRUE(ParseRoomDate("1678-01-01T00:00:00Z", t));
 }
 
 }  // namespace

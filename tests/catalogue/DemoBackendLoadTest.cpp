@@ -42,7 +42,7 @@ class DemoBackendLoadTest : public ::testing::Test {
 protected:
     DemoBackendLoadTest() {
         RijndaelManagedEncryption::ResetKeyPair();  // each back end here has a key pair of its own
-        // The demo data beside the sources: tests/catalogue/../../sim/data.
+        // The demo data of the source tree.
         auto simData = fs::path(ZELTO_SIM_DIR) / "data";
         auto started = app::DemoBackend::Start(simData, resources.path(), data.path());
         if (!started) throw std::runtime_error(started.error().message);
@@ -204,7 +204,7 @@ TEST_F(DemoBackendLoadTest, ALaterBackEndOnTheSameDataFolderKeepsItsAddressesVal
     demo.reset();  // the first run ends
 
     TempDataDir otherResources{"resources"};
-    auto simData = fs::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "data";
+    auto simData = fs::path(ZELTO_SIM_DIR) / "data";
     auto again = app::DemoBackend::Start(simData, otherResources.path(), data.path());
     ASSERT_TRUE(again) << again.error().message;
     EXPECT_EQ(again.value()->backend().port(), port) << "the cached catalogue names this port";

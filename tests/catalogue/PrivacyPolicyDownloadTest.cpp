@@ -25,6 +25,13 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries)
     return {bytes.begin(), bytes.end()};
 }
 
+// The archive with one byte of `content` changed, so that entry fails its CRC once it has been read.
+std::string Damaged(std::string zip, const std::string& content) {
+    auto at = zip.find(content);
+    if (at != std::string::npos) zip[at + content.size() / 2] ^= 1;
+    return zip;
+}
+
 class PrivacyPolicyDownloadTest : public zelto::test::LoadFixture {
 protected:
     static constexpr const char* kPath = "/pp/en-us/pp.zip";
@@ -85,6 +92,8 @@ TEST_F(PrivacyPolicyDownloadTest, AnArchiveThatDoesNotUnpackReplacesNothing) {
     const std::pair<const char*, std::string> archives[] = {
         {"escaping entry", Zip({{"pp.html", "<p>new</p>"}, {"../../escaped.html", "x"}})},
         {"not a zip", "this is no archive"},
+        {"damaged later entry",
+         Damaged(Zip({{"pp.html", "<p>new</p>"}, {"style.css", std::string(2000, 's')}}), std::string(2000, 's'))},
     };
     Boot();
     for (const auto& [name, body] : archives) {
@@ -98,6 +107,7 @@ TEST_F(PrivacyPolicyDownloadTest, AnArchiveThatDoesNotUnpackReplacesNothing) {
         EXPECT_TRUE(paths.empty());
         EXPECT_FALSE(std::filesystem::exists(Folder() / "pp.html"));
         EXPECT_FALSE(std::filesystem::exists(Folder() / "pp.zip"));
+        EXPECT_FALSE(std::filesystem::exists(Folder() / "style.css"));
         EXPECT_FALSE(std::filesystem::exists(Folder().parent_path() / "escaped.html"));
     }
 }

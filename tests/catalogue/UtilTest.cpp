@@ -71,6 +71,7 @@ TEST(UtilTest, CatalogueAnswersDecodeFromQuotedBase64Gzip) {
     ASSERT_TRUE(json) << json.error().message;
     EXPECT_EQ(json->view(), "{\"Products\":[]}");
     EXPECT_FALSE(CatalogueCache::DecodeAnswer("\"not base64!\""));
+    EXPECT_FALSE(CatalogueCache::DecodeAnswer("\"\"")) << "an empty answer is no gzip";
     EXPECT_FALSE(
         CatalogueCache::DecodeAnswer("\"" + platform::Cipher::Base64Encode(platform::AsBytes("plain")) + "\""));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -115,6 +116,9 @@ TEST(ArchiveTest, GunzipRefusesDamagedData) {
     packed[packed.size() / 2] ^= 0xFF;
     EXPECT_FALSE(Archive::Gunzip(packed));
     EXPECT_FALSE(Archive::Gunzip(ToBytes("not gzip at all")));
+    auto empty = Archive::Gunzip({});
+    ASSERT_FALSE(empty) << "nothing is no gzip member";
+    EXPECT_EQ(empty.error().kind, engine::ErrorKind::Parse);
 }
 
 TEST(ArchiveTest, ExtractZipWritesEntriesBelowTheFolder) {
@@ -151,6 +155,69 @@ TEST(ArchiveTest, ExtractZipRefusesEntriesThatLeaveTheFolderAndWritesNothing) {
         EXPECT_FALSE(fs::exists(dir.path() / "x")) << name;
         EXPECT_FALSE(fs::exists("/tmp/zelto-absolute-x"));
     }
+}
+
+TEST(ArchiveTest, ADamagedLaterEntryLeavesTheOldCopyAsItWas) {
+    zelto::test::TempDataDir dir;
+    fs::path target = dir.path() / "en-us_pp_";
+    fs::create_directories(target);
+    { std::ofstream(target / "pp.html") << "old page"; }
+    { std::ofstream(target / "kept.css") << "old style"; }
+    const std::string logo(3000, 'L');
+    auto zip = ZipBuilder().Add("pp.html", "new page").Add("img/logo.png", logo).Build();
+    auto damaged = zip;
+    auto body = std::search(damaged.begin(), damaged.end(), logo.begin(), logo.end());
+    ASSERT_NE(body, damaged.end());
+    body[2000] = 'X';  // the CRC no longer matches, found only once the entry has been read
+
+    auto failed = Archive::ExtractZip(damaged, target);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(ReadFile(target / "pp.html"), "old page");
+    EXPECT_FALSE(fs::exists(target / "img"));
+    std::vector<fs::path> beside;
+    for (const auto& entry : fs::directory_iterator(dir.path())) beside.push_back(entry.path().filename());
+    EXPECT_EQ(beside, std::vector<fs::path>{"en-us_pp_"}) << "no scratch folder is left behind";
+
+    auto written = Archive::ExtractZip(zip, target);
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_EQ(ReadFile(target / "pp.html"), "new page");
+    EXPECT_EQ(ReadFile(target / "img" / "logo.png"), logo);
+    EXPECT_EQ(ReadFile(target / "kept.css"), "old style") << "files of other names stay";
+    EXPECT_EQ(*written, (std::vector<fs::path>{target / "pp.html", target / "img" / "logo.png"}));
+}
+
+TEST(ArchiveTest, AnEntryThatClashesWithTheOldCopyChangesNothing) {
+    struct Case {
+        const char* what;
+        bool oldImgIsFolder;
+        const char* entry;
+    } cases[] = {
+        {"a file where a folder is", true, "img"},
+        {"a folder needed where a file is", false, "img/logo.png"},
+    };
+    for (const auto& c : cases) {
+        zelto::test::TempDataDir dir;
+        fs::path target = dir.path() / "pp";
+        fs::create_directories(target);
+        if (c.oldImgIsFolder)
+            fs::create_directories(target / "img");
+        else
+            std::ofstream(target / "img") << "old file";
+        { std::ofstream(target / "pp.html") << "old page"; }
+        auto zip = ZipBuilder().Add("pp.html", "new page").Add(c.entry, "new bytes").Build();
+        EXPECT_FALSE(Archive::ExtractZip(zip, target)) << c.what;
+        EXPECT_EQ(ReadFile(target / "pp.html"), "old page") << c.what;
+        EXPECT_EQ(fs::is_directory(target / "img"), c.oldImgIsFolder) << c.what;
+    }
+}
+
+TEST(ArchiveTest, ANameHeldTwiceIsUnpackedOnceWithTheLaterBytes) {
+    zelto::test::TempDataDir dir;
+    auto zip = ZipBuilder().Add("pp.html", "first").Add("pp.html", "second").Build();
+    auto written = Archive::ExtractZip(zip, dir.path() / "pp");
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_EQ(written->size(), 1u);
+    EXPECT_EQ(ReadFile(dir.path() / "pp" / "pp.html"), "second");
 }
 
 TEST(ArchiveTest, ExtractZipDoesNotFollowALinkOutOfTheFolder) {

@@ -170,7 +170,27 @@ TEST(ModelBundleTest, BuildsTheFirstModelAsATreeOfSharedMeshesAndMaterials) {
     EXPECT_EQ(topMesh->sharedMesh->triangleCount(), 12u);
 }
 
-// Rewrites the JSON chunk of a .glb, as a broken or hostile file would have it.
+// A .glb of the given JSON text and BIN chunk, made by hand as a broken or hostile file would be.
+std::vector<uint8_t> Glb(std::string json, const std::vector<uint8_t>& bin) {
+    while (json.size() % 4) json += ' ';
+    std::vector<uint8_t> out;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put32(sim::BundleWriter::kMagic);
+    put32(2);
+    put32(static_cast<uint32_t>(12 + 8 + json.size() + (bin.empty() ? 0 : 8 + bin.size())));
+    put32(static_cast<uint32_t>(json.size()));
+    put32(sim::BundleWriter::kJsonChunk);
+    out.insert(out.end(), json.begin(), json.end());
+    if (bin.empty()) return out;
+    put32(static_cast<uint32_t>(bin.size()));
+    put32(sim::BundleWriter::kBinChunk);
+    out.insert(out.end(), bin.begin(), bin.end());
+    return out;
+}
+
+// Rewrites the JSON chunk of a .glb.
 std::vector<uint8_t> WithJson(const std::vector<uint8_t>& glb, const std::string& from, const std::string& to) {
     auto chunks = sim::ReadGlbChunks(glb);
     EXPECT_TRUE(chunks);
@@ -178,22 +198,7 @@ std::vector<uint8_t> WithJson(const std::vector<uint8_t>& glb, const std::string
     auto at = json.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) json.replace(at, from.size(), to);
-    while (json.size() % 4) json += ' ';
-    const auto& bin = chunks.value().bin;
-    std::vector<uint8_t> out;
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    put32(sim::BundleWriter::kMagic);
-    put32(2);
-    put32(static_cast<uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
-    put32(static_cast<uint32_t>(json.size()));
-    put32(sim::BundleWriter::kJsonChunk);
-    out.insert(out.end(), json.begin(), json.end());
-    put32(static_cast<uint32_t>(bin.size()));
-    put32(sim::BundleWriter::kBinChunk);
-    out.insert(out.end(), bin.begin(), bin.end());
-    return out;
+    return Glb(json, chunks.value().bin);
 }
 
 TEST(ModelBundleTest, AccessorsThatPointOutsideTheirBufferAreRefused) {
@@ -210,6 +215,56 @@ TEST(ModelBundleTest, AccessorsThatPointOutsideTheirBufferAreRefused) {
          {std::string("\"count\":100000000"), std::string("\"count\":3,\"byteOffset\":99999")}) {
         auto bundle = ModelBundle::LoadFromMemory(WithJson(glb, countText, broken));
         EXPECT_FALSE(bundle) << broken;
+    }
+}
+
+TEST(ModelBundleTest, ViewsAndPicturesThatReachPastTheirBufferAreRefused) {
+    const std::string head = R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":8}],)";
+    struct Case {
+        const char* what;
+        std::string rest;
+    } cases[] = {
+        {"picture view longer than the buffer",
+         R"("bufferViews":[{"buffer":0,"byteLength":65536}],"images":[{"name":"x","bufferView":0,"mimeType":"image/png"}]})"},
+        {"picture view starting past the buffer",
+         R"("bufferViews":[{"buffer":0,"byteOffset":4096,"byteLength":4}],"images":[{"name":"x","bufferView":0,"mimeType":"image/png"}]})"},
+        {"unused view past the buffer", R"("bufferViews":[{"buffer":0,"byteOffset":4,"byteLength":8}]})"},
+    };
+    for (const auto& c : cases) {
+        auto bundle = ModelBundle::LoadFromMemory(Glb(head + c.rest, std::vector<uint8_t>(8, 0x89)));
+        ASSERT_FALSE(bundle) << c.what;
+        EXPECT_NE(bundle.error().message.find("outside its buffer"), std::string::npos) << bundle.error().message;
+    }
+    auto inside = ModelBundle::LoadFromMemory(Glb(
+        head + R"("bufferViews":[{"buffer":0,"byteOffset":4,"byteLength":4}],"images":[{"name":"x","bufferView":0,"mimeType":"image/png"}]})",
+        std::vector<uint8_t>(8, 0x89)));
+    ASSERT_TRUE(inside) << inside.error().message;
+    EXPECT_EQ(inside.value()->GetAllAssetNames(), std::vector<std::string>{"x"});
+}
+
+TEST(ModelBundleTest, NodeGraphsThatAreNoPlainTreesAreRefused) {
+    // One node that is twice its own child once made every walk of the tree exponential.
+    std::string deep = R"({"asset":{"version":"2.0"},"nodes":[)";
+    for (int i = 0; i < 70; ++i) deep += (i ? "," : "") + std::string(R"({"children":[)") + std::to_string(i + 1) + "]}";
+    deep += R"(,{"name":"Leaf"}],"scenes":[{"nodes":[0]}]})";
+    struct Case {
+        const char* what;
+        std::string json;
+        const char* message;
+    } cases[] = {
+        {"own child twice", R"({"asset":{"version":"2.0"},"nodes":[{"name":"Loop","children":[0,0]}]})", "own child"},
+        {"child of two nodes",
+         R"({"asset":{"version":"2.0"},"nodes":[{"children":[2]},{"children":[2]},{"name":"Leaf"}]})",
+         "child more than once"},
+        {"same child twice", R"({"asset":{"version":"2.0"},"nodes":[{"children":[1,1]},{"name":"Leaf"}]})",
+         "child more than once"},
+        {"cycle of two", R"({"asset":{"version":"2.0"},"nodes":[{"children":[1]},{"children":[0]}]})", "ancestor"},
+        {"seventy deep", deep, "deeper than"},
+    };
+    for (const auto& c : cases) {
+        auto bundle = ModelBundle::LoadFromMemory(Glb(c.json, {}));
+        ASSERT_FALSE(bundle) << c.what;
+        EXPECT_NE(bundle.error().message.find(c.message), std::string::npos) << c.what << ": " << bundle.error().message;
     }
 }
 

@@ -1,0 +1,128 @@
+// Writes the fuzz targets' seed corpus from the demo back end's own answers: the settings (enciphered
+// with the fuzz runs' key pair), every market's catalogue and front page, the translation files, the
+// bundles and privacy archives it serves, retail-item records, a rooms file holding demo products, and
+// the session scripts. Usage: zelto_fuzz_seeds SIM_FOLDER OUT_FOLDER; one folder per target below OUT.
+
+#include "ar/Room.h"
+#include "ar/RoomsContainer.h"
+#include "catalogue/ProductStore.h"
+#include "catalogue/RijndaelManagedEncryption.h"
+#include "placement/ProductObject.h"
+#include "platform/Json.h"
+#include "sim/BackendData.h"
+#include "sim/BackendRetail.h"
+#include "sim/BackendWire.h"
+#include "tests/fuzz/FuzzWorld.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Seeds {
+public:
+    explicit Seeds(fs::path out) : out_(std::move(out)) {}
+
+    void Add(const std::string& target, const std::string& name, std::string_view bytes) {
+        fs::create_directories(out_ / target);
+        std::string file = name;
+        for (char& c : file)
+            if (c == '/' || c == '\\' || c == ':') c = '_';
+        std::ofstream(out_ / target / file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ++count_;
+    }
+    void Add(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+        Add(target, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    int count() const { return count_; }
+
+private:
+    fs::path out_;
+    int count_ = 0;
+};
+
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "zelto_fuzz_seeds: %s\n", why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return Fail("usage: zelto_fuzz_seeds SIM_FOLDER OUT_FOLDER");
+    fs::path sim = argv[1];
+    Seeds seeds(argv[2]);
+    zelto::fuzz::FuzzWorld::Get();  // the key pair the settings are enciphered with
+    auto data = sim::BackendData::Load(sim / "data");
+    if (!data) return Fail("demo data: " + data.error().message);
+    const std::string base = "http://127.0.0.1:8080";
+
+    auto settings = data->Settings(base, true);
+    std::string settingsJson = platform::ToJson(settings);
+    auto sealed = zelto::RijndaelManagedEncryption::EncryptRijndael(settingsJson);
+    if (!sealed) return Fail("settings: " + sealed.error().message);
+    seeds.Add("settings_answer", "answer", sealed.value());
+    seeds.Add("settings_answer", "plain.json", settingsJson);
+
+    std::shared_ptr<zelto::AllDataBase> demoCatalogue;
+    for (const auto& market : data->markets().Markets) {
+        std::string catalogue = data->CatalogueJson(market, base);
+        std::string front = data->FrontPageJson(market, base);
+        seeds.Add("catalogue_answer", market.Key() + ".answer", "A" + sim::wire::EncodeCatalogueAnswer(catalogue));
+        seeds.Add("catalogue_answer", market.Key() + ".json", "J" + catalogue);
+        seeds.Add("catalogue_answer", market.Key() + ".front", "F" + front);
+        if (!demoCatalogue)
+            if (auto parsed = zelto::ParseCatalogue(catalogue)) demoCatalogue = parsed.value();
+        if (auto file = data->TranslationFile(market.Key())) seeds.Add("translation_xml", market.Key(), file.value());
+    }
+
+    for (const auto& [path, file] : data->StaticFiles()) {
+        std::string target = file.contentType == "model/gltf-binary" ? "model_bundle"
+                             : file.contentType == "application/zip" ? "privacy_archive"
+                                                                     : "";
+        if (target.empty()) continue;
+        auto bytes = file.make();
+        if (!bytes) return Fail(path + ": " + bytes.error().message);
+        seeds.Add(target, path, bytes.value());
+    }
+
+    sim::RetailKeys keys{std::string(zelto::fuzz::kNamespaceRoot), "ABCD", "12345", "t", "c", "s"};
+    auto retail = sim::RetailService::Load(sim / "data", *data, base, keys);
+    if (!retail) return Fail("retail: " + retail.error().message);
+    for (const auto& market : data->markets().Markets) {
+        for (const auto& product : data->catalogue().Products) {
+            if (auto xml = retail.value()->ItemXml(product, market))
+                seeds.Add("retail_item_xml", market.Key() + "-" + product.Id, std::string(1, '\0') + *xml);
+        }
+    }
+
+    zelto::RoomsContainer rooms;
+    for (int id = 0; id < 2; ++id) {
+        auto room = std::make_shared<zelto::Room>(id);
+        room->_locale = "en-us";
+        room->Name = "Living room " + std::to_string(id);
+        room->_worldMapStatus = std::string(zelto::Room::kNotAvailable);
+        if (demoCatalogue) {
+            for (size_t i = 0; i < demoCatalogue->Products.size() && i < 2; ++i) {
+                auto placed = std::make_shared<zelto::ProductObject>();
+                placed->ProductInformation = demoCatalogue->Products[i];
+                if (placed->ProductInformation) placed->_productID = placed->ProductInformation->ProductId;
+                placed->Pos = {0.5f * static_cast<float>(i), 0, 1};
+                room->productObjects.push_back(placed);
+            }
+        }
+        rooms.AddRoom(room);
+    }
+    seeds.Add("rooms_file", "rooms.xml", rooms.ToXml());
+
+    for (const auto& entry : fs::directory_iterator(sim / "scripts")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        seeds.Add("session_script", entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    std::printf("zelto_fuzz_seeds: %d seeds\n", seeds.count());
+    return 0;
+}
