@@ -4,6 +4,7 @@
 // hub with a main machine holding the views the scan switches to, the room, placement and the ground
 // plane. Helpers set the service's frame.
 
+#include "app/PlacementScene.h"
 #include "ar/OnMinimizeView.h"
 #include "ar/PlaneVisuals.h"
 #include "ar/PointCloudEmitter.h"
@@ -79,7 +80,8 @@ struct ScanScene {
         scan->maxNumberOfPoints = 100;
         rooms = s.Create("RoomController").AddComponent<RoomController>();
         auto& placement = s.Create("ExternalAssetController");
-        placement.AddComponent<ExternalAssetController>();
+        placement.AddComponent<ExternalAssetController>()->Poc =
+            &app::AddProductContainerTemplate(s.scene(), &placement.transform());
         auto* manipulation = s.Create("Models", &placement).AddComponent<ObjectManipulationController>();
         ground = &s.Create("GroundPlane");
         manipulation->GroundPlane = ground;

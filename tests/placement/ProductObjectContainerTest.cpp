@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 #include "placement/SelectionCircleBehaviour.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProductContainers.h"
 #include "tests/support/SteppedScene.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,9 @@ class ProductObjectContainerTest : public ::testing::Test {
 protected:
     ProductObjectContainerTest() {
         auto& models = s.Create("Models");
-        container = &ProductObjectContainer::Instantiate(s.scene(), &models.transform());
-        model = &s.Create("model", &container->gameObject());
+        container = &MakeContainer(s.scene(), &models.transform());
+        model = &AddStandInModel(*container);
         model->transform().SetLocalPosition({0.1f, 0.3f, -0.2f});
-        container->Model = model;
         s.Load();
         s.StepFrames(1);
     }
@@ -35,11 +35,16 @@ protected:
     engine::GameObject* model = nullptr;
 };
 
-TEST_F(ProductObjectContainerTest, TheTemplateCarriesAShadowPlaneAndACircleWithHiddenCorners) {
-    ASSERT_TRUE(container->ShadowPlane);
-    EXPECT_TRUE(container->ShadowPlane->sharedMaterial()->HasProperty("_AlphaMult"));
-    EXPECT_EQ(container->ShadowPlane->transform().parent(), &container->transform());
+TEST_F(ProductObjectContainerTest, ACopyOfTheTemplateHasItsOwnLoaderRecordAndACircleWithHiddenCorners) {
+    ASSERT_TRUE(container->Alc);
+    EXPECT_EQ(&container->Alc->gameObject(), &container->gameObject());
+    EXPECT_EQ(container->gameObject().name(), "POC(Clone)");
+    auto* original = s.scene().Find("POC");
+    ASSERT_EQ(original, nullptr) << "the template is inactive, so not found by name";
+    ASSERT_TRUE(container->_lockedBillboard);
+    EXPECT_FALSE(container->_lockedBillboard->activeSelf());
     ASSERT_TRUE(container->Scb);
+    EXPECT_EQ(&container->Scb->gameObject().transform().parent()->gameObject(), &container->gameObject());
     for (auto& corner : container->Scb->_corners) {
         ASSERT_TRUE(corner);
         EXPECT_FALSE(corner->activeSelf());
