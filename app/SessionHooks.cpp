@@ -96,6 +96,12 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
         const auto& record = container.ProductObject();
         trace_.Emit("room", {{"event", "product added"}, {"product", record ? record->_productID : std::string()}});
     });
+    connections_ += ProductObjectContainer::OnFloatStateShown.Subscribe(
+        [this](ProductObjectContainer& container, bool grounded) {
+            const auto& record = container.ProductObject();
+            trace_.Emit("room", {{"event", std::string(grounded ? "product grounded" : "product floating")},
+                                 {"product", record ? record->_productID : std::string()}});
+        });
     TraceOpenedURLs();
     TraceRooms(trace_, connections_);
     if (auto* analytics = dynamic_cast<platform::RecordingAnalytics*>(&platform::Analytics::Instance())) {

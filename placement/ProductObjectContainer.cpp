@@ -245,6 +245,7 @@ engine::Routine ProductObjectContainer::LoadObjectRoutine() {
     appearProgress_ = 0;
     appearing_ = true;
     OnModelLoaded.Raise(*this);
+    if (!onGround_) OnFloatStateShown.Raise(*this, false);
 }
 
 void ProductObjectContainer::ResetAppear() {
@@ -324,6 +325,8 @@ void ProductObjectContainer::PlaceOnGround() {
     if (Model) {
         engine::Ref<ProductObjectContainer> self = this;
         DropToFloor(*Model).OnComplete([self] {
+            if (!self) return;
+            if (self->Alc) OnFloatStateShown.Raise(*self, true);
             if (!self || !self->OnGroundedDelegate) return;
             // A copy: the delegate may replace itself or end this container.
             auto grounded = self->OnGroundedDelegate;
@@ -351,6 +354,7 @@ void ProductObjectContainer::PlaceOnGround() {
 }
 
 void ProductObjectContainer::LiftToFloat() {
+    if (Model && Alc) OnFloatStateShown.Raise(*this, false);
     if (Scb)
         Scb->gameObject().SetActive(true);
     else

@@ -54,6 +54,8 @@ public:
     std::function<void()> OnGroundedDelegate = [] {};
     // Raised when a container has built its model from its bundle.
     static inline engine::Event<void(ProductObjectContainer&)> OnModelLoaded;
+    // Raised when a built model is lifted to float (false) and when its drop to the floor ends (true).
+    static inline engine::Event<void(ProductObjectContainer&, bool)> OnFloatStateShown;
 
     // The scene object "GroundPlane", looked up by the first container that starts.
     static engine::GameObject* GroundPlane() { return groundPlane_.get(); }
