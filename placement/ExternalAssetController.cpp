@@ -27,7 +27,6 @@
 #include "multiuser/MultizeltoModel.h"
 #include "placement/Checker.h"
 #include "placement/ObjectAnimationController.h"
-#include "placement/ObjectManipulationController.h"
 #include "placement/ProductObject.h"
 #include "placement/ProductObjectContainer.h"
 #include "placement/WorldButton.h"

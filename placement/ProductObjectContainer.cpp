@@ -250,7 +250,6 @@ engine::Routine ProductObjectContainer::LoadObjectRoutine() {
 
 void ProductObjectContainer::ResetAppear() {
     appearProgress_ = 0;
-    appearTarget_ = transform().localScale() == glm::vec3(0.f) ? appearTarget_ : transform().localScale();
     transform().SetLocalScale(glm::vec3(0.f));
     glm::vec3 p = transform().localPosition();
     transform().SetLocalPosition({p.x, 0, p.z});
