@@ -16,6 +16,7 @@
 #include "core/TilkController.h"
 #include "core/UIController.h"
 #include "engagement/ChatController.h"
+#include "engine/Instantiate.h"
 #include "engine/Scene.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ObjectManipulationController.h"
@@ -136,11 +137,12 @@ void LoadRoomController::AddRoomToGallery(const std::shared_ptr<Room>& r) {
     auto* hub = TilkController::instance;
     if (!hub || *r->_locale != hub->Locale()) return;
     if (views.contains(r)) RemoveRoomFromGallery(r);
-    engine::GameObject& tile = _galleryRoomTemplate(*_content);
+    engine::GameObject& tile = engine::Instantiate(*_galleryRoomTemplate, _content.get());
+    tile.SetName(_galleryRoomTemplate->name());
+    tile.SetActive(true);
     tile.transform().SetAsFirstSibling();
     if (auto* view = tile.GetComponent<RoomView>()) view->Initialize(r, _scrollRect.get());
     views[r] = &tile;
-    if (auto* layout = _content->gameObject().GetComponent<ui::LayoutGroup>()) layout->SetLayout();
 }
 
 void LoadRoomController::RemoveRoomFromGallery(const std::shared_ptr<Room>& r) {
@@ -175,8 +177,9 @@ void LoadRoomController::CreateUI(engine::Component* sender) {
             (*same)->AddQuantity();
             continue;
         }
-        engine::GameObject& go = _productItemTemplate(*_grid);
+        engine::GameObject& go = engine::Instantiate(*_productItemTemplate, _grid.get());
         go.SetName(product->ProductName);
+        go.SetActive(true);
         auto* item = go.GetComponent<ProductItem>();
         if (!item) item = go.AddComponent<ProductItem>();
         item->productModel = product;
@@ -185,7 +188,6 @@ void LoadRoomController::CreateUI(engine::Component* sender) {
     if (_inputfield) _inputfield->text = room.Name.value_or("");
     if (_dateLabel) _dateLabel->text = room.StyleDate();
     if (_itemCountLabel) _itemCountLabel->text = room.StyleItemCount();
-    if (auto* layout = _grid ? _grid->gameObject().GetComponent<ui::LayoutGroup>() : nullptr) layout->SetLayout();
 }
 
 void LoadRoomController::DestroyUI() {

@@ -111,6 +111,8 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
+    // A child was added, removed, activated or deactivated (also while asleep, as layout needs it).
+    virtual void OnTransformChildrenChanged() {}
 
 protected:
     Behaviour() { isBehaviour_ = true; }
@@ -136,6 +138,20 @@ std::unique_ptr<Component> CloneOf(const T& original) {
         return nullptr;
 }
 }  // namespace detail
+
+// A member that a copy of its component (Instantiate) starts without, such as a command object made at
+// Start: it copies as a fresh, empty one and otherwise is the T it wraps.
+template <class T>
+class NotCopied : public T {
+public:
+    using T::T;
+    using T::operator=;
+    NotCopied() = default;
+    NotCopied(const NotCopied&) : T() {}
+    NotCopied(NotCopied&&) = default;
+    NotCopied& operator=(const NotCopied&) { return *this; }
+    NotCopied& operator=(NotCopied&&) = default;
+};
 
 // Method names of a class, filled once: `static const MethodTable<Hub> table{{"Tick", &Hub::Tick}};`
 template <class T>

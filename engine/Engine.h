@@ -5,18 +5,22 @@
 // One engine runs at a time (tests make one per case); components reach it through Engine::Current().
 //
 // One frame: Start of new behaviours, fixed steps (FixedUpdate, fixed-step routines), posted main-thread
-// work, Update, timed calls, routines, tweens, LateUpdate, end-of-frame routines, deferred destruction.
+// work, Update, timed calls, routines, tweens, LateUpdate, canvas layout (willRenderCanvases), end-of-frame
+// routines, deferred destruction.
 
 #include "engine/Clock.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/MainThread.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/WallClock.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,7 @@ struct EngineConfig {
     double frameTime = 1.0 / 60.0;        // simulated frame length
     double fixedDeltaTime = 0.02;
     bool simulatedClock = true;
+    std::optional<WallClock::TimePoint> wallClockStart;  // the wall clock's first reading; else the system's
 };
 
 class Engine {
@@ -65,10 +70,15 @@ public:
     void Quit();
     bool quitRequested() const { return quitRequested_; }
 
+    // Raised once a frame after LateUpdate, before the frame is drawn and end-of-frame routines run:
+    // where the UI toolkit brings its layout up to date.
+    Event<void()> willRenderCanvases;
+
     TweenEngine& tweens() { return tweens_; }
     PlayerPrefsStore& prefs() { return *prefs_; }
     const std::shared_ptr<SyncContext>& syncContext() const { return sync_; }
     const std::shared_ptr<SharedClock>& clock() const { return clock_; }
+    WallClock& wallClock() { return *wallClock_; }
 
     // Schedulers used by Behaviour.
     Coroutine StartRoutine(Behaviour& owner, Routine routine);
@@ -89,6 +99,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::shared_ptr<SyncContext> sync_;
     std::shared_ptr<SharedClock> clock_;
+    std::unique_ptr<WallClock> wallClock_;
     std::unique_ptr<PlayerPrefsStore> prefs_;
     TweenEngine tweens_;
     std::vector<std::shared_ptr<RoutineEntry>> routines_;
