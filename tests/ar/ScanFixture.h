@@ -50,6 +50,8 @@ struct ScanScene {
     }
 
     explicit ScanScene(bool load = true) {
+        // A static switch that the scan guide dot's tests leave held back.
+        ScanningController::CanProgressAdvScanning = true;
         auto& arObject = s.Create("Travlox");
         ar = arObject.AddComponent<Travlox>();
         ar->Service = &service;
