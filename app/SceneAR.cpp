@@ -3,6 +3,7 @@
 #include "app/ARSceneSetup.h"
 #include "app/ChatScene.h"
 #include "app/LoadScene.h"
+#include "app/PlacementScene.h"
 #include "app/RoomsScene.h"
 #include "app/SceneItems.h"
 #include "ar/ScanningAnim.h"
@@ -271,6 +272,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddSingleton<ShakeUI>(scene)->shakeDetection = AddSingleton<ShakeDetection>(scene);
     auto* placement = AddSingleton<ExternalAssetController>(scene);
     placement->Models = &scene.CreateGameObject("Models", &placement->transform()).transform();
+    placement->Poc = &AddProductContainerTemplate(scene, &placement->transform());
     // Stays active: the parked containers of a saved room still fetch their models.
     placement->_hidden = &scene.CreateGameObject("Hidden", &placement->transform()).transform();
 

@@ -108,6 +108,12 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
     connections_ += AddButton::OnHoldReleased.Subscribe([this] {
         trace_.Emit("press", {{"button", std::string("Add Button")}, {"stage", std::string("released")}});
     });
+    connections_ += ProductObjectContainer::OnFloatStateShown.Subscribe(
+        [this](ProductObjectContainer& container, bool grounded) {
+            const auto& record = container.ProductObject();
+            trace_.Emit("room", {{"event", std::string(grounded ? "product grounded" : "product floating")},
+                                 {"product", record ? record->_productID : std::string()}});
+        });
     TraceOpenedURLs();
     TraceDialogs();
     TraceRooms(trace_, connections_);

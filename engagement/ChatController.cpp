@@ -301,6 +301,12 @@ void ChatController::EnqueuePopup(const std::string& message, POPUPTYPE popupTyp
     popupQueue.push_back({message, popupType, raycast});
 }
 
+void ChatController::CreateTipsPopup2() {
+    auto* languages = LanguageController::Instance();
+    CreateNewPopup(languages ? languages->GetTranslation("popup_message_2") : std::string("popup_message_2"),
+                   POPUPTYPE::CANNOTCLICK, false, nullptr);
+}
+
 void ChatController::CheckForQueuedPopups() {
     if (popupQueue.empty() || ArePopUpsActive()) return;
     QueueablePopup next = std::move(popupQueue.front());

@@ -118,6 +118,10 @@ public:
     void TryAgainVSClick();
     void TryCornersAgainVSClick();
 
+    // The scan-tips popup, shown while the floor is scanned for a product chosen before the scan. First
+    // form: the bubble; its tips sequence comes with the scan feedback.
+    void CreateTipsPopup2();
+
     void CheckForQueuedPopups();
     void SelfInvokingShowPopups();
 

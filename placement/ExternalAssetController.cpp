@@ -9,19 +9,34 @@
 #include "catalogue/LanguageController.h"
 #include "catalogue/ProductModel.h"
 #include "catalogue/WebAPI.h"
+#include "core/App.h"
 #include "core/Buttons.h"
 #include "core/Debug.h"
 #include "core/FiniteStateMachine.h"
+#include "core/PopupBehaviour.h"
 #include "core/SoundManager.h"
 #include "core/TilkController.h"
 #include "core/UIController.h"
 #include "engagement/ChatController.h"
+#include "engine/Application.h"
 #include "engine/Camera.h"
+#include "engine/Instantiate.h"
+#include "engine/NetworkReachability.h"
 #include "engine/Scene.h"
-#include "placement/ObjectManipulationController.h"
+#include "multiuser/MultiZeltoTransformable.h"
+#include "multiuser/MultizeltoModel.h"
+#include "placement/Checker.h"
+#include "placement/ObjectAnimationController.h"
 #include "placement/ProductObject.h"
 #include "placement/ProductObjectContainer.h"
+#include "placement/WorldButton.h"
+#include "ui/Text.h"
 #include "visualsearch/VisualSearch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <unordered_set>
 
 namespace zelto {
 namespace {
@@ -32,11 +47,49 @@ bool ScanFinished() {
     return !scan || scan->CurrentState() == SCANNINGSTATE::SCANNED;
 }
 
+ApiV2* Store() {
+    return WebAPI::Instance().api.get();
+}
+
 ProductPtr FindProduct(const std::string& id) {
-    auto& api = WebAPI::Instance().api;
+    auto* api = Store();
     if (!api) return nullptr;
     if (auto p = api->GetItem(id)) return p;
     return api->GetProductByGlobalProductId(id);
+}
+
+bool Eligible(const ProductModel& p) {
+    return !TilkController::LoadProductsWithAssetsOnly || p.Has3DAsset();
+}
+
+// The distinct products (by id text) of `products` that placement may offer, in their order.
+std::vector<ProductPtr> DistinctEligible(const std::vector<ProductPtr>& products) {
+    std::vector<ProductPtr> out;
+    std::unordered_set<std::string> seen;
+    for (const auto& p : products)
+        if (p && Eligible(*p) && seen.insert(p->ProductId).second) out.push_back(p);
+    return out;
+}
+
+// n of the candidates drawn at random without repeats; all of them when there are fewer.
+template <class Generator>
+std::vector<ProductPtr> Draw(std::vector<ProductPtr> candidates, int n, Generator& generator) {
+    if (n <= 0) return {};
+    std::shuffle(candidates.begin(), candidates.end(), generator);
+    if (candidates.size() > static_cast<size_t>(n)) candidates.resize(static_cast<size_t>(n));
+    return candidates;
+}
+
+bool InCategoryTree(const ProductModel& p, const std::vector<int>& tree) {
+    return std::any_of(p.CategoryIdList.begin(), p.CategoryIdList.end(),
+                       [&](int id) { return std::find(tree.begin(), tree.end(), id) != tree.end(); });
+}
+
+std::vector<std::string> IdsOf(const std::vector<ProductPtr>& products) {
+    std::vector<std::string> ids;
+    ids.reserve(products.size());
+    for (const auto& p : products) ids.push_back(p->ProductId);
+    return ids;
 }
 
 }  // namespace
@@ -47,6 +100,10 @@ void ExternalAssetController::Awake() {
         return;
     }
     instance = this;
+    IsProductDictionaryFilled = false;
+    IsProductsDownloaded = DOWNLOADSTAGE::NONE;
+    IsFromCategory = CATEGORYTYPE::NONE;
+    engine::Application::targetFrameRate = kTargetFrameRate;
 }
 
 void ExternalAssetController::OnDestroy() {
@@ -54,11 +111,16 @@ void ExternalAssetController::OnDestroy() {
 }
 
 void ExternalAssetController::OnApplicationPause(bool) {
+    // A pause and a resume both forget a product that waits for the scan.
     ResetPlaceProduct();
 }
 
 void ExternalAssetController::AddLanguages() {
     if (Browse::instance && Browse::instance->CatMenu) StartCoroutine(Browse::instance->CatMenu->LoadCategories());
+}
+
+void ExternalAssetController::ApplyEnvironmentMap(const std::vector<engine::GameObject*>&) {
+    // The models keep their bundle's materials until the room's reflection map is applied to them.
 }
 
 void ExternalAssetController::ShowPopup(const std::string& key) {
@@ -73,8 +135,78 @@ void ExternalAssetController::ShowPopup(const std::string& key) {
     });
 }
 
-ProductObjectContainer& ExternalAssetController::NewContainer() {
-    return ProductObjectContainer::Instantiate(gameObject().scene(), Models ? Models.get() : &transform());
+ProductObjectContainer* ExternalAssetController::NewContainer() {
+    if (!Poc) {
+        Debug::LogError()("The placement has no container template.");
+        return nullptr;
+    }
+    auto& copy = engine::Instantiate(*Poc, Models ? Models.get() : &transform());
+    copy.SetActive(true);
+    auto* container = copy.GetComponent<ProductObjectContainer>();
+    if (!container) {
+        Debug::LogError()("The container template has no product container.");
+        gameObject().scene().Destroy(copy);
+    }
+    return container;
+}
+
+void ExternalAssetController::ArmLoader(ProductObjectContainer& container, const ProductModel& product,
+                                        bool appendToRoom, std::function<void()> onFinished,
+                                        std::function<void()> onError) {
+    auto* loader = container.Loader();
+    if (!loader) return;
+    if (_useLocalBundle && appendToRoom) {
+        std::string path = "LOCAL:Test bundles/Android/" + _localBundleFile;
+        Debug::Log()("url: " + path);
+        loader->DownloadBundle(path, -2, 0, nullptr, nullptr);
+        return;
+    }
+    if (!product.LatestAsset) return;
+    if (appendToRoom) {
+        engine::Ref<AssetLoaderController> ref = loader;
+        onFinished = [ref] {
+            if (ref) ref->APTCR();
+        };
+        onError = nullptr;
+    }
+    loader->DownloadBundle(product.LatestAsset->Url, product.LatestAsset->Version, product.LatestAsset->Checksum,
+                           std::move(onFinished), std::move(onError));
+}
+
+// ---- The menu road ----
+
+void ExternalAssetController::WaitForScan(const std::string& productID, CATEGORYTYPE isFromCategory) {
+    engine::Ref<ExternalAssetController> self = this;
+    auto steps = [self, productID, isFromCategory] {
+        if (!self) return;
+        self->savedprodID = productID;
+        self->savedCategoryType = isFromCategory;
+        if (ChatController::instance) ChatController::instance->CreateTipsPopup2();
+        if (UIController::instance) UIController::instance->CloseAllViews();
+        auto* hub = TilkController::instance;
+        if (hub && hub->ButtonScript()) hub->ButtonScript()->HideAll();
+        if (hub && hub->FSM) hub->FSM->SwitchState("HideAllView");
+        if (ScanningController::instance)
+            ScanningController::instance->StartOnboardinScanning(
+                false,
+                [self] {
+                    if (self) self->ResumeAfterScan();
+                },
+                false, SCANNINGSTATE::ONBOARDING);
+    };
+    if (ChatController::instance)
+        ChatController::instance->DestroyPopup(steps);
+    else
+        steps();
+}
+
+void ExternalAssetController::ResumeAfterScan() {
+    auto* hub = TilkController::instance;
+    if (hub && hub->FSM) hub->FSM->SwitchState("FloatView");
+    std::string id = savedprodID;
+    // Forgotten in between (a pause, a reset): nothing floats.
+    if (!id.empty()) ProductSelectedFromMenu(id, savedCategoryType);
+    App::instance().GetModel<MultizeltoModel>().relocalizationSource = RELOCALIZATION_SOURCE::SINGLESCAN;
 }
 
 void ExternalAssetController::ProductSelectedFromMenu(const std::string& productID, CATEGORYTYPE isFromCategory) {
@@ -88,64 +220,49 @@ void ExternalAssetController::ProductSelectedFromMenu(const std::string& product
         if (VisualSearch::Instance) VisualSearch::Instance->OpenProductView(product->ProductId, nullptr, false, false);
         return;
     }
-    auto* hub = TilkController::instance;
     if (!ScanFinished()) {
-        if (ChatController::instance) ChatController::instance->DestroyPopup(nullptr);
-        savedprodID = productID;
-        savedCategoryType = isFromCategory;
-        if (UIController::instance) UIController::instance->CloseAllViews();
-        if (hub && hub->ButtonScript()) hub->ButtonScript()->HideAll();
-        if (hub && hub->FSM) hub->FSM->SwitchState("HideAllView");
-        engine::Ref<ExternalAssetController> self = this;
-        ScanningController::instance->StartOnboardinScanning(
-            false,
-            [self] {
-                if (!self) return;
-                auto* hub = TilkController::instance;
-                if (hub && hub->FSM) hub->FSM->SwitchState("FloatView");
-                std::string id = self->savedprodID;
-                self->ProductSelectedFromMenu(id, self->savedCategoryType);
-            },
-            false, SCANNINGSTATE::ONBOARDING);
+        WaitForScan(productID, isFromCategory);
         return;
     }
 
     ResetPlaceProduct();
     IsFromCategory = isFromCategory;
     if (SoundManager::instance) SoundManager::instance->PlaySound(SoundManager::SoundType::ProductOverlay, 1, 1, 0);
-    auto& container = NewContainer();
-    container.SetProductObject(product->ProductId, false);
-    if (hub) hub->SetActiveProduct(product);
-    PlaceContainer(container);
-    if (auto* loader = container.Loader()) {
-        engine::Ref<AssetLoaderController> ref = loader;
-        loader->DownloadBundle(
-            product->LatestAsset->Url, product->LatestAsset->Version, product->LatestAsset->Checksum,
-            [ref] {
-                if (ref) ref->APTCR();
-            },
-            nullptr);
-    }
+    auto* container = NewContainer();
+    if (!container) return;
+    container->SetProductObject(product->ProductId, false);
+    container->SetActiveProduct();
+    container->PlaceContainer();
+    ArmLoader(*container, *product, true);
 }
 
-void ExternalAssetController::PlaceContainer(ProductObjectContainer& container) {
-    auto* hub = TilkController::instance;
-    auto& t = container.transform();
-    engine::Transform* hit = nullptr;
-    if (ObjectManipulationController::instance)
-        hit = ObjectManipulationController::instance->FindPointOnARKITPlane(0, -1, -1);
-    if (hit) {
-        t.SetPosition(hit->position());
-    } else if (hub && hub->ARCamera()) {
-        auto& cam = hub->ARCamera()->transform();
-        t.SetPosition(cam.position() + cam.forward());
+// ---- The pose road and the saved-room road ----
+
+engine::GameObject* ExternalAssetController::PlaceProductAt(
+    const std::string& productID, CATEGORYTYPE isFromCategory, const glm::vec3& position, const glm::quat& rot,
+    const std::string& ruderoverTag, const std::string& ruderoverType, float ruderoverRotation, int id,
+    const std::optional<std::string>& multiZeltoUniqueId) {
+    auto* api = Store();
+    auto product = api ? api->GetItem(productID) : nullptr;
+    if (!product) {
+        Debug::LogError()("PlaceProductAt: the product " + productID + " is not in the catalogue.");
+        return nullptr;
     }
-    if (hub) {
-        if (hub->ActiveProductObjectContainer() && hub->ActiveProductObjectContainer() != &container)
-            hub->ToggleOnGround(true);
-        hub->SetActiveProductObjectContainer(&container);
-        if (hub->FSM) hub->FSM->SwitchState("FloatView");
-    }
+    ResetPlaceProduct();
+    IsFromCategory = isFromCategory;
+    if (SoundManager::instance) SoundManager::instance->PlaySound(SoundManager::SoundType::ProductOverlay, 1, 1, 0);
+    auto* container = NewContainer();
+    if (!container) return nullptr;
+    if (multiZeltoUniqueId)
+        if (auto* shared = container->GetComponent<MultiZeltoTransformable>())
+            shared->ExternUniqueId = *multiZeltoUniqueId;
+    container->SetProductObject(productID, position, engine::QuatToEuler(rot), ruderoverTag, ruderoverType,
+                                ruderoverRotation, id);
+    container->SetActiveProduct();
+    if (auto* hub = TilkController::instance) hub->SetActiveProductObjectContainer(container);
+    container->PlaceContainer();
+    ArmLoader(*container, *product, true);
+    return &container->gameObject();
 }
 
 std::shared_ptr<ProductObject> ExternalAssetController::ProductSelectedFromRoom(
@@ -155,22 +272,148 @@ std::shared_ptr<ProductObject> ExternalAssetController::ProductSelectedFromRoom(
         ShowPopup("popup_message_6");
         return nullptr;
     }
+    auto* api = Store();
+    auto product = api ? api->GetItem(po._productID) : nullptr;
+    if (!product) {
+        Debug::LogError()("ProductSelectedFromRoom: the product " + po._productID + " is not in the catalogue.");
+        return nullptr;
+    }
     Debug::Log()("FSFR");
-    auto& container = NewContainer();
-    container.SetProductObject(po, true);
-    auto record = container.ProductObject();
+    auto* container = NewContainer();
+    if (!container) return nullptr;
+    container->SetProductObject(po, true);
+    auto record = container->ProductObject();
     if (RoomController::instance) RoomController::instance->AddProductToCurrentRoom(record);
-    if (auto* hub = TilkController::instance) {
-        hub->SetActiveProductObjectContainer(&container);
-        hub->ToggleOnGround(true, true, true, true);
-    }
-    if (!active && _hidden) container.transform().SetParent(_hidden.get(), true);
-    auto product = record->ProductInformation;
-    if (auto* loader = container.Loader(); loader && product && product->LatestAsset) {
-        loader->DownloadBundle(product->LatestAsset->Url, product->LatestAsset->Version, product->LatestAsset->Checksum,
-                               std::move(onFinishedCallback), std::move(onErrorCallback));
-    }
+    if (auto* hub = TilkController::instance) hub->SetActiveProductObjectContainer(container);
+    container->PlaceContainer();
+    if (!active && _hidden) container->transform().SetParent(_hidden.get(), true);
+    ArmLoader(*container, *product, false, std::move(onFinishedCallback), std::move(onErrorCallback));
     return record;
+}
+
+// ---- Models root, re-posing, the single loader, world buttons ----
+
+void ExternalAssetController::RemoveObjects() {
+    if (!Models) return;
+    auto children = Models->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if ((*it)->gameObject().name() != "ImageTargetFound") gameObject().scene().Destroy((*it)->gameObject());
+}
+
+void ExternalAssetController::ReposeObject() {
+    auto* hub = TilkController::instance;
+    if (!hub || !hub->ActiveProduct()) return;
+    if (hub->CurrentMode() == TilkController::Mode::VIO) {
+        if (!_markerRoot || _markerRoot->children().size() < 2) return;
+        for (auto* child : _markerRoot->children()) {
+            if (child->gameObject().name() != "model") continue;
+            child->SetLocalEulerAngles({0, 180, 0});
+            child->SetLocalPosition({0, 0, 0});
+        }
+    } else if (hub->CurrentMode() == TilkController::Mode::GYRO) {
+        if (!_markerlessRoot || _markerlessRoot->children().size() <= 1 || !hub->ARCamera()) return;
+        for (auto* child : _markerlessRoot->children()) {
+            if (child->gameObject().name() != "POC(Clone)") continue;
+            glm::vec3 forward = hub->ARCamera()->transform().forward();
+            forward = glm::angleAxis(glm::radians(180.f), glm::vec3(0, 1, 0)) * forward;
+            child->LookAt(child->position() + forward);
+            child->SetLocalEulerAngles({0, child->localEulerAngles().y, 0});
+        }
+    }
+}
+
+void ExternalAssetController::LoadBundle(const std::string& productID) {
+    if (Debug::ShowMessages() && _debugText) _debugText->SetText("Product: " + productID);
+    if (!_alc) return;
+    if (_alc->Status() == AssetLoaderStatus::DOWNLOADING) {
+        if (auto* hub = TilkController::instance) hub->ResetActiveProduct();
+        return;
+    }
+    _alc->DestroyAssetBundle();
+    if (!CheckInternetConnection() && _internetWarningPopup) _internetWarningPopup->ShowPopup();
+    _alc->DownloadBundle(url, nullptr);
+}
+
+void ExternalAssetController::InstantiateButtonAtTrigger(const engine::GameObject& buttonTemplate,
+                                                         ObjectAnimationController* controller,
+                                                         engine::GameObject* trigger) {
+    if (!trigger) {
+        Debug::LogWarning()("No trigger connected to animation");
+        return;
+    }
+    glm::vec3 scale = trigger->transform().lossyScale();
+    auto children = trigger->transform().children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        scale = (*it)->lossyScale();
+        (*it)->SetParent(nullptr);
+        gameObject().scene().Destroy((*it)->gameObject());
+    }
+    auto& button = engine::Instantiate(buttonTemplate, &trigger->transform());
+    button.transform().SetLocalScale(scale);
+    if (auto* world = button.GetComponent<WorldButton>()) world->parentController = controller;
+}
+
+bool ExternalAssetController::CheckInternetConnection() {
+    if (!engine::Network::IsReachable()) return false;
+    if (!Checker::instance().CheckInternet()) return false;
+    Debug::Log()("Connected!");
+    return true;
+}
+
+// ---- Catalogue helpers ----
+
+std::vector<std::shared_ptr<ProductModel>> ExternalAssetController::DrawRandomProducts(int max) {
+    auto* api = Store();
+    if (!api || !api->AllData()) return {};
+    const auto& products = api->AllData()->Products;
+    // As many as asked, but never more than the catalogue holds beyond them.
+    int n = std::min(max, static_cast<int>(products.size()) - max);
+    static thread_local std::mt19937 generator{std::random_device{}()};
+    return Draw(DistinctEligible(products), n, generator);
+}
+
+std::vector<std::string> ExternalAssetController::GetRandomProducts(int max) {
+    return IdsOf(DrawRandomProducts(max));
+}
+
+std::vector<std::shared_ptr<ProductModel>> ExternalAssetController::GetRandomProductsModel(int max) {
+    return DrawRandomProducts(max);
+}
+
+std::vector<std::string> ExternalAssetController::GetRandomProducts(int max, int catId) {
+    auto* api = Store();
+    if (!api || !api->AllData()) return {};
+    const auto& tree = api->AllData()->GetSubCategories(catId);
+    std::vector<ProductPtr> candidates;
+    for (const auto& p : DistinctEligible(api->ProductDictionary().Values()))
+        if (InCategoryTree(*p, tree)) candidates.push_back(p);
+    int n = std::min(max, static_cast<int>(candidates.size()));
+    std::mt19937 generator(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+    return IdsOf(Draw(std::move(candidates), n, generator));
+}
+
+int ExternalAssetController::QtdProductsFromCategory(int catId, bool getFromFrontPage) {
+    auto* api = Store();
+    if (getFromFrontPage && api && api->FrontPageModel() && api->FrontPageModel()->RootCategories) {
+        for (const auto& category : *api->FrontPageModel()->RootCategories)
+            if (category && category->CategoryId == catId) return category->DBQtd();
+    }
+    if (auto it = countCache_.find(catId); it != countCache_.end()) return it->second;
+    if (!api || !api->AllData()) return 0;
+    const auto& tree = api->AllData()->GetSubCategories(catId);
+    int count = 0;
+    for (const auto& p : api->ProductDictionary().Values())
+        if (p && Eligible(*p) && InCategoryTree(*p, tree)) ++count;
+    countCache_[catId] = count;
+    return count;
+}
+
+std::optional<std::string> ExternalAssetController::FindID(const std::string& globalProductId) const {
+    auto* api = Store();
+    if (!api) return std::nullopt;
+    for (const auto& p : api->ProductDictionary().Values())
+        if (p && p->GlobalProductId == globalProductId) return p->ProductId;
+    return std::nullopt;
 }
 
 }  // namespace zelto

@@ -1,75 +1,41 @@
 #include "placement/ProductObjectContainer.h"
 
 #include "ar/OrientPOC.h"
+#include "ar/RoomController.h"
+#include "ar/ScanningController.h"
+#include "ar/Travlox.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/AssetLoaderController.h"
 #include "catalogue/ProductModel.h"
 #include "catalogue/WebAPI.h"
 #include "core/Debug.h"
+#include "core/FiniteStateMachine.h"
+#include "core/LiveView.h"
+#include "core/TilkController.h"
+#include "engagement/Tealium.h"
+#include "engine/Camera.h"
 #include "engine/Easing.h"
+#include "engine/LayerMask.h"
+#include "engine/Physics.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "engine/Tween.h"
+#include "placement/ExternalAssetController.h"
+#include "placement/ObjectManipulationController.h"
+#include "placement/UniqueObjectRoot.h"
 #include "platform/ModelBundle.h"
+#include "visualsearch/VisualSearch.h"
 
-#include <array>
+#include <algorithm>
+#include <cmath>
 
 namespace zelto {
 namespace {
 
 constexpr double kDropSeconds = 0.4;
-constexpr float kShadowHalfSize = 0.3f;
-constexpr float kCornerHalfSize = 0.04f;
-constexpr float kCornerOffset = 0.25f;
-
-// A square of two triangles spanned by the half axes u and v around the origin.
-std::shared_ptr<engine::Mesh> Square(const char* name, glm::vec3 u, glm::vec3 v) {
-    auto mesh = std::make_shared<engine::Mesh>();
-    mesh->name = name;
-    mesh->vertices = {-u - v, u - v, u + v, -u + v};
-    mesh->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    mesh->subMeshes = {{0, 1, 2, 0, 2, 3}};
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
-engine::MeshRenderer& AddSquare(engine::GameObject& go, const std::shared_ptr<engine::Mesh>& mesh,
-                                std::shared_ptr<engine::Material> material) {
-    go.AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
-    auto* renderer = go.AddComponent<engine::MeshRenderer>();
-    renderer->castShadows = false;
-    renderer->sharedMaterials = {std::move(material)};
-    return *renderer;
-}
-
-// The shadow plane lies flat on the floor under the product; "_AlphaMult" is its strength, full once the
-// product stands on the floor.
-void AddShadowPlane(engine::Scene& scene, ProductObjectContainer& container) {
-    static const auto mesh = Square("groundplane", {kShadowHalfSize, 0, 0}, {0, 0, kShadowHalfSize});
-    auto& go = scene.CreateGameObject("groundplane", &container.transform());
-    auto material = std::make_shared<engine::Material>("Shadow", "groundplane");
-    material->SetMainColor({0.1f, 0.1f, 0.1f, 0.5f});
-    material->SetFloat("_AlphaMult", 0.5f);
-    container.ShadowPlane = &AddSquare(go, mesh, std::move(material));
-}
-
-// The circle lies flat on the floor (its own x and y span the floor); the corner marks start hidden.
-void AddSelectionCircle(engine::Scene& scene, ProductObjectContainer& container) {
-    static const auto mesh = Square("corner", {kCornerHalfSize, 0, 0}, {0, kCornerHalfSize, 0});
-    auto& circleObject = scene.CreateGameObject("SelectionCircle", &container.transform());
-    circleObject.transform().SetLocalEulerAngles({90, 0, 0});
-    auto* circle = circleObject.AddComponent<SelectionCircleBehaviour>();
-    const std::array<glm::vec2, 4> quadrants{{{1, 1}, {-1, 1}, {-1, -1}, {1, -1}}};
-    for (size_t i = 0; i < quadrants.size(); ++i) {
-        auto& corner = scene.CreateGameObject("Corner" + std::to_string(i), &circleObject.transform());
-        corner.transform().SetLocalPosition({quadrants[i] * kCornerOffset, 0});
-        auto material = std::make_shared<engine::Material>("Unlit/Transparent", "corner");
-        material->SetMainColor({1, 1, 1, circle->_initialCornersAlpha[i]});
-        AddSquare(corner, mesh, std::move(material));
-        corner.SetActive(false);
-        circle->_corners[i] = &corner;
-    }
-    container.Scb = circle;
-}
+// The float height at which the shadow is weakest.
+constexpr float kShadowFadeHeight = 0.17f;
+constexpr float kShadowLift = 0.0001f;
 
 // Tweens the object's local height to 0, keeping x and z; a running tween on it is stopped first.
 engine::Tween DropToFloor(engine::GameObject& go) {
@@ -86,77 +52,280 @@ engine::Tween DropToFloor(engine::GameObject& go) {
         .SetTarget(go);
 }
 
-}  // namespace
-
-ProductObjectContainer& ProductObjectContainer::Instantiate(engine::Scene& scene, engine::Transform* parent) {
-    auto& go = scene.CreateGameObject("POC(Clone)", parent);
-    auto* container = go.AddComponent<ProductObjectContainer>();
-    auto* loader = go.AddComponent<AssetLoaderController>();
-    // By method name, as a template is wired, so that a copy of the container builds its own model.
-    loader->_onDownloadFinishedEvent.AddPersistentListener(*container, "LoadObject");
-    AddShadowPlane(scene, *container);
-    AddSelectionCircle(scene, *container);
-    return *container;
+bool IsMainView(std::initializer_list<const char*> names) {
+    auto* hub = TilkController::instance;
+    if (!hub || !hub->FSM) return false;
+    return std::any_of(names.begin(), names.end(), [hub](const char* n) { return hub->FSM->IsCurrentState(n); });
 }
 
-void ProductObjectContainer::SetProductObject(const std::string& productID, bool loadedFromRoom) {
+float LowestFloor(float fallback) {
+    return ScanningController::instance ? ScanningController::instance->GetLowestY() : fallback;
+}
+
+}  // namespace
+
+std::shared_ptr<ProductModel> ProductObjectContainer::StoreProduct(const std::string& productID) {
     auto& api = WebAPI::Instance().api;
-    record_ = std::make_shared<zelto::ProductObject>();
-    record_->_productID = productID;
-    if (auto product = api ? api->GetItem(productID) : nullptr) {
-        record_->ProductInformation = product;
-        record_->_globalProductID = product->GlobalProductId;
-        product_ = product;
+    return api ? api->GetItem(productID) : nullptr;
+}
+
+std::function<void()> ProductObjectContainer::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<ProductObjectContainer> table{
+        {"LoadObject", &ProductObjectContainer::LoadObject},
+        {"PlaceOnGround", &ProductObjectContainer::PlaceOnGround},
+        {"LiftToFloat", &ProductObjectContainer::LiftToFloat},
+        {"ResetAppear", &ProductObjectContainer::ResetAppear}};
+    return table.Bind(this, name);
+}
+
+// ---- The record ----
+
+void ProductObjectContainer::SetProductObject(const std::string& productID, bool loadedFromRoom) {
+    record_.ptr = std::make_shared<zelto::ProductObject>(productID, &transform(), this, "", "", 0.f, 0);
+    product_ = StoreProduct(productID);
+    if (!product_) {
+        // A container never goes without a product: the showroom's built-in product has none in the store.
+        product_ = std::make_shared<ProductModel>();
+        product_->ProductId = "0";
     }
-    record_->Link(&transform(), this);
+    record_.ptr->ProductInformation = product_;
+    record_.ptr->_globalProductID = product_->GlobalProductId;
     loadedFromRoom_ = loadedFromRoom;
 }
 
-void ProductObjectContainer::SetProductObject(const zelto::ProductObject& saved, bool loadedFromRoom) {
-    SetProductObject(saved._productID, loadedFromRoom);
-    record_->Pos = saved.Pos;
-    record_->Rot = saved.Rot;
-    record_->Scale = saved.Scale;
-    transform().SetLocalPosition(saved.Pos);
-    transform().SetLocalRotation(saved.Rot);
-    transform().SetLocalScale(saved.Scale);
+void ProductObjectContainer::SetProductObject(const zelto::ProductObject& po, bool loadedFromRoom) {
+    record_.ptr = std::make_shared<zelto::ProductObject>(po, &transform(), this);
+    product_ = StoreProduct(po._productID);
+    if (!product_) {
+        Debug::LogWarning()("The saved product " + po._productID + " is not in the catalogue.");
+        product_ = std::make_shared<ProductModel>();
+        product_->ProductId = "0";
+    }
+    record_.ptr->ProductInformation = product_;
+    record_.ptr->_globalProductID = product_->GlobalProductId;
+    loadedFromRoom_ = loadedFromRoom;
 }
 
-AssetLoaderController* ProductObjectContainer::Loader() const {
-    return gameObject().GetComponent<AssetLoaderController>();
+void ProductObjectContainer::SetProductObject(const std::string& productID, const glm::vec3& position,
+                                              const glm::vec3& rotation, const std::string& ruderoverTag,
+                                              const std::string& ruderoverType, float ruderoverRotation, int id) {
+    auto record = std::make_shared<zelto::ProductObject>(productID, &transform(), this, ruderoverTag, ruderoverType,
+                                                         ruderoverRotation, id);
+    record->_ruderoverPosOffset = record->Pos = position;
+    record->Rot = engine::EulerToQuat(rotation);
+    record->Scale = glm::vec3(1.f) * deviceScaleFactor_;
+    record_.ptr = std::move(record);
+    if (auto product = StoreProduct(productID)) product_ = std::move(product);
+    if (product_) {
+        record_.ptr->ProductInformation = product_;
+        record_.ptr->_globalProductID = product_->GlobalProductId;
+    }
+    loadedFromRoom_ = true;
+}
+
+void ProductObjectContainer::SetActiveProduct() {
+    if (auto* hub = TilkController::instance) hub->SetActiveProduct(product_);
 }
 
 bool ProductObjectContainer::IsLoading() const {
-    auto* loader = Loader();
-    return loader && loader->Status() != AssetLoaderStatus::FINISHED;
+    return Alc && Alc->Status() == AssetLoaderStatus::DOWNLOADING;
 }
 
-void ProductObjectContainer::LoadObject() {
-    auto* loader = Loader();
-    if (!loader) return;
-    if (!loader->Error().empty()) {
-        gameObject().scene().Destroy(gameObject());
+// ---- Placing ----
+
+void ProductObjectContainer::PlaceContainer() {
+    SpawnedFromVS = VisualSearch::Instance && VisualSearch::Instance->GotHereFromVS;
+    Tealium::TrackEvent("CSSample:PlaceContainer");
+    auto* hub = TilkController::instance;
+    auto& t = transform();
+    if (loadedFromRoom_) {
+        t.SetLocalPosition(record_.ptr->Pos);
+        t.SetLocalRotation(record_.ptr->Rot);
+        t.SetLocalScale(record_.ptr->Scale);
+        if (hub) hub->ToggleOnGround(true, true, true, true);
         return;
     }
-    auto bundle = loader->Bundle();
-    if (!bundle) return;
-    auto names = bundle->GetAllAssetNames();
-    engine::GameObject* model = nullptr;
-    if (!names.empty()) model = bundle->InstantiateModel(names.front(), gameObject().scene(), &transform());
-    if (model) {
-        model->SetName("model");
-        Model = model;
+    auto* manipulation = t.parent() ? t.parent()->gameObject().GetComponent<ObjectManipulationController>() : nullptr;
+    if (!manipulation) manipulation = ObjectManipulationController::instance;
+    auto* active = hub ? hub->ActiveProductObjectContainer() : nullptr;
+    if (active && active != this && active->EnableSwapping) {
+        t.SetLocalPosition(active->transform().localPosition());
+        t.SetLocalScale(active->transform().localScale());
+        t.SetLocalRotation(active->transform().localRotation());
+        if (RoomController::instance) RoomController::instance->DeleteProductFromCurrentRoom();
+        EnableSwapping = true;
     } else {
-        Debug::LogWarning()("The product's bundle holds no model: " + bundle->name);
+        engine::Transform* hit = manipulation ? manipulation->FindPointOnARKITPlane(0, -1, -1) : nullptr;
+        glm::vec3 point{0.f};
+        if (hit) {
+            point = hit->position();
+        } else {
+            Debug::Log()("PLANEPOINT == NULL");
+            engine::Camera* camera = hub ? hub->ARCamera() : nullptr;
+            if (!camera && Travlox::Instance) camera = Travlox::Instance->Camera;
+            if (camera) {
+                auto& cam = camera->transform();
+                point = cam.position() + glm::normalize(cam.forward());
+            }
+            point.y = LowestFloor(point.y);
+        }
+        t.SetPosition(point);
+        LocationOnPreviousPlane = point;
+        t.SetLocalEulerAngles({0, t.localEulerAngles().y, 0});
     }
-    loader->DestroyAssetBundle();
-    if (model) OnModelLoaded.Raise(*this);
+    if (manipulation) {
+        manipulation->ToggleManupulation(&t);
+        manipulation->ToggleManupulation(nullptr);
+    } else if (hub) {
+        // A scene without manipulation (tools, tests of placement alone): the same hand-over.
+        if (active && active != this) hub->ToggleOnGround(true);
+        hub->SetActiveProductObjectContainer(this);
+        if (hub->FSM) hub->FSM->SwitchState("FloatView");
+    }
+    onGround_ = false;
+}
+
+// ---- The model ----
+
+void ProductObjectContainer::LoadObject() {
+    Tealium::TrackView("PlaceObject");
+    StartCoroutine(LoadObjectRoutine());
+}
+
+engine::Routine ProductObjectContainer::LoadObjectRoutine() {
+    // The routine ends with this container: a container destroyed while its asset loads builds nothing.
+    if (!Alc) co_return;
+    if (!Alc->Error().empty()) {
+        gameObject().scene().Destroy(gameObject());
+        co_return;
+    }
+    auto bundle = Alc->Bundle();
+    auto names = bundle ? bundle->GetAllAssetNames() : std::vector<std::string>{};
+    if (names.empty()) {
+        Debug::LogWarning()("The product's bundle holds no model.");
+        co_return;
+    }
+    // The asset arrives on the next frame, as an asynchronous asset request does.
+    co_await engine::NextFrame();
+    engine::GameObject* model = bundle->InstantiateModel(names.front(), gameObject().scene(), &transform());
+    if (!model) {
+        Debug::LogWarning()("The product's bundle holds no model: " + names.front());
+        co_return;
+    }
+    model->SetName("model");
+    model->transform().SetLocalPosition({0, 0, 0});
+    model->transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    Model = model;
+
+    const bool hadColliders = !model->GetComponentsInChildren<engine::BoxCollider>(true).empty();
+    const int layer = engine::LayerMask::NameToLayer("3D");
+    for (engine::Transform* child : model->transform().children()) {
+        auto& go = child->gameObject();
+        if (layer >= 0) go.layer = layer;
+        auto* renderer = go.GetComponent<engine::MeshRenderer>();
+        auto material = renderer ? renderer->sharedMaterial() : nullptr;
+        if (!renderer || (material && material->name.find("groundplane") != std::string::npos)) continue;
+        if (!hadColliders) {
+            auto* collider = go.AddComponent<engine::BoxCollider>();
+            if (auto* filter = go.GetComponent<engine::MeshFilter>(); filter && filter->sharedMesh) {
+                collider->center = filter->sharedMesh->bounds().center;
+                collider->size = filter->sharedMesh->bounds().size();
+            }
+        }
+        go.AddComponent<UniqueObjectRoot>()->CacheRelevantChildren = true;
+    }
+    if (auto* placement = ExternalAssetController::instance) placement->ApplyEnvironmentMap({model});
+    Alc->DestroyAssetBundle();
+    for (engine::Transform* child : model->transform().children())
+        if (child->gameObject().name() == "groundplane")
+            ShadowPlane = child->gameObject().GetComponent<engine::MeshRenderer>();
+
+    appearTarget_ = transform().localScale();
+    transform().SetLocalScale(glm::vec3(0.f));
+    appearProgress_ = 0;
+    appearing_ = true;
+    OnModelLoaded.Raise(*this);
+    if (!onGround_) OnFloatStateShown.Raise(*this, false);
+}
+
+void ProductObjectContainer::ResetAppear() {
+    appearProgress_ = 0;
+    transform().SetLocalScale(glm::vec3(0.f));
+    glm::vec3 p = transform().localPosition();
+    transform().SetLocalPosition({p.x, 0, p.z});
+    appearing_ = true;
+}
+
+void ProductObjectContainer::AdvanceAppear() {
+    if (appearProgress_ >= _appearDuration) {
+        transform().SetLocalScale(appearTarget_);
+        appearing_ = false;
+        return;
+    }
+    float k = _appearDuration > 0 ? appearProgress_ / _appearDuration : 1.f;
+    transform().SetLocalScale(glm::mix(transform().localScale(), appearTarget_, k));
+    appearProgress_ += static_cast<float>(engine::Time::deltaTime());
+}
+
+// ---- Floating and the floor ----
+
+void ProductObjectContainer::Float() {
+    FloatAdd = kFloatHeight + kFloatRange * std::sin(kFloatSpeed * static_cast<float>(engine::Time::time()) +
+                                                     floatOffset_);
+    if (Model) Model->transform().SetLocalPosition({0, FloatAdd, 0});
+}
+
+void ProductObjectContainer::FloatShadow() {
+    auto& shadow = ShadowPlane->transform();
+    glm::vec3 p = shadow.localPosition();
+    shadow.SetLocalPosition({p.x, kShadowLift - FloatAdd, p.z});
+    if (auto material = ShadowPlane->sharedMaterial()) {
+        float k = std::clamp(FloatAdd / kShadowFadeHeight, 0.f, 1.f);
+        material->SetFloat("_AlphaMult", glm::mix(1.f, 0.5f, k));
+        material->SetFloat("_AlphaThreshold", glm::mix(0.8f, 0.5f, k));
+    }
+}
+
+void ProductObjectContainer::Update() {
+    if (!Alc) {
+        if (!orientPOCLooked_) {
+            orientPOC_ = GetComponent<OrientPOC>();
+            orientPOCLooked_ = true;
+        }
+        if (orientPOC_) {
+            if (onGround_) return;
+            const float y = transform().position().y;
+            for (const auto* list : {&orientPOC_->SelectionCircles(), &orientPOC_->Shadows()}) {
+                for (const auto& go : *list) {
+                    if (!go) continue;
+                    glm::vec3 p = go->transform().position();
+                    go->transform().SetPosition({p.x, y, p.z});
+                }
+            }
+            Float();
+        }
+    } else if (Alc->Status() == AssetLoaderStatus::FINISHED) {
+        if (animate_) {
+            animate_ = false;
+            if (onGround_)
+                PlaceOnGround();
+            else
+                LiftToFloat();
+        }
+        if (!onGround_ && ShadowPlane && Model) {
+            Float();
+            FloatShadow();
+        }
+    }
+    if (appearing_) AdvanceAppear();
 }
 
 void ProductObjectContainer::PlaceOnGround() {
     if (Model) {
         engine::Ref<ProductObjectContainer> self = this;
         DropToFloor(*Model).OnComplete([self] {
+            if (!self) return;
+            if (self->Alc) OnFloatStateShown.Raise(*self, true);
             if (!self || !self->OnGroundedDelegate) return;
             // A copy: the delegate may replace itself or end this container.
             auto grounded = self->OnGroundedDelegate;
@@ -167,8 +336,12 @@ void ProductObjectContainer::PlaceOnGround() {
         DropToFloor(ShadowPlane->gameObject());
         if (auto material = ShadowPlane->sharedMaterial()) {
             engine::Tweens::Kill(*ShadowPlane);
-            engine::Tweens::Float([material](float a) { material->SetFloat("_AlphaMult", a); },
-                                  material->GetFloat("_AlphaMult"), 1.f, kDropSeconds)
+            engine::Tweens::Float(
+                [material](float a) {
+                    material->SetFloat("_AlphaMult", a);
+                    material->SetFloat("_AlphaThreshold", a);
+                },
+                material->GetFloat("_AlphaMult"), 1.f, kDropSeconds)
                 .SetEase(engine::Ease::OutBounce)
                 .SetTarget(*ShadowPlane);
         }
@@ -180,44 +353,75 @@ void ProductObjectContainer::PlaceOnGround() {
 }
 
 void ProductObjectContainer::LiftToFloat() {
+    if (Model && Alc) OnFloatStateShown.Raise(*this, false);
     if (Scb)
         Scb->gameObject().SetActive(true);
     else
         Debug::LogWarning()("No shadowplane found");
 }
 
-void ProductObjectContainer::CorrectOrientPOCShadow(engine::GameObject* go) {
-    if (go) DropToFloor(*go);
+void ProductObjectContainer::CorrectOrientPOCShadow(engine::GameObject* obj) {
+    if (obj) DropToFloor(*obj);
 }
 
-void ProductObjectContainer::Update() {
-    if (auto* loader = Loader()) {
-        if (animate_ && loader->Status() == AssetLoaderStatus::FINISHED) {
-            animate_ = false;
-            if (onGround_)
-                PlaceOnGround();
-            else
-                LiftToFloat();
-        }
-        return;
-    }
-    if (onGround_) return;
-    auto* handle = GetComponent<OrientPOC>();
-    if (!handle) return;
-    const float y = transform().position().y;
-    for (const auto* list : {&handle->Shadows(), &handle->SelectionCircles()}) {
-        for (const auto& go : *list) {
-            if (!go) continue;
-            glm::vec3 p = go->transform().position();
-            p.y = y;
-            go->transform().SetPosition(p);
-        }
-    }
+void ProductObjectContainer::CheckHeightFloorObj(float height) {
+    bool follows = IsMainView({"SSWaitingView"}) || (onGround_ && IsMainView({"LiveView", "RuderovERMainView"}));
+    if (!follows || !record_.ptr || !record_.ptr->Container()) return;
+    glm::vec3 p = transform().position();
+    p.y = height;
+    transform().SetPosition(p);
+    LocationOnPreviousPlane = p;
 }
 
-std::function<void()> ProductObjectContainer::ResolveMethod(std::string_view name) {
-    static const engine::MethodTable<ProductObjectContainer> table{{"LoadObject", &ProductObjectContainer::LoadObject}};
-    return table.Bind(this, name);
+void ProductObjectContainer::FindGroundPlane() {
+    if (groundPlane_) return;
+    groundPlane_ = gameObject().scene().Find("GroundPlane");
+    if (!groundPlane_) Debug::LogError()("GroundPlane not found!");
+}
+
+void ProductObjectContainer::Start() {
+    FindGroundPlane();
+    CheckHeightFloorObj(LowestFloor(transform().position().y));
+}
+
+void ProductObjectContainer::OnEnable() {
+    engine::Ref<ProductObjectContainer> self = this;
+    floorConnection_ = ScanningController::OnUpdateAnchor.Subscribe([self](float height) {
+        if (self) self->CheckHeightFloorObj(height);
+    });
+    liveViewConnection_ = LiveView::onFireLiveVew.Subscribe([self] {
+        if (!self || self->onGround_) return;
+        Debug::Log()("== Place this on ground after liveview");
+        self->PlaceOnGround();
+        self->onGround_ = true;
+    });
+}
+
+void ProductObjectContainer::OnDisable() {
+    floorConnection_.reset();
+    liveViewConnection_.reset();
+}
+
+// ---- Lock and smart-suggestion chairs ----
+
+void ProductObjectContainer::SetLocked(bool on) {
+    if (_lockedBillboard) _lockedBillboard->SetActive(on);
+    if (record_.ptr) record_.ptr->_locked = on;
+}
+
+bool ProductObjectContainer::IsLocked() const {
+    return _lockedBillboard && _lockedBillboard->activeSelf();
+}
+
+void ProductObjectContainer::AddSSChair(ProductObjectContainer* chair) {
+    ssChairs_.emplace_back(chair);
+}
+
+void ProductObjectContainer::RemoveAllChairs(bool fromScene) {
+    if (fromScene && RoomController::instance)
+        for (auto& chair : ssChairs_)
+            if (chair) RoomController::instance->DeleteProductFromCurrentRoom(chair.get());
+    ssChairs_.clear();
 }
 
 }  // namespace zelto

@@ -14,6 +14,9 @@ class UniqueObjectRoot : public engine::Behaviour {
     ENGINE_COMPONENT(UniqueObjectRoot)
 
 public:
+    // Picking keeps the list of renderers below the root instead of walking it every time.
+    bool CacheRelevantChildren = false;
+
     void Start() override;
     void OnDestroy() override;
 

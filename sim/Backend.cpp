@@ -219,6 +219,17 @@ std::string Backend::RetailServiceResource() const {
     return w.Dump(2);
 }
 
+std::string Backend::ReachabilityResource() const {
+    platform::JsonWriter w;
+    w.BeginObject();
+    w.Key("ProbeUrl");
+    w.String(BaseUrl() + std::string(paths::kProbe));
+    w.Key("TimeoutSeconds");
+    w.Double(5);
+    w.EndObject();
+    return w.Dump(2);
+}
+
 std::string Backend::VisualSearchTokenHostResource() const {
     return BaseUrl();
 }
@@ -385,6 +396,14 @@ HttpServerReply Backend::Route(const HttpServerRequest& request) {
                 return get ? Settings(request) : Plain(405, "GET only");
             }
         }
+    }
+    if (path == paths::kProbe) {
+        // A public web page as the probe expects one: its type named early in the document.
+        return get ? HttpServerReply::Text(200,
+                                           "<!DOCTYPE html><html itemscope itemtype=\"https://schema.org/WebPage\">"
+                                           "<head><title>Ruvo</title></head><body></body></html>",
+                                           "text/html; charset=utf-8")
+                   : Plain(405, "GET only");
     }
     if (path == paths::kAuthenticate) return request.method == "POST" ? Authenticate(request) : Plain(405, "POST only");
     if (path.starts_with(paths::kCatalogue)) return get ? Document(request, true) : Plain(405, "GET only");

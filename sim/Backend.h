@@ -97,6 +97,8 @@ public:
     // and contract of this run) and "vstokenhost" (the visual-search vendor's token host), after Start.
     std::string RetailServiceResource() const;
     std::string VisualSearchTokenHostResource() const;
+    // The app's built-in resource "reachability": the probe page's address and the probe's time-out.
+    std::string ReachabilityResource() const;
 
     // Called once per answered request with its method, path (no query) and status; 0 for a dropped one.
     void OnRequest(RequestCallback callback);

@@ -36,6 +36,7 @@ inline constexpr std::string_view kBundles = "/bundles/";
 inline constexpr std::string_view kImages = "/images/";
 inline constexpr std::string_view kPrivacy = "/privacy/";  // + locale + "/pp.zip"
 inline constexpr std::string_view kVisualSearch = "/visualsearch/";
+inline constexpr std::string_view kProbe = "/probe.html";  // the reachability probe's public page
 }  // namespace paths
 
 // A text in several languages ({"en": ..., "de": ...}) or one for all (a plain string).

@@ -145,7 +145,16 @@ std::vector<uint8_t> ProductModels::Build(const ProductModelSpec& model) {
     writer.AddMaterial("front", glm::min(model.colour * 1.1f, glm::vec4(1.f)));
     writer.AddMaterial("shade", glm::vec4(0.98f, 0.96f, 0.9f, 1.f));
     writer.AddMaterial("cord", glm::vec4(0.1f, 0.1f, 0.1f, 1.f));
-    int node = writer.AddNode(model.name);
+    // The model's parts are its children, as the app's placement expects of a bundle's model: the body,
+    // and for a standing product its shadow on the floor ("groundplane", a bit larger than the product).
+    int root = writer.AddNode(model.name);
+    int node = writer.AddNode("body", root);
+    if (!model.hanging) {
+        int shadow = writer.AddMaterial("groundplane", glm::vec4(0.1f, 0.1f, 0.1f, 0.5f));
+        (void)writer.SetMaterialExtras(shadow, R"({"shader":"Shadow","floats":{"_AlphaMult":0.5,"_AlphaThreshold":0.8}})");
+        int ground = writer.AddNode("groundplane", root);
+        writer.AddBox(ground, {size.x * 1.2f, 0.001f, size.z * 1.2f}, {0, 0.0005f, 0}, "groundplane");
+    }
     Shape s(writer, node, size, model.hanging ? -size.y : 0.f);
     const std::string& t = model.type;
     if (Is(t, {"sofa3", "sofa2", "armchair", "rocking", "daybed"})) {

@@ -9,6 +9,7 @@
 #include "ui/AspectRatioFitter.h"
 #include "tests/ar/RoomsFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProductContainers.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +218,8 @@ TEST_F(LoadRoomControllerTest, ManualReopenCarriesShadowsAndCirclesWithTheGroupA
     w.gallery->TryLoadRoom();
     std::vector<ProductObjectContainer*> placed;
     for (const char* g : {"gx", "gy"}) {
-        auto* c = &ProductObjectContainer::Instantiate(w.s.scene(), &w.Models());
+        auto* c = &MakeContainer(w.s.scene(), &w.Models());
+        AddStandInModel(*c);
         c->SetProductObject(std::string("id-") + g, false);
         c->transform().SetPosition({placed.size() + 1.f, 0.3f, 2});
         c->Scb->gameObject().SetActive(false);

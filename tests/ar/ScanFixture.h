@@ -9,6 +9,7 @@
 #include "ar/FsmResumeOnResetAR.h"
 #include "ar/FsmScannedAR.h"
 #include "ar/FsmStartAR.h"
+#include "app/PlacementScene.h"
 #include "ar/OnMinimizeView.h"
 #include "ar/PlaneVisuals.h"
 #include "ar/PointCloudEmitter.h"
@@ -53,6 +54,8 @@ struct ScanScene {
     }
 
     explicit ScanScene(bool load = true) {
+        // A static switch that the scan guide dot's tests leave held back.
+        ScanningController::CanProgressAdvScanning = true;
         auto& arObject = s.Create("Travlox");
         ar = arObject.AddComponent<Travlox>();
         ar->Service = &service;
@@ -83,7 +86,8 @@ struct ScanScene {
         scan->maxNumberOfPoints = 100;
         rooms = s.Create("RoomController").AddComponent<RoomController>();
         auto& placement = s.Create("ExternalAssetController");
-        placement.AddComponent<ExternalAssetController>();
+        placement.AddComponent<ExternalAssetController>()->Poc =
+            &app::AddProductContainerTemplate(s.scene(), &placement.transform());
         auto* manipulation = s.Create("Models", &placement).AddComponent<ObjectManipulationController>();
         ground = &s.Create("GroundPlane");
         manipulation->GroundPlane = ground;

@@ -13,6 +13,7 @@
 #include "sim/ProductModels.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProductContainers.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Image.h"
 
@@ -43,7 +44,7 @@ protected:
     }
 
     ProductObjectContainer& Container(const std::string& productId) {
-        auto& c = ProductObjectContainer::Instantiate(s.scene(), nullptr);
+        auto& c = test::MakeContainer(s.scene(), nullptr);
         c.ProductObject()->_productID = productId;
         return c;
     }

@@ -18,7 +18,7 @@ std::vector<std::string> RoomLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        if (line.find("\"kind\":\"room\"") != std::string::npos && line.find("product added") == std::string::npos)
+        if (line.find("\"kind\":\"room\"") != std::string::npos && line.find("\"event\":\"product ") == std::string::npos)
             lines.push_back(line);
     return lines;
 }

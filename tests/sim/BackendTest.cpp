@@ -7,6 +7,7 @@
 #include "platform/Json.h"
 #include "platform/TextEncoding.h"
 #include "platform/Xml.h"
+#include "placement/Checker.h"
 #include "sim/BundleWriter.h"
 #include "tests/support/TempDataDir.h"
 
@@ -382,6 +383,15 @@ TEST_F(BackendTest, ANewDataVersionShowsInTheNextSettings) {
     EXPECT_EQ(version(), "9");
     backend->SetDataVersion("DE-DE", 10);
     EXPECT_EQ(version(), "10");
+}
+
+// The probe page the reachability check asks for, named by the resource the demo writes.
+TEST_F(BackendTest, TheProbePageNamedByTheReachabilityResourcePassesTheCheck) {
+    zelto::ReachabilitySettings settings;
+    ASSERT_TRUE(platform::FromJsonInto(backend->ReachabilityResource(), settings));
+    EXPECT_EQ(settings.ProbeUrl, backend->BaseUrl() + "/probe.html");
+    EXPECT_GT(settings.TimeoutSeconds, 0);
+    EXPECT_TRUE(zelto::Checker(settings).CheckInternet());
 }
 
 }  // namespace

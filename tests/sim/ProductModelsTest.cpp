@@ -39,7 +39,8 @@ TEST(ProductModelsTest, EveryDemoModelIsTrueToItsCatalogueSizeAndChecksum) {
         ASSERT_EQ(bundle.value()->GetAllAssetNames(), std::vector<std::string>{p.Id});
         auto* model = bundle.value()->InstantiateModel(p.Id, stepped.scene());
         ASSERT_NE(model, nullptr);
-        const auto& mesh = *model->GetComponent<engine::MeshFilter>()->sharedMesh;
+        ASSERT_FALSE(model->GetComponent<engine::MeshFilter>()) << "its parts are its children";
+        const auto& mesh = *model->GetComponentInChildren<engine::MeshFilter>()->sharedMesh;
         glm::vec3 size(p.Size[0] / 1000, p.Size[1] / 1000, p.Size[2] / 1000);
         EXPECT_NEAR(mesh.bounds().size().x, size.x, 1e-4f);
         EXPECT_NEAR(mesh.bounds().size().y, size.y, 1e-4f);
