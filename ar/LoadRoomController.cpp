@@ -140,7 +140,6 @@ void LoadRoomController::AddRoomToGallery(const std::shared_ptr<Room>& r) {
     tile.transform().SetAsFirstSibling();
     if (auto* view = tile.GetComponent<RoomView>()) view->Initialize(r, _scrollRect.get());
     views[r] = &tile;
-    if (auto* layout = _content->gameObject().GetComponent<ui::LayoutGroup>()) layout->SetLayout();
 }
 
 void LoadRoomController::RemoveRoomFromGallery(const std::shared_ptr<Room>& r) {
@@ -185,7 +184,6 @@ void LoadRoomController::CreateUI(engine::Component* sender) {
     if (_inputfield) _inputfield->text = room.Name.value_or("");
     if (_dateLabel) _dateLabel->text = room.StyleDate();
     if (_itemCountLabel) _itemCountLabel->text = room.StyleItemCount();
-    if (auto* layout = _grid ? _grid->gameObject().GetComponent<ui::LayoutGroup>() : nullptr) layout->SetLayout();
 }
 
 void LoadRoomController::DestroyUI() {

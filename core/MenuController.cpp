@@ -43,8 +43,6 @@ void MenuController::OnEnable() {
     const auto& api = WebAPI::Instance().api;
     const Locale* market = api && api->Settings() ? api->Settings()->GetSettingLocale() : nullptr;
     ToggleRudavadOvuvivur(market && market->MultizeltoEnabled);
-    // The headless toolkit lays groups out only when asked; the entries must not lie on top of each other.
-    if (_vlg) _vlg->SetLayout();
 }
 
 void MenuController::SetEntry(PressHandler* handler, const std::vector<engine::Ref<ui::Graphic>>& graphics,

@@ -111,6 +111,8 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
+    // A child was added, removed, activated or deactivated (also while asleep, as layout needs it).
+    virtual void OnTransformChildrenChanged() {}
 
 protected:
     Behaviour() { isBehaviour_ = true; }

@@ -121,6 +121,7 @@ void Engine::Step() {
     RunRoutines(WaitKind::NextFrame);
     tweens_.Update(t.deltaTime, t.unscaledDeltaTime);
     scene_->RunLateUpdate();
+    willRenderCanvases.Raise();
     RunRoutines(WaitKind::EndOfFrame);
     scene_->ProcessDestroys();
     std::erase_if(routines_, [](auto& r) { return !r->running && (r->stopped || !r->owner); });

@@ -5,10 +5,12 @@
 // One engine runs at a time (tests make one per case); components reach it through Engine::Current().
 //
 // One frame: Start of new behaviours, fixed steps (FixedUpdate, fixed-step routines), posted main-thread
-// work, Update, timed calls, routines, tweens, LateUpdate, end-of-frame routines, deferred destruction.
+// work, Update, timed calls, routines, tweens, LateUpdate, canvas layout (willRenderCanvases), end-of-frame
+// routines, deferred destruction.
 
 #include "engine/Clock.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/MainThread.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -64,6 +66,10 @@ public:
     bool paused() const { return paused_; }
     void Quit();
     bool quitRequested() const { return quitRequested_; }
+
+    // Raised once a frame after LateUpdate, before the frame is drawn and end-of-frame routines run:
+    // where the UI toolkit brings its layout up to date.
+    Event<void()> willRenderCanvases;
 
     TweenEngine& tweens() { return tweens_; }
     PlayerPrefsStore& prefs() { return *prefs_; }

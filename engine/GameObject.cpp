@@ -17,11 +17,14 @@ void GameObject::SetActive(bool active) {
     bool wasActive = activeInHierarchy();
     activeSelf_ = active;
     bool nowActive = activeInHierarchy();
-    if (wasActive == nowActive) return;
-    if (nowActive)
-        scene_->OnActivated(*this);
-    else
-        scene_->OnDeactivated(*this);
+    Ref<Transform> parent = transform_->parent();
+    if (wasActive != nowActive) {
+        if (nowActive)
+            scene_->OnActivated(*this);
+        else
+            scene_->OnDeactivated(*this);
+    }
+    if (parent) parent->NotifyChildrenChanged();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {

@@ -313,8 +313,14 @@ void Scene::ProcessDestroys() {
         destroyObjects_.clear();
         for (auto& ref : objects)
             if (GameObject* go = ref.get()) Teardown(*go);
+        std::vector<Ref<Transform>> parents;
         for (auto& ref : objects)
-            if (GameObject* go = ref.get()) RemoveObject(*go);
+            if (GameObject* go = ref.get()) {
+                parents.emplace_back(go->transform().parent());
+                RemoveObject(*go);
+            }
+        for (auto& parent : parents)
+            if (parent) parent->NotifyChildrenChanged();
     }
     std::erase_if(behaviours_, [](auto& r) { return !r; });
 }

@@ -56,8 +56,17 @@ void Transform::Detach() {
     }
 }
 
+void Transform::NotifyChildrenChanged() {
+    std::vector<Ref<Behaviour>> list;
+    for (auto& c : gameObject().components())
+        if (c->IsBehaviour()) list.emplace_back(static_cast<Behaviour*>(c.get()));
+    for (auto& b : list)
+        if (b) b->OnTransformChildrenChanged();
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this || (parent && parent->IsChildOf(*this))) return;
+    Ref<Transform> oldParent = parent_;
     bool wasActive = gameObject().activeInHierarchy();
     glm::vec3 worldPos = position();
     glm::quat worldRot = rotation();
@@ -81,6 +90,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         else
             gameObject().scene().OnDeactivated(gameObject());
     }
+    if (oldParent) oldParent->NotifyChildrenChanged();
+    if (parent_) parent_->NotifyChildrenChanged();
 }
 
 int Transform::GetSiblingIndex() const {
@@ -98,6 +109,7 @@ void Transform::SetSiblingIndex(int index) {
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         index = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + index, this);
+        parent_->NotifyChildrenChanged();
     } else {
         auto& roots = gameObject().scene().roots_;
         roots.erase(std::remove(roots.begin(), roots.end(), &gameObject()), roots.end());

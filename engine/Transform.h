@@ -81,6 +81,8 @@ private:
     friend class GameObject;
     friend class Scene;
     void Detach();
+    // Tells this object's behaviours that its children changed.
+    void NotifyChildrenChanged();
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

@@ -2,6 +2,7 @@
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "ui/LayoutRebuilder.h"
 #include "ui/RectTransform.h"
 
 namespace ui {
@@ -21,6 +22,10 @@ Canvas* Canvas::rootCanvas() {
 glm::vec2 Canvas::size() const {
     float scale = scaleFactor > 0 ? scaleFactor : 1;
     return glm::vec2(engine::Screen::width, engine::Screen::height) / scale;
+}
+
+void Canvas::ForceUpdateCanvases() {
+    LayoutRebuilder::RebuildPending();
 }
 
 void Canvas::SyncToScreen() {

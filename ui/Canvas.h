@@ -28,6 +28,8 @@ public:
     glm::vec2 size() const;
     // Puts a root canvas's transform over the screen; called before any layout is read.
     void SyncToScreen();
+    // Lays out now whatever would be laid out before the frame is drawn.
+    static void ForceUpdateCanvases();
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "ui/Canvas.h"
+#include "ui/LayoutRebuilder.h"
 
 #include <algorithm>
 #include <vector>
@@ -73,9 +74,11 @@ void RectTransform::SetAnchorMax(glm::vec2 v) {
 }
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
     ReconcileChain();
+    bool changed = min != anchorMin_ || max != anchorMax_;
     anchorMin_ = min;
     anchorMax_ = max;
     Place();
+    if (changed) LayoutRebuilder::MarkLayoutForRebuild(*this);
 }
 void RectTransform::SetPivot(glm::vec2 v) {
     ReconcileChain();
@@ -84,8 +87,10 @@ void RectTransform::SetPivot(glm::vec2 v) {
 }
 void RectTransform::SetSizeDelta(glm::vec2 v) {
     ReconcileChain();
+    bool changed = v != sizeDelta_;
     sizeDelta_ = v;
     Place();
+    if (changed) LayoutRebuilder::MarkLayoutForRebuild(*this);
 }
 
 std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {
