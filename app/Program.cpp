@@ -10,6 +10,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/HttpClient.h"
+#include "platform/NativePopup.h"
+#include "platform/Permissions.h"
 #include "sim/SessionScript.h"
 #include "sim/Trace.h"
 
@@ -134,6 +136,9 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
     }
     // Each run has its own deployment: the cipher's key pair is read again from this run's resources.
     Ruvo::Home::Domain::Encryption::RijndaelManagedEncryption::ResetKeyPair();
+    // And a phone of its own: nothing granted or asked yet, no dialog open.
+    platform::Permissions::SetInstance(nullptr);
+    platform::NativePopup::Install(nullptr);
     engine::Engine engine(config);
     // Network requests and the load's workers take a moment, not a stretch of simulated time, and a
     // run does not depend on how fast the machine is.

@@ -9,6 +9,7 @@
 #include "core/PopupBehaviour.h"
 #include "core/SoundManager.h"
 #include "engagement/ChatController.h"
+#include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -18,6 +19,7 @@
 #include "platform/SystemBrowser.h"
 #include "ui/InputField.h"
 #include "ui/RectTransform.h"
+#include "ui/WebView.h"
 
 namespace zelto::app {
 namespace {
@@ -91,6 +93,37 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
         fields.emplace_back("from", std::string(popup.stacked ? "stack" : "chat"));
         if (!popup.bubble) fields.emplace_back("bubble", false);
         trace_.Emit("popup", fields);
+    });
+    connections_ += ChatController::OnConversationShown.Subscribe([this](const ChatController::ConversationShown& c) {
+        using Kind = ChatController::ConversationShown::Kind;
+        sim::TraceFields fields;
+        switch (c.kind) {
+            case Kind::Message:
+                fields = {{"event", "message"}, {"number", c.number}, {"key", TranslationKeyOf(c.text)}, {"text", c.text}};
+                break;
+            case Kind::Reply:
+                fields = {{"event", "reply"}, {"number", c.number}, {"text", c.text}};
+                break;
+            case Kind::Offer: {
+                std::string replies;
+                for (int n : c.replies) replies += (replies.empty() ? "" : ",") + std::to_string(n);
+                fields = {{"event", "replies"}, {"replies", replies}};
+                break;
+            }
+            case Kind::Chooser:
+                fields = {{"event", "country chooser"}, {"locale", c.text}};
+                break;
+        }
+        trace_.Emit("chat", fields);
+    });
+    connections_ += ui::WebView::OnActivity.Subscribe([this](const std::string& what, const std::string& detail) {
+        // The data folder differs from run to run.
+        std::string shown = detail;
+        std::string data = engine::Application::persistentDataPath().string();
+        if (!data.empty())
+            for (size_t at = shown.find(data); at != std::string::npos; at = shown.find(data))
+                shown.replace(at, data.size(), "<data>");
+        trace_.Emit("page", {{"event", what}, {"detail", shown}});
     });
     connections_ += ProductObjectContainer::OnModelLoaded.Subscribe([this](ProductObjectContainer& container) {
         const auto& record = container.ProductObject();

@@ -29,8 +29,10 @@ std::string Wave() {
 TEST(ZeltoRunTest, AScriptedTapOnTheAddButtonPlaysItsSoundAndOpensTheCatalogue) {
     TempDataDir resources("resources"), data("data"), scripts("scripts");
     resources.Write("Sounds/generic_tap.wav", Wave());
-    auto script = scripts.Write("tap.session",
+    auto script = scripts.Write("tap.session", std::string(kFirstStart) +
                                 "until view LiveView 30s\n"
+                        // the first start's floor scan lets the screen take touches again
+                        "camera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\n"
                                 "wait 1s\n"  // the buttons move in first
                                 "tap \"Add Button\"\n"
                                 "until view BrowseView 5s\n"
@@ -46,7 +48,7 @@ TEST(ZeltoRunTest, AScriptedTapOnTheAddButtonPlaysItsSoundAndOpensTheCatalogue) 
 
 TEST(ZeltoRunTest, TappingAnItemThatIsNotThereEndsTheRunWithItsLine) {
     TempDataDir resources("resources"), data("data"), scripts("scripts");
-    auto script = scripts.Write("tap.session", "until view LiveView 30s\ntap Nowhere\n");
+    auto script = scripts.Write("tap.session", std::string(kFirstStart) + "until view LiveView 30s\ntap Nowhere\n");
     std::string out;
     EXPECT_EQ(RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
                         script.string()},
