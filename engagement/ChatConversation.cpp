@@ -209,7 +209,7 @@ engine::Routine ChatController::ConversationRoutine(bool firstTime, float time, 
     }
     auto& api = WebAPI::Instance().api;
     auto* hub = TilkController::instance;
-    if (hub && api && api->LocaleExist(hub->Locale())) {
+    if (!api || !hub || api->LocaleExist(hub->Locale())) {
         co_await engine::WaitForSeconds(1);
         OfferReplies(true);
         co_return;

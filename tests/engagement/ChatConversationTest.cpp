@@ -1,0 +1,174 @@
+#include "engagement/ChatController.h"
+
+#include "app/ChatScene.h"
+#include "catalogue/ApiV2.h"
+#include "catalogue/RuvoSettings.h"
+#include "catalogue/WebAPI.h"
+#include "core/PermissionsController.h"
+#include "core/PressManager.h"
+#include "core/TilkController.h"
+#include "engagement/PrivacyPolicy.h"
+#include "engine/PlayerPrefs.h"
+#include "platform/Permissions.h"
+#include "platform/SystemBrowser.h"
+#include "tests/support/SteppedScene.h"
+#include "ui/Image.h"
+#include "ui/WebView.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zelto::test {
+namespace {
+
+using Shown = ChatController::ConversationShown;
+
+class ChatConversationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Permissions::SetInstance(phone);
+        // Settings that list no markets serve every locale.
+        WebAPI::Instance().api->SetSettings(std::make_shared<RuvoSettings>());
+        hub = &s.CreateHub();
+        s.Create("PressManager").AddComponent<PressManager>();
+        s.Create("PermissionsController").AddComponent<Dravlo::PermissionsController>();
+        chat = &app::AddChatLayer(s.scene(), nullptr);
+        s.Load();
+        s.StepFrames(1);
+        connection = ChatController::OnConversationShown.Subscribe([this](const Shown& shown) {
+            seen.push_back({shown, s.engine().clock()->Now()});
+        });
+        chat->fillConversationMessages();
+        chat->fillUserReplies();
+    }
+    void TearDown() override {
+        platform::Permissions::SetInstance(nullptr);
+        WebAPI::Instance().api->SetSettings(nullptr);
+        ChatController::WallClock = nullptr;
+    }
+
+    struct Seen {
+        Shown shown;
+        double at;
+    };
+    std::vector<int> Messages() const {
+        std::vector<int> out;
+        for (auto& s : seen)
+            if (s.shown.kind == Shown::Kind::Message) out.push_back(s.shown.number);
+        return out;
+    }
+
+    std::shared_ptr<platform::ScriptedPermissions> phone = std::make_shared<platform::ScriptedPermissions>();
+    SteppedScene s;
+    TilkController* hub = nullptr;
+    ChatController* chat = nullptr;
+    std::vector<Seen> seen;
+    engine::Connection connection;
+};
+
+TEST_F(ChatConversationTest, MessagesComeOneSecondThenHalfASecondApartWithTopMiddleAndBottomPictures) {
+    double start = s.engine().clock()->Now();
+    chat->SetSequence({35, 36, 37});
+    chat->_numberOfUserRepliesButtons = {21, 22};
+    chat->startConversation(true, 0.5f, false, -1);
+    s.Advance(4);
+    ASSERT_EQ(Messages(), (std::vector<int>{35, 36, 37}));
+    EXPECT_NEAR(seen[0].at - start, 1.0, 0.05);
+    EXPECT_NEAR(seen[1].at - start, 1.5, 0.05);
+    EXPECT_NEAR(seen[2].at - start, 2.0, 0.05);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[3].shown.kind, Shown::Kind::Offer);
+    EXPECT_NEAR(seen[3].at - start, 3.0, 0.05) << "replies 1 s after the last message";
+    EXPECT_EQ(seen[3].shown.replies, (std::vector<int>{21, 22}));
+    EXPECT_EQ(chat->_numberOfUserRepliesButtons, (std::vector<int>{21})) << "only the first stays offered";
+    ASSERT_EQ(chat->_replyButtonsGO.size(), 2u);
+    ASSERT_EQ(chat->_chatbubblesCurrentlyOnScreen.size(), 3u);
+    auto picture = [&](size_t i) { return chat->_chatbubblesCurrentlyOnScreen[i]->GetComponent<ui::Image>()->sprite; };
+    EXPECT_EQ(picture(0), chat->_topBubble);
+    EXPECT_EQ(picture(1), chat->_midBubble);
+    EXPECT_EQ(picture(2), chat->_botBubble);
+    EXPECT_FALSE(chat->_ruvoBubbleTemplate->activeSelf()) << "bubbles are copies of the inactive template";
+    EXPECT_EQ(chat->_replyButton->anchoredPosition(), chat->_replyButtonTarget->anchoredPosition())
+        << "the reply field is in";
+}
+
+TEST_F(ChatConversationTest, AReplyTapWhileTheClickLockIsTakenDoesNothing) {
+    chat->SetSequence({35});
+    chat->startConversation(true, 0.5f, false, -1);
+    s.Advance(3);
+    ASSERT_EQ(chat->_replyButtonsGO.size(), 1u);
+    ASSERT_TRUE(PressManager::instance->CanClick());  // someone else holds the lock
+    chat->UserReply(0, chat->_replyButtonsGO[0].get(), false);
+    s.Advance(2);
+    EXPECT_EQ(Messages(), (std::vector<int>{35})) << "no messages 38 and 39";
+    EXPECT_EQ(chat->_replyButtonsGO.size(), 1u);
+}
+
+TEST_F(ChatConversationTest, ACameraRefusedForGoodGoesOnWithTheRefusalAndTheSettingsReply) {
+    phone->states["android.permission.CAMERA"] = platform::ScriptedPermissions::State::RefusedForGood;
+    engine::PlayerPrefs::SetInt("AskedForPermission", 1);
+    chat->AskForCameraPermission();
+    s.Advance(5);
+    EXPECT_TRUE(chat->deniedCamera);
+    EXPECT_EQ(Messages(), (std::vector<int>{40, 41, 42, 43}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().shown.replies, (std::vector<int>{5}));
+}
+
+TEST_F(ChatConversationTest, VisitTimesRoundTripAndATextThatIsNoNumberCountsAsMissing) {
+    auto now = std::chrono::system_clock::now();
+    std::string stored = ChatController::DateTimeToBinary(now);
+    EXPECT_EQ(stored.front(), '-') << "the local-time marker is the sign bit";
+    auto back = ChatController::DateTimeFromBinary(stored);
+    ASSERT_TRUE(back);
+    EXPECT_LT(std::chrono::abs(*back - now), std::chrono::microseconds(1));
+    for (const char* bad : {"", "yesterday", "12abc", "99999999999999999999999"})
+        EXPECT_FALSE(ChatController::DateTimeFromBinary(bad)) << bad;
+}
+
+TEST_F(ChatConversationTest, AReturningUserAfterEightDaysIsGreetedAsLongAway) {
+    auto now = std::chrono::system_clock::now();
+    ChatController::WallClock = [now] { return now; };
+    engine::PlayerPrefs::SetString("date_time", ChatController::DateTimeToBinary(now - std::chrono::hours(24 * 8)));
+    chat->checkTimeAndAddHelloMessages();
+    EXPECT_EQ(chat->_availableHelloAgainMessages,
+              (std::vector<std::string>{"hello_message_1", "hello_message_2", "hello_message_3"}));
+    EXPECT_EQ(engine::PlayerPrefs::GetString("date_time"), ChatController::DateTimeToBinary(now));
+
+    std::tm late{};
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    localtime_r(&t, &late);
+    late.tm_hour = 23;
+    late.tm_min = 30;
+    auto evening = std::chrono::system_clock::from_time_t(std::mktime(&late));
+    ChatController::WallClock = [evening] { return evening; };
+    engine::PlayerPrefs::SetString("date_time", ChatController::DateTimeToBinary(evening - std::chrono::hours(2)));
+    chat->checkTimeAndAddHelloMessages();
+    ASSERT_EQ(chat->_availableHelloAgainMessages.size(), 6u);
+    EXPECT_EQ(chat->_availableHelloAgainMessages.back(), "hello_message_13");
+    ChatController::WallClock = nullptr;
+}
+
+TEST_F(ChatConversationTest, ThePageTakesMessagesOnlyFromTheLocalPolicyAndSendsLinksToTheBrowser) {
+    auto* page = PrivacyPolicy::Instance;
+    ASSERT_NE(page, nullptr);
+    auto browser = std::make_shared<platform::RecordingSystemBrowser>();
+    platform::SystemBrowser::Install(browser);
+    page->ShowPrivacyPolicy(false);
+    s.StepFrames(1);
+    ASSERT_TRUE(page->_webView);
+    page->_webView->Load("https://elsewhere.example/");  // not the downloaded page
+    int closed = 0;
+    auto c = PrivacyPolicy::OnClosePP.Subscribe([&closed] { ++closed; });
+    page->_webView->SendPageMessage("back");
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(page->IsShowing);
+    page->_webView->FollowLink("https://elsewhere.example/more");
+    EXPECT_EQ(page->_webView->url, "https://elsewhere.example/");
+    ASSERT_EQ(browser->opened().size(), 1u);
+    platform::SystemBrowser::Install(nullptr);
+}
+
+}  // namespace
+}  // namespace zelto::test
