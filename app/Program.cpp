@@ -40,12 +40,14 @@ struct Options {
     bool pretty = false;
     bool verbose = false;
     bool localBackend = false;
+    std::string now, tz;  // the wall clock's start, a local time of the zone
 };
 
 void Usage() {
     std::cerr
         << "usage: zelto demo [--pretty] [--verbose]\n"
-           "       zelto run --script FILE [--resources DIR [--local-backend]] [--data DIR] [--pretty] [--verbose]\n";
+           "       zelto run --script FILE [--resources DIR [--local-backend]] [--data DIR] [--pretty] [--verbose]\n"
+           "       both: [--now \"YYYY-MM-DD HH:MM\"] [--tz ZONE]\n";
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -68,6 +70,10 @@ std::optional<Options> Parse(int argc, char** argv) {
             auto v = next();
             if (!v) return std::nullopt;
             (a == "--resources" ? o.resources : a == "--data" ? o.data : o.script) = *v;
+        } else if (a == "--now" || a == "--tz") {
+            auto v = next();
+            if (!v) return std::nullopt;
+            (a == "--now" ? o.now : o.tz) = *v;
         } else {
             return std::nullopt;
         }
@@ -124,11 +130,24 @@ void WriteDemoSounds(const fs::path& resources) {
     }
 }
 
+// The zone first, since the start is a local time of it.
+bool StartWallClock(const Options& o, engine::EngineConfig& config) {
+    if (!o.tz.empty() && !engine::WallClock::SetTimeZone(o.tz)) {
+        std::cerr << "zelto: unknown time zone \"" << o.tz << "\"\n";
+        return false;
+    }
+    if (o.now.empty()) return true;
+    config.wallClockStart = engine::WallClock::ParseLocal(o.now);
+    if (!config.wallClockStart) std::cerr << "zelto: --now wants \"YYYY-MM-DD HH:MM\", not \"" << o.now << "\"\n";
+    return config.wallClockStart.has_value();
+}
+
 int Play(const Options& o, const fs::path& resources, const fs::path& data, const fs::path& script) {
     sim::Trace trace(std::cout, o.pretty);
     engine::EngineConfig config;
     config.dataPath = data;
     config.resourcesPath = resources;
+    if (!StartWallClock(o, config)) return 2;
     auto demo = DemoBackend::StartIf(o.localBackend, fs::path(ZELTO_SIM_DIR) / "data", resources);
     if (!demo) {
         std::cerr << "zelto: " << demo.error().message << "\n";

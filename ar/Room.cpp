@@ -17,6 +17,7 @@
 #include "engine/Camera.h"
 #include "engine/RenderTexture.h"
 #include "engine/ScreenCapture.h"
+#include "engine/WallClock.h"
 #include "placement/ExternalAssetController.h"
 
 #include <ctime>
@@ -35,10 +36,7 @@ std::string Translate(const std::string& key) {
 }
 
 std::tm LocalTime(RoomClock::time_point t) {
-    std::time_t seconds = RoomClock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return local;
+    return engine::WallClock::ToLocal(t);
 }
 
 bool SameDay(const std::tm& a, const std::tm& b) {
@@ -184,7 +182,7 @@ void Room::Save() {
     _thumbnailLocation = WriteJPG(*_thumbnail, ThumbnailPath(_id));
     for (auto& record : productObjects)
         if (record) record->Serialize();
-    _date = RoomClock::now();
+    _date = engine::WallClock::Now();
 }
 
 std::shared_ptr<engine::Texture2D> Room::LoadJPG(const std::string& path) {
@@ -221,7 +219,7 @@ std::shared_ptr<engine::Texture2D> Room::LoadBackground() {
 }
 
 std::string Room::StyleDate() const {
-    return StyleDate(RoomClock::now());
+    return StyleDate(engine::WallClock::Now());
 }
 
 std::string Room::StyleDate(RoomClock::time_point now) const {
@@ -232,7 +230,7 @@ std::string Room::StyleDate(RoomClock::time_point now) const {
     yesterday.tm_mday -= 1;
     yesterday.tm_hour = 12;
     yesterday.tm_isdst = -1;
-    std::mktime(&yesterday);
+    yesterday = LocalTime(engine::WallClock::FromLocal(yesterday));
     char time[16];
     std::snprintf(time, sizeof time, "%02d:%02d", date.tm_hour, date.tm_min);
     if (SameDay(date, today)) return Translate("generic_today") + ", " + time;

@@ -7,6 +7,7 @@
 
 #include "ar/RoomXml.h"
 #include "engine/Texture2D.h"
+#include "engine/WallClock.h"
 #include "placement/ProductObject.h"
 #include "platform/Xml.h"
 
@@ -42,7 +43,7 @@ public:
     glm::quat MarkerRot{1.f, 0.f, 0.f, 0.f};
     glm::vec3 MarkerScale{1.f};
     std::string _path;
-    RoomClock::time_point _date = RoomClock::now();
+    RoomClock::time_point _date = engine::WallClock::Now();
     int _totalItemsToLoad = 0;
     std::optional<std::string> _worldMapStatus;  // null until saved
 

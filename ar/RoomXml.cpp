@@ -3,6 +3,7 @@
 #include "catalogue/ProductModel.h"
 #include "catalogue/RetailItemRecords.h"
 #include "engine/Transform.h"
+#include "engine/WallClock.h"
 #include "placement/ProductObject.h"
 
 #include <cstdio>
@@ -35,9 +36,7 @@ std::string FormatRoomDate(RoomClock::time_point time) {
     using namespace std::chrono;
     auto seconds = floor<std::chrono::seconds>(time);
     auto ticks = duration_cast<duration<int64_t, std::ratio<1, 10000000>>>(time - seconds).count();
-    std::time_t t = RoomClock::to_time_t(seconds);
-    std::tm local{};
-    localtime_r(&t, &local);
+    std::tm local = engine::WallClock::ToLocal(seconds);
     int offset = static_cast<int>(local.tm_gmtoff / 60);
     char sign = offset < 0 ? '-' : '+';
     if (offset < 0) offset = -offset;
@@ -79,7 +78,7 @@ bool ParseRoomDate(std::string_view text, RoomClock::time_point& out) {
     std::time_t t = 0;
     if (at == text.size()) {
         fields.tm_isdst = -1;
-        t = std::mktime(&fields);
+        t = RoomClock::to_time_t(engine::WallClock::FromLocal(fields));
     } else {
         int offsetMinutes = 0;
         if (text[at] == 'Z') {

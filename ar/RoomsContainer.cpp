@@ -2,6 +2,7 @@
 
 #include "core/Debug.h"
 #include "engine/Log.h"
+#include "engine/WallClock.h"
 
 #include <chrono>
 #include <fstream>
@@ -21,7 +22,7 @@ const platform::XmlWriteOptions& WriteOptions() {
 
 // Moves an unreadable rooms file out of the way under a name of its own, so nothing the user saved is lost.
 void KeepAside(const std::filesystem::path& file) {
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(RoomClock::now().time_since_epoch()).count();
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(engine::WallClock::Now().time_since_epoch()).count();
     auto aside = file;
     aside += ".damaged-" + std::to_string(stamp);
     std::error_code ec;

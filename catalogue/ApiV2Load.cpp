@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/NetworkReachability.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/WallClock.h"
 #include "platform/BundleCache.h"
 #include "platform/Json.h"
 #include "ui/FontAsset.h"
@@ -32,10 +33,7 @@ std::string Lower(const std::string& s) {
 
 // The phone's offset from UTC now.
 std::chrono::seconds LocalUtcOffset() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return std::chrono::seconds(local.tm_gmtoff);
+    return engine::WallClock::UtcOffset(engine::WallClock::Now());
 }
 
 // The phone's short date form.

@@ -1,6 +1,7 @@
 #include "catalogue/RijndaelManagedEncryption.h"
 
 #include "engine/Application.h"
+#include "engine/WallClock.h"
 #include "platform/Cipher.h"
 #include "platform/TextEncoding.h"
 
@@ -130,11 +131,8 @@ std::string RijndaelManagedEncryption::CookieTimeText(std::chrono::system_clock:
 }
 
 std::string RijndaelManagedEncryption::CookieTimeTextNow() {
-    auto now = std::chrono::system_clock::now();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return CookieTimeText(now, std::chrono::minutes(local.tm_gmtoff / 60));
+    auto now = engine::WallClock::Now();
+    return CookieTimeText(now, std::chrono::duration_cast<std::chrono::minutes>(engine::WallClock::UtcOffset(now)));
 }
 
 }  // namespace zelto::Ruvo::Home::Domain::Encryption

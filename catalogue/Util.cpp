@@ -1,5 +1,6 @@
 #include "catalogue/Util.h"
 
+#include "engine/WallClock.h"
 #include "platform/Archive.h"
 #include "platform/TextEncoding.h"
 
@@ -125,12 +126,7 @@ std::string Util::FirstUpperCase(const std::string& text) {
 }
 
 std::string Util::NowText() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
-    return text;
+    return engine::WallClock::FormatNow("%m/%d/%Y %H:%M:%S");
 }
 
 }  // namespace zelto

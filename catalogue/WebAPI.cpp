@@ -1,6 +1,7 @@
 #include "catalogue/WebAPI.h"
 
 #include "engine/MainThread.h"
+#include "engine/WallClock.h"
 
 #include <ctime>
 
@@ -47,12 +48,7 @@ bool WebAPI::IsNewProduct(const std::string& id) const {
 }
 
 std::string WebAPI::GenerateDayString() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-    return text;
+    return engine::WallClock::FormatNow("%Y%m%d%H%M%S");
 }
 
 }  // namespace zelto

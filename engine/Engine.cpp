@@ -40,6 +40,7 @@ Engine::Engine(EngineConfig config)
       scene_(std::make_unique<Scene>("Untitled")),
       sync_(std::make_shared<SyncContext>()),
       clock_(std::make_shared<SharedClock>(config_.simulatedClock)),
+      wallClock_(std::make_unique<WallClock>(clock_)),
       prefs_(std::make_unique<PlayerPrefsStore>(config_.dataPath.empty() ? std::filesystem::path()
                                                                          : config_.dataPath / "playerprefs.txt")) {
     previous_ = g_current;
@@ -47,6 +48,7 @@ Engine::Engine(EngineConfig config)
     Time::state() = TimeState{};
     Time::state().fixedDeltaTime = config_.fixedDeltaTime;
     MainThread::SetCurrent(sync_);
+    if (config_.wallClockStart) wallClock_->SetTo(*config_.wallClockStart);
 }
 
 Engine::~Engine() {

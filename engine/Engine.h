@@ -15,10 +15,12 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/WallClock.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ struct EngineConfig {
     double frameTime = 1.0 / 60.0;        // simulated frame length
     double fixedDeltaTime = 0.02;
     bool simulatedClock = true;
+    std::optional<WallClock::TimePoint> wallClockStart;  // the wall clock's first reading; else the system's
 };
 
 class Engine {
@@ -75,6 +78,7 @@ public:
     PlayerPrefsStore& prefs() { return *prefs_; }
     const std::shared_ptr<SyncContext>& syncContext() const { return sync_; }
     const std::shared_ptr<SharedClock>& clock() const { return clock_; }
+    WallClock& wallClock() { return *wallClock_; }
 
     // Schedulers used by Behaviour.
     Coroutine StartRoutine(Behaviour& owner, Routine routine);
@@ -95,6 +99,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::shared_ptr<SyncContext> sync_;
     std::shared_ptr<SharedClock> clock_;
+    std::unique_ptr<WallClock> wallClock_;
     std::unique_ptr<PlayerPrefsStore> prefs_;
     TweenEngine tweens_;
     std::vector<std::shared_ptr<RoutineEntry>> routines_;

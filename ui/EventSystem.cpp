@@ -172,4 +172,11 @@ void EventSystem::ExitAndEnter(Pointer& p, engine::GameObject* newEnter) {
     }
 }
 
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+    if (pointerId == -1) return engine::Input::mousePresent() && RaycastTopmost(engine::Input::mousePosition());
+    for (const auto& touch : engine::Input::touches())
+        if (touch.fingerId == pointerId) return RaycastTopmost(touch.position) != nullptr;
+    return false;
+}
+
 }  // namespace ui

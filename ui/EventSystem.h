@@ -83,6 +83,9 @@ public:
     // Objects of the raycastable graphics under a screen point, topmost first.
     std::vector<engine::GameObject*> RaycastAll(glm::vec2 screenPoint) const;
     engine::GameObject* RaycastTopmost(glm::vec2 screenPoint) const;
+    // Whether the pointer lies over an item that catches touches: the finger of that id while it touches
+    // the screen, or the mouse for -1 when one is present.
+    bool IsPointerOverGameObject(int pointerId = -1) const;
 
 private:
     struct Pointer {

@@ -139,5 +139,108 @@ TEST_F(ShakeVerbTest, ShakeInAnEmptyRoomDoesNothing) {
     EXPECT_TRUE(w.MainIs("LiveView"));
 }
 
+// Writes down every touch it sees, a frame at a time.
+class TouchLog : public engine::Behaviour {
+    ENGINE_COMPONENT(TouchLog)
+
+public:
+    struct Seen {
+        int64_t frame;
+        engine::Touch touch;
+    };
+    void Update() override {
+        for (const auto& t : engine::Input::touches()) seen.push_back({engine::Time::frameCount(), t});
+    }
+    std::vector<engine::TouchPhase> Phases(int finger) const {
+        std::vector<engine::TouchPhase> out;
+        for (const auto& s : seen)
+            if (s.touch.fingerId == finger) out.push_back(s.touch.phase);
+        return out;
+    }
+    std::vector<Seen> Of(int finger) const {
+        std::vector<Seen> out;
+        for (const auto& s : seen)
+            if (s.touch.fingerId == finger) out.push_back(s);
+        return out;
+    }
+    std::vector<Seen> seen;
+};
+
+class TouchVerbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log = s.Create("TouchLog").AddComponent<TouchLog>();
+        s.Load();
+        s.StepFrames(1);
+        session = std::make_unique<Session>(s.engine());
+    }
+    SteppedScene s;  // 60 frames a second
+    TouchLog* log = nullptr;
+    std::unique_ptr<Session> session;
+};
+
+using engine::TouchPhase;
+
+TEST_F(TouchVerbTest, DragMovesOneFingerFrameByFrameWithItsPhases) {
+    ASSERT_TRUE(session->runner.RunText("drag 100 200 400 800 0.1s\n").ok());
+    auto seen = log->Of(0);
+    ASSERT_EQ(seen.size(), 8u);  // lands, six moves, lifts
+    EXPECT_EQ(log->Phases(0).front(), TouchPhase::Began);
+    EXPECT_EQ(log->Phases(0).back(), TouchPhase::Ended);
+    EXPECT_EQ(seen.front().touch.position, glm::vec2(100, 200));
+    for (size_t i = 1; i + 1 < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].touch.phase, TouchPhase::Moved) << i;
+        EXPECT_EQ(seen[i].frame, seen[i - 1].frame + 1);
+        EXPECT_NEAR(seen[i].touch.deltaPosition.x, 50.f, 1e-3f);
+    }
+    EXPECT_EQ(seen.back().touch.position, glm::vec2(400, 800));
+    EXPECT_TRUE(log->Of(1).empty());
+}
+
+TEST_F(TouchVerbTest, TwistTurnsTwoFingersAboutTheScreenCentre) {
+    ASSERT_TRUE(session->runner.RunText("twist 90 0.1s\n").ok());
+    for (int finger : {0, 1}) {
+        auto seen = log->Of(finger);
+        ASSERT_EQ(seen.size(), 8u) << finger;
+        EXPECT_EQ(seen.front().touch.phase, TouchPhase::Began);
+        EXPECT_EQ(seen[3].touch.phase, TouchPhase::Moved);
+        EXPECT_EQ(seen.back().touch.phase, TouchPhase::Ended);
+    }
+    auto first = log->Of(0), second = log->Of(1);
+    glm::vec2 centre(540, 960);
+    EXPECT_NEAR(glm::distance(first.front().touch.position, centre), 200.f, 1e-3f);
+    glm::vec2 startLine = second.front().touch.position - first.front().touch.position;
+    glm::vec2 endLine = second.back().touch.position - first.back().touch.position;
+    float turned = glm::degrees(std::atan2(endLine.y, endLine.x) - std::atan2(startLine.y, startLine.x));
+    EXPECT_NEAR(turned, 90.f, 1e-2f);
+    EXPECT_NEAR(glm::length(endLine), 400.f, 1e-2f);
+}
+
+TEST_F(TouchVerbTest, PinchSpreadsTheFingersByTheFactor) {
+    ASSERT_TRUE(session->runner.RunText("pinch 0.5 0.05s\n").ok());
+    auto first = log->Of(0), second = log->Of(1);
+    ASSERT_FALSE(first.empty());
+    EXPECT_NEAR(glm::distance(first.front().touch.position, second.front().touch.position), 400.f, 1e-3f);
+    EXPECT_NEAR(glm::distance(first.back().touch.position, second.back().touch.position), 200.f, 1e-3f);
+}
+
+TEST_F(TouchVerbTest, TouchIsATapAndHeldFingersStayStationary) {
+    ASSERT_TRUE(session->runner.RunText("touch 540 960\n").ok());
+    EXPECT_EQ(log->Phases(0), (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Ended}));
+    log->seen.clear();
+    engine::Input::BeginTouch(2, {10, 10});
+    s.StepFrames(3);
+    EXPECT_EQ(log->Phases(2), (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Stationary}));
+    engine::Input::EndTouch(2, true);
+    s.StepFrames(1);
+    EXPECT_EQ(log->Phases(2).back(), TouchPhase::Canceled);
+}
+
+TEST_F(TouchVerbTest, BadLinesAreRefused) {
+    for (const char* line : {"touch 540\n", "touch 2000 10\n", "drag 1 2 3 4\n", "drag 1 2 3 -4 1s\n",
+                             "twist ninety 1s\n", "pinch 0 1s\n", "pinch 2\n"})
+        EXPECT_FALSE(session->runner.RunText(line).ok()) << line;
+}
+
 }  // namespace
 }  // namespace zelto::test

@@ -219,5 +219,21 @@ TEST_F(PointerEventsTest, ANonInteractableButtonStillCatchesTheTouchButDoesNotCl
     EXPECT_EQ(rb->events.size(), 5u);
 }
 
+TEST_F(PointerEventsTest, APointerIsOverTheUiOnlyWhileItsFingerTouchesAWidget) {
+    auto* events = ui::EventSystem::current;
+    ASSERT_NE(events, nullptr);
+    engine::Input::BeginTouch(3, atB);
+    engine::Input::BeginTouch(4, {500, 200});
+    s.StepFrames(1);
+    EXPECT_TRUE(events->IsPointerOverGameObject(3));
+    EXPECT_FALSE(events->IsPointerOverGameObject(4));
+    EXPECT_FALSE(events->IsPointerOverGameObject(5));
+    EXPECT_FALSE(events->IsPointerOverGameObject());  // no mouse on a phone
+    engine::Input::EndTouch(3);
+    engine::Input::EndTouch(4);
+    s.StepFrames(2);
+    EXPECT_FALSE(events->IsPointerOverGameObject(3));
+}
+
 }  // namespace
 }  // namespace zelto::test
