@@ -290,9 +290,6 @@ public:
     // marker bit; nullopt for a text that is no such number.
     static std::string DateTimeToBinary(std::chrono::system_clock::time_point time);
     static std::optional<std::chrono::system_clock::time_point> DateTimeFromBinary(const std::string& text);
-    // Now, as the greetings read it; tests and the simulation may set another source.
-    static inline std::function<std::chrono::system_clock::time_point()> WallClock;
-    static std::chrono::system_clock::time_point Now();
 
 private:
     void CatchTouches(bool on);

@@ -23,6 +23,7 @@
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/WallClock.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
@@ -74,10 +75,6 @@ void SwitchMain(const std::string& view) {
 
 // ---- "date_time" ----
 
-std::chrono::system_clock::time_point ChatController::Now() {
-    return WallClock ? WallClock() : Clock::now();
-}
-
 std::string ChatController::DateTimeToBinary(Clock::time_point time) {
     auto hundredNs = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
                          time.time_since_epoch())
@@ -116,7 +113,7 @@ void ChatController::StartChat() {
     firstTimeUIText = engine::PlayerPrefs::GetInt("FIRSTTIMEUITEXT", 0) == 0;
     // A stored visit that is no number counts as none.
     if (!DateTimeFromBinary(engine::PlayerPrefs::GetString("date_time", "")))
-        engine::PlayerPrefs::SetString("date_time", DateTimeToBinary(Now()));
+        engine::PlayerPrefs::SetString("date_time", DateTimeToBinary(engine::WallClock::Now()));
     if (!isFirstTime) checkTimeAndAddHelloMessages();
     fillPopupMessages();
     if (firstTimeUIText) _popupDelegate = [this] { EnableFirstTimeText(); };
@@ -151,16 +148,13 @@ void ChatController::StartChat() {
 void ChatController::checkTimeAndAddHelloMessages() {
     auto stored = DateTimeFromBinary(engine::PlayerPrefs::GetString("date_time", ""));
     if (!stored) return;
-    currentDate = Now();
+    currentDate = engine::WallClock::Now();
     _availableHelloAgainMessages.clear();
     if (currentDate - *stored > std::chrono::hours(24 * 7)) {
         for (int i = 1; i <= 3; ++i) _availableHelloAgainMessages.push_back(Translate("hello_message_" + std::to_string(i)));
     } else {
         for (int i = 4; i <= 8; ++i) _availableHelloAgainMessages.push_back(Translate("hello_message_" + std::to_string(i)));
-        std::time_t now = Clock::to_time_t(currentDate);
-        std::tm local{};
-        localtime_r(&now, &local);
-        int hour = local.tm_hour;
+        int hour = engine::WallClock::ToLocal(currentDate).tm_hour;
         int band = hour >= 5 && hour <= 6 ? 9 : hour >= 7 && hour <= 11 ? 10 : hour >= 12 && hour <= 16 ? 11
                                                                               : hour >= 17 && hour <= 22 ? 12
                                                                                                          : 13;

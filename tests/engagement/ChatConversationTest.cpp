@@ -11,6 +11,8 @@
 #include "engine/PlayerPrefs.h"
 #include "platform/Permissions.h"
 #include "platform/SystemBrowser.h"
+#include "engine/WallClock.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Image.h"
 #include "ui/WebView.h"
@@ -45,7 +47,6 @@ protected:
     void TearDown() override {
         platform::Permissions::SetInstance(nullptr);
         WebAPI::Instance().api->SetSettings(nullptr);
-        ChatController::WallClock = nullptr;
     }
 
     struct Seen {
@@ -127,27 +128,27 @@ TEST_F(ChatConversationTest, VisitTimesRoundTripAndATextThatIsNoNumberCountsAsMi
         EXPECT_FALSE(ChatController::DateTimeFromBinary(bad)) << bad;
 }
 
-TEST_F(ChatConversationTest, AReturningUserAfterEightDaysIsGreetedAsLongAway) {
-    auto now = std::chrono::system_clock::now();
-    ChatController::WallClock = [now] { return now; };
+TEST_F(ChatConversationTest, AReturningUserAfterEightDaysIsGreetedAsLongAwayAndAtHalfPastElevenAsANightOwl) {
+    ScopedTimeZone zone("Europe/Stockholm");
+    std::tm noon{};
+    noon.tm_year = 126, noon.tm_mon = 5, noon.tm_mday = 10, noon.tm_hour = 12, noon.tm_isdst = -1;
+    auto now = engine::WallClock::FromLocal(noon);
+    engine::WallClock::Set(now);
     engine::PlayerPrefs::SetString("date_time", ChatController::DateTimeToBinary(now - std::chrono::hours(24 * 8)));
     chat->checkTimeAndAddHelloMessages();
     EXPECT_EQ(chat->_availableHelloAgainMessages,
               (std::vector<std::string>{"hello_message_1", "hello_message_2", "hello_message_3"}));
     EXPECT_EQ(engine::PlayerPrefs::GetString("date_time"), ChatController::DateTimeToBinary(now));
 
-    std::tm late{};
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    localtime_r(&t, &late);
+    std::tm late = noon;
     late.tm_hour = 23;
     late.tm_min = 30;
-    auto evening = std::chrono::system_clock::from_time_t(std::mktime(&late));
-    ChatController::WallClock = [evening] { return evening; };
+    auto evening = engine::WallClock::FromLocal(late);
+    engine::WallClock::Set(evening);
     engine::PlayerPrefs::SetString("date_time", ChatController::DateTimeToBinary(evening - std::chrono::hours(2)));
     chat->checkTimeAndAddHelloMessages();
     ASSERT_EQ(chat->_availableHelloAgainMessages.size(), 6u);
     EXPECT_EQ(chat->_availableHelloAgainMessages.back(), "hello_message_13");
-    ChatController::WallClock = nullptr;
 }
 
 TEST_F(ChatConversationTest, ThePageTakesMessagesOnlyFromTheLocalPolicyAndSendsLinksToTheBrowser) {
