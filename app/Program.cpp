@@ -6,9 +6,11 @@
 #include "app/SessionHooks.h"
 #include "catalogue/RijndaelManagedEncryption.h"
 #include "catalogue/WorkerThreads.h"
+#include "core/PermissionsController.h"
 #include "core/SoundManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "platform/HttpClient.h"
 #include "platform/NativePopup.h"
 #include "platform/Permissions.h"
@@ -155,10 +157,15 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
     }
     // Each run has its own deployment: the cipher's key pair is read again from this run's resources.
     Ruvo::Home::Domain::Encryption::RijndaelManagedEncryption::ResetKeyPair();
-    // And a phone of its own: nothing granted or asked yet, no dialog open.
-    platform::Permissions::SetInstance(nullptr);
+    // And a phone of its own, with no dialog open.
+    auto phone = std::make_shared<platform::ScriptedPermissions>();
+    platform::Permissions::SetInstance(phone);
     platform::NativePopup::Install(nullptr);
     engine::Engine engine(config);
+    // The phone still has the camera permission the app was granted on an earlier run of this data folder.
+    if (engine::PlayerPrefs::GetInt("FIRSTTIMECHAT", 0) == 1)
+        phone->states[Dravlo::PermissionsController::AndroidPermissionString(Dravlo::Permissions::CAMERA)] =
+            platform::ScriptedPermissions::State::Granted;
     // Network requests and the load's workers take a moment, not a stretch of simulated time, and a
     // run does not depend on how fast the machine is.
     engine.HoldClockWhile([] { return platform::HttpClient::InFlight() > 0 || WorkerThreads::Running() > 0; });

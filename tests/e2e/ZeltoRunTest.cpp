@@ -56,5 +56,30 @@ TEST(ZeltoRunTest, TappingAnItemThatIsNotThereEndsTheRunWithItsLine) {
               1);
 }
 
+TEST(ZeltoRunTest, AFirstStartTalksTheUserThroughAndTheNextStartGreetsThemBack) {
+    TempDataDir resources("resources"), data("data"), scripts("scripts");
+    auto run = [&](const std::string& text, std::string& out) {
+        auto script = scripts.Write("start.session", text);
+        return RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
+                         script.string(), "--local-backend"},
+                        out);
+    };
+    std::string first, second;
+    ASSERT_EQ(run(std::string(kFirstStart) + "until view LiveView 30s\nquit\n", first), 0) << first;
+    std::vector<std::string> numbers;
+    for (auto& line : LinesWith(first, "\"kind\":\"chat\"", "\"event\":\"message\""))
+        numbers.push_back(line.substr(line.find("\"number\":") + 9, 2));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"35", "36", "37", "38", "39", "44", "51"})) << first;
+    EXPECT_EQ(LinesWith(first, "\"kind\":\"page\"", "EnableBottomButton(\\\"Accept\\\");").size(), 1u) << first;
+    EXPECT_EQ(LinesWith(first, "\"view\":\"CoachMarksView\"").size(), 1u) << first;
+
+    ASSERT_EQ(run("until view LiveView 30s\nquit\n", second), 0) << second;
+    EXPECT_TRUE(LinesWith(second, "\"kind\":\"chat\"", "\"event\":\"message\"").empty()) << second;
+    auto greetings = LinesWith(second, "\"kind\":\"popup\"", "\"key\":\"hello_message_");
+    ASSERT_EQ(greetings.size(), 1u) << second;
+    EXPECT_NE(greetings[0].find("\"timing\":\"TIMED\""), std::string::npos) << greetings[0];
+    EXPECT_TRUE(LinesWith(second, "\"view\":\"CoachMarksView\"").empty()) << second;
+}
+
 }  // namespace
 }  // namespace zelto::test

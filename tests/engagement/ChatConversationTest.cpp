@@ -4,7 +4,12 @@
 #include "catalogue/ApiV2.h"
 #include "catalogue/RuvoSettings.h"
 #include "catalogue/WebAPI.h"
+#include "ar/Travlox.h"
 #include "core/PermissionsController.h"
+#include "engagement/iOSNativePopUp.h"
+#include "engine/Camera.h"
+#include "platform/NativePopup.h"
+#include "platform/ScriptedARService.h"
 #include "core/PressManager.h"
 #include "core/TilkController.h"
 #include "engagement/PrivacyPolicy.h"
@@ -35,6 +40,12 @@ protected:
         hub = &s.CreateHub();
         s.Create("PressManager").AddComponent<PressManager>();
         s.Create("PermissionsController").AddComponent<Dravlo::PermissionsController>();
+        auto& arObject = s.Create("Travlox");
+        s.Create("AR Camera", &arObject).AddComponent<engine::Camera>();
+        ar = arObject.AddComponent<Travlox>();
+        ar->Service = &service;
+        ar->startOnAwake = false;
+        s.Create("iOSNativePopUp").AddComponent<iOSNativePopUp>();
         chat = &app::AddChatLayer(s.scene(), nullptr);
         s.Load();
         s.StepFrames(1);
@@ -60,6 +71,8 @@ protected:
         return out;
     }
 
+    platform::ScriptedARService service;
+    Travlox* ar = nullptr;
     std::shared_ptr<platform::ScriptedPermissions> phone = std::make_shared<platform::ScriptedPermissions>();
     SteppedScene s;
     TilkController* hub = nullptr;
@@ -115,6 +128,44 @@ TEST_F(ChatConversationTest, ACameraRefusedForGoodGoesOnWithTheRefusalAndTheSett
     EXPECT_EQ(Messages(), (std::vector<int>{40, 41, 42, 43}));
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().shown.replies, (std::vector<int>{5}));
+}
+
+TEST_F(ChatConversationTest, WithoutARTheNativeDialogRetriesOnYesAndTheMessageBoxQuits) {
+    auto plugin = std::make_shared<platform::RecordingNativePopup>();
+    platform::NativePopup::Install(plugin);
+    service.SetAvailabilityAnswer(platform::ARAvailability::SupportedNotInstalled);
+    service.SetInstallAnswer(platform::ARInstallStatus::UserDeclined);
+    chat->CheckARSupport();
+    s.StepFrames(2);
+    ASSERT_EQ(plugin->Count("ShowDialogPopup"), 1u);
+    EXPECT_EQ(plugin->calls().back().args,
+              (std::vector<std::string>{"iOSNativePopUp", "arcore_1", "arcore_2", "arcore_3", "arcore_4"}));
+    iOSNativePopUp::Instance->OnDialogCallBack("0");  // yes: check again
+    s.StepFrames(2);
+    EXPECT_EQ(plugin->Count("ShowDialogPopup"), 2u);
+    EXPECT_FALSE(s.engine().quitRequested());
+
+    service.SetAvailabilityAnswer(platform::ARAvailability::UnsupportedDeviceNotCapable);
+    iOSNativePopUp::Instance->OnDialogCallBack("0");
+    s.StepFrames(2);
+    ASSERT_EQ(plugin->Count("ShowMessagePopup"), 1u);
+    EXPECT_EQ(plugin->calls().back().args,
+              (std::vector<std::string>{"iOSNativePopUp", "update_message_3", "update_message_4", "generic_ok"}));
+    iOSNativePopUp::Instance->OnMessageCallBack("1");
+    EXPECT_TRUE(s.engine().quitRequested());
+    platform::NativePopup::Install(nullptr);
+}
+
+TEST_F(ChatConversationTest, NoOnTheInstallDialogQuits) {
+    auto plugin = std::make_shared<platform::RecordingNativePopup>();
+    platform::NativePopup::Install(plugin);
+    service.SetAvailabilityAnswer(platform::ARAvailability::SupportedNotInstalled);
+    service.SetInstallAnswer(platform::ARInstallStatus::UserDeclined);
+    chat->CheckARSupport();
+    s.StepFrames(2);
+    iOSNativePopUp::Instance->OnDialogCallBack("1");
+    EXPECT_TRUE(s.engine().quitRequested());
+    platform::NativePopup::Install(nullptr);
 }
 
 TEST_F(ChatConversationTest, VisitTimesRoundTripAndATextThatIsNoNumberCountsAsMissing) {
