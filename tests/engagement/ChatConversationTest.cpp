@@ -22,7 +22,12 @@
 #include "ui/Image.h"
 #include "ui/WebView.h"
 
+#include "engine/Application.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <vector>
 
@@ -220,6 +225,64 @@ TEST_F(ChatConversationTest, ThePageTakesMessagesOnlyFromTheLocalPolicyAndSendsL
     EXPECT_EQ(page->_webView->url, "https://elsewhere.example/");
     ASSERT_EQ(browser->opened().size(), 1u);
     platform::SystemBrowser::Install(nullptr);
+}
+
+class PolicyPageTest : public ChatConversationTest {
+protected:
+    void ShowWithPageOnDisk(bool fromSettings) {
+        auto& api = WebAPI::Instance().api;
+        auto folder = engine::Application::persistentDataPath() / (api->ApiLocale() + "_pp_" + api->CurrentVersionLocale());
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "pp.html") << "<html></html>";
+        page = PrivacyPolicy::Instance;
+        page->ShowPrivacyPolicy(fromSettings);
+        s.StepFrames(1);
+    }
+    PrivacyPolicy* page = nullptr;
+};
+
+TEST_F(PolicyPageTest, FromTheSettingsTheBottomButtonIsPassedItsLabelAndHiddenASecondLater) {
+    ShowWithPageOnDisk(true);
+    ASSERT_TRUE(page->_webView);
+    EXPECT_TRUE(page->_webView->url.starts_with("file://"));
+    EXPECT_TRUE(page->_webView->shown);
+    ASSERT_EQ(page->_webView->evaluated.size(), 1u);
+    EXPECT_EQ(page->_webView->evaluated[0], "DisableBottomButton(\"privacy_policy_accept\");");
+    s.Advance(1.1);
+    ASSERT_EQ(page->_webView->evaluated.size(), 2u);
+    EXPECT_NE(page->_webView->evaluated[1].find("buttonBottom"), std::string::npos);
+}
+
+TEST_F(PolicyPageTest, BackClosesOnceAndIgnoresMessagesForFiveSeconds) {
+    ShowWithPageOnDisk(false);
+    int closed = 0;
+    auto c = PrivacyPolicy::OnClosePP.Subscribe([&closed] { ++closed; });
+    page->_webView->SendPageMessage("back");
+    page->_webView->SendPageMessage("back");
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(page->IsShowing);
+    s.Advance(5.1);
+    page->ShowPrivacyPolicy(false);
+    s.StepFrames(1);
+    page->_webView->SendPageMessage("back");
+    EXPECT_EQ(closed, 2);
+}
+
+TEST_F(PolicyPageTest, AcceptOnThePageStoresTheConsentAndGoesOnWithoutARepliedBubble) {
+    chat->_ppActive = PPTYPE::WAITFORCLOSEDENY;
+    ShowWithPageOnDisk(false);
+    int closed = 0;
+    auto c = PrivacyPolicy::OnClosePP.Subscribe([&closed] { ++closed; });
+    page->_webView->SendPageMessage("accept");
+    EXPECT_EQ(closed, 0) << "accepting is not closing";
+    EXPECT_FALSE(page->IsShowing);
+    s.Advance(2);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("PrivacyPolicy0"), 1);
+    EXPECT_EQ(chat->_ppActive, PPTYPE::NONE);
+    EXPECT_TRUE(chat->_chatbubblesCurrentlyOnScreen.size() == 1u) << "message 51 only, no user bubble";
+    EXPECT_EQ(Messages(), (std::vector<int>{51}));
+    s.Advance(2);
+    EXPECT_FALSE(page->gameObject().activeSelf());
 }
 
 }  // namespace
