@@ -13,6 +13,7 @@
 #include "core/PressManager.h"
 #include "core/TilkController.h"
 #include "engagement/PrivacyPolicy.h"
+#include "engagement/iOSLocale.h"
 #include "engine/PlayerPrefs.h"
 #include "platform/Permissions.h"
 #include "platform/SystemBrowser.h"
@@ -225,6 +226,28 @@ TEST_F(ChatConversationTest, ThePageTakesMessagesOnlyFromTheLocalPolicyAndSendsL
     EXPECT_EQ(page->_webView->url, "https://elsewhere.example/");
     ASSERT_EQ(browser->opened().size(), 1u);
     platform::SystemBrowser::Install(nullptr);
+}
+
+TEST_F(ChatConversationTest, AnUnservedMarketGetsTheTwoFixedBubblesThenTheChooserProposingTheDefault) {
+    auto settings = std::make_shared<RuvoSettings>();
+    Ruvo::Api::Settings::Locale german;
+    german.LocaleName = "de-de";
+    german.Shown = true;
+    settings->Locales = std::vector<Ruvo::Api::Settings::Locale>{german};
+    settings->DefaultLocale = "de-de";
+    WebAPI::Instance().api->SetSettings(settings);
+    hub->SetLocale("nl-nl");
+    setenv("LC_ALL", "sv_SE.UTF-8", 1);  // a device market that is not shown either
+    chat->StartChat();
+    s.Advance(4);
+    unsetenv("LC_ALL");
+    iOSLocale::Country.clear();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0].shown.text, "Hello 👋");
+    EXPECT_NE(seen[1].shown.text.find("Unfortunately, we currently don't<br>support this language"), std::string::npos);
+    EXPECT_EQ(seen[2].shown.kind, Shown::Kind::Chooser);
+    EXPECT_EQ(seen[2].shown.text, "de-de");
+    EXPECT_TRUE(chat->selector);
 }
 
 class PolicyPageTest : public ChatConversationTest {
