@@ -34,35 +34,62 @@ namespace zelto {
 namespace {
 
 // The conversation catalogue by number; empty entries are the two fixed texts.
-constexpr std::array<const char*, 56> kMessageKeys{
-    "onboarding_conversation_bubble_ruvo1", "onboarding_conversation_bubble_ruvo2",
-    "onboarding_conversation_bubble_ruvo9", "generic_awesome",
-    "onboarding_conversation_bubble_ruvo12", "onboarding_conversation_bubble_ruvo13",
-    "onboarding_conversation_bubble_ruvo14", "onboarding_conversation_bubble_ruvo15",
-    nullptr, "onboarding_conversation_bubble_ruvo17",
-    "onboarding_conversation_bubble_ruvo11", "onboarding_conversation_bubble_ruvo4",
-    "onboarding_conversation_bubble_ruvo5", "onboarding_conversation_bubble_ruvo6",
-    "onboarding_conversation_bubble_ruvo7", "onboarding_conversation_bubble_ruvo8",
-    "scanning_tips_4", "scanning_tips_5",
-    "scanning_tips_6", "scanning_tips_7",
-    "scanning_tips_8", nullptr,
-    "onboarding_conversation_pp_bubble_ruvo1", "onboarding_conversation_pp_bubble_ruvo2",
-    "refined_onboarding_pp_3", "onboarding_conversation_pp_bubble_ruvo4",
-    "onboarding_conversation_pp_bubble_ruvo5", "onboarding_conversation_pp_bubble_ruvo6",
-    "onboarding_conversation_pp_bubble_ruvo7", "refined_onboarding_pp_1",
-    "onboarding_conversation_pp_bubble_ruvo9", "popup_message_12",
-    "furnish_together_tips", "furnish_together_tip1",
-    "furnish_together_tip2", "onboarding_conversation_bubble_ruvo1",
-    "refined_onboarding_1", "refined_onboarding_2",
-    "onboarding_conversation_bubble_ruvo4", "refined_onboarding_3",
-    "refined_onboarding_5", "refined_onboarding_6",
-    "refined_onboarding_7", "onboarding_conversation_bubble_ruvo8",
-    "onboarding_conversation_pp_bubble_ruvo9", "refined_onboarding_pp_1",
-    "refined_onboarding_pp_3", "onboarding_conversation_pp_bubble_ruvo4",
-    "onboarding_conversation_pp_bubble_ruvo5", "onboarding_conversation_pp_bubble_ruvo6",
-    "onboarding_conversation_pp_bubble_ruvo7", "refined_onboarding_tc_1",
-    "refined_onboarding_tc_2", "refined_onboarding_tc_3",
-    "generic_bye_2", "refined_onboarding_tc_4"};
+constexpr std::array<const char*, 56> kMessageKeys{"onboarding_conversation_bubble_ruvo1",
+                                                   "onboarding_conversation_bubble_ruvo2",
+                                                   "onboarding_conversation_bubble_ruvo9",
+                                                   "generic_awesome",
+                                                   "onboarding_conversation_bubble_ruvo12",
+                                                   "onboarding_conversation_bubble_ruvo13",
+                                                   "onboarding_conversation_bubble_ruvo14",
+                                                   "onboarding_conversation_bubble_ruvo15",
+                                                   nullptr,
+                                                   "onboarding_conversation_bubble_ruvo17",
+                                                   "onboarding_conversation_bubble_ruvo11",
+                                                   "onboarding_conversation_bubble_ruvo4",
+                                                   "onboarding_conversation_bubble_ruvo5",
+                                                   "onboarding_conversation_bubble_ruvo6",
+                                                   "onboarding_conversation_bubble_ruvo7",
+                                                   "onboarding_conversation_bubble_ruvo8",
+                                                   "scanning_tips_4",
+                                                   "scanning_tips_5",
+                                                   "scanning_tips_6",
+                                                   "scanning_tips_7",
+                                                   "scanning_tips_8",
+                                                   nullptr,
+                                                   "onboarding_conversation_pp_bubble_ruvo1",
+                                                   "onboarding_conversation_pp_bubble_ruvo2",
+                                                   "refined_onboarding_pp_3",
+                                                   "onboarding_conversation_pp_bubble_ruvo4",
+                                                   "onboarding_conversation_pp_bubble_ruvo5",
+                                                   "onboarding_conversation_pp_bubble_ruvo6",
+                                                   "onboarding_conversation_pp_bubble_ruvo7",
+                                                   "refined_onboarding_pp_1",
+                                                   "onboarding_conversation_pp_bubble_ruvo9",
+                                                   "popup_message_12",
+                                                   "furnish_together_tips",
+                                                   "furnish_together_tip1",
+                                                   "furnish_together_tip2",
+                                                   "onboarding_conversation_bubble_ruvo1",
+                                                   "refined_onboarding_1",
+                                                   "refined_onboarding_2",
+                                                   "onboarding_conversation_bubble_ruvo4",
+                                                   "refined_onboarding_3",
+                                                   "refined_onboarding_5",
+                                                   "refined_onboarding_6",
+                                                   "refined_onboarding_7",
+                                                   "onboarding_conversation_bubble_ruvo8",
+                                                   "onboarding_conversation_pp_bubble_ruvo9",
+                                                   "refined_onboarding_pp_1",
+                                                   "refined_onboarding_pp_3",
+                                                   "onboarding_conversation_pp_bubble_ruvo4",
+                                                   "onboarding_conversation_pp_bubble_ruvo5",
+                                                   "onboarding_conversation_pp_bubble_ruvo6",
+                                                   "onboarding_conversation_pp_bubble_ruvo7",
+                                                   "refined_onboarding_tc_1",
+                                                   "refined_onboarding_tc_2",
+                                                   "refined_onboarding_tc_3",
+                                                   "generic_bye_2",
+                                                   "refined_onboarding_tc_4"};
 
 constexpr std::array<const char*, 23> kReplyKeys{"popup_tips_7",
                                                  "onboarding_conversation_bubble_user2",
@@ -88,9 +115,12 @@ constexpr std::array<const char*, 23> kReplyKeys{"popup_tips_7",
                                                  "onboarding_conversation_pp_reply_ruvo1",
                                                  "onboarding_conversation_pp_reply_ruvo2"};
 
-constexpr std::array<const char*, 7> kFeedbackKeys{"popup_hello",          "feedback_conversation_1",
-                                                   "feedback_conversation_2", "feedback_conversation_3",
-                                                   "feedback_conversation_4", "feedback_conversation_5",
+constexpr std::array<const char*, 7> kFeedbackKeys{"popup_hello",
+                                                   "feedback_conversation_1",
+                                                   "feedback_conversation_2",
+                                                   "feedback_conversation_3",
+                                                   "feedback_conversation_4",
+                                                   "feedback_conversation_5",
                                                    "feedback_conversation_6"};
 
 std::string Translate(const char* key) {
@@ -216,8 +246,7 @@ engine::Routine ChatController::ConversationRoutine(bool firstTime, float time, 
     }
     // The unserved-market conversation: its two fixed texts leave the catalogue, then the chooser.
     if (_ruvoConversationalMessages.size() >= 2)
-        _ruvoConversationalMessages.erase(_ruvoConversationalMessages.begin(),
-                                          _ruvoConversationalMessages.begin() + 2);
+        _ruvoConversationalMessages.erase(_ruvoConversationalMessages.begin(), _ruvoConversationalMessages.begin() + 2);
     co_await engine::WaitForSeconds(1);
     OpenCountryChooser();
 }
@@ -259,8 +288,8 @@ engine::Routine ChatController::AfterSeconds(double seconds, std::function<void(
 
 // ---- One bubble ----
 
-engine::GameObject* ChatController::CreateNewConversation(const std::string& message, bool isUserReply,
-                                                          bool firstTime, BUBBLEBUTTONTYPE bbtype) {
+engine::GameObject* ChatController::CreateNewConversation(const std::string& message, bool isUserReply, bool firstTime,
+                                                          BUBBLEBUTTONTYPE bbtype) {
     ShowConversationPanel();
     engine::GameObject* tmpl = isUserReply ? _userBubbleTemplate.get() : _ruvoBubbleTemplate.get();
     if (!tmpl || !_conversationContainer) {
@@ -305,7 +334,8 @@ engine::GameObject* ChatController::CreateNewConversation(const std::string& mes
         PlayChatSound(message.find("Hello") != std::string::npos ? SoundManager::SoundType::ChatHello
                                                                  : SoundManager::SoundType::ChatGeneric,
                       soundDelay);
-    } else if (auto* hub = TilkController::instance; hub && hub->FSM && hub->FSM->IsCurrentState("ConversationalView")) {
+    } else if (auto* hub = TilkController::instance;
+               hub && hub->FSM && hub->FSM->IsCurrentState("ConversationalView")) {
         if (auto* chat = bubble.GetComponentInChildren<Chat>(true)) chat->SetTextColorToWhite();
         if (rt) rt->SetAnchoredPosition({x, a - 20});
         PlayChatSound(SoundManager::SoundType::UserMessage, 0);
@@ -499,14 +529,20 @@ void ChatController::ReplyButtonAnimationIn(ui::RectTransform& field) {
     engine::Ref<ui::RectTransform> target = &field;
     glm::vec2 from = field.anchoredPosition();
     glm::vec2 to = _replyButtonTarget ? _replyButtonTarget->anchoredPosition() : from;
-    replyMove_ = engine::Tweens::Vector2([target](glm::vec2 p) { if (target) target->SetAnchoredPosition(p); },
-                                         from, to, replyButtonAnimTime)
+    replyMove_ = engine::Tweens::Vector2(
+                     [target](glm::vec2 p) {
+                         if (target) target->SetAnchoredPosition(p);
+                     },
+                     from, to, replyButtonAnimTime)
                      .SetEase(engine::Ease::OutBack)
                      .SetTarget(field);
     for (auto* button : field.gameObject().GetComponentsInChildren<ui::Button>(false)) button->interactable = true;
     engine::Ref<ChatController> self = this;
-    replyFade_ = engine::Tweens::Float([self](float a) { if (self) self->OnUpdateReplyButtonFade(a); }, 0, 1,
-                                       replyButtonAnimTime)
+    replyFade_ = engine::Tweens::Float(
+                     [self](float a) {
+                         if (self) self->OnUpdateReplyButtonFade(a);
+                     },
+                     0, 1, replyButtonAnimTime)
                      .SetTarget(field);
 }
 
@@ -515,14 +551,20 @@ void ChatController::ReplyButtonAnimationOut(ui::RectTransform& field, bool disa
     replyMove_.Kill();
     replyFade_.Kill();
     engine::Ref<ui::RectTransform> target = &field;
-    replyMove_ = engine::Tweens::Vector2([target](glm::vec2 p) { if (target) target->SetAnchoredPosition(p); },
-                                         field.anchoredPosition(), _replyButtonStartPosition, replyButtonAnimTime)
+    replyMove_ = engine::Tweens::Vector2(
+                     [target](glm::vec2 p) {
+                         if (target) target->SetAnchoredPosition(p);
+                     },
+                     field.anchoredPosition(), _replyButtonStartPosition, replyButtonAnimTime)
                      .SetEase(engine::Ease::OutBack)
                      .SetTarget(field);
     for (auto* button : field.gameObject().GetComponentsInChildren<ui::Button>(false)) button->interactable = false;
     engine::Ref<ChatController> self = this;
-    replyFade_ = engine::Tweens::Float([self](float a) { if (self) self->OnUpdateReplyButtonFade(a); }, 1, 0,
-                                       replyButtonAnimTime)
+    replyFade_ = engine::Tweens::Float(
+                     [self](float a) {
+                         if (self) self->OnUpdateReplyButtonFade(a);
+                     },
+                     1, 0, replyButtonAnimTime)
                      .SetTarget(field)
                      .OnComplete([self] {
                          if (self) self->OnCompleteReplyButtonFade();
@@ -542,8 +584,11 @@ void ChatController::ScrollUpAnimation(float to) {
     if (!_scrollRect) return;
     scroll_.Kill();
     engine::Ref<ChatController> self = this;
-    scroll_ = engine::Tweens::Float([self](float y) { if (self) self->OnUpdateChatScroll(y); },
-                                    _scrollRect->verticalNormalizedPosition, to, 0.7)
+    scroll_ = engine::Tweens::Float(
+                  [self](float y) {
+                      if (self) self->OnUpdateChatScroll(y);
+                  },
+                  _scrollRect->verticalNormalizedPosition, to, 0.7)
                   .SetEase(engine::Ease::OutBack)
                   .SetTarget(*this);
 }

@@ -76,9 +76,9 @@ void SwitchMain(const std::string& view) {
 // ---- "date_time" ----
 
 std::string ChatController::DateTimeToBinary(Clock::time_point time) {
-    auto hundredNs = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
-                         time.time_since_epoch())
-                         .count();
+    auto hundredNs =
+        std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(time.time_since_epoch())
+            .count();
     uint64_t ticks = static_cast<uint64_t>(hundredNs + kUnixEpochTicks) & kTicksMask;
     return std::to_string(static_cast<int64_t>(ticks | kLocalKind));
 }
@@ -151,13 +151,17 @@ void ChatController::checkTimeAndAddHelloMessages() {
     currentDate = engine::WallClock::Now();
     _availableHelloAgainMessages.clear();
     if (currentDate - *stored > std::chrono::hours(24 * 7)) {
-        for (int i = 1; i <= 3; ++i) _availableHelloAgainMessages.push_back(Translate("hello_message_" + std::to_string(i)));
+        for (int i = 1; i <= 3; ++i)
+            _availableHelloAgainMessages.push_back(Translate("hello_message_" + std::to_string(i)));
     } else {
-        for (int i = 4; i <= 8; ++i) _availableHelloAgainMessages.push_back(Translate("hello_message_" + std::to_string(i)));
+        for (int i = 4; i <= 8; ++i)
+            _availableHelloAgainMessages.push_back(Translate("hello_message_" + std::to_string(i)));
         int hour = engine::WallClock::ToLocal(currentDate).tm_hour;
-        int band = hour >= 5 && hour <= 6 ? 9 : hour >= 7 && hour <= 11 ? 10 : hour >= 12 && hour <= 16 ? 11
-                                                                              : hour >= 17 && hour <= 22 ? 12
-                                                                                                         : 13;
+        int band = hour >= 5 && hour <= 6     ? 9
+                   : hour >= 7 && hour <= 11  ? 10
+                   : hour >= 12 && hour <= 16 ? 11
+                   : hour >= 17 && hour <= 22 ? 12
+                                              : 13;
         _availableHelloAgainMessages.push_back(Translate("hello_message_" + std::to_string(band)));
     }
     engine::PlayerPrefs::SetString("date_time", DateTimeToBinary(currentDate));
@@ -166,7 +170,8 @@ void ChatController::checkTimeAndAddHelloMessages() {
 void ChatController::fillHelloAgainMessages() {
     // Kept for the next greeting step, which rebuilds the list by the time away.
     if (!_availableHelloAgainMessages.empty()) return;
-    for (int i = 4; i <= 8; ++i) _availableHelloAgainMessages.push_back(Translate("hello_message_" + std::to_string(i)));
+    for (int i = 4; i <= 8; ++i)
+        _availableHelloAgainMessages.push_back(Translate("hello_message_" + std::to_string(i)));
 }
 
 void ChatController::fillPopupMessages() {
@@ -262,11 +267,11 @@ void ChatController::AskForCameraPermission() {
     if (!controller) return;
     engine::Ref<ChatController> self = this;
     auto answered = std::make_shared<bool>(false);
-    auto started = controller->CheckPermission(
-        Dravlo::Permissions::CAMERA, [self, answered](Dravlo::Permissions p, bool g, bool s, bool d, bool n) {
-            *answered = true;
-            if (self) self->CameraCallback(p, g, s, d, n);
-        });
+    auto started = controller->CheckPermission(Dravlo::Permissions::CAMERA,
+                                               [self, answered](Dravlo::Permissions p, bool g, bool s, bool d, bool n) {
+                                                   *answered = true;
+                                                   if (self) self->CameraCallback(p, g, s, d, n);
+                                               });
     if (!started) {
         Debug::LogError()(started.error().message);
         return;
@@ -412,12 +417,20 @@ void ChatController::FadeOutFIrstTimeText() {
     for (auto& line : _lines) {
         if (!line) continue;
         engine::Ref<ui::Image> picture = line;
-        engine::Tweens::Float([picture](float a) { if (picture) picture->color.a = a; }, line->color.a, 0,
-                              firstTimeTextDelay)
+        engine::Tweens::Float(
+            [picture](float a) {
+                if (picture) picture->color.a = a;
+            },
+            line->color.a, 0, firstTimeTextDelay)
             .SetTarget(*line);
     }
     engine::Ref<ChatController> self = this;
-    engine::Tweens::Float([self](float a) { if (self) self->OnUpdateUIText(a); }, 1, 0, 0.5).SetTarget(*this);
+    engine::Tweens::Float(
+        [self](float a) {
+            if (self) self->OnUpdateUIText(a);
+        },
+        1, 0, 0.5)
+        .SetTarget(*this);
 }
 
 void ChatController::OnUpdateUIText(float alpha) {

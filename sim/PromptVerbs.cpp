@@ -46,9 +46,8 @@ engine::Result<void> CameraPrompt(SessionRunner& r, const ScriptLine& line) {
     if (phone->DialogOpen()) {
         phone->Answer(allow, forever);
     } else if (!phone->HasFocus()) {
-        phone->ReturnFromSettings(zelto::Dravlo::PermissionsController::AndroidPermissionString(
-                                      zelto::Dravlo::Permissions::CAMERA),
-                                  allow);
+        phone->ReturnFromSettings(
+            zelto::Dravlo::PermissionsController::AndroidPermissionString(zelto::Dravlo::Permissions::CAMERA), allow);
     } else {
         return MakeError(ErrorKind::NotFound, "no permission prompt is open");
     }

@@ -254,7 +254,8 @@ class PolicyPageTest : public ChatConversationTest {
 protected:
     void ShowWithPageOnDisk(bool fromSettings) {
         auto& api = WebAPI::Instance().api;
-        auto folder = engine::Application::persistentDataPath() / (api->ApiLocale() + "_pp_" + api->CurrentVersionLocale());
+        auto folder =
+            engine::Application::persistentDataPath() / (api->ApiLocale() + "_pp_" + api->CurrentVersionLocale());
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "pp.html") << "<html></html>";
         page = PrivacyPolicy::Instance;

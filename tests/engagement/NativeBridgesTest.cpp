@@ -59,10 +59,10 @@ TEST_F(NativeBridgesTest, AnswersMapByTheirButtonIndex) {
         std::string method, index;
         MessageState expected;
     };
-    const std::vector<Case> cases{{"dialog", "0", MessageState::YES},   {"dialog", "1", MessageState::NO},
-                                  {"dialog", "2", MessageState::CLOSED}, {"message", "0", MessageState::OK},
+    const std::vector<Case> cases{{"dialog", "0", MessageState::YES},     {"dialog", "1", MessageState::NO},
+                                  {"dialog", "2", MessageState::CLOSED},  {"message", "0", MessageState::OK},
                                   {"message", "1", MessageState::CLOSED}, {"rate", "0", MessageState::RATED},
-                                  {"rate", "1", MessageState::REMIND},   {"rate", "2", MessageState::DECLINED},
+                                  {"rate", "1", MessageState::REMIND},    {"rate", "2", MessageState::DECLINED},
                                   {"rate", "x", MessageState::CLOSED}};
     std::vector<MessageState> got;
     auto a = iOSNativePopUp::onDialogComplete.Subscribe([&](MessageState m) { got.push_back(m); });
