@@ -376,6 +376,7 @@ void ChatController::UserReply(int numberOfUserReplies, engine::GameObject* butt
 engine::Routine ChatController::UserReplyRoutine(int n, engine::Ref<engine::GameObject> button, bool comeFromWebPP) {
     auto* press = PressManager::instance;
     if (press && !press->CanClick()) co_return;
+    const bool tapped = static_cast<bool>(button);
     if (press) press->PointerExit();
 
     if (button && _replyButton && _conversationContainer) {
@@ -433,7 +434,8 @@ engine::Routine ChatController::UserReplyRoutine(int n, engine::Ref<engine::Game
     std::string text = n >= 0 && static_cast<size_t>(n) < _allUserMessages.size()
                            ? _allUserMessages[static_cast<size_t>(n)]
                            : std::string();
-    OnConversationShown.Raise({ConversationShown::Kind::Reply, n, comeFromWebPP ? std::string() : text, {}});
+    // A reply from code (the page, a closed page) shows no bubble of the user's.
+    OnConversationShown.Raise({ConversationShown::Kind::Reply, n, tapped ? text : std::string(), {}});
     ScrollUpAnimation(0);
     Dispatch(n, comeFromWebPP);
 }

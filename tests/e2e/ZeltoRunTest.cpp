@@ -81,5 +81,26 @@ TEST(ZeltoRunTest, AFirstStartTalksTheUserThroughAndTheNextStartGreetsThemBack) 
     EXPECT_TRUE(LinesWith(second, "\"view\":\"CoachMarksView\"").empty()) << second;
 }
 
+TEST(ZeltoRunTest, ARefusedCameraOffersTheSettingsAndAClosedPolicyPageAsksAgainInTheChat) {
+    std::string out;
+    ASSERT_EQ(RunScript("wait 6s\ntap \"Reply 0\"\nwait 4s\ntap \"Reply 1\"\nwait 1s\ncamera deny\nwait 5s\n"
+                        "tap \"Reply 5\"\nwait 1s\ncamera allow\nwait 3s\ntap \"Reply 13\"\nwait 2s\n"
+                        "page \"back\"\nwait 3s\ntap \"Reply 12\"\nwait 3s\ntap \"Reply 21\"\nwait 4s\n"
+                        "tap \"Reply 22\"\nuntil view LiveView 30s\nquit\n",
+                        out),
+              0)
+        << out;
+    std::vector<std::string> numbers;
+    for (auto& line : LinesWith(out, "\"kind\":\"chat\"", "\"event\":\"message\""))
+        numbers.push_back(line.substr(line.find("\"number\":") + 9, 2));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"35", "36", "37", "38", "39", "40", "41", "42", "43", "44", "29",
+                                                 "51", "52", "53"}))
+        << out;
+    EXPECT_EQ(LinesWith(out, "\"content_event\":\"camera_not_allowed\"").size(), 1u) << out;
+    auto closed = LinesWith(out, "\"event\":\"reply\"", "\"number\":16");
+    ASSERT_EQ(closed.size(), 1u) << out;
+    EXPECT_NE(closed[0].find("\"text\":\"\""), std::string::npos) << "no bubble of the user's";
+}
+
 }  // namespace
 }  // namespace zelto::test
