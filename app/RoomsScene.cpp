@@ -220,8 +220,9 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
     gallery->_content = &content;
     gallery->RoomsViewContentRT = &content;
     gallery->_roomsViewAnimation = Animated(content.gameObject(), true);
-    gallery->_galleryRoomTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
-        auto& tile = Item(scene, "RoomTile", parent, {0.5f, 1}, {0, -150}, {900, 260});
+    {
+        auto& tile = Item(scene, "RoomTile", list, {0.5f, 1}, {0, -150}, {900, 260});
+        tile.gameObject().SetActive(false);
         tile.gameObject().AddComponent<ui::Image>();
         auto* view = tile.gameObject().AddComponent<RoomView>();
         view->_galleryPhoto = tile.gameObject().GetComponent<ui::Image>();
@@ -235,8 +236,8 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
         auto* handler = tile.gameObject().AddComponent<PressHandler>();
         handler->_group = BUTTONENUM::ROOMVIEW;
         handler->sender = view;
-        return tile.gameObject();
-    };
+        gallery->_galleryRoomTemplate = &tile.gameObject();
+    }
 
     // One room's detail view.
     auto& detail = FullScreen(scene, "Room Detail", canvas);
@@ -254,12 +255,11 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
     auto& grid = Item(scene, "Room Products", detail, {0.5f, 0}, {0, 420}, {1000, 300});
     grid.gameObject().AddComponent<ui::GridLayoutGroup>();
     gallery->_grid = &grid;
-    gallery->_productItemTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
-        auto& tile = Item(scene, "ProductTile", parent, {0.5f, 0.5f}, {0, 0}, {200, 200});
-        tile.gameObject().AddComponent<ui::Image>();
-        tile.gameObject().AddComponent<ProductItem>();
-        return tile.gameObject();
-    };
+    auto& productTile = Item(scene, "ProductTile", detail, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    productTile.gameObject().SetActive(false);
+    productTile.gameObject().AddComponent<ui::Image>();
+    productTile.gameObject().AddComponent<ProductItem>();
+    gallery->_productItemTemplate = &productTile.gameObject();
     auto& place = *ActionButton(scene, detail, "Load Room Button", {0.5f, 0}, {0, 110}, *gallery, [ref] {
         if (ref) ref->TryLoadRoom();
     });
@@ -335,15 +335,13 @@ void AddSavedRooms(engine::Scene& scene, engine::GameObject& machine, engine::Tr
     AddSaveFlow(scene, machine, canvas);
     AddGallery(scene, machine, canvas);
 
-    // The group handle: a product container of its own, with the root its group hangs under.
-    hub.OrientPocFactory = [&scene](engine::Transform* parent) -> engine::GameObject& {
-        auto& handle = scene.CreateGameObject("OrientPOC", parent);
-        // Its own model is what drops to the floor when the group is confirmed.
-        handle.AddComponent<ProductObjectContainer>()->Model = &scene.CreateGameObject("model", &handle.transform());
-        auto* orient = handle.AddComponent<OrientPOC>();
-        orient->UOR = &scene.CreateGameObject("UOR", &handle.transform()).transform();
-        return handle;
-    };
+    // The group handle's template: a product container of its own, with the root its group hangs under.
+    auto& handle = scene.CreateGameObject("OrientPOC");
+    handle.SetActive(false);
+    // Its own model is what drops to the floor when the group is confirmed.
+    handle.AddComponent<ProductObjectContainer>()->Model = &scene.CreateGameObject("model", &handle.transform());
+    handle.AddComponent<OrientPOC>()->UOR = &scene.CreateGameObject("UOR", &handle.transform()).transform();
+    hub.OrientPocTemplate = &handle;
 }
 
 }  // namespace zelto::app

@@ -169,50 +169,40 @@ void AddTwoPointZero(engine::Scene& scene, engine::GameObject& machine, engine::
     instantiator->_isTwoPointO = true;
     instantiator->_allCategoriesListParent = &canvas;
     instantiator->_visualSearchView = machine.GetComponentInChildren<VisualSearchView>(true);
-    instantiator->_vSViewButtonTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
-        auto* handler = MakeButton(scene, parent, "Visual Search Button", BUTTONENUM::VISUALSEARCH, {0, 0}, {90, 250});
-        AddItem(scene, "Visual Search Icon", handler->transform()).gameObject().AddComponent<ui::Image>();
-        return handler->gameObject();
+    // The templates, inactive, in a holder of their own.
+    auto& templates = AddItem(scene, "Templates", canvas);
+    auto keep = [](engine::Component& part) -> engine::GameObject* {
+        part.gameObject().SetActive(false);
+        return &part.gameObject();
     };
-    instantiator->_startVSButtonTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
-        auto* handler =
-            MakeButton(scene, parent, "Start Visual Search Button", BUTTONENUM::STARTVSBUTTON, {0.5f, 0}, {0, 78});
-        handler->gameObject().SetActive(false);  // shown by the visual-search view
-        return handler->gameObject();
-    };
-    instantiator->_vSBoundingBoxTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
-        auto& box = AddItem(scene, "VSBoundingBox", parent);
-        box.gameObject().SetActive(false);
-        return box.gameObject();
-    };
-    instantiator->_visualSearchTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
-        auto& panel = scene.CreateGameObject<ui::RectTransform>("VisualSearchPanel", &parent);
-        panel.SetActive(false);
-        return panel;
-    };
-    instantiator->_allCategoriesListTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
-        auto& list = AddItem(scene, "AllCategoriesList", parent);
-        list.SetAnchors({0, 0}, {1, 1});
-        list.SetSizeDelta({0, 0});
-        auto* anim = list.gameObject().AddComponent<AnimationAndSound>();
-        anim->Animate = anim->ActivateCanvas = true;
-        anim->OffScreenOffset = {800, 0, 0};
-        anim->MoveInTime = anim->MoveOutTime = 0.3f;
-        auto* scroll = list.gameObject().AddComponent<ui::ScrollRect>();
-        auto& content = AddItem(scene, "AllCategoriesContent", list);
-        content.gameObject().AddComponent<ui::VerticalLayoutGroup>();
-        scroll->content = &content;
-        return list.gameObject();
-    };
-    instantiator->_allCategoriesListItemTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
-        return AddItem(scene, "AllCategoriesListItem", parent).gameObject();
-    };
-    instantiator->_allCategoriesButtonTemplate = [&scene](engine::Transform& parent) -> engine::GameObject& {
-        auto& button = AddItem(scene, "AllCategoriesButton", parent);
-        button.gameObject().AddComponent<ui::Image>();
-        button.gameObject().AddComponent<ui::Button>();
-        return button.gameObject();
-    };
+    auto* viewButton = MakeButton(scene, templates, "Visual Search Button", BUTTONENUM::VISUALSEARCH, {0, 0}, {90, 250});
+    AddItem(scene, "Visual Search Icon", viewButton->transform()).gameObject().AddComponent<ui::Image>();
+    instantiator->_vSViewButtonTemplate = keep(*viewButton);
+    // The start button, the crop box and the panel are shown by the visual-search view.
+    instantiator->_startVSButtonTemplate = keep(
+        *MakeButton(scene, templates, "Start Visual Search Button", BUTTONENUM::STARTVSBUTTON, {0.5f, 0}, {0, 78}));
+    instantiator->_vSBoundingBoxTemplate = keep(AddItem(scene, "VSBoundingBox", templates));
+    instantiator->_visualSearchTemplate =
+        keep(scene.CreateGameObject<ui::RectTransform>("VisualSearchPanel", &templates).transform());
+
+    auto& list = AddItem(scene, "AllCategoriesList", templates);
+    list.SetAnchors({0, 0}, {1, 1});
+    list.SetSizeDelta({0, 0});
+    auto* anim = list.gameObject().AddComponent<AnimationAndSound>();
+    anim->Animate = anim->ActivateCanvas = true;
+    anim->OffScreenOffset = {800, 0, 0};
+    anim->MoveInTime = anim->MoveOutTime = 0.3f;
+    auto* scroll = list.gameObject().AddComponent<ui::ScrollRect>();
+    auto& content = AddItem(scene, "AllCategoriesContent", list);
+    content.gameObject().AddComponent<ui::VerticalLayoutGroup>();
+    scroll->content = &content;
+    instantiator->_allCategoriesListTemplate = keep(list);
+    instantiator->_allCategoriesListItemTemplate = keep(AddItem(scene, "AllCategoriesListItem", templates));
+
+    auto& button = AddItem(scene, "AllCategoriesButton", templates);
+    button.gameObject().AddComponent<ui::Image>();
+    button.gameObject().AddComponent<ui::Button>();
+    instantiator->_allCategoriesButtonTemplate = keep(button);
 }
 
 }  // namespace

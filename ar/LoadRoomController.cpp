@@ -16,6 +16,7 @@
 #include "core/TilkController.h"
 #include "core/UIController.h"
 #include "engagement/ChatController.h"
+#include "engine/Instantiate.h"
 #include "engine/Scene.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ObjectManipulationController.h"
@@ -136,7 +137,9 @@ void LoadRoomController::AddRoomToGallery(const std::shared_ptr<Room>& r) {
     auto* hub = TilkController::instance;
     if (!hub || *r->_locale != hub->Locale()) return;
     if (views.contains(r)) RemoveRoomFromGallery(r);
-    engine::GameObject& tile = _galleryRoomTemplate(*_content);
+    engine::GameObject& tile = engine::Instantiate(*_galleryRoomTemplate, _content.get());
+    tile.SetName(_galleryRoomTemplate->name());
+    tile.SetActive(true);
     tile.transform().SetAsFirstSibling();
     if (auto* view = tile.GetComponent<RoomView>()) view->Initialize(r, _scrollRect.get());
     views[r] = &tile;
@@ -174,8 +177,9 @@ void LoadRoomController::CreateUI(engine::Component* sender) {
             (*same)->AddQuantity();
             continue;
         }
-        engine::GameObject& go = _productItemTemplate(*_grid);
+        engine::GameObject& go = engine::Instantiate(*_productItemTemplate, _grid.get());
         go.SetName(product->ProductName);
+        go.SetActive(true);
         auto* item = go.GetComponent<ProductItem>();
         if (!item) item = go.AddComponent<ProductItem>();
         item->productModel = product;

@@ -44,20 +44,16 @@ public:
     // The tile list was shown with this many tiles (the program's trace listens).
     static inline engine::Event<void(int)> OnListed;
 
-    // Builds one object under the parent (the engine has no object copies): a tile carrying a RoomView,
-    // or a product tile carrying a ProductItem.
-    using Template = std::function<engine::GameObject&(engine::Transform& parent)>;
-
     // Scene settings: the tile list.
     engine::Ref<engine::Transform> _content;
-    Template _galleryRoomTemplate;
+    engine::Ref<engine::GameObject> _galleryRoomTemplate;  // inactive; carries a RoomView
     engine::Ref<ui::ScrollRect> _scrollRect;
     engine::Ref<ui::RectTransform> RoomsViewContentRT;
     // The detail view.
     engine::Ref<ui::RectTransform> RoomItem;
     engine::Ref<ui::Image> _galleryPhoto;
     engine::Ref<engine::Transform> _grid;
-    Template _productItemTemplate;
+    engine::Ref<engine::GameObject> _productItemTemplate;  // inactive; carries a ProductItem
     engine::Ref<ui::InputField> _inputfield;
     engine::Ref<ui::Text> _dateLabel;
     engine::Ref<ui::Text> _itemCountLabel;

@@ -4,6 +4,7 @@
 #include "core/Debug.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "engine/Instantiate.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -41,12 +42,11 @@ void Travlox::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-// The templates are plain scene objects here: the instance is the template itself, moved under its new
-// parent, which is what the wrapper's callers see of an instantiated copy.
+// An active copy of a template (an inactive scene object).
 engine::GameObject* Travlox::Instantiate(engine::GameObject& source, engine::Transform* parent) {
-    if (parent) source.transform().SetParent(parent, false);
-    source.SetActive(true);
-    return &source;
+    engine::GameObject& copy = engine::Instantiate(source, parent);
+    copy.SetActive(true);
+    return &copy;
 }
 
 void Travlox::StartSession() {

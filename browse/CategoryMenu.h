@@ -30,7 +30,7 @@ public:
     engine::Ref<FSScrollController> scroller;
 
     // The row template of the all-categories list, handed over by the UI generation switch.
-    std::function<engine::GameObject&(engine::Transform& parent)> AllCategoriesListItem;
+    engine::Ref<engine::GameObject> AllCategoriesListItem;
 
     // Loads the category list. First form: the lists come with the catalogue screens.
     engine::Routine LoadCategories() { co_return; }

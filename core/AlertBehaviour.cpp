@@ -1,5 +1,6 @@
 #include "core/AlertBehaviour.h"
 
+#include "engine/Instantiate.h"
 #include "ui/Button.h"
 
 namespace zelto {
@@ -14,7 +15,8 @@ void AlertBehaviour::Create(const std::string& message, const std::vector<std::s
                                                            &AlertBehaviour::OnButtonThreeClicked};
     engine::Ref<AlertBehaviour> self(this);
     for (size_t i = 0; i < buttonTexts.size() && i < 3; ++i) {
-        engine::GameObject& go = _buttonTemplate(*_buttonParent);
+        engine::GameObject& go = engine::Instantiate(*_buttonTemplate, _buttonParent.get());
+        go.SetActive(true);
         if (auto* label = go.GetComponentInChildren<ui::Text>(true)) label->SetText(buttonTexts[i]);
         if (auto* button = go.GetComponent<ui::Button>())
             button->onClick.Bind(*this, [self, click = clicks[i]] {

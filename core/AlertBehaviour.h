@@ -17,11 +17,9 @@ class AlertBehaviour : public engine::Behaviour {
     ENGINE_COMPONENT(AlertBehaviour)
 
 public:
-    // Builds one button under `parent`; its label is the first text below it.
-    using ButtonTemplate = std::function<engine::GameObject&(engine::Transform& parent)>;
-
     engine::Ref<ui::Text> _messageText;
-    ButtonTemplate _buttonTemplate;
+    // Inactive, outside the button parent; its label is the first text below it.
+    engine::Ref<engine::GameObject> _buttonTemplate;
     engine::Ref<engine::Transform> _buttonParent;
     std::vector<std::function<void()>> _buttonActions;
 

@@ -3,6 +3,7 @@
 #include "catalogue/LanguageController.h"
 #include "core/AlertBehaviour.h"
 #include "core/Debug.h"
+#include "engine/Instantiate.h"
 #include "engine/Scene.h"
 
 namespace zelto {
@@ -51,7 +52,8 @@ void AlertController::CreateAlert(const std::string& name, std::vector<std::stri
     if (texts.size() != actions.size() || texts.empty())
         Debug::LogWarning()("You should have at least one button and an equal amount of actions");
     if (!_modelTemplate) return;
-    engine::GameObject& alert = _modelTemplate(transform());
+    engine::GameObject& alert = engine::Instantiate(*_modelTemplate, &transform());
+    alert.SetActive(true);
     if (auto* behaviour = alert.GetComponent<AlertBehaviour>()) behaviour->Create(message, texts, std::move(actions));
     if (!_alertModals.empty()) alert.SetActive(false);
     _alertModals.emplace_back(&alert);

@@ -23,11 +23,8 @@ public:
     // An alert was created: its message and button texts as shown.
     static inline engine::Event<void(const std::string&, const std::vector<std::string>&)> OnAlertShown;
 
-    // Builds one alert object (carrying an AlertBehaviour) under `parent`.
-    using AlertTemplate = std::function<engine::GameObject&(engine::Transform& parent)>;
-
     // Scene settings.
-    AlertTemplate _modelTemplate;
+    engine::Ref<engine::GameObject> _modelTemplate;  // inactive; carries an AlertBehaviour
     engine::Ref<engine::GameObject> _background;
 
     std::vector<engine::Ref<engine::GameObject>> _alertModals;

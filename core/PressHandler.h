@@ -45,7 +45,7 @@ public:
 
     // Press state.
     bool _noHold = true;
-    std::unique_ptr<IButtonActions> _execButton;
+    engine::NotCopied<std::unique_ptr<IButtonActions>> _execButton;  // made at Start
     float beginPress = 0;
     int _longPressCounter = 0;
     glm::vec2 vDrag{0.f};

@@ -16,6 +16,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Instantiate.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
@@ -481,7 +482,10 @@ void TilkController::ProcessAction() {
 }
 
 void TilkController::InstantiateOrientPOC() {
-    if (OrientPocFactory) OrientPOC = &OrientPocFactory(TrackingHandler());
+    if (!OrientPocTemplate) return;
+    engine::GameObject& handle = engine::Instantiate(*OrientPocTemplate, TrackingHandler());
+    handle.SetActive(true);
+    OrientPOC = &handle;
 }
 
 }  // namespace zelto

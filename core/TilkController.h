@@ -84,10 +84,7 @@ public:
     engine::Ref<ui::Image> _image;
     engine::Ref<AnimationAndSound> _saveRoomAas;
     engine::Ref<AnimationAndSound> _menuAas;
-    engine::Ref<engine::GameObject> OrientPocTemplate;
-    // Builds the group handle under the given parent; the engine has no object copies, so the scene
-    // gives the template as a factory.
-    std::function<engine::GameObject&(engine::Transform* parent)> OrientPocFactory;
+    engine::Ref<engine::GameObject> OrientPocTemplate;  // an inactive scene object
     bool SaveLoadRoomsEnabled = false;
     bool DoClearRoomOnConnect = true;
     bool SmartSuggestionsEnabled = true;
@@ -210,7 +207,7 @@ public:
     // The favourites menu and the get-started row, after the catalogue has loaded.
     void LoadFavorites();
     void LoadGetStarted();
-    // OrientPOC := a new group handle under the tracking root (nothing without a factory).
+    // OrientPOC := an active copy of OrientPocTemplate under the tracking root (nothing without a template).
     void InstantiateOrientPOC();
 
     // ---- Shop link, heart button and picture mode (TilkControllerShop.cpp) ----

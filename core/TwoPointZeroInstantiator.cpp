@@ -10,6 +10,7 @@
 #include "core/TilkController.h"
 #include "core/UIController.h"
 #include "engagement/CoachMarksController.h"
+#include "engine/Instantiate.h"
 #include "engine/Log.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -25,12 +26,13 @@
 namespace zelto {
 namespace {
 
-// Builds from a template and names the object after it, without the engine's copy suffix.
-engine::GameObject* Create(const TwoPointZeroInstantiator::Template& from, engine::Transform& parent) {
+// Copies a template and names the copy after it, without the engine's copy suffix; `active` for the
+// parts shown at once, the others are shown by their views.
+engine::GameObject* Create(const engine::Ref<engine::GameObject>& from, engine::Transform& parent, bool active) {
     if (!from) return nullptr;
-    engine::GameObject& go = from(parent);
-    const std::string& name = go.name();
-    if (auto cut = name.find('('); cut != std::string::npos) go.SetName(name.substr(0, cut));
+    engine::GameObject& go = engine::Instantiate(*from, &parent);
+    go.SetName(from->name());
+    if (active) go.SetActive(true);
     return &go;
 }
 
@@ -72,8 +74,8 @@ void TwoPointZeroInstantiator::BuildVisualSearchButtons() {
         engine::PlatformLog::Error("The visual-search buttons need the hub's button sets", this);
         return;
     }
-    t1 = Create(_vSViewButtonTemplate, buttons->transform());
-    t2 = Create(_startVSButtonTemplate, buttons->transform());
+    t1 = Create(_vSViewButtonTemplate, buttons->transform(), true);
+    t2 = Create(_startVSButtonTemplate, buttons->transform(), false);
     if (t1) buttons->_vsList.emplace_back(t1.get());
     if (t2) buttons->_vsList.emplace_back(t2.get());
     RegisterVisualSearchButtons();
@@ -102,13 +104,13 @@ void TwoPointZeroInstantiator::BuildCropBoxAndPanel() {
         engine::PlatformLog::Error("The visual-search crop box and panel need the home canvas", this);
         return;
     }
-    if (engine::GameObject* box = Create(_vSBoundingBoxTemplate, *home)) {
+    if (engine::GameObject* box = Create(_vSBoundingBoxTemplate, *home, false)) {
         Buttons* buttons = TilkController::instance ? TilkController::instance->ButtonScript() : nullptr;
         if (buttons && &buttons->transform().parent()->gameObject() == &home->gameObject())
             box->transform().SetSiblingIndex(buttons->transform().GetSiblingIndex());
         layout->BoundingBox = box;
     }
-    if (engine::GameObject* panel = Create(_visualSearchTemplate, layout->transform())) {
+    if (engine::GameObject* panel = Create(_visualSearchTemplate, layout->transform(), false)) {
         if (auto* rt = Rect(panel)) rt->SetSizeDelta({0, home->rect().height});
         PlaceAfter(panel, Browse::instance ? Browse::instance->BrowseView.get() : nullptr);
     }
@@ -117,7 +119,7 @@ void TwoPointZeroInstantiator::BuildCropBoxAndPanel() {
 void TwoPointZeroInstantiator::BuildAllCategories() {
     auto* browse = Browse::instance;
     if (_allCategoriesListParent) {
-        _acl = Create(_allCategoriesListTemplate, *_allCategoriesListParent);
+        _acl = Create(_allCategoriesListTemplate, *_allCategoriesListParent, true);
         PlaceAfter(_acl.get(), browse ? browse->BrowseView.get() : nullptr);
     }
     if (_acl && browse) {
@@ -129,7 +131,7 @@ void TwoPointZeroInstantiator::BuildAllCategories() {
     if (browse && browse->CatMenu) browse->CatMenu->AllCategoriesListItem = _allCategoriesListItemTemplate;
 
     if (!browse || !browse->BrowseViewContent) return;
-    engine::GameObject* button = Create(_allCategoriesButtonTemplate, browse->BrowseViewContent->transform());
+    engine::GameObject* button = Create(_allCategoriesButtonTemplate, browse->BrowseViewContent->transform(), true);
     auto* click = button ? button->GetComponentInChildren<ui::Button>(true) : nullptr;
     if (click && TilkController::instance)
         TilkController::instance->CreatePersistentObjectListener(

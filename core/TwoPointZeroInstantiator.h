@@ -23,20 +23,18 @@ class TwoPointZeroInstantiator : public engine::Behaviour {
     ENGINE_COMPONENT(TwoPointZeroInstantiator)
 
 public:
-    // Builds one object under `parent` and returns it.
-    using Template = std::function<engine::GameObject&(engine::Transform& parent)>;
-
     static inline TwoPointZeroInstantiator* Instance = nullptr;
 
     // Scene settings.
     bool _isTwoPointO = false;
-    Template _vSViewButtonTemplate, _startVSButtonTemplate;
-    Template _vSBoundingBoxTemplate;
-    Template _visualSearchTemplate;
-    Template _allCategoriesListTemplate;
+    // Templates: inactive scene objects.
+    engine::Ref<engine::GameObject> _vSViewButtonTemplate, _startVSButtonTemplate;
+    engine::Ref<engine::GameObject> _vSBoundingBoxTemplate;
+    engine::Ref<engine::GameObject> _visualSearchTemplate;
+    engine::Ref<engine::GameObject> _allCategoriesListTemplate;
     engine::Ref<engine::Transform> _allCategoriesListParent;
-    Template _allCategoriesListItemTemplate;
-    Template _allCategoriesButtonTemplate;
+    engine::Ref<engine::GameObject> _allCategoriesListItemTemplate;
+    engine::Ref<engine::GameObject> _allCategoriesButtonTemplate;
     engine::Ref<zelto::VisualSearchView> _visualSearchView;
 
     // Built at wake-up.
@@ -45,7 +43,7 @@ public:
 
     bool IsTwoPointO() const { return _isTwoPointO; }
     engine::GameObject* AllCategoriesList() const { return _acl.get(); }
-    const Template& VSBoundingBoxTemplate() const { return _vSBoundingBoxTemplate; }
+    engine::GameObject* VSBoundingBoxTemplate() const { return _vSBoundingBoxTemplate.get(); }
 
     void Awake() override;
     void OnDestroy() override;

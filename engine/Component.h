@@ -139,6 +139,20 @@ std::unique_ptr<Component> CloneOf(const T& original) {
 }
 }  // namespace detail
 
+// A member that a copy of its component (Instantiate) starts without, such as a command object made at
+// Start: it copies as a fresh, empty one and otherwise is the T it wraps.
+template <class T>
+class NotCopied : public T {
+public:
+    using T::T;
+    using T::operator=;
+    NotCopied() = default;
+    NotCopied(const NotCopied&) : T() {}
+    NotCopied(NotCopied&&) = default;
+    NotCopied& operator=(const NotCopied&) { return *this; }
+    NotCopied& operator=(NotCopied&&) = default;
+};
+
 // Method names of a class, filled once: `static const MethodTable<Hub> table{{"Tick", &Hub::Tick}};`
 template <class T>
 class MethodTable {

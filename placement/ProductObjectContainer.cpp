@@ -92,10 +92,8 @@ ProductObjectContainer& ProductObjectContainer::Instantiate(engine::Scene& scene
     auto& go = scene.CreateGameObject("POC(Clone)", parent);
     auto* container = go.AddComponent<ProductObjectContainer>();
     auto* loader = go.AddComponent<AssetLoaderController>();
-    engine::Ref<ProductObjectContainer> ref = container;
-    loader->_onDownloadFinishedEvent.Bind(*container, [ref] {
-        if (ref) ref->LoadObject();
-    });
+    // By method name, as a template is wired, so that a copy of the container builds its own model.
+    loader->_onDownloadFinishedEvent.AddPersistentListener(*container, "LoadObject");
     AddShadowPlane(scene, *container);
     AddSelectionCircle(scene, *container);
     return *container;
@@ -215,6 +213,11 @@ void ProductObjectContainer::Update() {
             go->transform().SetPosition(p);
         }
     }
+}
+
+std::function<void()> ProductObjectContainer::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<ProductObjectContainer> table{{"LoadObject", &ProductObjectContainer::LoadObject}};
+    return table.Bind(this, name);
 }
 
 }  // namespace zelto

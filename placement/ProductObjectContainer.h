@@ -63,6 +63,7 @@ public:
     bool IsLoading() const;
     // Builds the model from the loader's bundle, or removes this container when the loader failed.
     void LoadObject();
+    std::function<void()> ResolveMethod(std::string_view name) override;
 
     // Drops the model and the shadow plane to local height 0 (0.4 s, ease-out bounce), fades the shadow in
     // and hides the selection circle; OnGroundedDelegate runs when the model's drop ends.

@@ -52,29 +52,25 @@ struct RoomsScene : ScanScene {
         gallery = s.Create("LoadRoomController").AddComponent<LoadRoomController>();
         content = &s.scene().CreateGameObject<ui::RectTransform>("Content");
         gallery->_content = &content->transform();
-        gallery->_galleryRoomTemplate = [this](engine::Transform& parent) -> engine::GameObject& {
-            auto& tile = s.scene().CreateGameObject<ui::RectTransform>("RoomTile", &parent);
-            auto* view = tile.AddComponent<RoomView>();
-            view->_galleryPhoto = tile.AddComponent<ui::Image>();
-            view->_nameLabel = tile.AddComponent<ui::Text>();
-            return tile;
-        };
+        auto& tile = s.scene().CreateGameObject<ui::RectTransform>("RoomTile");
+        tile.SetActive(false);
+        auto* view = tile.AddComponent<RoomView>();
+        view->_galleryPhoto = tile.AddComponent<ui::Image>();
+        view->_nameLabel = tile.AddComponent<ui::Text>();
+        gallery->_galleryRoomTemplate = &tile;
         gallery->_grid = &s.Create("Grid").transform();
-        gallery->_productItemTemplate = [this](engine::Transform& parent) -> engine::GameObject& {
-            auto& go = s.scene().CreateGameObject("ProductTile", &parent);
-            go.AddComponent<ProductItem>();
-            return go;
-        };
+        auto& productTile = s.Create("ProductTile");
+        productTile.SetActive(false);
+        productTile.AddComponent<ProductItem>();
+        gallery->_productItemTemplate = &productTile;
         titleField = s.Create("Title").AddComponent<ui::InputField>();
         gallery->_inputfield = titleField;
 
-        hub->OrientPocFactory = [this](engine::Transform* parent) -> engine::GameObject& {
-            auto& handle = s.scene().CreateGameObject("OrientPOC", parent);
-            handle.AddComponent<ProductObjectContainer>()->Model =
-                &s.scene().CreateGameObject("model", &handle.transform());
-            handle.AddComponent<OrientPOC>()->UOR = &s.scene().CreateGameObject("UOR", &handle.transform()).transform();
-            return handle;
-        };
+        auto& handle = s.Create("OrientPOC");
+        handle.SetActive(false);
+        handle.AddComponent<ProductObjectContainer>()->Model = &s.Create("model", &handle);
+        handle.AddComponent<OrientPOC>()->UOR = &s.Create("UOR", &handle).transform();
+        hub->OrientPocTemplate = &handle;
     }
 
     engine::Transform& Models() { return *s.scene().FindObjectOfType<ExternalAssetController>(true)->Models; }

@@ -22,19 +22,17 @@ protected:
         auto& go = s.Create("Alerts");
         alerts = go.AddComponent<AlertController>();
         alerts->_background = background;
-        alerts->_modelTemplate = [this](engine::Transform& parent) -> engine::GameObject& {
-            auto& alert = s.scene().CreateGameObject("Alert", &parent);
-            auto* b = alert.AddComponent<AlertBehaviour>();
-            b->_messageText = s.Create("Message", &alert).AddComponent<ui::Text>();
-            b->_buttonParent = &s.Create("Buttons", &alert).transform();
-            b->_buttonTemplate = [this](engine::Transform& p) -> engine::GameObject& {
-                auto& button = s.scene().CreateGameObject("Button", &p);
-                button.AddComponent<ui::Button>();
-                s.scene().CreateGameObject("Label", &button.transform()).AddComponent<ui::Text>();
-                return button;
-            };
-            return alert;
-        };
+        auto& alert = s.Create("Alert");
+        alert.SetActive(false);
+        auto* b = alert.AddComponent<AlertBehaviour>();
+        b->_messageText = s.Create("Message", &alert).AddComponent<ui::Text>();
+        b->_buttonParent = &s.Create("Buttons", &alert).transform();
+        auto& button = s.Create("Button", &alert);
+        button.SetActive(false);
+        button.AddComponent<ui::Button>();
+        s.Create("Label", &button).AddComponent<ui::Text>();
+        b->_buttonTemplate = &button;
+        alerts->_modelTemplate = &alert;
         s.Load();
         s.StepFrames(1);
     }

@@ -30,15 +30,13 @@
 namespace zelto::test {
 namespace {
 
-using Template = TwoPointZeroInstantiator::Template;
-
-// Makes a rect object named as the engine names a copy of a template.
-Template Named(engine::Scene& scene, std::string name, std::function<void(engine::GameObject&)> dress = nullptr) {
-    return [&scene, name, dress](engine::Transform& parent) -> engine::GameObject& {
-        auto& go = scene.CreateGameObject<ui::RectTransform>(name + "(Clone)", &parent);
-        if (dress) dress(go);
-        return go;
-    };
+// A template: an inactive rect object.
+engine::GameObject* Named(engine::Scene& scene, std::string name,
+                          std::function<void(engine::GameObject&)> dress = nullptr) {
+    auto& go = scene.CreateGameObject<ui::RectTransform>(name);
+    go.SetActive(false);
+    if (dress) dress(go);
+    return &go;
 }
 
 // The hub with its button sets and home canvas, the layout registry, the browse screen and the visual
@@ -127,7 +125,13 @@ protected:
         return std::count_if(buttons->_nonFloating.begin(), buttons->_nonFloating.end(),
                              [&](auto& a) { return a.get() == anim; }) == 1;
     }
-    int SiblingIndex(const std::string& name) { return s.scene().Find(name)->transform().GetSiblingIndex(); }
+    // A built part by name, shown or not (its template is an inactive root of the same name).
+    engine::GameObject* Part(const std::string& name) {
+        for (auto* go : s.scene().AllObjectsInHierarchyOrder())
+            if (go->name() == name && go->transform().parent()) return go;
+        return nullptr;
+    }
+    int SiblingIndex(const std::string& name) { return Part(name)->transform().GetSiblingIndex(); }
 
     SteppedScene s;
     TilkController* hub = nullptr;
@@ -172,7 +176,9 @@ TEST_F(TwoPointZeroInstantiatorTest, SwitchedOnItBuildsTheNewerInterfaceAndWires
     ASSERT_TRUE(layout->BoundingBox);
     EXPECT_EQ(layout->BoundingBox->name(), "VSBoundingBox");
     EXPECT_EQ(SiblingIndex("VSBoundingBox") + 1, SiblingIndex("Buttons"));
-    EXPECT_EQ(s.scene().Find("VisualSearchPanel")->transform().parent(), &layout->transform());
+    ASSERT_NE(Part("VisualSearchPanel"), nullptr);
+    EXPECT_EQ(Part("VisualSearchPanel")->transform().parent(), &layout->transform());
+    EXPECT_FALSE(Part("VisualSearchPanel")->activeSelf());  // shown by its view
     ASSERT_NE(instantiator->AllCategoriesList(), nullptr);
     EXPECT_EQ(SiblingIndex("AllCategoriesList"), SiblingIndex("BrowseView") + 1);
     EXPECT_EQ(browse->AllCategoriesListBackgroundSroller->gameObject().name(), "Rows");

@@ -1,6 +1,7 @@
 #include "placement/ProductObjectContainer.h"
 
 #include "catalogue/AssetLoaderController.h"
+#include "engine/Instantiate.h"
 #include "engine/Mesh.h"
 #include "engine/Scene.h"
 #include "placement/SelectionCircleBehaviour.h"
@@ -44,6 +45,21 @@ TEST_F(ProductObjectContainerTest, TheTemplateCarriesAShadowPlaneAndACircleWithH
         ASSERT_TRUE(corner);
         EXPECT_FALSE(corner->activeSelf());
     }
+}
+
+TEST_F(ProductObjectContainerTest, ACopyKeepsItsPartsAndItsLoaderBuildsTheCopysModel) {
+    LogCapture log;
+    ProductObjectContainer* copy = engine::Instantiate(*container, container->transform().parent());
+    ASSERT_NE(copy, nullptr);
+    auto* loader = copy->GetComponent<AssetLoaderController>();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->_onDownloadFinishedEvent.PersistentTarget(0), copy);
+    EXPECT_EQ(copy->Model.get(), &copy->transform().Find("model")->gameObject());
+    ASSERT_TRUE(copy->ShadowPlane);
+    EXPECT_TRUE(copy->ShadowPlane->transform().IsChildOf(copy->transform()));
+    ASSERT_TRUE(copy->Scb);
+    EXPECT_TRUE(copy->Scb->transform().IsChildOf(copy->transform()));
+    EXPECT_FALSE(log.Contains("Instantiate cannot copy")) << log.Dump();
 }
 
 TEST_F(ProductObjectContainerTest, EnableCornersShowsEachCornerAtItsInitialTransparency) {
