@@ -250,6 +250,32 @@ TEST_F(ChatConversationTest, AnUnservedMarketGetsTheTwoFixedBubblesThenTheChoose
     EXPECT_TRUE(chat->selector);
 }
 
+TEST_F(ChatConversationTest, ALaterStartAsksForWhateverConsentIsMissingFirst) {
+    struct Case {
+        int policy, terms;
+        std::vector<int> messages;
+        std::vector<int> offered;
+    };
+    const std::vector<Case> cases{
+        {0, 1, {22}, {15}},  // a new policy version, also when the terms were accepted
+        {1, 0, {55}, {22}},  // the terms only
+    };
+    hub->PPEnabled = true;
+    for (const auto& c : cases) {
+        seen.clear();
+        engine::PlayerPrefs::SetInt("FIRSTTIMECHAT", 1);
+        engine::PlayerPrefs::SetInt("PrivacyPolicy0", c.policy);
+        engine::PlayerPrefs::SetInt("TermsAndCo", c.terms);
+        chat->StartChat();
+        s.Advance(3);
+        EXPECT_FALSE(chat->IsFirstTime());
+        EXPECT_EQ(Messages(), c.messages) << c.policy << c.terms;
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().shown.replies, c.offered) << c.policy << c.terms;
+        chat->DisableHelper(false, true);
+    }
+}
+
 class PolicyPageTest : public ChatConversationTest {
 protected:
     void ShowWithPageOnDisk(bool fromSettings) {
