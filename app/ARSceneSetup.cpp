@@ -16,6 +16,7 @@
 #include "engine/Texture2D.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ObjectManipulationController.h"
+#include "sim/PromptVerbs.h"
 #include "sim/RoomVerbs.h"
 
 #include <algorithm>
@@ -151,6 +152,7 @@ ARSessionHooks::ARSessionHooks(engine::Engine& engine, sim::Trace& trace) : engi
 void ARSessionHooks::Register(sim::SessionRunner& runner) {
     ARScene ar = FindARScene(engine_.scene());
     if (ar.room) sim::RegisterRoomVerbs(runner, *ar.room);
+    sim::RegisterPromptVerbs(runner);
     runner.AddVerb("pause", [this](sim::SessionRunner&, const sim::ScriptLine&) -> engine::Result<void> {
         engine_.Pause(true);
         return {};

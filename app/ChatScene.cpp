@@ -4,11 +4,20 @@
 #include "engagement/Chat.h"
 #include "engagement/ChatBackgroundBehaviour.h"
 #include "engagement/ChatController.h"
+#include "engagement/ConversationalView.h"
+#include "engagement/PrivacyPolicy.h"
+#include "engagement/TipsView.h"
+#include "ar/RestartARKit.h"
+#include "core/AnimationAndSound.h"
+#include "core/FiniteStateMachine.h"
+#include "core/OnRTUpdate.h"
+#include "engine/Camera.h"
 #include "engine/Texture2D.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
 #include "ui/LayoutGroup.h"
+#include "ui/ScrollRect.h"
 #include "ui/Text.h"
 
 #include <memory>
@@ -47,6 +56,116 @@ engine::GameObject& AddBubbleTemplate(engine::Scene& scene, engine::Transform& l
     return go;
 }
 
+// A conversation bubble or reply button template: picture, group alpha, its own button, the text as its
+// first child. Inactive; copied with Instantiate.
+engine::GameObject& AddConversationTemplate(engine::Scene& scene, engine::Transform& parent, const std::string& name,
+                                            glm::vec2 size, bool interactable) {
+    auto& rt = AddItem(scene, name, parent);
+    rt.SetAnchors({0, 1}, {0, 1});
+    rt.SetPivot({0, 1});
+    rt.SetSizeDelta(size);
+    rt.SetAnchoredPosition({24, 0});
+    auto& go = rt.gameObject();
+    go.SetActive(false);
+    go.AddComponent<ui::CanvasGroup>()->blocksRaycasts = interactable;
+    go.AddComponent<ui::Image>()->raycastTarget = interactable;
+    auto* button = go.AddComponent<ui::Button>();
+    button->interactable = interactable;
+    auto* background = go.AddComponent<ChatBackgroundBehaviour>();
+    background->rtransform = &rt;
+    background->btn = button;
+    auto& text = AddItem(scene, "Text", rt);
+    text.SetAnchors({0, 0}, {1, 1});
+    text.SetSizeDelta({-40, -20});
+    auto* label = text.gameObject().AddComponent<ui::Text>();
+    label->fontSize = 30;
+    label->color = {0, 0, 0, 1};
+    label->raycastTarget = false;
+    text.gameObject().AddComponent<Chat>();
+    return go;
+}
+
+// The conversation panel at the bottom of the screen, its list, the reply field under it and the
+// templates the conversation copies.
+void AddConversationPanel(engine::Scene& scene, ui::RectTransform& layer, ChatController& chat) {
+    auto& panel = AddItem(scene, "ChatScroller", layer);
+    panel.SetAnchors({0, 0}, {1, 0.6f});
+    panel.SetSizeDelta({0, 0});
+    auto& go = panel.gameObject();
+    auto* picture = go.AddComponent<ui::Image>();
+    picture->SetEnabled(false);
+    picture->raycastTarget = false;
+    auto* group = go.AddComponent<ui::CanvasGroup>();
+    group->blocksRaycasts = false;
+    auto* anim = go.AddComponent<AnimationAndSound>();
+    anim->Animate = anim->OnScreenStart = true;
+    anim->deactivateOnOut = false;
+    anim->canvasCGItem = group;
+    anim->OffScreenOffset = {0, -1400, 0};
+    anim->MoveInTime = anim->MoveOutTime = 0.4f;
+    anim->MoveInEastype = anim->MoveOutEastype = engine::Ease::OutQuad;
+    chat._scroller = &panel;
+    chat._scrollRect = go.AddComponent<ui::ScrollRect>();
+    auto& list = AddItem(scene, "ConversationContainer", panel);
+    list.SetAnchors({0, 1}, {1, 1});
+    list.SetPivot({0.5f, 1});
+    list.SetSizeDelta({0, 600});
+    chat._scrollRect->content = &list;
+    chat._conversationContainer = &list;
+
+    auto& field = AddItem(scene, "ReplyField", layer);
+    field.SetAnchors({0, 0}, {1, 0});
+    field.SetPivot({0.5f, 0});
+    field.SetSizeDelta({0, 140});
+    field.SetAnchoredPosition({0, -200});
+    field.gameObject().AddComponent<ui::CanvasGroup>()->alpha = 0;
+    auto* row = field.gameObject().AddComponent<ui::HorizontalLayoutGroup>();
+    row->spacing = 16;
+    row->padding = {24, 24, 20, 20};
+    chat._replyButton = &field;
+    auto& target = AddItem(scene, "ReplyFieldTarget", layer);
+    target.SetAnchors({0, 0}, {1, 0});
+    target.SetPivot({0.5f, 0});
+    target.SetAnchoredPosition({0, 40});
+    chat._replyButtonTarget = &target;
+
+    chat._ruvoBubbleTemplate = &AddConversationTemplate(scene, layer, "RuvoBubble", {560, 110}, false);
+    chat._userBubbleTemplate = &AddConversationTemplate(scene, layer, "UserBubble", {400, 90}, false);
+    chat._replyButtonTemplate = &AddConversationTemplate(scene, layer, "ReplyButton", {320, 100}, true);
+    chat._localeSelectorAndroid = &AddConversationTemplate(scene, layer, "CountryChooser", {700, 100}, true);
+}
+
+// The chat's own machine: the tips, the feedback form and the AR restart.
+void AddChatMachine(engine::Scene& scene, engine::GameObject& layer, ChatController& chat) {
+    auto& machine = scene.CreateGameObject("ChatFSM", &layer.transform());
+    auto* fsm = machine.AddComponent<FiniteStateMachine>();
+    fsm->StartState = AddView<TipsView>(scene, machine);
+    AddView<ConversationalView>(scene, machine);
+    AddView<RestartARKit>(scene, machine);
+    chat.fsm = fsm;
+}
+
+// The privacy-policy page's panel over the chat, with its loader and viewport.
+void AddPrivacyPage(engine::Scene& scene, ui::RectTransform& parent) {
+    auto& panel = AddItem(scene, "PrivacyPolicy", parent);
+    panel.SetAnchors({0, 0}, {1, 1});
+    panel.SetSizeDelta({0, 0});
+    auto* page = panel.gameObject().AddComponent<PrivacyPolicy>();
+    auto* anim = panel.gameObject().AddComponent<AnimationAndSound>();
+    anim->Animate = true;
+    anim->deactivateOnOut = false;
+    anim->OffScreenOffset = {0, -1400, 0};
+    anim->MoveInTime = anim->MoveOutTime = 0.4f;
+    page->_animate = anim;
+    auto& loader = AddItem(scene, "PPLoader", panel);
+    loader.gameObject().AddComponent<ui::Image>()->raycastTarget = false;
+    page->_baseLoader = &loader.gameObject();
+    auto& viewport = AddItem(scene, "PPViewport", panel);
+    viewport.SetAnchors({0, 0}, {1, 1});
+    viewport.SetSizeDelta({0, 0});
+    page->_ppViewport = viewport.gameObject().AddComponent<OnRTUpdate>();
+}
+
 }  // namespace
 
 ChatController& AddChatLayer(engine::Scene& scene, engine::Transform* parent) {
@@ -76,6 +195,12 @@ ChatController& AddChatLayer(engine::Scene& scene, engine::Transform* parent) {
     chat->_midBubble = BubblePicture();
     chat->_botBubble = BubblePicture();
     chat->_topBubbleFlip = BubblePicture();
+
+    // Behind the chat while the AR camera is off.
+    scene.CreateGameObject("DummyCam", &go.transform()).AddComponent<engine::Camera>();
+    AddConversationPanel(scene, layer, *chat);
+    AddChatMachine(scene, go, *chat);
+    AddPrivacyPage(scene, parent ? *static_cast<ui::RectTransform*>(parent) : layer);
     return *chat;
 }
 

@@ -6,12 +6,16 @@
 #include "app/ScreenSnapshots.h"
 #include "app/SessionHooks.h"
 #include "catalogue/RijndaelManagedEncryption.h"
+#include "core/PermissionsController.h"
 #include "core/SoundManager.h"
 #include "core/SplashBehaviour.h"
 #include "core/TilkController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "platform/HttpClient.h"
+#include "platform/NativePopup.h"
+#include "platform/Permissions.h"
 #include "sim/SessionScript.h"
 #include "sim/Trace.h"
 
@@ -246,7 +250,15 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
     }
     // Each run has its own deployment: the cipher's key pair is read again from this run's resources.
     Ruvo::Home::Domain::Encryption::RijndaelManagedEncryption::ResetKeyPair();
+    // And a phone of its own, with no dialog open.
+    auto phone = std::make_shared<platform::ScriptedPermissions>();
+    platform::Permissions::SetInstance(phone);
+    platform::NativePopup::Install(nullptr);
     engine::Engine engine(config);
+    // The phone still has the camera permission the app was granted on an earlier run of this data folder.
+    if (engine::PlayerPrefs::GetInt("FIRSTTIMECHAT", 0) == 1)
+        phone->states[Dravlo::PermissionsController::AndroidPermissionString(Dravlo::Permissions::CAMERA)] =
+            platform::ScriptedPermissions::State::Granted;
     // An outside back end is no simulation: while it is asked, or the app waits to ask it again, the
     // clock keeps to real time, so the server sees the app's pauses as they are.
     if (!o.localBackend) {

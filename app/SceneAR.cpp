@@ -29,10 +29,12 @@
 #include "core/MenuController.h"
 #include "core/MenuView.h"
 #include "core/OrientationView.h"
+#include "core/PermissionsController.h"
 #include "core/PressHandler.h"
 #include "core/ProductView.h"
 #include "core/TwoPointZeroInstantiator.h"
 #include "core/UIController.h"
+#include "engagement/CoachMarksView.h"
 #include "engagement/ConversationalView.h"
 #include "engagement/GAManager.h"
 #include "engagement/NotificationHandler.h"
@@ -226,6 +228,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     auto& hubObject = scene.CreateGameObject("TilkController");
     out.hub = hubObject.AddComponent<TilkController>();
     out.hub->_trackingHandler = &scene.CreateGameObject("Tracking Handler").transform();
+    out.hub->PPEnabled = true;  // the markets ask for the privacy-policy consent
 
     auto& machine = scene.CreateGameObject("FSM", &hubObject.transform());
     out.mainFSM = machine.AddComponent<FiniteStateMachine>();
@@ -239,6 +242,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddView<ProductGroupsView>(scene, machine);
     AddView<FloatView>(scene, machine);
     AddView<ConversationalView>(scene, machine);
+    AddView<CoachMarksView>(scene, machine);
     AddView<SettingsView>(scene, machine);
     AddView<VisualSearchView>(scene, machine);
     AddView<VSProductsView>(scene, machine);
@@ -259,6 +263,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     out.soundManager = sound.AddComponent<SoundManager>();
     AddSingleton<GenericController>(scene);
     AddSingleton<iOSNativePopUp>(scene);
+    AddSingleton<Dravlo::PermissionsController>(scene);
     AddSingleton<TealiumInitializer>(scene);
     AddSingleton<GAManager>(scene);
     AddSingleton<NotificationHandler>(scene);

@@ -11,6 +11,7 @@
 #include "core/SoundManager.h"
 #include "engagement/ChatController.h"
 #include "engagement/iOSNativePopUp.h"
+#include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -21,6 +22,7 @@
 #include "platform/SystemBrowser.h"
 #include "ui/InputField.h"
 #include "ui/RectTransform.h"
+#include "ui/WebView.h"
 
 #include <string>
 #include <utility>
@@ -98,6 +100,37 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
         if (!popup.bubble) fields.emplace_back("bubble", false);
         trace_.Emit("popup", fields);
     });
+    connections_ += ChatController::OnConversationShown.Subscribe([this](const ChatController::ConversationShown& c) {
+        using Kind = ChatController::ConversationShown::Kind;
+        sim::TraceFields fields;
+        switch (c.kind) {
+            case Kind::Message:
+                fields = {{"event", "message"}, {"number", c.number}, {"key", TranslationKeyOf(c.text)}, {"text", c.text}};
+                break;
+            case Kind::Reply:
+                fields = {{"event", "reply"}, {"number", c.number}, {"text", c.text}};
+                break;
+            case Kind::Offer: {
+                std::string replies;
+                for (int n : c.replies) replies += (replies.empty() ? "" : ",") + std::to_string(n);
+                fields = {{"event", "replies"}, {"replies", replies}};
+                break;
+            }
+            case Kind::Chooser:
+                fields = {{"event", "country chooser"}, {"locale", c.text}};
+                break;
+        }
+        trace_.Emit("chat", fields);
+    });
+    connections_ += ui::WebView::OnActivity.Subscribe([this](const std::string& what, const std::string& detail) {
+        // The data folder differs from run to run.
+        std::string shown = detail;
+        std::string data = engine::Application::persistentDataPath().string();
+        if (!data.empty())
+            for (size_t at = shown.find(data); at != std::string::npos; at = shown.find(data))
+                shown.replace(at, data.size(), "<data>");
+        trace_.Emit("page", {{"event", what}, {"detail", shown}});
+    });
     connections_ += ProductObjectContainer::OnModelLoaded.Subscribe([this](ProductObjectContainer& container) {
         const auto& record = container.ProductObject();
         trace_.Emit("room", {{"event", "product added"}, {"product", record ? record->_productID : std::string()}});
@@ -149,6 +182,7 @@ void SessionHooks::TraceDialogs() {
             openDialog_ = "message";
             trace_.Emit("dialog", {{"title", arg(1)}, {"message", arg(2)}, {"buttons", arg(3)}});
         } else {
+            if (call.method == "ShowRatePopup") openDialog_ = "rate";
             std::string joined;
             for (size_t i = 1; i < a.size(); ++i) joined += (joined.empty() ? "" : "|") + a[i];
             trace_.Emit("dialog", {{"call", call.method}, {"args", joined}});
@@ -166,6 +200,8 @@ engine::Result<void> SessionHooks::Answer(const std::string& answer) {
         plugin->OnDialogCallBack(answer == "yes" ? "0" : answer == "no" ? "1" : "-1");
     } else if (kind == "message" && (answer == "ok" || answer == "close")) {
         plugin->OnMessageCallBack(answer == "ok" ? "0" : "-1");
+    } else if (kind == "rate" && (answer == "yes" || answer == "no")) {
+        plugin->OnRatePopUpCallBack(answer == "yes" ? "0" : "2");
     } else {
         openDialog_ = kind;
         return engine::MakeError(engine::ErrorKind::Invalid, "the open " + kind + " has no answer " + answer);

@@ -15,6 +15,8 @@
 #include "core/UIController.h"
 #include "engagement/Chat.h"
 #include "engagement/ChatBackgroundBehaviour.h"
+#include "engagement/PrivacyPolicy.h"
+#include "engine/Camera.h"
 #include "engine/Instantiate.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
@@ -86,10 +88,36 @@ void ChatController::Awake() {
     }
     instance = this;
     CatchTouches(false);
+    if (_replyButton) _replyButtonStartPosition = _replyButton->anchoredPosition();
+    // What leaves the conversation is parked here, switched off, never destroyed.
+    auto* layout = UIController::instance;
+    auto& pool = gameObject().scene().CreateGameObject("poolChatControllerDisabled",
+                                          layout ? &layout->gameObject().transform() : nullptr);
+    pool.transform().SetSiblingIndex(0);
+    pool.SetActive(false);
+    poolDisabledItems = &pool;
+    engine::Ref<ChatController> self = this;
+    closePP_ = PrivacyPolicy::OnClosePP.Subscribe([self] {
+        if (self) self->OnClosePP();
+    });
 }
 
 void ChatController::Start() {
+    if (auto* dummy = gameObject().transform().Find("DummyCam")) {
+        dummyCam = &dummy->gameObject();
+        dummyCam->SetActive(true);
+    }
+    if (auto* ar = Travlox::Instance; ar && ar->Camera) {
+        arCam = &ar->Camera->gameObject();
+        arCam->SetActive(false);
+    }
     InvokeRepeating("CheckForQueuedPopups", 0, 0.2);
+    if (auto* controller = Dravlo::PermissionsController::instance) {
+        engine::Ref<ChatController> self = this;
+        controller->OnlyCheckAndroidPermission(Dravlo::Permissions::CAMERA, [self](bool granted, bool askAgain) {
+            if (self) self->PermissionCheckCallback(granted, askAgain);
+        });
+    }
 }
 
 void ChatController::OnDestroy() {
@@ -103,7 +131,10 @@ std::function<void()> ChatController::ResolveMethod(std::string_view name) {
         {"FinishChat", &ChatController::FinishChat},
         {"DelayedDisable", &ChatController::DelayedDisable},
         {"TimedEnableButton", &ChatController::TimedEnableButton},
-        {"CheckForQueuedPopups", &ChatController::CheckForQueuedPopups}};
+        {"CheckForQueuedPopups", &ChatController::CheckForQueuedPopups},
+        {"AskForCameraPermission", &ChatController::AskForCameraPermission},
+        {"DelayHideDummyCamera", &ChatController::DelayHideDummyCamera},
+        {"ResetCheckPopup", &ChatController::ResetCheckPopup}};
     return table.Bind(this, name);
 }
 
@@ -286,7 +317,7 @@ void ChatController::FinishChatAfterOnboarding() {
         hub->DisableScanAnim();
     }
     CatchTouches(true);
-    if (_isFirstStart) {
+    if (isFirstTime) {
         SwitchMainView("CoachMarksView");
         return;
     }
@@ -525,21 +556,6 @@ void ChatController::TryAgainVSClick() {
 
 void ChatController::TryCornersAgainVSClick() {
     DestroyPopUpImmediate();
-}
-
-// ---- Onboarding ----
-
-void ChatController::AcceptPolicy() {
-    auto& api = WebAPI::Instance().api;
-    int version = api && api->Settings() ? api->Settings()->PrivacyPolicyVersion : 0;
-    engine::PlayerPrefs::SetInt("PrivacyPolicy" + std::to_string(version), 1);
-}
-
-void ChatController::StartChat() {
-    if (auto* ar = Travlox::Instance; ar && !ar->SessionStarted()) ar->StartSession();
-    if (auto* scan = ScanningController::instance)
-        scan->StartOnboardinScanning(false, nullptr, false, SCANNINGSTATE::ONBOARDING);
-    SwitchMainView("LiveView");
 }
 
 }  // namespace zelto

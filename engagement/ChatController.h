@@ -6,19 +6,30 @@
 // apart), and taking them away with chained completions. Text markers steer a popup: ":TIMED", ":EXTIMED"
 // and ":EX2TIMED" remove it after 3, 6 or 10 s (or run the completion after 3 s), ":HIDEBUTTONS" hides
 // the AR screen's buttons, ":STARTSCAN" hands over to the floor scan, ":ENDSCAN" shows nothing. The
-// onboarding conversation starts here too.
+// conversation panel (numbered messages with a typing rhythm, reply buttons whose number decides what
+// follows, UserReply's dispatcher) and the onboarding script that drives it live here too: the AR support
+// check, the camera permission, the privacy-policy and terms consent, the greetings, the hand-over.
 //
 // Scene singleton, main thread. Bubbles are copies of the scene's bubble template under the popup list;
 // the waits of the stacks run as routines of the layer and hand their steps to the hub's action queue, so
 // nothing runs for a layer or bubble that has gone.
 
 #include "engagement/PopupMessage.h"
+#include "engagement/iOSNativePopUp.h"
+#include "ar/Travlox.h"
+#include "core/PermissionsController.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Texture2D.h"
+#include "engine/Tween.h"
 
+#include <glm/glm.hpp>
+
+#include <chrono>
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,11 +39,30 @@ namespace ui {
 class Button;
 class Image;
 class RectTransform;
+class ScrollRect;
+class Text;
 }  // namespace ui
 
 namespace zelto {
 
+class AnimationAndSound;
 class ChatBackgroundBehaviour;
+class FiniteStateMachine;
+
+enum class BUBBLEBUTTONTYPE { NONE = 0, RUVOSTORE = 1, TANDC = 2 };
+
+enum class PPTYPE {
+    NONE = 0,
+    FIRSTTIME = 1,
+    FIRSTTIMEBUTTONS = 2,
+    SECONDTIME = 3,
+    LOOKFIRST = 4,
+    LOOKSECOND = 5,
+    WAITFORCLOSE1 = 6,
+    WAITFORCLOSE2 = 7,
+    DENY = 8,
+    WAITFORCLOSEDENY = 9
+};
 
 class ChatController : public engine::Behaviour {
     ENGINE_COMPONENT(ChatController)
@@ -62,14 +92,71 @@ public:
     float _intervalPerMessage = 1;
     bool deniedCamera = false;
 
+    // What the conversation showed, for the program's trace.
+    struct ConversationShown {
+        enum class Kind { Message, Reply, Offer, Chooser } kind = Kind::Message;
+        int number = -1;  // message or reply number; -1 for a text outside the catalogues
+        std::string text;  // Chooser: the proposed market
+        std::vector<int> replies;  // Offer: the reply numbers on the buttons
+    };
+    static inline engine::Event<void(const ConversationShown&)> OnConversationShown;
+
+    // Conversation panel (scene settings).
+    engine::Ref<ui::RectTransform> _scroller;  // the panel: picture, group alpha, slide animation
+    engine::Ref<ui::ScrollRect> _scrollRect;
+    engine::Ref<ui::RectTransform> _conversationContainer;
+    engine::Ref<engine::GameObject> _ruvoBubbleTemplate, _userBubbleTemplate, _replyButtonTemplate;
+    engine::Ref<ui::RectTransform> _replyButton;        // the reply field
+    engine::Ref<ui::RectTransform> _replyButtonTarget;  // where the field sits when shown
+    glm::vec2 _replyButtonStartPosition{0, 0};          // taken from the field when the layer is made
+    float replyButtonAnimTime = 0.4f;
+    float soundDelay = 0.3f;
+    int startingUserReplyFeedback = 8;
+    int startingUserReplyTips = 9;
+    engine::Ref<FiniteStateMachine> fsm;  // "TipsView", "ConversationalView", "RestartARKit"
+    engine::Ref<engine::GameObject> poolDisabledItems;
+    engine::Ref<engine::GameObject> _feedbackTextInput;
+    engine::Ref<engine::GameObject> _splashScreenLogo;
+    engine::Ref<engine::GameObject> _uiButtons;  // the AR screen's button group shown at the hand-over
+    std::vector<engine::Ref<ui::Text>> _uiText;   // the first-time interface texts
+    std::vector<engine::Ref<ui::Image>> _lines;   // and their connecting lines
+    float firstTimeTextDelay = 0.5f;
+    std::string _ruvoStoreAppIDiOS, _ruvoStorePackageName;
+
+    // Conversation state.
+    std::vector<engine::Ref<engine::GameObject>> _replyButtonsGO;
+    std::vector<engine::Ref<engine::GameObject>> _chatbubblesCurrentlyOnScreen;
+    std::vector<std::string> _ruvoConversationalMessages, _allUserMessages, _ruvoFeedbackMessages;
+    std::deque<int> _conversationMessagesSequence;
+    std::vector<int> _numberOfUserRepliesButtons{0};
+    std::vector<std::function<void()>> _numberOfUserRepliesButtonsActions;
+    bool isFeedbackConvoFinished = false;
+
+    // Onboarding state.
+    bool isFirstTime = true;
+    bool firstTimeUIText = true;
+    bool openSettingsCheck = false;
+    std::chrono::system_clock::time_point currentDate;
+    std::vector<std::string> _availableHelloAgainMessages;
+    std::vector<std::string> _allPopupMessages;
+    std::deque<int> _popupMessagesSequenece;
+    bool checkPopup = true;
+    std::function<void()> _popupDelegate;
+    engine::Ref<engine::GameObject> dummyCam, arCam;
+    engine::Ref<engine::GameObject> _localeSelectorAndroid;  // template of the country chooser
+    engine::Ref<engine::GameObject> selector;                // the chooser made from it
+    PPTYPE _ppActive = PPTYPE::NONE;
+    bool firstTimeRejectTC = true;
+
     // State.
     POPUPTYPE lastPopuptype = POPUPTYPE::NONE;
     std::deque<QueueablePopup> popupQueue;
     bool _isFinishedScanning = false;
-    bool _isFirstStart = false;  // set by the onboarding on the app's first start
 
     void Awake() override;
     void Start() override;
+    void FixedUpdate() override;
+    void OnApplicationPause(bool paused) override;
     void OnDestroy() override;
     std::function<void()> ResolveMethod(std::string_view name) override;
 
@@ -128,12 +215,85 @@ public:
     // Runs `action` through the hub's action queue after `seconds`, unless this layer has gone by then.
     void AfterWait(double seconds, std::function<void()> action);
 
-    // Starts the onboarding conversation. First form: it hands over at once, starting the AR session and
-    // the floor scan and taking the main machine to the live view; the conversation comes with engagement.
+    bool IsFirstTime() const { return isFirstTime; }
+    ui::RectTransform* Scroller() const { return _scroller.get(); }
+
+    // ---- The conversation panel ----
+    void fillConversationMessages();
+    void fillUserReplies();
+    void fillConversationMessagesFeedback(bool updateName);
+    void CreateNewConversationSequence(int numberOfMessages, int startingIndex, bool clear);
+    // Replaces the queued messages with these numbers.
+    void SetSequence(std::initializer_list<int> numbers);
+    void startConversation(bool firstTime, float time, bool isFeedback, int move);
+    engine::GameObject* CreateNewConversation(const std::string& message, bool isUserReply, bool firstTime,
+                                              BUBBLEBUTTONTYPE bbtype);
+    // The reply dispatcher; `button` is the tapped reply button, none when the reply comes from code.
+    void UserReply(int numberOfUserReplies, engine::GameObject* button, bool comeFromWebPP);
+    void ReplyButtonAnimationIn(ui::RectTransform& field);
+    void ReplyButtonAnimationOut(ui::RectTransform& field, bool disableButton);
+    void OnUpdateReplyButtonFade(float alpha);
+    void OnCompleteReplyButtonFade();
+    void ScrollUpAnimation(float to);
+    void OnUpdateChatScroll(float position);
+    void AnimateScrollerOut(bool doInstantAnimation);
+    void DisableHelper(bool setuibuttons, bool doInstantAnimation);
+    void ClearConversationContainer();
+    void DestroyCurrentMessages();
+    void DestroyReplyButtons();
+    void RemoveDisabledItem(engine::GameObject& item);
+    // The panel's picture on, and it catches touches.
+    void ShowConversationPanel();
+    static BUBBLEBUTTONTYPE BubbleButtonOf(int messageNumber);
+
+    // ---- The onboarding script ----
     void StartChat();
-    // Stores the consent to the market's current privacy-policy version. First form: the stored
-    // setting; the reply buttons and the consent step come with the conversation.
+    void CheckARSupport();
+    void ContinueChat(Travlox::SupportedState state);
+    void ContinueChatHelper();
+    void NotSupported(Travlox::SupportedState state);
+    void RetryCheckSupport(MessageState state);
+    void Quit(MessageState state);
+    void AskForCameraPermission();
+    void CameraCallback(Dravlo::Permissions permission, bool granted, bool hasSettingsShortcut, bool denied,
+                        bool notDetermined);
+    void SettingsCallback(Dravlo::Permissions permission, bool granted, bool hasSettingsShortcut, bool denied,
+                          bool notDetermined);
+    void PermissionCheckCallback(bool granted, bool askAgain);
+    void FinishConversationStartPopups();
+    void FinishOnboarding(bool doInstantAnimation);
+    void FinishPopUpsCall(bool doInstantAnimation);
+    void ShowLastPopups();
+    void DelayHideDummyCamera();
+    void checkTimeAndAddHelloMessages();
+    void fillPopupMessages();
+    void fillHelloAgainMessages();
+    void checkForPopups();
+    void ResetCheckPopup();
+    void EnableFirstTimeText() {}
+    void FadeOutFIrstTimeText();
+    void DisableFirstTimeText();
+    void OnUpdateUIText(float alpha);
+    void SetUiButtons(bool on);
+    void OnCatalogueFinished(bool success);
+    void OpenPermissionSettings();
+    void StartUnservedConversation();
+    // The device's market when served, else the settings' default, else "en-us".
+    static std::string ProposedLocale();
+    void OpenCountryChooser();
+    void ToggleVisible2();
+
+    // ---- Consent ----
+    // Stores the consent to the market's current privacy-policy version and parks the reply buttons.
     void AcceptPolicy();
+    void AcceptTermsAndCo();
+    void ContinueChatAfterPolicyAccepted();
+    void OnClosePP();
+
+    // The stored "date_time" form: the UTC tick count (100 ns since 0001-01-01) with the local-time
+    // marker bit; nullopt for a text that is no such number.
+    static std::string DateTimeToBinary(std::chrono::system_clock::time_point time);
+    static std::optional<std::chrono::system_clock::time_point> DateTimeFromBinary(const std::string& text);
 
 private:
     void CatchTouches(bool on);
@@ -144,6 +304,23 @@ private:
     void RunDestroyAllCompletions();
     engine::Routine WaitThenQueue(double seconds, std::function<void()> action);
     engine::Routine ShowTextsOneByOne(std::vector<std::string> texts, float interval);
+    engine::Routine ConversationRoutine(bool firstTime, float time, bool isFeedback, int move);
+    engine::Routine UserReplyRoutine(int n, engine::Ref<engine::GameObject> button, bool comeFromWebPP);
+    engine::Routine AfterSeconds(double seconds, std::function<void()> action);
+    engine::Routine LastPopupsRoutine(bool instant);
+    void OfferReplies(bool withButtons);
+    void Dispatch(int n, bool comeFromWebPP);
+    void ConsentReply(int n, bool comeFromWebPP);
+    void Placeholder(int n);
+    void FieldOut();
+    void MessagesThenConversation(std::initializer_list<int> numbers);
+    std::string Conversation(int number) const;
+    void OpenPolicyPage();
+    void SwitchOnAfterScan();
+
+    engine::Tween replyMove_, replyFade_, scroll_;
+    engine::Connection downloadFinished_, closePP_, dialog_;
+    bool chooserOpen_ = false;
 
     std::function<void()> _callback;
     bool _alreadyDestroyingPopup = false;

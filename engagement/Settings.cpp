@@ -37,6 +37,12 @@ void Settings::OnClickExitSettings() {
     App::instance().SetContext("");
 }
 
+void Settings::ReloadChatSelectLanguage() {
+    if (!LocaleHasChanged || _currentLocaleChoice.empty()) return;
+    if (TilkController::instance) TilkController::instance->SetLocale(_currentLocaleChoice);
+    LocaleHasChanged = false;
+}
+
 void Settings::ToggleMute() {
     int muted = engine::PlayerPrefs::GetInt("MUTE") == 1 ? 0 : 1;
     engine::PlayerPrefs::SetInt("MUTE", muted);

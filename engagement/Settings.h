@@ -29,6 +29,13 @@ public:
     void OnClickExitSettings();
     // The mute toggle: flips the stored "MUTE" between 0 and 1.
     void ToggleMute();
+
+    // Used by the onboarding chat. First form: the market list and the terms links come with the
+    // screen, so building the list and opening the terms do nothing yet; the reload in the chosen
+    // market makes it the app's locale.
+    void CreateFlagList() {}
+    void TermsAndConditions() {}
+    void ReloadChatSelectLanguage();
 };
 
 }  // namespace zelto

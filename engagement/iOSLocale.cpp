@@ -1,5 +1,9 @@
 #include "engagement/iOSLocale.h"
 
+#include "catalogue/ApiV2.h"
+#include "catalogue/RuvoSettings.h"
+#include "catalogue/WebAPI.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -22,18 +26,30 @@ std::string DeviceLocale() {
 
 }  // namespace
 
-std::string iOSLocale::APILocale() {
+std::pair<std::string, std::string> iOSLocale::AndroidLocaleString() {
+    std::pair<std::string, std::string> out{"en", "us"};
     std::string raw = DeviceLocale();
-    std::string language = "en", country = "us";
-    auto end = raw.find_first_of(".@");
-    std::string tag = raw.substr(0, end);
+    std::string tag = raw.substr(0, raw.find_first_of(".@"));
     auto sep = tag.find_first_of("_-");
     if (sep == 2 && tag.size() >= 5 && std::isalpha(static_cast<unsigned char>(tag[0]))) {
-        language = Lower(tag.substr(0, 2));
-        country = Lower(tag.substr(3, 2));
+        out.first = tag.substr(0, 2);
+        out.second = tag.substr(3, 2);
     }
+    return out;
+}
+
+std::string iOSLocale::APILocale() {
+    auto [language, country] = AndroidLocaleString();
+    return APILocale(Lower(language), Lower(country));
+}
+
+std::string iOSLocale::APILocale(const std::string& language, const std::string& country) {
+    std::string locale = language + "-" + country;
+    Language = language;
     Country = country;
-    return language + "-" + country;
+    auto& api = WebAPI::Instance().api;
+    if (api && api->Settings()) return api->Settings()->LocaleExists(locale) ? locale : std::string();
+    return locale;
 }
 
 }  // namespace zelto

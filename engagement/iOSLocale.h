@@ -1,18 +1,25 @@
 #pragma once
 
-// The device's language and country. Main thread.
+// The device's language and country, and the app's locale formed from them. Main thread.
 
 #include <string>
+#include <utility>
 
 namespace zelto {
 
 class iOSLocale {
 public:
-    // The device's country code in lower case, set by APILocale.
+    // The last values read (lower case). The country starts empty: the catalogue's country fallback
+    // reads it only once a locale was formed.
+    static inline std::string Language = "en";
     static inline std::string Country;
 
-    // The device locale as language, hyphen, country in lower case ("en-us" when it cannot be read).
+    // The device's language and country; "en" and "us" when the locale service cannot tell.
+    static std::pair<std::string, std::string> AndroidLocaleString();
+    // The locale formed from the device, lower case.
     static std::string APILocale();
+    // language-country; once the market settings are loaded, empty when no shown market has that name.
+    static std::string APILocale(const std::string& language, const std::string& country);
 };
 
 }  // namespace zelto

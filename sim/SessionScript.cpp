@@ -29,6 +29,11 @@ void SessionRunner::AddVerb(std::string name, Verb verb) {
     verbs_[std::move(name)] = std::move(verb);
 }
 
+SessionRunner::Verb SessionRunner::FindVerb(std::string_view name) const {
+    auto it = verbs_.find(name);
+    return it == verbs_.end() ? Verb() : it->second;
+}
+
 void SessionRunner::AddCondition(std::string name, Condition condition, Describe describe) {
     conditions_[std::move(name)] = {std::move(condition), std::move(describe)};
 }

@@ -37,6 +37,8 @@ public:
 
     void AddVerb(std::string name, Verb verb);
     void AddCondition(std::string name, Condition condition, Describe describe = nullptr);
+    // The verb registered under the name, empty when none is.
+    Verb FindVerb(std::string_view name) const;
 
     // Reads, checks and plays a script file.
     engine::Result<void> RunFile(const std::filesystem::path& file);

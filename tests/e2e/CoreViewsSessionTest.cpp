@@ -45,7 +45,7 @@ struct TraceLines {
 
 TEST(CoreViewsSessionTest, ADeepLinkFromTheSplashPlacesItsProductOnceTheAppIsReady) {
     std::string out;
-    ASSERT_EQ(RunScript("deeplink \"openproduct: 100.101 \"\n"
+    ASSERT_EQ(RunScript(std::string("deeplink \"openproduct: 100.101 \"\n") + kFirstStart +
                         "until view LiveView 30s\n"
                         "camera look 0 50 1s\n"
                         "camera move 0 0 1.5 3s\n"
@@ -65,7 +65,9 @@ TEST(CoreViewsSessionTest, ADeepLinkFromTheSplashPlacesItsProductOnceTheAppIsRea
 
 TEST(CoreViewsSessionTest, TheMenuDrawerOpensFromTheLiveViewAndClosesBackToIt) {
     std::string out;
-    ASSERT_EQ(RunScript("until view LiveView 30s\n"
+    ASSERT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\n"
+                        // the first start's floor scan lets the screen take touches again
+                        "camera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\n"
                         "wait 1s\n"
                         "tap \"Menu Button\"\n"
                         "until view MenuView 5s\n"

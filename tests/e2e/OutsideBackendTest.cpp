@@ -33,7 +33,8 @@ TEST(OutsideBackendTest, ReissuesReachTheServerAfterTheirRealPauseAndTheTraceSho
         if (path == "/prod/2") settings.emplace_back(status, Clock::now());
     });
 
-    auto script = scripts.Write("load.session", "until view LiveView 30s\nquit\n");
+    // Long enough for the two re-issues and the load after them.
+    auto script = scripts.Write("load.session", "wait 12s\nquit\n");
     std::string out;
     int code = RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
                          script.string(), "--verbose"},

@@ -17,7 +17,7 @@ double TimeOf(const std::string& line) {
 // sets it down; a second one placed from the store floats and is set down too.
 TEST(PlacementTraceTest, AProductChosenBeforeTheScanFloatsAfterItAndIsSetDown) {
     std::string out;
-    ASSERT_EQ(RunScript("until view LiveView 30s\n"
+    ASSERT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\n"
                         "place 100211\n"
                         "until view HideAllView 5s\n"
                         "camera look 0 50 1s\n"

@@ -32,7 +32,7 @@ std::string Read(const std::filesystem::path& path) {
 // the group where it lands; the rooms file and its pictures stay in the data folder.
 TEST(RoomsTraceTest, ARoomIsSavedListedAndReopenedFromTheScript) {
     TempDataDir data("data"), scripts("scripts");
-    auto script = scripts.Write("rooms.session",
+    auto script = scripts.Write("rooms.session", std::string(kFirstStart) +
                                 "until view LiveView 30s\n"
                                 "camera look 0 50 1s\n"
                                 "camera move 0 0 1.5 3s\n"
@@ -120,7 +120,7 @@ TEST(RoomsTraceTest, ASaveThatCannotBeWrittenSaysSo) {
     const std::string earlier = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RoomsContainer>\n  <Rooms />\n</RoomsContainer>";
     std::ofstream(rooms / "rooms.xml", std::ios::binary) << earlier;
     auto script = scripts.Write("save.session",
-                                "until view LiveView 30s\n"
+                                std::string(kFirstStart) + "until view LiveView 30s\n"
                                 "camera look 0 50 1s\n"
                                 "camera move 0 0 1.5 3s\n"
                                 "until scan SCANNED 20s\n"

@@ -11,7 +11,7 @@
 namespace zelto::test {
 namespace {
 
-const char* kSweep =
+const std::string kSweep = std::string(kFirstStart) +
     "until view LiveView 30s\n"
     "camera look 0 50 1s\n"
     "camera move 0 0 1.5 3s\n"
@@ -19,8 +19,8 @@ const char* kSweep =
 
 TEST(ScanTraceTest, TheSimulatedFloorScanGivesTheSameTraceTwice) {
     std::string first, second;
-    ASSERT_EQ(RunScript(std::string(kSweep) + "pause\nwait 1s\nresume\nwait 2s\nquit\n", first), 0) << first;
-    ASSERT_EQ(RunScript(std::string(kSweep) + "pause\nwait 1s\nresume\nwait 2s\nquit\n", second), 0) << second;
+    ASSERT_EQ(RunScript(kSweep + "pause\nwait 1s\nresume\nwait 2s\nquit\n", first), 0) << first;
+    ASSERT_EQ(RunScript(kSweep + "pause\nwait 1s\nresume\nwait 2s\nquit\n", second), 0) << second;
     auto scans = LinesWith(first, "\"kind\":\"scan\"");
     ASSERT_FALSE(LinesWith(first, "\"state\":\"SCANNED\"").empty()) << first;
     ASSERT_FALSE(LinesWith(first, "\"floor\":-1.2").empty()) << first;

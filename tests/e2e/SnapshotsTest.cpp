@@ -38,7 +38,7 @@ TEST(SnapshotsTest, OnePicturePerViewChangeAndPerSnapshotLineShowingCameraProduc
     TempDataDir resources("resources"), data("data"), scripts("scripts"), pictures("pictures");
     fs::path folder = pictures.path() / "shots";
     auto script = scripts.Write("place.session",
-                                "until view LiveView 30s\n"
+                                std::string(kFirstStart) + "until view LiveView 30s\n"
                                 "camera look 0 50 1s\n"
                                 "camera move 0 0 1.5 3s\n"
                                 "until scan SCANNED 20s\n"
@@ -86,7 +86,7 @@ TEST(SnapshotsTest, OnePicturePerViewChangeAndPerSnapshotLineShowingCameraProduc
 // Without the option a script's `snapshot` lines are accepted and nothing is drawn or written.
 TEST(SnapshotsTest, WithoutTheOptionSnapshotLinesDoNothing) {
     TempDataDir resources("resources"), data("data"), scripts("scripts");
-    auto script = scripts.Write("plain.session", "until view LiveView 30s\nsnapshot here\nquit\n");
+    auto script = scripts.Write("plain.session", std::string(kFirstStart) + "until view LiveView 30s\nsnapshot here\nquit\n");
     std::string out;
     int code = RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
                          script.string(), "--local-backend"},

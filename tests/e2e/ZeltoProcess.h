@@ -7,6 +7,12 @@
 
 namespace zelto::test {
 
+// A first start's chat as a user answers it: the replies, the camera allowed, the policy accepted on its
+// page and the terms agreed; the hand-over to the floor scan follows.
+inline constexpr const char* kFirstStart =
+    "wait 6s\ntap \"Reply 0\"\nwait 4s\ntap \"Reply 1\"\nwait 1s\ncamera allow\nwait 3s\ntap \"Reply 13\"\n"
+    "wait 2s\npage \"accept\"\nwait 4s\ntap \"Reply 22\"\n";
+
 // `zelto ARGS...`: the exit code, with standard output in `out`.
 int RunZelto(std::vector<std::string> args, std::string& out);
 // `zelto run` of the script text against the built-in back end, with fresh resources and data folders.
