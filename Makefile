@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Seeds for the shuffled whole-binary runs of `make test`; empty: one random seed per binary.
+SEEDS ?=
 
 .PHONY: all deps configure build demo test bench format clean
 
@@ -21,6 +23,7 @@ demo: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@JOBS=$(JOBS) scripts/run-shuffled $(BUILD) $(SEEDS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -130,7 +130,7 @@ ARScene FindARScene(engine::Scene& scene) {
     ARScene out;
     out.travlox = scene.FindObjectOfType<Travlox>(true);
     out.scan = scene.FindObjectOfType<ScanningController>(true);
-    if (out.scan) out.arFSM = out.scan->ARScanningFSM;
+    if (out.scan) out.arFSM = out.scan->ARScanningFSM.get();
     if (auto* host = scene.FindObjectOfType<SimulatedRoomHost>(true)) out.room = host->room.get();
     return out;
 }

@@ -16,6 +16,7 @@
 #include "engagement/TealiumInitializer.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/StaticResets.h"
 #include "engine/Time.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ObjectManipulationController.h"
@@ -29,6 +30,10 @@
 namespace zelto {
 
 namespace {
+
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    ScanningController::CanProgressAdvScanning = true;
+});
 
 double Now() {
     return engine::Time::time();

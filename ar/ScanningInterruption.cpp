@@ -191,8 +191,8 @@ void ScanningController::BlockAR(SCANBLOCK block) {
             return;
         case SCANBLOCK::RESUME: {
             if (!IsFrozen()) return;
-            auto* frozen = dynamic_cast<ARScanMarkerState*>(ARScanningFSM->CurrentState);
-            State* earlier = frozen ? frozen->OldState : nullptr;
+            auto* frozen = dynamic_cast<ARScanMarkerState*>(ARScanningFSM->CurrentState.get());
+            State* earlier = frozen ? frozen->OldState.get() : nullptr;
             // Without an earlier state to return to, resume as an unblock would.
             if (!earlier || dynamic_cast<FsmBlockResetAR*>(earlier)) {
                 SwitchAR(currentState == SCANNINGSTATE::SCANNED ? FsmScannedAR::StaticTypeName()

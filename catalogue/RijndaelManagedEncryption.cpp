@@ -1,6 +1,7 @@
 #include "catalogue/RijndaelManagedEncryption.h"
 
 #include "engine/Application.h"
+#include "engine/StaticResets.h"
 #include "platform/Cipher.h"
 #include "platform/TextEncoding.h"
 
@@ -8,6 +9,10 @@
 
 namespace zelto::Ruvo::Home::Domain::Encryption {
 namespace {
+
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    RijndaelManagedEncryption::ResetKeyPair();
+});
 
 using engine::ErrorKind;
 using platform::Cipher;

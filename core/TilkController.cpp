@@ -1,10 +1,10 @@
 #include "core/TilkController.h"
 
 #include "ar/Travlox.h"
+#include "browse/FavoriteMenu.h"
 #include "browse/SearchBehaviour.h"
 #include "catalogue/ProductModel.h"
 #include "catalogue/WebAPI.h"
-#include "browse/FavoriteMenu.h"
 #include "core/AnimationAndSound.h"
 #include "core/Buttons.h"
 #include "core/Debug.h"
@@ -18,6 +18,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/StaticResets.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "placement/PixelSelection.h"
@@ -72,6 +73,10 @@ void TilkController::Awake() {
 }
 
 namespace {
+
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    TilkController::LoadProductsWithAssetsOnly = false;
+});
 
 // A one-line deployment value from the built-in resources, without surrounding blanks; empty when missing.
 std::string DeploymentValue(std::string_view resource) {

@@ -1,10 +1,16 @@
 #include "engagement/iOSLocale.h"
 
+#include "engine/StaticResets.h"
+
 #include <cctype>
 #include <cstdlib>
 
 namespace zelto {
 namespace {
+
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    iOSLocale::Country.clear();
+});
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

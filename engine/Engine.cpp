@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/StaticResets.h"
 #include "engine/Time.h"
 
 #include <algorithm>
@@ -44,6 +45,7 @@ Engine::Engine(EngineConfig config)
                                                                          : config_.dataPath / "playerprefs.txt")) {
     previous_ = g_current;
     g_current = this;
+    StaticResets::RunAll();
     Time::state() = TimeState{};
     Time::state().fixedDeltaTime = config_.fixedDeltaTime;
     MainThread::SetCurrent(sync_);

@@ -42,8 +42,7 @@ class DemoBackendLoadTest : public ::testing::Test {
 protected:
     DemoBackendLoadTest() {
         RijndaelManagedEncryption::ResetKeyPair();  // each back end here has a key pair of its own
-        // The demo data beside the sources: tests/catalogue/../../sim/data.
-        auto simData = fs::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "data";
+        auto simData = fs::path(ZELTO_SIM_DATA_DIR);
         auto started = app::DemoBackend::Start(simData, resources.path());
         if (!started) throw std::runtime_error(started.error().message);
         demo = std::move(started.value());

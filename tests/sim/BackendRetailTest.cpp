@@ -28,8 +28,7 @@ using zelto::ApiEcommerce;
 using zelto::RijndaelManagedEncryption;
 using RetailItemComm = ApiEcommerce::RetailItemComm;
 
-const std::filesystem::path kDemoData =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "data";
+const std::filesystem::path kDemoData = ZELTO_SIM_DATA_DIR;
 constexpr const char* kAcceptV2 = "application/vnd.ruvo.qorb+xml; version=2.0";
 constexpr const char* kAcceptV1 = "application/vnd.ruvo.qorb+xml; version=1.0";
 

@@ -35,8 +35,7 @@ using platform::JsonValue;
 using sim::Backend;
 using sim::BackendFault;
 
-const std::filesystem::path kDemoData =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" / "data";
+const std::filesystem::path kDemoData = ZELTO_SIM_DATA_DIR;
 
 // The app's side of the payload cipher, done here with the raw primitives so the test does not lean on
 // the back end's own code: PBKDF2-HMAC-SHA1 (1000 rounds) gives the key and then the IV.

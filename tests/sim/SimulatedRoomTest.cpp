@@ -99,7 +99,7 @@ TEST_F(SimulatedRoomTest, BadRoomFilesNameTheLine) {
 }
 
 TEST_F(SimulatedRoomTest, ShippedRoomsLoad) {
-    auto folder = std::filesystem::path(__FILE__).parent_path() / "../../sim/data/rooms";
+    auto folder = std::filesystem::path(ZELTO_SIM_DATA_DIR) / "rooms";
     for (const char* name : {"demo.room", "plain.room", "platform.room"}) {
         auto room = SimulatedRoom::Load(folder / name);
         EXPECT_TRUE(room.ok()) << name << ": " << (room ? "" : room.error().message);
