@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 # Seeds for the shuffled whole-binary runs of `make test`; empty: one random seed per binary.
 SEEDS ?=
 
-.PHONY: all deps configure build demo test bench format clean
+.PHONY: all deps configure build demo test bench format format-check clean
 
 all: build
 
@@ -29,7 +29,11 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 format:
-	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+	@git ls-files '*.h' '*.cpp' | xargs clang-format-14 -i
+
+# Fails, naming the files, when clang-format would change anything.
+format-check:
+	@git ls-files '*.h' '*.cpp' | xargs clang-format-14 --dry-run --Werror
 
 clean:
 	@rm -rf $(BUILD)

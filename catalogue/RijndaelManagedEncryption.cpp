@@ -1,5 +1,6 @@
 #include "catalogue/RijndaelManagedEncryption.h"
 
+#include "core/StringExtensions.h"
 #include "engine/Application.h"
 #include "engine/StaticResets.h"
 #include "platform/Cipher.h"
@@ -19,13 +20,6 @@ using platform::Cipher;
 
 constexpr int kIterations = 1000;
 
-std::string_view TrimWhite(std::string_view text) {
-    auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (!text.empty() && white(text.front())) text.remove_prefix(1);
-    while (!text.empty() && white(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 std::string TwoDigits(long value) {
     std::string out = std::to_string(value);
     return out.size() < 2 ? "0" + out : out;
@@ -34,7 +28,7 @@ std::string TwoDigits(long value) {
 }  // namespace
 
 bool RijndaelManagedEncryption::IsBase64String(std::string_view base64String) {
-    std::string_view text = TrimWhite(base64String);
+    std::string_view text = StringExtensions::TrimAscii(base64String);
     if (text.size() % 4 != 0) return false;
     // ^[a-zA-Z0-9\+/]*={0,3}$
     size_t i = 0;

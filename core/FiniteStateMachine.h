@@ -69,11 +69,13 @@ public:
     bool IsCurrentState(std::string_view stateName) const;
     template <class T>
     bool IsCurrentState() const {
-        return CurrentState && typeid(*CurrentState) == typeid(T);
+        const State* current = CurrentState.get();
+        return current && typeid(*current) == typeid(T);
     }
     template <class T>
     bool IsPreviousState() const {
-        return PreviousState && typeid(*PreviousState) == typeid(T);
+        const State* previous = PreviousState.get();
+        return previous && typeid(*previous) == typeid(T);
     }
     State* getCurrentState() const { return CurrentState.get(); }
     State* getPreviousState() const { return PreviousState.get(); }

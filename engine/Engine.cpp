@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/StaticResets.h"
@@ -240,13 +241,8 @@ void Engine::RunInvokes() {
             entry->due += entry->rate;
         else
             entry->cancelled = true;
-        if (auto call = entry->owner->ResolveMethod(entry->method)) {
-            try {
-                call();
-            } catch (const std::exception& e) {
-                PlatformLog::Error("Timed call " + entry->method + " failed: " + e.what());
-            }
-        }
+        if (auto call = entry->owner->ResolveMethod(entry->method))
+            GuardedCall("Timed call " + entry->method, nullptr, call);
     }
     std::erase_if(invokes_, [](auto& e) { return e->cancelled || !e->owner; });
 }

@@ -1,5 +1,6 @@
 #include "engine/MainThread.h"
 
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 
 #include <exception>
@@ -22,15 +23,7 @@ size_t SyncContext::Drain() {
         std::lock_guard lock(mutex_);
         batch.swap(queue_);
     }
-    for (auto& work : batch) {
-        try {
-            work();
-        } catch (const std::exception& e) {
-            PlatformLog::Error(std::string("Posted work failed: ") + e.what());
-        } catch (...) {
-            PlatformLog::Error("Posted work failed");
-        }
-    }
+    for (auto& work : batch) GuardedCall("Posted work", nullptr, work);
     return batch.size();
 }
 

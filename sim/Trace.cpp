@@ -44,8 +44,8 @@ std::string Trace::JsonLine(double t, std::string_view kind, const TraceFields& 
     std::vector<std::pair<std::string, platform::JsonScalar>> members;
     members.emplace_back("t", std::round(t * 1000) / 1000);
     members.emplace_back("kind", std::string(kind));
-    for (auto& [key, value] : fields)
-        std::visit([&](auto& v) { members.emplace_back(key, platform::JsonScalar(v)); }, value);
+    for (auto& field : fields)
+        std::visit([&](auto& v) { members.emplace_back(field.first, platform::JsonScalar(v)); }, field.second);
     return platform::JsonLine(members);
 }
 
