@@ -243,7 +243,7 @@ void ScanningController::OnApplicationPause(bool pause) {
 
     Debug::Log()(ARScanningFSM && ARScanningFSM->CurrentState ? std::string(ARScanningFSM->CurrentState->TypeName())
                                                               : std::string("no state"));
-    auto restart = [this, &forgetWaiting] {
+    auto restart = [&forgetWaiting] {
         if (Travlox::Instance) Travlox::Instance->RestartAR(false);
         forgetWaiting();
     };
