@@ -2,8 +2,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Seeds for the shuffled whole-binary runs of `make test`; empty: one random seed per binary.
+SEEDS ?=
 
-.PHONY: all deps configure build build-demo demo test bench format clean
+.PHONY: all deps configure build build-demo demo test bench format format-check clean
 
 all: build
 
@@ -27,12 +29,17 @@ demo: build-demo
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@JOBS=$(JOBS) scripts/run-shuffled $(BUILD) $(SEEDS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 format:
-	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+	@git ls-files '*.h' '*.cpp' | xargs clang-format-14 -i
+
+# Fails, naming the files, when clang-format would change anything.
+format-check:
+	@git ls-files '*.h' '*.cpp' | xargs clang-format-14 --dry-run --Werror
 
 clean:
 	@rm -rf $(BUILD)

@@ -16,7 +16,7 @@
 #include "engine/Texture2D.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ObjectManipulationController.h"
-#include "sim/PromptVerbs.h"
+#include "app/PromptVerbs.h"
 #include "sim/RoomVerbs.h"
 
 #include <algorithm>
@@ -131,7 +131,7 @@ ARScene FindARScene(engine::Scene& scene) {
     ARScene out;
     out.travlox = scene.FindObjectOfType<Travlox>(true);
     out.scan = scene.FindObjectOfType<ScanningController>(true);
-    if (out.scan) out.arFSM = out.scan->ARScanningFSM;
+    if (out.scan) out.arFSM = out.scan->ARScanningFSM.get();
     if (auto* host = scene.FindObjectOfType<SimulatedRoomHost>(true)) out.room = host->room.get();
     return out;
 }
@@ -152,7 +152,7 @@ ARSessionHooks::ARSessionHooks(engine::Engine& engine, sim::Trace& trace) : engi
 void ARSessionHooks::Register(sim::SessionRunner& runner) {
     ARScene ar = FindARScene(engine_.scene());
     if (ar.room) sim::RegisterRoomVerbs(runner, *ar.room);
-    sim::RegisterPromptVerbs(runner);
+    RegisterPromptVerbs(runner);
     runner.AddVerb("pause", [this](sim::SessionRunner&, const sim::ScriptLine&) -> engine::Result<void> {
         engine_.Pause(true);
         return {};

@@ -10,6 +10,7 @@
 #include "core/SoundManager.h"
 #include "core/SplashBehaviour.h"
 #include "core/TilkController.h"
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -200,28 +201,12 @@ std::optional<std::string> CheckResources(const fs::path& dir, bool localBackend
 
 // A short silent clip for every sound effect, so that fresh resources hold what the app plays.
 void WriteDemoSounds(const fs::path& resources) {
-    constexpr uint32_t kRate = 8000, kSamples = kRate / 5;  // 0.2 s, 16-bit mono
-    auto le = [](std::ofstream& out, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
+    const std::string silence = engine::AudioClip::SilentWave(0.2);
     for (int i = 1; i < SoundManager::kSoundTypeCount; ++i) {
         auto resource = SoundManager::Resource(static_cast<SoundManager::SoundType>(i));
         fs::path file = resources / (std::string(resource) + ".wav");
         fs::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary);
-        out << "RIFF";
-        le(out, 36 + kSamples * 2, 4);
-        out << "WAVEfmt ";
-        le(out, 16, 4);
-        le(out, 1, 2);  // PCM
-        le(out, 1, 2);  // mono
-        le(out, kRate, 4);
-        le(out, kRate * 2, 4);
-        le(out, 2, 2);
-        le(out, 16, 2);
-        out << "data";
-        le(out, kSamples * 2, 4);
-        for (uint32_t n = 0; n < kSamples; ++n) le(out, 0, 2);
+        std::ofstream(file, std::ios::binary) << silence;
     }
 }
 

@@ -9,7 +9,7 @@ namespace zelto {
 
 class ARScanMarkerState : public State {
 public:
-    State* OldState = nullptr;
+    engine::Ref<State> OldState;
     void Enter(State* oldState, const std::string& otherFSMState) override {
         State::Enter(oldState, otherFSMState);
         OldState = oldState;

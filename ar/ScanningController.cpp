@@ -19,6 +19,7 @@
 #include "engagement/TealiumInitializer.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/StaticResets.h"
 #include "engine/Time.h"
 #include "multiuser/MultizeltoCloudAnchorUIController.h"
 #include "multiuser/RudavadOvuvivurAdaptor.h"
@@ -35,6 +36,10 @@
 namespace zelto {
 
 namespace {
+
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    ScanningController::CanProgressAdvScanning = true;
+});
 
 double Now() {
     return engine::Time::time();

@@ -70,7 +70,7 @@ public:
     static inline bool CanProgressAdvScanning = true;
 
     // Scene settings.
-    FiniteStateMachine* ARScanningFSM = nullptr;
+    engine::Ref<FiniteStateMachine> ARScanningFSM;
     int maxNumberOfPoints = 0;
     float sizeOfPoints = 1;
 

@@ -194,8 +194,8 @@ void ScanningController::BlockAR(SCANBLOCK block) {
             return;
         case SCANBLOCK::RESUME: {
             if (!IsFrozen()) return;
-            auto* frozen = dynamic_cast<ARScanMarkerState*>(ARScanningFSM->CurrentState);
-            State* earlier = frozen ? frozen->OldState : nullptr;
+            auto* frozen = dynamic_cast<ARScanMarkerState*>(ARScanningFSM->CurrentState.get());
+            State* earlier = frozen ? frozen->OldState.get() : nullptr;
             // Without an earlier state to return to, resume as an unblock would.
             if (!earlier || dynamic_cast<FsmBlockResetAR*>(earlier)) {
                 SwitchAR(currentState == SCANNINGSTATE::SCANNED ? FsmScannedAR::StaticTypeName()
@@ -247,7 +247,7 @@ void ScanningController::OnApplicationPause(bool pause) {
 
     Debug::Log()(ARScanningFSM && ARScanningFSM->CurrentState ? std::string(ARScanningFSM->CurrentState->TypeName())
                                                               : std::string("no state"));
-    auto restart = [this, &forgetWaiting] {
+    auto restart = [&forgetWaiting] {
         if (Travlox::Instance) Travlox::Instance->RestartAR(false);
         forgetWaiting();
     };

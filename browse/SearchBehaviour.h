@@ -20,7 +20,7 @@ public:
     static inline SearchBehaviour* instance = nullptr;
 
     // Scene settings.
-    FiniteStateMachine* FsmSearch = nullptr;
+    engine::Ref<FiniteStateMachine> FsmSearch;
     engine::Ref<engine::GameObject> _filterMenu;
     engine::Ref<engine::GameObject> _nothingFound;
     engine::Ref<ui::InputField> searchInputField;

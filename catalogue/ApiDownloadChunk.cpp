@@ -4,6 +4,7 @@
 #include "catalogue/RuvoSettings.h"
 #include "catalogue/WebAPI.h"
 #include "core/Debug.h"
+#include "core/StringExtensions.h"
 #include "core/TilkController.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -296,12 +297,7 @@ std::string UpperAscii(std::string text) {
 
 std::string OneLineResource(std::string_view name) {
     auto text = engine::Resources::LoadText(name);
-    std::string value = text ? *text : std::string();
-    auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!value.empty() && blank(static_cast<unsigned char>(value.back()))) value.pop_back();
-    size_t start = 0;
-    while (start < value.size() && blank(static_cast<unsigned char>(value[start]))) ++start;
-    return value.substr(start);
+    return text ? std::string(StringExtensions::TrimAscii(*text)) : std::string();
 }
 
 // The headers of a find as debug builds show them: the token's presence, never its value.

@@ -2,9 +2,11 @@
 
 #include "catalogue/LanguageController.h"
 #include "catalogue/ProductModel.h"
+#include "catalogue/RetailItemRecords.h"
 #include "catalogue/RuvoSettings.h"
 #include "catalogue/Util.h"
 #include "catalogue/WebAPI.h"
+#include "core/StringExtensions.h"
 #include "core/TilkController.h"
 
 #include <cctype>
@@ -36,14 +38,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
         if (at == std::string::npos) return pieces;
         start = at + 1;
     }
-}
-
-std::string TrimWhite(const std::string& text) {
-    auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    size_t begin = 0, end = text.size();
-    while (begin < end && blank(static_cast<unsigned char>(text[begin]))) ++begin;
-    while (end > begin && blank(static_cast<unsigned char>(text[end - 1]))) --end;
-    return text.substr(begin, end - begin);
 }
 
 std::string CareHeader() {
@@ -241,7 +235,7 @@ std::shared_ptr<ApiEcommerce::RetailItemComm> ApiEcommerce::Convert(const Produc
             auto& attachment = attachments.emplace_back();
             attachment.SortNo = static_cast<int>(attachments.size() - 1);
             attachment.AttachmentType = "ASSEMBLY_INSTRUCTION";
-            attachment.AttachmentUrl = TrimWhite(url);
+            attachment.AttachmentUrl = std::string(StringExtensions::TrimAscii(url));
         }
     }
 

@@ -7,13 +7,18 @@
 // aborts the previous one while it runs. Main thread; answers arrive through the hub's action queue.
 
 #include "catalogue/ApiEcommerceBase.h"
-#include "catalogue/RetailItemRecords.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace zelto::Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo {
+struct GenericProductCommunication;
+struct ProductInfoResult;
+struct RetailItemComm;
+}  // namespace zelto::Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo
 
 namespace zelto {
 

@@ -2,6 +2,7 @@
 
 #include "engine/Worker.h"
 #include "core/Debug.h"
+#include "core/StringExtensions.h"
 #include "core/TilkController.h"
 #include "engine/Application.h"
 #include "engine/MainThread.h"
@@ -28,18 +29,10 @@ engine::WorkerGroup& Parsers() {
     return parsers;
 }
 
+// Only the leading white space: what follows stays as it came.
 std::string_view TrimStart(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
-                             text.front() == '\n' || text.front() == '\f' || text.front() == '\v')) {
-        text.remove_prefix(1);
-    }
-    return text;
-}
-
-std::string Trimmed(std::string_view text) {
-    text = TrimStart(text);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return std::string(text);
+    std::string_view trimmed = StringExtensions::TrimAscii(text);
+    return trimmed.empty() ? trimmed : text.substr(static_cast<size_t>(trimmed.data() - text.data()));
 }
 
 }  // namespace
@@ -96,9 +89,9 @@ std::vector<ApiEcommerceBase::Cookie> ApiEcommerceBase::ReadCookies(const platfo
         pair = pair.substr(0, pair.find(';'));
         auto equals = pair.find('=');
         if (equals == std::string_view::npos) continue;
-        std::string name = Trimmed(pair.substr(0, equals));
+        std::string name = std::string(StringExtensions::TrimAscii(pair.substr(0, equals)));
         if (name.empty()) continue;
-        cookies.push_back({std::move(name), Trimmed(pair.substr(equals + 1))});
+        cookies.push_back({std::move(name), std::string(StringExtensions::TrimAscii(pair.substr(equals + 1)))});
     }
     return cookies;
 }

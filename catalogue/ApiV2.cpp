@@ -4,6 +4,7 @@
 #include "core/TilkController.h"
 #include "engagement/GAManager.h"
 #include "engine/NetworkReachability.h"
+#include "engine/StaticResets.h"
 #include "placement/ExternalAssetController.h"
 #include "visualsearch/VisualSearchAPI.h"
 
@@ -11,6 +12,10 @@
 
 namespace zelto {
 namespace {
+
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    ApiV2::CurrToken.clear();
+});
 
 const std::vector<ProductPtr> kNoProducts;
 const std::vector<CategoryPtr> kNoCategories;

@@ -1,12 +1,18 @@
 #include "catalogue/BackendSelector.h"
 
 #include "engine/Application.h"
+#include "engine/StaticResets.h"
 #include "platform/Cipher.h"
 
 #include <vector>
 
 namespace zelto {
 namespace {
+
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    BackendSelector::backEndSelected = static_cast<int>(BACKEND::PROD);
+    BackendSelector::platformSelected = static_cast<int>(PLATFORM::IOS);
+});
 
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> entries;

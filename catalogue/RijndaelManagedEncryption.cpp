@@ -1,7 +1,9 @@
 #include "catalogue/RijndaelManagedEncryption.h"
 
+#include "core/StringExtensions.h"
 #include "engine/Application.h"
 #include "engine/WallClock.h"
+#include "engine/StaticResets.h"
 #include "platform/Cipher.h"
 #include "platform/TextEncoding.h"
 
@@ -10,17 +12,14 @@
 namespace zelto::Ruvo::Home::Domain::Encryption {
 namespace {
 
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    RijndaelManagedEncryption::ResetKeyPair();
+});
+
 using engine::ErrorKind;
 using platform::Cipher;
 
 constexpr int kIterations = 1000;
-
-std::string_view TrimWhite(std::string_view text) {
-    auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (!text.empty() && white(text.front())) text.remove_prefix(1);
-    while (!text.empty() && white(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::string TwoDigits(long value) {
     std::string out = std::to_string(value);
@@ -30,7 +29,7 @@ std::string TwoDigits(long value) {
 }  // namespace
 
 bool RijndaelManagedEncryption::IsBase64String(std::string_view base64String) {
-    std::string_view text = TrimWhite(base64String);
+    std::string_view text = StringExtensions::TrimAscii(base64String);
     if (text.size() % 4 != 0) return false;
     // ^[a-zA-Z0-9\+/]*={0,3}$
     size_t i = 0;

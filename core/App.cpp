@@ -1,5 +1,6 @@
 #include "core/App.h"
 
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 
@@ -146,16 +147,10 @@ void App::Notify(BUTTONENUM path, const NotifyData& data) {
     const std::string context = _currentFilter;
     for (auto& entry : snapshot) {
         if (!entry.Alive() || entry.controller->filter() != context) continue;
-        try {
-            entry.controller->OnNotify(path, data);
-        } catch (const std::exception& e) {
-            // The failing controller ends this delivery; the bus goes on with the next notification.
-            engine::PlatformLog::Error("Bus controller failed on " + std::string(NameOf(path)) + ": " + e.what());
+        // The failing controller ends this delivery; the bus goes on with the next notification.
+        if (!engine::GuardedCall("Bus controller on " + std::string(NameOf(path)), nullptr,
+                                 [&] { entry.controller->OnNotify(path, data); }))
             return;
-        } catch (...) {
-            engine::PlatformLog::Error("Bus controller failed on " + std::string(NameOf(path)));
-            return;
-        }
     }
 }
 

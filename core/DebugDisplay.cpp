@@ -92,7 +92,7 @@ void DebugDisplay::SetLabels() {
     std::snprintf(fps, sizeof fps, "%.2f", dt > 0 ? 1.0 / dt : 0.0);
     Set(_fps, std::string("FPS: ") + fps);
     if (_FSM) {
-        const State* state = _FSM->CurrentState;
+        const State* state = _FSM->CurrentState.get();
         Set(_FSMstate, "FSM state: " + (state ? state->gameObject().name() + " (" + std::string(state->TypeName()) + ")"
                                               : std::string("null")));
     }

@@ -1,7 +1,5 @@
 #include "core/FiniteStateMachine.h"
 
-#include <algorithm>
-
 namespace zelto {
 
 void FiniteStateMachine::Awake() {
@@ -10,20 +8,21 @@ void FiniteStateMachine::Awake() {
         return;
     }
     _states.clear();
-    Register(*StartState);
-    StartState->Init();
+    State* start = StartState.get();
+    Register(*start);
+    start->Init();
 
     for (State* state : GetComponentsInChildren<State>(true)) {
         if (verbose)
             Debug::LogObject()("State: " + std::string(state->TypeName()) + " added to " + gameObject().name(), this);
-        if (state == StartState) continue;
+        if (state == start) continue;
         // A second state of an already registered class is left untouched, Init included.
         if (_states.count(state->TypeName())) continue;
         Register(*state);
         state->Init();
     }
 
-    StartState->SetEnabled(true);
+    start->SetEnabled(true);
 
     for (auto& tuple : _transitions) {
         if (!tuple.one || !tuple.two) {
@@ -47,8 +46,8 @@ void FiniteStateMachine::Awake() {
     }
 
     Debug::Log()("FSM AWOKEN");
-    CurrentState = StartState;
-    PreviousState = StartState;
+    CurrentState = start;
+    PreviousState = start;
 }
 
 void FiniteStateMachine::Register(State& state) {
@@ -61,7 +60,7 @@ void FiniteStateMachine::Register(State& state) {
 
 State* FiniteStateMachine::Find(std::string_view name) const {
     auto it = _states.find(name);
-    return it == _states.end() ? nullptr : it->second;
+    return it == _states.end() ? nullptr : it->second.get();
 }
 
 void FiniteStateMachine::Start() {
@@ -80,18 +79,17 @@ void FiniteStateMachine::SwitchState(const std::string& newStateName, const std:
     }
     if (CurrentState && CurrentState->TypeName() == newStateName) {
         Debug::Log()(gameObject().name() + " is already in state " + newStateName + " and cannot switch.");
-        CurrentState->TryEnter(PreviousState, newStateName);
+        CurrentState->TryEnter(PreviousState.get(), newStateName);
         return;
     }
     if (_useTransitions && CurrentState) {
-        auto& next_states = CurrentState->GetAvailableStates();
-        if (std::find(next_states.begin(), next_states.end(), next) == next_states.end()) {
+        if (!CurrentState->HasTransitionTo(next)) {
             Debug::Log()("Not a valid state switch from " + CurrentState->gameObject().name() + " to " + newStateName +
                          ".");
             return;
         }
     }
-    State* old = CurrentState;
+    State* old = CurrentState.get();
     if (old) {
         old->Leave(next);
         old->SetEnabled(false);
@@ -100,9 +98,11 @@ void FiniteStateMachine::SwitchState(const std::string& newStateName, const std:
     CurrentState = next;
     next->SetEnabled(true);
     next->Enter(old, otherFSMState);
-    // Enter may have switched on already; what follows reads the machine as it is now.
+    // Enter may have switched on already, or its handler destroyed a state; what follows reads the
+    // machine as it is now.
+    if (!CurrentState) return;
     if (verbose) Debug::Log()("Entered state: " + CurrentState->ToString());
-    OnStateChanged(CurrentState, PreviousState);
+    OnStateChanged(CurrentState.get(), PreviousState.get());
 }
 
 void FiniteStateMachine::SwitchState(State* from, State* s) {
@@ -124,8 +124,7 @@ bool FiniteStateMachine::CanSwitch(const std::string& newStateName) {
         return false;
     }
     if (!_useTransitions || !CurrentState) return true;
-    auto& list = CurrentState->GetAvailableStates();
-    if (std::find(list.begin(), list.end(), next) != list.end()) return true;
+    if (CurrentState->HasTransitionTo(next)) return true;
     Debug::Log()("Not a valid state switch from " + CurrentState->gameObject().name() + " to " + newStateName + ".");
     return false;
 }
@@ -133,8 +132,7 @@ bool FiniteStateMachine::CanSwitch(const std::string& newStateName) {
 bool FiniteStateMachine::IsValidStateSwitch(const std::string& newStateName) {
     State* next = Find(newStateName);
     if (!next || !CurrentState) return false;
-    auto& list = CurrentState->GetAvailableStates();
-    if (std::find(list.begin(), list.end(), next) != list.end()) return true;
+    if (CurrentState->HasTransitionTo(next)) return true;
     if (verbose)
         Debug::Log()("Not a valid state switch from " + CurrentState->gameObject().name() + " to " + newStateName +
                      ".");

@@ -26,15 +26,15 @@ class FiniteStateMachine : public engine::Behaviour {
 
 public:
     struct Tuple {
-        engine::GameObject* one = nullptr;  // the state switched from
-        engine::GameObject* two = nullptr;  // the state switched to
+        engine::Ref<engine::GameObject> one;  // the state switched from
+        engine::Ref<engine::GameObject> two;  // the state switched to
     };
 
     // Scene settings and state, in the machine's order.
-    State* StartState = nullptr;
-    State* CurrentState = nullptr;
-    State* PreviousState = nullptr;
-    std::map<std::string, State*, std::less<>> _states;
+    engine::Ref<State> StartState;
+    engine::Ref<State> CurrentState;
+    engine::Ref<State> PreviousState;
+    std::map<std::string, engine::Ref<State>, std::less<>> _states;
     bool verbose = false;
     bool _useTransitions = false;
     std::vector<Tuple> _transitions;
@@ -68,14 +68,16 @@ public:
     bool IsCurrentState(std::string_view stateName) const;
     template <class T>
     bool IsCurrentState() const {
-        return CurrentState && typeid(*CurrentState) == typeid(T);
+        const State* current = CurrentState.get();
+        return current && typeid(*current) == typeid(T);
     }
     template <class T>
     bool IsPreviousState() const {
-        return PreviousState && typeid(*PreviousState) == typeid(T);
+        const State* previous = PreviousState.get();
+        return previous && typeid(*previous) == typeid(T);
     }
-    State* getCurrentState() const { return CurrentState; }
-    State* getPreviousState() const { return PreviousState; }
+    State* getCurrentState() const { return CurrentState.get(); }
+    State* getPreviousState() const { return PreviousState.get(); }
     // The registered state of that name; null (and an error line) when there is none.
     State* GetStateFromString(std::string_view s) const;
     template <class S>

@@ -32,7 +32,7 @@ namespace zelto {
 namespace {
 
 FiniteStateMachine* MainFSM() {
-    return TilkController::instance ? TilkController::instance->FSM : nullptr;
+    return TilkController::instance ? TilkController::instance->FSM.get() : nullptr;
 }
 
 void Switch(const char* view) {
@@ -75,7 +75,7 @@ void GenericController::OnNotify(BUTTONENUM path, const NotifyData&) {
             if (RoomController::instance) RoomController::instance->DeleteProductFromCurrentRoom();
             break;
         case BUTTONENUM::CHECKOBJ: {
-            State* previous = MainFSM() ? MainFSM()->PreviousState : nullptr;
+            State* previous = MainFSM() ? MainFSM()->PreviousState.get() : nullptr;
             if (previous && previous->gameObject().name() == "OrientationView")
                 platform::Haptics::Instance().TriggerImpact(platform::HapticImpact::Medium);
             Switch("LiveView");

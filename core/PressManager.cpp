@@ -134,8 +134,8 @@ void PressManager::PointerExit() {
 
 void PressManager::BackButton(bool excludeMainDrawer) {
     CancelInvoke("ExitApp");
-    FiniteStateMachine* fsm = TilkController::instance ? TilkController::instance->FSM : nullptr;
-    State* current = fsm ? fsm->CurrentState : nullptr;
+    FiniteStateMachine* fsm = TilkController::instance ? TilkController::instance->FSM.get() : nullptr;
+    State* current = fsm ? fsm->CurrentState.get() : nullptr;
     std::string view = current ? std::string(current->TypeName()) : std::string();
     Debug::Log()("Current State: " + view);
 
@@ -171,7 +171,7 @@ void PressManager::BackButton(bool excludeMainDrawer) {
         fsm->SwitchState("LiveView");
         if (ChatController::instance) ChatController::instance->DestroyPopup(nullptr);
     } else if (view == "VSProductView") {
-        State* previous = fsm->PreviousState;
+        State* previous = fsm->PreviousState.get();
         if (dynamic_cast<BrowseView*>(previous) || dynamic_cast<ProductView*>(previous) ||
             dynamic_cast<VSProductView*>(previous))
             fsm->SwitchState(previous->gameObject().name());

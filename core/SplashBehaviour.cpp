@@ -117,11 +117,10 @@ void SplashBehaviour::DownloadingProductsFinished(bool success) {
         if (ForceReloadFromSettings()) {
             TranslateSplashTexts();
             Settings::instance->ForceReloadFromSettings = false;
-            FiniteStateMachine* machine = fsm;
-            auto onFinish = [machine] {
+            auto onFinish = [machine = fsm] {
                 if (ScanningController::instance) ScanningController::instance->BlockAR(SCANBLOCK::UNBLOCK);
                 if (TilkController::instance) TilkController::instance->RayCatcherActive(true);
-                if (machine) machine->SwitchState(ExecuteARReset(machine) ? "OnMinimizeView" : "LiveView");
+                if (machine) machine->SwitchState(ExecuteARReset(machine.get()) ? "OnMinimizeView" : "LiveView");
             };
             if (ChatController::instance) {
                 ChatController::instance->DestroyPopup(onFinish);

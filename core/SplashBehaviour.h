@@ -26,7 +26,7 @@ public:
     // State.
     bool _gotErroOnLoad = false;
     bool isDownloading = false;
-    FiniteStateMachine* fsm = nullptr;
+    engine::Ref<FiniteStateMachine> fsm;
 
     void OnEnable() override;
     void Start() override;

@@ -5,6 +5,8 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 
+#include <algorithm>
+
 namespace zelto {
 
 void State::Init() {
@@ -29,9 +31,12 @@ void State::LeaveString(const std::string& newState, const std::string& oldState
     if (_fsm) _fsm->SwitchState(newState, oldState);
 }
 
-std::vector<std::string> State::GetMethods() const {
-    return {"Init",    "Enter",  "TryEnter",      "Leave",           "LeaveString", "GetMethods", "GetAvailableStates",
-            "get_FSM", "SetFSM", "AddTransition", "get_TimeInState", "SwitchTo"};
+void State::SetFSM(FiniteStateMachine* fsm) {
+    _fsm = fsm;
+}
+
+bool State::HasTransitionTo(const State* to) const {
+    return to && std::find(_availableStates.begin(), _availableStates.end(), to) != _availableStates.end();
 }
 
 float State::TimeInState() {

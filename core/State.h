@@ -5,6 +5,7 @@
 // TryEnter when it is asked for again while current, and Leave when another state takes over.
 
 #include "engine/Component.h"
+#include "engine/Object.h"
 
 #include <string>
 #include <vector>
@@ -24,21 +25,20 @@ public:
     virtual void Leave(State* newState);
     virtual void LeaveString(const std::string& newState);
     virtual void LeaveString(const std::string& newState, const std::string& oldState);
-    // Names of the methods the state's own class declares.
-    virtual std::vector<std::string> GetMethods() const;
 
-    std::vector<State*>& GetAvailableStates() { return _availableStates; }
-    FiniteStateMachine* FSM() const { return _fsm; }
-    void SetFSM(FiniteStateMachine* fsm) { _fsm = fsm; }
-    void AddTransition(State* to) { _availableStates.push_back(to); }
+    const std::vector<engine::Ref<State>>& GetAvailableStates() const { return _availableStates; }
+    FiniteStateMachine* FSM() const { return _fsm.get(); }
+    void SetFSM(FiniteStateMachine* fsm);
+    void AddTransition(State* to) { _availableStates.emplace_back(to); }
+    bool HasTransitionTo(const State* to) const;
     float TimeInState();
     void SwitchTo();
 
 protected:
-    std::vector<State*> _availableStates;
+    std::vector<engine::Ref<State>> _availableStates;
     float _timeInState = 0;
     float _stateStartTime = 0;
-    FiniteStateMachine* _fsm = nullptr;
+    engine::Ref<FiniteStateMachine> _fsm;
 };
 
 }  // namespace zelto

@@ -86,6 +86,13 @@ std::string StringExtensions::Trim(std::string_view text) {
     return std::string(text);
 }
 
+std::string_view StringExtensions::TrimAscii(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 std::string StringExtensions::TrimWithZeroWidthSpace(std::string_view text) {
     std::string out = Trim(text);
     for (size_t at = out.find(kZeroWidthSpace); at != std::string::npos; at = out.find(kZeroWidthSpace, at))

@@ -1,24 +1,27 @@
 #include "core/TilkController.h"
 
 #include "ar/Travlox.h"
+#include "browse/FavoriteMenu.h"
 #include "browse/SearchBehaviour.h"
 #include "catalogue/ProductModel.h"
 #include "catalogue/WebAPI.h"
-#include "browse/FavoriteMenu.h"
 #include "core/AnimationAndSound.h"
 #include "core/Buttons.h"
 #include "core/Debug.h"
 #include "core/PressHandler.h"
 #include "core/SoundManager.h"
 #include "core/SplashBehaviour.h"
+#include "core/StringExtensions.h"
 #include "engagement/TealiumInitializer.h"
 #include "engagement/iOSLocale.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/Guarded.h"
 #include "engine/Input.h"
 #include "engine/Instantiate.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/StaticResets.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "placement/PixelSelection.h"
@@ -74,14 +77,14 @@ void TilkController::Awake() {
 
 namespace {
 
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    TilkController::LoadProductsWithAssetsOnly = false;
+});
+
 // A one-line deployment value from the built-in resources, without surrounding blanks; empty when missing.
 std::string DeploymentValue(std::string_view resource) {
     auto text = engine::Resources::LoadText(resource);
-    std::string value = text ? *text : std::string();
-    auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!value.empty() && blank(value.back())) value.pop_back();
-    value.erase(value.begin(), std::find_if_not(value.begin(), value.end(), blank));
-    return value;
+    return text ? std::string(StringExtensions::TrimAscii(*text)) : std::string();
 }
 
 std::string QueryEscaped(const std::string& text) {
@@ -458,13 +461,7 @@ void TilkController::ProcessAction() {
         hasAction = !executeListActions.empty();
     }
     // A failing action is reported and dropped; the queue goes on at the next step.
-    try {
-        if (action) action();
-    } catch (const std::exception& e) {
-        engine::PlatformLog::Error(std::string("Queued action failed: ") + e.what(), this);
-    } catch (...) {
-        engine::PlatformLog::Error("Queued action failed", this);
-    }
+    if (action) engine::GuardedCall("Queued action", this, action);
 }
 
 void TilkController::InstantiateOrientPOC() {

@@ -74,7 +74,7 @@ public:
     engine::Ref<Buttons> _buttonScript;
     engine::Ref<engine::GameObject> _myRooms;
     engine::Ref<engine::Transform> _homeCanvas;
-    FiniteStateMachine* FSM = nullptr;
+    engine::Ref<FiniteStateMachine> FSM;
     bool _colorPickerEnabled = false;
     engine::Ref<engine::GameObject> _vsHelperWindow;
     bool RuderoverEnabled = true;

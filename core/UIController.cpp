@@ -11,6 +11,7 @@
 #include "engagement/Settings.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/StaticResets.h"
 #include "engine/Tween.h"
 #include "ui/CanvasGroup.h"
 #include "ui/CanvasScaler.h"
@@ -25,6 +26,11 @@
 
 namespace zelto {
 namespace {
+
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    UIController::_uiItems.clear();
+    UIController::_uiDictionary.clear();
+});
 
 AnimationAndSound* PanelAnimation(engine::GameObject* go) {
     if (!go) return nullptr;

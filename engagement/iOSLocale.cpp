@@ -3,12 +3,17 @@
 #include "catalogue/ApiV2.h"
 #include "catalogue/RuvoSettings.h"
 #include "catalogue/WebAPI.h"
+#include "engine/StaticResets.h"
 
 #include <cctype>
 #include <cstdlib>
 
 namespace zelto {
 namespace {
+
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    iOSLocale::Country.clear();
+});
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -1,6 +1,7 @@
 #include "engine/Animator.h"
 
 #include "engine/GameObject.h"
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
@@ -127,13 +128,7 @@ void Animator::CallMethod(const std::string& method) {
             this);
         return;
     }
-    for (auto& call : calls) {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            PlatformLog::Error("Animation event " + method + " failed: " + e.what(), this);
-        }
-    }
+    for (auto& call : calls) GuardedCall("Animation event " + method, this, call);
 }
 
 }  // namespace engine

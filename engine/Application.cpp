@@ -1,11 +1,24 @@
 #include "engine/Application.h"
 
 #include "engine/Engine.h"
+#include "engine/StaticResets.h"
 
 #include <fstream>
 #include <iterator>
 
 namespace engine {
+namespace {
+
+[[maybe_unused]] const bool kStaticsReset = StaticResets::Add([] {
+    Application::runInBackground = true;
+    Application::targetFrameRate = -1;
+    Screen::sleepTimeout = Screen::SystemSetting;
+    Screen::width = 1080;
+    Screen::height = 1920;
+    Screen::orientation = ScreenOrientation::Portrait;
+});
+
+}  // namespace
 
 std::filesystem::path Application::persistentDataPath() {
     return Engine::Current().config().dataPath;

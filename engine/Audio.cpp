@@ -40,6 +40,28 @@ uint16_t Read16(const std::vector<uint8_t>& b, size_t at) {
 
 }  // namespace
 
+std::string AudioClip::SilentWave(double seconds, uint32_t frequency, uint16_t channels) {
+    uint32_t bytes = static_cast<uint32_t>(seconds * frequency) * 2 * channels;
+    std::string out;
+    auto le = [&out](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    out += "RIFF";
+    le(36 + bytes, 4);
+    out += "WAVEfmt ";
+    le(16, 4);
+    le(1, 2);  // PCM
+    le(channels, 2);
+    le(frequency, 4);
+    le(frequency * 2 * channels, 4);
+    le(2 * channels, 2);
+    le(16, 2);
+    out += "data";
+    le(bytes, 4);
+    out.append(bytes, '\0');
+    return out;
+}
+
 std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string name, const std::vector<uint8_t>& bytes) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);

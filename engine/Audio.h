@@ -25,6 +25,8 @@ public:
     static std::shared_ptr<AudioClip> Load(std::string_view resource);
     // Reads the length of a RIFF WAVE file; other data gives a clip of unknown length.
     static std::shared_ptr<AudioClip> FromBytes(std::string name, const std::vector<uint8_t>& bytes);
+    // The bytes of a RIFF WAVE file of `seconds` of 16-bit PCM silence: the stand-in sound files.
+    static std::string SilentWave(double seconds, uint32_t frequency = 8000, uint16_t channels = 1);
 };
 
 struct AudioRecord {

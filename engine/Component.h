@@ -160,8 +160,8 @@ public:
     MethodTable(std::initializer_list<std::pair<std::string_view, void (T::*)()>> methods) : methods_(methods) {}
 
     std::function<void()> Bind(T* self, std::string_view name) const {
-        for (auto& [n, m] : methods_)
-            if (n == name) return [self, method = m] { (self->*method)(); };
+        for (const auto& entry : methods_)
+            if (entry.first == name) return [self, m = entry.second] { (self->*m)(); };
         return {};
     }
 

@@ -5,6 +5,8 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Shader.h"
+#include "engine/Guarded.h"
+#include "engine/StaticResets.h"
 #include "engine/Time.h"
 
 #include <algorithm>
@@ -50,6 +52,7 @@ Engine::Engine(EngineConfig config)
                                                                          : config_.dataPath / "playerprefs.txt")) {
     previous_ = g_current;
     g_current = this;
+    StaticResets::RunAll();
     Time::state() = TimeState{};
     Time::state().fixedDeltaTime = config_.fixedDeltaTime;
     MainThread::SetCurrent(sync_);
@@ -260,13 +263,8 @@ void Engine::RunInvokes() {
             entry->due += entry->rate;
         else
             entry->cancelled = true;
-        if (auto call = entry->owner->ResolveMethod(entry->method)) {
-            try {
-                call();
-            } catch (const std::exception& e) {
-                PlatformLog::Error("Timed call " + entry->method + " failed: " + e.what());
-            }
-        }
+        if (auto call = entry->owner->ResolveMethod(entry->method))
+            GuardedCall("Timed call " + entry->method, nullptr, call);
     }
     std::erase_if(invokes_, [](auto& e) { return e->cancelled || !e->owner; });
 }

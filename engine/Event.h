@@ -2,7 +2,8 @@
 
 // The one multicast event type: static events, per-object events and UI callbacks. Handlers run in
 // subscription order; subscribing or unsubscribing while the event is raised is safe (a handler added
-// during a raise first runs at the next raise). Main thread only.
+// during a raise first runs at the next raise), and so is a handler that destroys the event itself, with
+// its owner: the raise then ends without touching it again. Main thread only.
 //
 // A listener is either a runtime one (Subscribe, Bind: a function) or one bound by method name to a
 // behaviour (AddPersistentListener), as a template is wired. Copying an event, as Instantiate copies a
@@ -89,6 +90,9 @@ public:
             if (slot->persistent && slot->Live()) AddPersistent(slot->target, slot->method);
     }
     Event& operator=(const Event&) = delete;
+    ~Event() {
+        for (auto* frame = raise_; frame; frame = frame->outer) frame->gone = true;
+    }
 
     Connection Subscribe(Handler handler) {
         auto slot = std::make_shared<Slot>();
@@ -126,22 +130,21 @@ public:
     void Raise(Args... args) const {
         if (slots_.empty()) return;
         auto snapshot = slots_;
-        ++raising_;
+        RaiseFrame frame(*this);
         for (auto& slot : snapshot) {
+            if (frame.gone) return;
             if (!slot->Live()) continue;
             if (slot->persistent)
                 detail::CallByName(*slot->target, slot->method);
             else
                 slot->handler(args...);
         }
-        --raising_;
-        if (raising_ == 0) Compact();
     }
     void operator()(Args... args) const { Raise(std::forward<Args>(args)...); }
 
     void Clear() {
         for (auto& slot : slots_) slot->flag.active = false;
-        if (raising_ == 0) slots_.clear();
+        if (!raise_) slots_.clear();
     }
 
     size_t Count() const {
@@ -170,8 +173,24 @@ private:
         Add(slot);
     }
 
+    // One per raise in progress, innermost first; the event's destructor marks them all gone.
+    struct RaiseFrame {
+        const Event& event;
+        RaiseFrame* outer;
+        bool gone = false;
+
+        explicit RaiseFrame(const Event& e) : event(e), outer(e.raise_) { e.raise_ = this; }
+        ~RaiseFrame() {
+            if (gone) return;
+            event.raise_ = outer;
+            if (!outer) event.Compact();
+        }
+        RaiseFrame(const RaiseFrame&) = delete;
+        RaiseFrame& operator=(const RaiseFrame&) = delete;
+    };
+
     void Add(std::shared_ptr<Slot> slot) {
-        if (raising_ == 0) Compact();
+        if (!raise_) Compact();
         slots_.push_back(std::move(slot));
     }
     void Compact() const {
@@ -179,7 +198,7 @@ private:
     }
 
     mutable std::vector<std::shared_ptr<Slot>> slots_;
-    mutable int raising_ = 0;
+    mutable RaiseFrame* raise_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/MainThread.h"
 
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -84,15 +85,7 @@ size_t SyncContext::Drain() {
     std::stable_sort(batch.begin(), batch.end(), [](const Entry& a, const Entry& b) {
         return a.order != b.order ? a.order < b.order : a.key < b.key;
     });
-    for (auto& entry : batch) {
-        try {
-            entry.work();
-        } catch (const std::exception& e) {
-            PlatformLog::Error(std::string("Posted work failed: ") + e.what());
-        } catch (...) {
-            PlatformLog::Error("Posted work failed");
-        }
-    }
+    for (auto& entry : batch) GuardedCall("Posted work", nullptr, entry.work);
     return batch.size();
 }
 

@@ -14,6 +14,9 @@ Routine RoutinePromise::get_return_object() {
 
 void RoutinePromise::unhandled_exception() {
     failed = true;
+    error = std::current_exception();
+    // A child's failure passing through was logged where it began.
+    if (error == childError) return;
     try {
         throw;
     } catch (const std::exception& e) {
@@ -80,6 +83,7 @@ bool Step(RoutineHandle h, WaitKind phase) {
     if (p.wait.kind == WaitKind::Child) {
         if (p.child && !Step(p.child, phase)) return false;
         if (p.child) {
+            p.childError = p.child.promise().error;
             p.child.destroy();
             p.child = {};
         }
@@ -96,16 +100,24 @@ namespace engine {
 
 bool Routine::await_suspend(detail::RoutineHandle parent) {
     auto child = release();
+    parent_ = parent;
+    auto& p = parent.promise();
     detail::Resume(child);
     if (child.done()) {
+        p.childError = child.promise().error;
         child.destroy();
         return false;  // nothing to wait for: the caller goes on at once
     }
-    auto& p = parent.promise();
     p.wait = detail::Wait{};
     p.wait.kind = WaitKind::Child;
     p.child = child;
     return true;
+}
+
+void Routine::await_resume() {
+    if (!parent_) return;
+    // Kept in the promise until the parent has ended, so its unhandled_exception knows it.
+    if (auto error = parent_.promise().childError) std::rethrow_exception(error);
 }
 
 }  // namespace engine

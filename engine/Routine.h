@@ -2,7 +2,9 @@
 
 // Routines: C++20 coroutines that wait across frames. A routine is started on a behaviour
 // (Behaviour::StartCoroutine), runs at once up to its first wait, and ends when it returns, when it is
-// stopped, or when its object is deactivated or destroyed. Main thread only.
+// stopped, or when its object is deactivated or destroyed. A routine that throws is logged once and
+// ends; the exception then comes out of the parent's co_await, so the parent ends too unless it
+// catches it. Main thread only.
 //
 //     engine::Routine Blink() {
 //         co_await engine::WaitForSeconds(0.5f);
@@ -11,6 +13,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -36,6 +39,8 @@ struct RoutinePromise {
     Wait wait;
     RoutineHandle child;  // owned; destroyed with this frame
     bool failed = false;
+    std::exception_ptr error;       // what ended this routine, when it failed
+    std::exception_ptr childError;  // what ended the awaited child, until this routine resumes
 
     Routine get_return_object();
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -73,10 +78,11 @@ public:
     // Awaiting a routine runs it to its end before the caller goes on.
     bool await_ready() const noexcept { return done(); }
     bool await_suspend(detail::RoutineHandle parent);
-    void await_resume() const noexcept {}
+    void await_resume();
 
 private:
     detail::RoutineHandle h_;
+    detail::RoutineHandle parent_;
 };
 
 // Resumes a routine's innermost wait when it is due in `phase`; returns true when the routine ended.

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/FrameProfiler.h"
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
@@ -17,13 +18,7 @@ namespace {
 // A behaviour's callback; what it throws is logged and stops only that call, as an engine does.
 template <class F>
 void Guarded(Behaviour& b, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        PlatformLog::Error(std::string(what) + " of " + b.ToString() + " failed: " + e.what(), &b);
-    } catch (...) {
-        PlatformLog::Error(std::string(what) + " of " + b.ToString() + " failed", &b);
-    }
+    GuardedCall(std::string(what) + " of " + b.ToString(), &b, std::forward<F>(f));
 }
 
 FrameCallTimer frameCallTimer = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/Tween.h"
 
 #include "engine/Engine.h"
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -136,12 +137,8 @@ void TweenEngine::Update(double deltaTime, double unscaledDeltaTime) {
             t->alive = false;
             continue;
         }
-        try {
-            Advance(*t, t->unscaled ? unscaledDeltaTime : deltaTime);
-        } catch (const std::exception& e) {
+        if (!GuardedCall("Tween callback", nullptr, [&] { Advance(*t, t->unscaled ? unscaledDeltaTime : deltaTime); }))
             t->alive = false;
-            PlatformLog::Error(std::string("Tween callback failed: ") + e.what());
-        }
     }
     std::erase_if(tweens_, [](const auto& t) { return !t->alive; });
 }

@@ -1,6 +1,18 @@
 #include "engine/WebCamTexture.h"
 
+#include "engine/StaticResets.h"
+
 namespace engine {
+namespace {
+
+[[maybe_unused]] const bool kStaticsReset = StaticResets::Add([] {
+    WebCamTexture::deviceWidth = 0;
+    WebCamTexture::deviceHeight = 0;
+    WebCamTexture::deviceRotationAngle = 90;
+});
+
+}  // namespace
+
 
 WebCamTexture::WebCamTexture(std::string deviceName, int requestedWidth, int requestedHeight, int requestedFPS)
     : deviceName_(std::move(deviceName)),

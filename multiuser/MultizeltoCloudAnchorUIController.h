@@ -14,7 +14,7 @@ class MultizeltoCloudAnchorUIController : public engine::Behaviour {
 public:
     static inline MultizeltoCloudAnchorUIController* instance = nullptr;
 
-    FiniteStateMachine* FSM = nullptr;  // scene setting
+    engine::Ref<FiniteStateMachine> FSM;  // scene setting
     bool AndroidComingSoonEnabled = false;
 
     void Awake() override {

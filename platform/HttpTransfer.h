@@ -18,6 +18,7 @@ namespace platform {
 namespace http_detail {
 std::string Lower(std::string_view text);
 bool SameName(std::string_view a, std::string_view b);
+// Header-line trim: space and tab before, and space, tab and the line end after.
 std::string_view Trim(std::string_view text);
 // HTTP/2 answers carry no reason phrase; callers still get the usual text for the code.
 const char* StandardReason(int code);

@@ -167,6 +167,7 @@ bool ParseXmlBool(std::string_view text, bool& out);
 bool ParseXmlDouble(std::string_view text, double& out);
 std::string FormatXmlDouble(double value);
 std::string FormatXmlFloat(float value);
+// XML white space only (space, \t, \r, \n), as the XML grammar has it.
 std::string_view TrimXmlSpace(std::string_view text);
 
 namespace xml_detail {

@@ -1,6 +1,7 @@
 #include "sim/BundleWriter.h"
 
 #include "platform/Json.h"
+#include "platform/JsonCopy.h"
 
 #include <array>
 #include <string>
@@ -29,59 +30,15 @@ uint32_t Get32(std::span<const uint8_t> in, size_t at) {
     return uint32_t{in[at]} | uint32_t{in[at + 1]} << 8 | uint32_t{in[at + 2]} << 16 | uint32_t{in[at + 3]} << 24;
 }
 
-void CopyValue(JsonValue v, JsonWriter& w) {
-    switch (v.type()) {
-        case JsonValue::Type::Null:
-            w.Null();
-            break;
-        case JsonValue::Type::Bool: {
-            bool b = false;
-            v.GetBool(b);
-            w.Bool(b);
-            break;
-        }
-        case JsonValue::Type::Int64: {
-            int64_t n = 0;
-            v.GetInt64(n);
-            w.Int(n);
-            break;
-        }
-        case JsonValue::Type::Uint64: {
-            uint64_t n = 0;
-            v.GetUint64(n);
-            w.UInt(n);
-            break;
-        }
-        case JsonValue::Type::Double: {
-            double d = 0;
-            v.GetDouble(d);
-            w.Double(d);
-            break;
-        }
-        case JsonValue::Type::String: {
-            std::string_view s;
-            v.GetString(s);
-            w.String(s);
-            break;
-        }
-        case JsonValue::Type::Array:
-            w.BeginArray();
-            v.ForEachElement([&](JsonValue item) { return CopyValue(item, w), true; });
-            w.EndArray();
-            break;
-        case JsonValue::Type::Object:
-            w.BeginObject();
-            v.ForEachMember([&](std::string_view key, JsonValue item) { return w.Key(key), CopyValue(item, w), true; });
-            w.EndObject();
-            break;
-    }
-}
-
 // Writes the members of a JSON object's text into the object being written.
 void CopyMembers(std::string_view objectText, JsonWriter& w) {
     if (objectText.empty()) return;
     (void)platform::ParseJson(objectText, [&](JsonValue root, platform::JsonReadError&) {
-        root.ForEachMember([&](std::string_view key, JsonValue item) { return w.Key(key), CopyValue(item, w), true; });
+        root.ForEachMember([&](std::string_view key, JsonValue item) {
+            w.Key(key);
+            platform::CopyJson(item, w);
+            return true;
+        });
         return true;
     });
 }

@@ -9,6 +9,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/Guarded.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "ui/PointerEventData.h"
@@ -37,11 +38,7 @@ bool Execute(engine::GameObject* go, F&& call) {
     for (H* h : handlers) {
         if (!alive) break;
         // A failing handler is reported and stops only its own call, as for any component callback.
-        try {
-            call(*h);
-        } catch (const std::exception& e) {
-            engine::PlatformLog::Error(std::string("Pointer event handler failed: ") + e.what(), go);
-        }
+        engine::GuardedCall("Pointer event handler", go, [&] { call(*h); });
     }
     return !handlers.empty();
 }

@@ -250,9 +250,10 @@ TEST(TravloxTest, SupportCheckAnswersFromTheServiceAndInstallsWhenAsked) {
 }
 
 TEST(TravloxTest, BackgroundTextureIsTheCameraPicture) {
+    ScanScene w(false);  // the screen size is read when the scene wakes
     engine::Screen::width = 4;
     engine::Screen::height = 2;
-    ScanScene w;
+    w.Load();
     platform::ARCameraImage image{4, 2, std::vector<uint8_t>(4 * 2 * 3, 0)};
     image.rgb[0] = 200, image.rgb[1] = 10, image.rgb[2] = 20;
     w.service.SetCameraImage(image);

@@ -1,6 +1,7 @@
 #include "catalogue/ApiEcommerce.h"
 
 #include "catalogue/ProductModel.h"
+#include "catalogue/RetailItemRecords.h"
 #include "engine/MainThread.h"
 #include "tests/catalogue/LoadFixture.h"
 

@@ -116,6 +116,22 @@ TEST_F(FiniteStateMachineTest, FirstSwitchLeavesAndDisablesTheStartState) {
     EXPECT_EQ(changes[0], (std::pair<std::string, std::string>{"LiveViewT", "StartView"}));
 }
 
+// The machine keeps its states as handles: one destroyed with its object reads as gone, never as freed memory.
+TEST_F(FiniteStateMachineTest, AStateDestroyedWithItsObjectIsGoneFromTheMachine) {
+    Boot();
+    fsm->SwitchState("LiveViewT");
+    s.scene().Destroy(start->gameObject());
+    s.StepFrames(1);
+    EXPECT_FALSE(fsm->PreviousState);
+    EXPECT_FALSE(fsm->IsPreviousState<StartView>());
+    EXPECT_EQ(fsm->StartState, nullptr);
+    fsm->SwitchState("StartView");  // no longer there: refused
+    EXPECT_TRUE(fsm->IsCurrentState("LiveViewT"));
+    fsm->SwitchState("PassView");
+    EXPECT_TRUE(fsm->IsCurrentState("LiveViewT"));  // passed through PassView
+    EXPECT_EQ(g_log.back(), "enter LiveViewT from PassView");
+}
+
 TEST_F(FiniteStateMachineTest, RequestingTheCurrentStateCallsTryEnterWithoutEvent) {
     Boot();
     fsm->SwitchState<LiveViewT>();

@@ -13,27 +13,11 @@ namespace {
 
 using Sound = SoundManager::SoundType;
 
-// A PCM WAVE file of `seconds` of silence.
-std::string Wave(double seconds) {
-    uint32_t rate = 8000, bytes = static_cast<uint32_t>(seconds * rate) * 2;
-    std::string out = "RIFF";
-    auto le = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    le(36 + bytes, 4);
-    out += "WAVEfmt ";
-    le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(rate * 2, 4), le(2, 2), le(16, 2);
-    out += "data";
-    le(bytes, 4);
-    out.append(bytes, '\0');
-    return out;
-}
-
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 1; i < SoundManager::kSoundTypeCount; ++i)
-            s.WriteResource(std::string(SoundManager::Resource(static_cast<Sound>(i))) + ".wav", Wave(0.5));
+            s.WriteResource(std::string(SoundManager::Resource(static_cast<Sound>(i))) + ".wav", engine::AudioClip::SilentWave(0.5));
         auto& go = s.Create("SoundManager");
         source = go.AddComponent<engine::AudioSource>();
         sounds = go.AddComponent<SoundManager>();

@@ -1,4 +1,5 @@
 #include "tests/e2e/ZeltoProcess.h"
+#include "engine/Audio.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +12,9 @@
 namespace zelto::test {
 namespace {
 
-// A minimal PCM WAVE file.
-std::string Wave() {
-    std::string out = "RIFF";
-    auto le = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    le(36 + 800, 4);
-    out += "WAVEfmt ";
-    le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
-    out += "data";
-    le(800, 4);
-    out.append(800, '\0');
-    return out;
-}
-
 TEST(ZeltoRunTest, AScriptedTapOnTheAddButtonPlaysItsSoundAndOpensTheCatalogue) {
     TempDataDir resources("resources"), data("data"), scripts("scripts");
-    resources.Write("Sounds/generic_tap.wav", Wave());
+    resources.Write("Sounds/generic_tap.wav", engine::AudioClip::SilentWave(0.05));
     auto script = scripts.Write("tap.session", std::string(kFirstStart) +
                                 "until view LiveView 30s\n"
                         // the first start's floor scan lets the screen take touches again

@@ -13,32 +13,9 @@
 namespace zelto::test {
 namespace {
 
-// A PCM WAVE file of `seconds` of silence.
-std::string Wave(double seconds, uint32_t rate = 8000, uint16_t channels = 1) {
-    uint32_t bytes = static_cast<uint32_t>(seconds * rate) * 2 * channels;
-    std::string out;
-    auto le = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    out += "RIFF";
-    le(36 + bytes, 4);
-    out += "WAVEfmt ";
-    le(16, 4);
-    le(1, 2);
-    le(channels, 2);
-    le(rate, 4);
-    le(rate * 2 * channels, 4);
-    le(2 * channels, 2);
-    le(16, 2);
-    out += "data";
-    le(bytes, 4);
-    out.append(bytes, '\0');
-    return out;
-}
-
 TEST(AudioTest, ClipsComeFromTheResourcesWithTheirLength) {
     SteppedScene s;
-    s.WriteResource("Sounds/tap.wav", Wave(0.5, 8000, 2));
+    s.WriteResource("Sounds/tap.wav", engine::AudioClip::SilentWave(0.5, 8000, 2));
     s.WriteResource("Sounds/odd.ogg", "not a wave file");
     auto tap = engine::AudioClip::Load("Sounds/tap");
     ASSERT_TRUE(tap);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,28 @@ TEST(EventTest, BoundHandlerGoesWithItsOwner) {
     s.StepFrames(1);
     e();
     EXPECT_EQ(calls, 1);
+}
+
+// A handler may end the event's owner, as a view that closes itself does; the raise, nested or not, stops
+// there without reading the freed event.
+TEST(EventTest, AHandlerThatDestroysTheEventsOwnerEndsTheRaise) {
+    struct Owner {
+        engine::Event<void()> changed;
+    };
+    auto owner = std::make_unique<Owner>();
+    std::vector<std::string> seen;
+    auto outer = owner->changed.Subscribe([&] {
+        seen.push_back("outer");
+        if (seen.size() == 1) owner->changed();  // a nested raise, which the next handler ends
+    });
+    auto killer = owner->changed.Subscribe([&] {
+        seen.push_back("killer");
+        owner.reset();
+    });
+    auto after = owner->changed.Subscribe([&] { seen.push_back("after"); });
+    owner->changed();
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"outer", "outer", "killer"}));
 }
 
 }  // namespace

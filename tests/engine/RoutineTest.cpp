@@ -1,10 +1,12 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace zelto::test {
@@ -40,6 +42,20 @@ public:
     engine::Routine UntilFlag() {
         co_await engine::WaitUntil([this] { return flag; });
         resumedAt.push_back(engine::Time::frameCount());
+    }
+    // Fails at once when `now`, else after a frame.
+    engine::Routine Failing(bool now) {
+        if (!now) co_await engine::NextFrame();
+        throw std::runtime_error("child broke");
+    }
+    engine::Routine ParentOf(bool now, bool catches) {
+        try {
+            co_await Failing(now);
+        } catch (const std::runtime_error&) {
+            if (!catches) throw;
+            resumedAt.push_back(-1);
+        }
+        resumedAt.push_back(1);
     }
     engine::Routine Immediate() {
         resumedAt.push_back(1);
@@ -87,6 +103,24 @@ TEST_F(RoutineTest, AwaitingAnotherRoutineWaitsForItsEnd) {
     ASSERT_EQ(runner->resumedAt.size(), 2u);
     EXPECT_EQ(runner->resumedAt[0], start + 2);
     EXPECT_EQ(runner->resumedAt[1], -(start + 2));
+}
+
+// A child's failure is logged once, where it began, and ends a parent that does not catch it.
+TEST_F(RoutineTest, AFailedChildEndsItsParentUnlessTheParentCatches) {
+    struct Case {
+        bool now, catches;
+        std::vector<double> resumed;
+    };
+    for (const Case& c : {Case{true, false, {}}, Case{false, false, {}}, Case{true, true, {-1, 1}},
+                          Case{false, true, {-1, 1}}}) {
+        SCOPED_TRACE(testing::Message() << "at once " << c.now << ", catches " << c.catches);
+        runner->resumedAt.clear();
+        LogCapture log;
+        runner->StartCoroutine(runner->ParentOf(c.now, c.catches));
+        s.StepFrames(2);
+        EXPECT_EQ(runner->resumedAt, c.resumed);
+        EXPECT_EQ(log.Count("Routine failed"), 1u) << log.Dump();
+    }
 }
 
 TEST_F(RoutineTest, RoutineEndsWhenItsObjectIsDeactivatedOrDestroyed) {

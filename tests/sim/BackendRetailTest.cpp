@@ -5,6 +5,7 @@
 #include "catalogue/ApiEcommerce.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/ProductStore.h"
+#include "catalogue/RetailItemRecords.h"
 #include "catalogue/RijndaelManagedEncryption.h"
 #include "catalogue/WebAPI.h"
 #include "engine/Texture2D.h"

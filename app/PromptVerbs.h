@@ -10,9 +10,9 @@
 
 #include "sim/SessionScript.h"
 
-namespace sim {
+namespace zelto::app {
 
 // Register after the room verbs.
-void RegisterPromptVerbs(SessionRunner& runner);
+void RegisterPromptVerbs(sim::SessionRunner& runner);
 
-}  // namespace sim
+}  // namespace zelto::app

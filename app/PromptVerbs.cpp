@@ -1,12 +1,15 @@
-#include "sim/PromptVerbs.h"
+#include "app/PromptVerbs.h"
 
 #include "core/PermissionsController.h"
 #include "engagement/PrivacyPolicy.h"
 #include "platform/Permissions.h"
 #include "ui/WebView.h"
 
-namespace sim {
+namespace zelto::app {
 namespace {
+
+using sim::ScriptLine;
+using sim::SessionRunner;
 
 using engine::ErrorKind;
 using engine::MakeError;
@@ -23,7 +26,7 @@ engine::Result<void> CameraPrompt(SessionRunner& r, const ScriptLine& line) {
         phone->Answer(allow, forever);
     } else if (!phone->HasFocus()) {
         phone->ReturnFromSettings(
-            zelto::Dravlo::PermissionsController::AndroidPermissionString(zelto::Dravlo::Permissions::CAMERA), allow);
+            Dravlo::PermissionsController::AndroidPermissionString(Dravlo::Permissions::CAMERA), allow);
     } else {
         return MakeError(ErrorKind::NotFound, "no permission prompt is open");
     }
@@ -33,7 +36,7 @@ engine::Result<void> CameraPrompt(SessionRunner& r, const ScriptLine& line) {
 
 engine::Result<void> Page(SessionRunner& r, const ScriptLine& line) {
     if (line.words.size() != 2) return MakeError(ErrorKind::Invalid, "usage: page \"MESSAGE\"");
-    auto* page = zelto::PrivacyPolicy::Instance;
+    auto* page = PrivacyPolicy::Instance;
     ui::WebView* view = page ? page->_webView.get() : nullptr;
     if (!view || !view->shown) return MakeError(ErrorKind::NotFound, "no web page is shown");
     view->SendPageMessage(line.words[1]);
@@ -54,4 +57,4 @@ void RegisterPromptVerbs(SessionRunner& runner) {
     });
 }
 
-}  // namespace sim
+}  // namespace zelto::app
