@@ -57,8 +57,7 @@ engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& 
     if (auto r = WriteResource(resources / "backendurls.txt", backend->BackendUrlsResource()); !r) return r.error();
     if (auto r = WriteResource(resources / "retailservice.json", backend->RetailServiceResource()); !r)
         return r.error();
-    if (auto r = WriteResource(resources / "reachability.json", backend->ReachabilityResource()); !r)
-        return r.error();
+    if (auto r = WriteResource(resources / "reachability.json", backend->ReachabilityResource()); !r) return r.error();
     if (auto r = WriteResource(resources / "vstokenhost.txt", backend->VisualSearchTokenHostResource()); !r)
         return r.error();
     auto fallback = backend->data().TranslationFile("en-us");

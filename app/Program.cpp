@@ -111,12 +111,16 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
             o.verbose = true;
         } else if (a == "--local-backend" && o.command == "run") {
             o.localBackend = true;
-        } else if (a == "--data" || a == "--snapshots" || a == "--now" || a == "--tz" || ((a == "--resources" || a == "--script") && o.command == "run")) {
+        } else if (a == "--data" || a == "--snapshots" || a == "--now" || a == "--tz" ||
+                   ((a == "--resources" || a == "--script") && o.command == "run")) {
             if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return UsageError{a + " needs a value"};
             if (a == "--now" || a == "--tz")
                 (a == "--now" ? o.now : o.tz) = argv[++i];
             else
-                (a == "--resources" ? o.resources : a == "--data" ? o.data : a == "--snapshots" ? o.snapshots : o.script) = argv[++i];
+                (a == "--resources"   ? o.resources
+                 : a == "--data"      ? o.data
+                 : a == "--snapshots" ? o.snapshots
+                                      : o.script) = argv[++i];
         } else if (a.starts_with("-")) {
             return UsageError{"unknown option " + a + " for zelto " + o.command};
         } else {
@@ -273,8 +277,7 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
     auto result = runner.RunText(script);
     if (!o.snapshots.empty()) {
         snapshots.Flush();
-        std::cerr << "zelto: " << snapshots.written() << " snapshots in " << fs::absolute(o.snapshots).string()
-                  << "\n";
+        std::cerr << "zelto: " << snapshots.written() << " snapshots in " << fs::absolute(o.snapshots).string() << "\n";
     }
     engine.Quit();
     if (!result) {

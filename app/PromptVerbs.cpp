@@ -25,8 +25,8 @@ engine::Result<void> CameraPrompt(SessionRunner& r, const ScriptLine& line) {
     if (phone->DialogOpen()) {
         phone->Answer(allow, forever);
     } else if (!phone->HasFocus()) {
-        phone->ReturnFromSettings(
-            Dravlo::PermissionsController::AndroidPermissionString(Dravlo::Permissions::CAMERA), allow);
+        phone->ReturnFromSettings(Dravlo::PermissionsController::AndroidPermissionString(Dravlo::Permissions::CAMERA),
+                                  allow);
     } else {
         return MakeError(ErrorKind::NotFound, "no permission prompt is open");
     }

@@ -185,7 +185,8 @@ void AddTwoPointZero(engine::Scene& scene, engine::GameObject& machine, engine::
         part.gameObject().SetActive(false);
         return &part.gameObject();
     };
-    auto* viewButton = MakeButton(scene, templates, "Visual Search Button", BUTTONENUM::VISUALSEARCH, {0, 0}, {90, 250});
+    auto* viewButton =
+        MakeButton(scene, templates, "Visual Search Button", BUTTONENUM::VISUALSEARCH, {0, 0}, {90, 250});
     AddItem(scene, "Visual Search Icon", viewButton->transform()).gameObject().AddComponent<ui::Image>();
     instantiator->_vSViewButtonTemplate = keep(*viewButton);
     // The start button, the crop box and the panel are shown by the visual-search view.

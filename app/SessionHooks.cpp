@@ -105,7 +105,8 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
         sim::TraceFields fields;
         switch (c.kind) {
             case Kind::Message:
-                fields = {{"event", "message"}, {"number", c.number}, {"key", TranslationKeyOf(c.text)}, {"text", c.text}};
+                fields = {
+                    {"event", "message"}, {"number", c.number}, {"key", TranslationKeyOf(c.text)}, {"text", c.text}};
                 break;
             case Kind::Reply:
                 fields = {{"event", "reply"}, {"number", c.number}, {"text", c.text}};
@@ -141,8 +142,8 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
     connections_ += AddButton::OnHoldReleased.Subscribe([this] {
         trace_.Emit("press", {{"button", std::string("Add Button")}, {"stage", std::string("released")}});
     });
-    connections_ += ProductObjectContainer::OnFloatStateShown.Subscribe(
-        [this](ProductObjectContainer& container, bool grounded) {
+    connections_ +=
+        ProductObjectContainer::OnFloatStateShown.Subscribe([this](ProductObjectContainer& container, bool grounded) {
             const auto& record = container.ProductObject();
             trace_.Emit("room", {{"event", std::string(grounded ? "product grounded" : "product floating")},
                                  {"product", record ? record->_productID : std::string()}});

@@ -7,9 +7,8 @@
 namespace zelto {
 namespace {
 
-[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
-    PhotoBehaviour::_stillImageSize = glm::vec2(0.f);
-});
+[[maybe_unused]] const bool kStaticsReset =
+    engine::StaticResets::Add([] { PhotoBehaviour::_stillImageSize = glm::vec2(0.f); });
 
 ui::RectTransform* RectOf(ui::RawImage* image) {
     return image ? dynamic_cast<ui::RectTransform*>(&image->transform()) : nullptr;

@@ -113,8 +113,7 @@ void RoomController::SaveDelayed(std::function<void(bool stored)> done) {
 
 void RoomController::Save() {
     if (TealiumInitializer::Instance)
-        TealiumInitializer::Instance->TrackEvent({"camera_view"}, "camera_view", "tap", "save_room", {}, "",
-                                                 false);
+        TealiumInitializer::Instance->TrackEvent({"camera_view"}, "camera_view", "tap", "save_room", {}, "", false);
     if (SoundManager::instance) SoundManager::instance->PlaySound(SoundManager::SoundType::SaveRoom, 1, 1, 0);
     auto done = std::exchange(saveDone_, nullptr);
     if (!RoomHasProducts()) {

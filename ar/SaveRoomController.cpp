@@ -79,14 +79,15 @@ void SaveRoomController::SaveRoom() {
     if (auto* chat = ChatController::instance) chat->DestroyAllPopups(nullptr);
     hub->FSM->SwitchState("LiveView");
     // The confirmation waits for the store: a room that could not be written is reported instead.
-    if (rooms) rooms->SaveDelayed([](bool stored) {
-        auto* chat = ChatController::instance;
-        if (!stored || !chat) return;
-        engine::Ref<ChatController> chatRef(chat);
-        chat->DestroyAllPopups([chatRef] {
-            if (chatRef) chatRef->CreateNewPopup(Translate("save_confirm"), POPUPTYPE::NONE, true, nullptr);
+    if (rooms)
+        rooms->SaveDelayed([](bool stored) {
+            auto* chat = ChatController::instance;
+            if (!stored || !chat) return;
+            engine::Ref<ChatController> chatRef(chat);
+            chat->DestroyAllPopups([chatRef] {
+                if (chatRef) chatRef->CreateNewPopup(Translate("save_confirm"), POPUPTYPE::NONE, true, nullptr);
+            });
         });
-    });
 }
 
 void SaveRoomController::Flash() {

@@ -37,9 +37,8 @@ namespace zelto {
 
 namespace {
 
-[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
-    ScanningController::CanProgressAdvScanning = true;
-});
+[[maybe_unused]] const bool kStaticsReset =
+    engine::StaticResets::Add([] { ScanningController::CanProgressAdvScanning = true; });
 
 double Now() {
     return engine::Time::time();

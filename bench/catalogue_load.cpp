@@ -163,8 +163,8 @@ struct Figure {
 Figure RunChild(const char* self, Kind kind, Course course, const fs::path& file, int repeat) {
     std::string k = kind == Kind::Floor ? "floor" : "app", c = course == Course::Download ? "download" : "cached",
                 f = file.string(), r = std::to_string(repeat);
-    std::vector<char*> argv = {const_cast<char*>(self), const_cast<char*>("--measure"), k.data(), c.data(), f.data(),
-                               r.data(), nullptr};
+    std::vector<char*> argv = {
+        const_cast<char*>(self), const_cast<char*>("--measure"), k.data(), c.data(), f.data(), r.data(), nullptr};
     int pipeFd[2];
     if (pipe(pipeFd) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -244,13 +244,14 @@ int main(int argc, char** argv) {
 
     fs::path folder = fs::temp_directory_path() / ("zelto-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    std::printf("catalogue load: the app's path (records and store) beside its floor (Base64, inflate, padded parse)\n");
+    std::printf(
+        "catalogue load: the app's path (records and store) beside its floor (Base64, inflate, padded parse)\n");
     std::printf("ms; first = median of 3 fresh processes, warm = best of %d in one; x = app / floor; MB = 10^6 bytes\n",
                 repeat);
     std::printf("%9s %8s %-9s %9s %9s %6s %9s %9s %6s %8s %8s %9s\n", "products", "json MB", "course", "first", "floor",
                 "x", "warm", "floor", "x", "us/prod", "us/prod", "peak/json");
-    std::printf("%9s %8s %-9s %9s %9s %6s %9s %9s %6s %8s %8s %9s\n", "", "", "", "", "first", "", "", "warm", "", "first",
-                "warm", "first");
+    std::printf("%9s %8s %-9s %9s %9s %6s %9s %9s %6s %8s %8s %9s\n", "", "", "", "", "first", "", "", "warm", "",
+                "first", "warm", "first");
     int failures = 0;
     std::vector<std::pair<size_t, double>> cachedShare;
     for (size_t n : sizes) {
@@ -267,7 +268,8 @@ int main(int argc, char** argv) {
         for (Course course : {Course::Download, Course::Cached}) {
             Figure appFirst = FirstLoad(argv[0], Kind::App, course, course == Course::Download ? answer : cache);
             Figure floorFirst = FirstLoad(argv[0], Kind::Floor, course, course == Course::Download ? answer : cache);
-            Figure appWarm = RunChild(argv[0], Kind::App, course, course == Course::Download ? answer : cache, warmRepeat);
+            Figure appWarm =
+                RunChild(argv[0], Kind::App, course, course == Course::Download ? answer : cache, warmRepeat);
             Figure floorWarm =
                 RunChild(argv[0], Kind::Floor, course, course == Course::Download ? answer : cache, warmRepeat);
             if (appFirst.ms < 0 || floorFirst.ms < 0 || appWarm.ms < 0 || floorWarm.ms < 0) {

@@ -77,7 +77,7 @@ std::string ClassName(const engine::Behaviour& b) {
     int status = 0;
     const char* mangled = typeid(b).name();
     std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     &std::free);
+                                                      &std::free);
     return status == 0 && plain ? plain.get() : mangled;
 }
 
@@ -148,21 +148,39 @@ public:
         return f();
     }
 
-    void Update(double dt) override { Timed([&] { inner_.Update(dt); }); }
-    void SetConfig(const platform::ARSessionConfig& config) override { Timed([&] { inner_.SetConfig(config); }); }
-    void Enable() override { Timed([&] { inner_.Enable(); }); }
-    void Disable() override { Timed([&] { inner_.Disable(); }); }
-    bool enabled() const override { return Timed([&] { return inner_.enabled(); }); }
-    platform::ARSessionStatus status() const override { return Timed([&] { return inner_.status(); }); }
+    void Update(double dt) override {
+        Timed([&] { inner_.Update(dt); });
+    }
+    void SetConfig(const platform::ARSessionConfig& config) override {
+        Timed([&] { inner_.SetConfig(config); });
+    }
+    void Enable() override {
+        Timed([&] { inner_.Enable(); });
+    }
+    void Disable() override {
+        Timed([&] { inner_.Disable(); });
+    }
+    bool enabled() const override {
+        return Timed([&] { return inner_.enabled(); });
+    }
+    platform::ARSessionStatus status() const override {
+        return Timed([&] { return inner_.status(); });
+    }
     void CheckAvailability(std::function<void(platform::ARAvailability)> done) override {
         Timed([&] { inner_.CheckAvailability(std::move(done)); });
     }
     void RequestInstall(bool userRequested, std::function<void(platform::ARInstallStatus)> done) override {
         Timed([&] { inner_.RequestInstall(userRequested, std::move(done)); });
     }
-    platform::ARCameraFrame camera() const override { return Timed([&] { return inner_.camera(); }); }
-    std::vector<platform::ARPlane> planes() const override { return Timed([&] { return inner_.planes(); }); }
-    std::vector<platform::ARPlane> newPlanes() const override { return Timed([&] { return inner_.newPlanes(); }); }
+    platform::ARCameraFrame camera() const override {
+        return Timed([&] { return inner_.camera(); });
+    }
+    std::vector<platform::ARPlane> planes() const override {
+        return Timed([&] { return inner_.planes(); });
+    }
+    std::vector<platform::ARPlane> newPlanes() const override {
+        return Timed([&] { return inner_.newPlanes(); });
+    }
     std::vector<platform::ARHit> Raycast(glm::vec2 screenPoint, platform::ARHitFlags flags) const override {
         return Timed([&] { return inner_.Raycast(screenPoint, flags); });
     }
@@ -174,13 +192,21 @@ public:
                                                       const platform::ARPose& pose) override {
         return Timed([&] { return inner_.CreateAnchor(trackable, pose); });
     }
-    bool RemoveAnchor(platform::ARAnchorId anchor) override { return Timed([&] { return inner_.RemoveAnchor(anchor); }); }
+    bool RemoveAnchor(platform::ARAnchorId anchor) override {
+        return Timed([&] { return inner_.RemoveAnchor(anchor); });
+    }
     std::optional<platform::ARAnchor> GetAnchor(platform::ARAnchorId anchor) const override {
         return Timed([&] { return inner_.GetAnchor(anchor); });
     }
-    std::vector<glm::vec4> pointCloud() const override { return Timed([&] { return inner_.pointCloud(); }); }
-    platform::ARLightEstimate lightEstimate() const override { return Timed([&] { return inner_.lightEstimate(); }); }
-    platform::ARCameraImage CameraImage() const override { return Timed([&] { return inner_.CameraImage(); }); }
+    std::vector<glm::vec4> pointCloud() const override {
+        return Timed([&] { return inner_.pointCloud(); });
+    }
+    platform::ARLightEstimate lightEstimate() const override {
+        return Timed([&] { return inner_.lightEstimate(); });
+    }
+    platform::ARCameraImage CameraImage() const override {
+        return Timed([&] { return inner_.CameraImage(); });
+    }
     void HostCloudAnchor(platform::ARAnchorId anchor,
                          std::function<void(platform::ARCloudAnchorState, std::string)> done) override {
         Timed([&] { inner_.HostCloudAnchor(anchor, std::move(done)); });

@@ -226,10 +226,10 @@ public:
     std::unordered_map<int, CategoryPtr> idDict;
     // Counted by the store's rebuild, so the figures the load logs need no second walk of the products.
     struct AssetCounts {
-        size_t withAsset = 0;     // products with a LatestAsset
-        size_t with3D = 0;        // of those, with a bundle address
-        size_t mountingTypes = 0; // a non-empty MOUNTING_TYPE property
-        size_t boxes = 0;         // AABB properties that read as a box
+        size_t withAsset = 0;        // products with a LatestAsset
+        size_t with3D = 0;           // of those, with a bundle address
+        size_t mountingTypes = 0;    // a non-empty MOUNTING_TYPE property
+        size_t boxes = 0;            // AABB properties that read as a box
         ProductPtr firstWithoutBox;  // the first product with an asset but no AABB property
     } assetCounts;
     std::unordered_map<std::string, CategoryPtr> catalogueDict;

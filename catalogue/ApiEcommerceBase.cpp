@@ -153,7 +153,7 @@ ApiEcommerceBase::RequestPtr ApiEcommerceBase::Send(std::string url, platform::H
         Debug::Log()("== Response: " + text);
         auto context = engine::MainThread::Current();
         Parsers().Start(engine::ThreadPriority::Normal, [done, context, status = answer->statusCode,
-                                                 statusText = answer->statusText, text = std::move(text)] {
+                                                         statusText = answer->statusText, text = std::move(text)] {
             auto deliver = done->parse(status, statusText, text);
             // Through the main thread first: a worker never touches the hub, which may be going away.
             context->Post([deliver = std::move(deliver)] {

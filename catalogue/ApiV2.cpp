@@ -13,9 +13,7 @@
 namespace zelto {
 namespace {
 
-[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
-    ApiV2::CurrToken.clear();
-});
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] { ApiV2::CurrToken.clear(); });
 
 const std::vector<ProductPtr> kNoProducts;
 const std::vector<CategoryPtr> kNoCategories;

@@ -294,8 +294,8 @@ void ApiV2::DoLoadData(const std::string& currentDataVersion) {
                 self->FireError(-1);
                 return;
             }
-            auto priority = self->shared_->reportEndAction ? engine::ThreadPriority::Highest
-                                                           : engine::ThreadPriority::BelowNormal;
+            auto priority =
+                self->shared_->reportEndAction ? engine::ThreadPriority::Highest : engine::ThreadPriority::BelowNormal;
             self->workers_.Start(priority, [job, answer]() mutable { CatalogueReader(job, std::move(answer)); });
         },
         [weak, load](const std::string& message, int status, int) {

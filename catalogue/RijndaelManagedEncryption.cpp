@@ -12,9 +12,8 @@
 namespace zelto::Ruvo::Home::Domain::Encryption {
 namespace {
 
-[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
-    RijndaelManagedEncryption::ResetKeyPair();
-});
+[[maybe_unused]] const bool kStaticsReset =
+    engine::StaticResets::Add([] { RijndaelManagedEncryption::ResetKeyPair(); });
 
 using engine::ErrorKind;
 using platform::Cipher;

@@ -77,9 +77,8 @@ void TilkController::Awake() {
 
 namespace {
 
-[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
-    TilkController::LoadProductsWithAssetsOnly = false;
-});
+[[maybe_unused]] const bool kStaticsReset =
+    engine::StaticResets::Add([] { TilkController::LoadProductsWithAssetsOnly = false; });
 
 // A one-line deployment value from the built-in resources, without surrounding blanks; empty when missing.
 std::string DeploymentValue(std::string_view resource) {
@@ -205,8 +204,8 @@ void TilkController::ToggleOnGround(bool b, bool fromRoom, bool, bool) {
     std::string productId = hasProduct ? container->Product()->GlobalProductId : std::string();
     auto track = [&](const char* contentEvent) {
         if (hasProduct && TealiumInitializer::Instance)
-            TealiumInitializer::Instance->TrackEvent({"camera_view"}, "camera_view", "tap", contentEvent, {},
-                                                     productId, false);
+            TealiumInitializer::Instance->TrackEvent({"camera_view"}, "camera_view", "tap", contentEvent, {}, productId,
+                                                     false);
     };
     if (b) {
         track("product_placed");
@@ -443,7 +442,8 @@ void TilkController::AddAction(std::function<void()> a) {
 }
 
 void TilkController::AddAction(std::function<void()> a, int timer) {
-    timers_->After(timer / 1000.0, [this, a = std::move(a)]() mutable { AddAction(std::move(a)); }, this);
+    timers_->After(
+        timer / 1000.0, [this, a = std::move(a)]() mutable { AddAction(std::move(a)); }, this);
 }
 
 void TilkController::StopTimers() {

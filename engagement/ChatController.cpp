@@ -73,8 +73,8 @@ void RunAll(std::vector<std::function<void()>> actions) {
 }  // namespace
 
 const char* PopupTypeName(POPUPTYPE type) {
-    static constexpr const char* kNames[] = {"NONE",    "ERROR",  "RELOAD",  "WAITING",    "DISABLE",
-                                             "SCAN",    "IGNORE", "VSRETRY", "CANNOTCLICK"};
+    static constexpr const char* kNames[] = {"NONE", "ERROR",  "RELOAD",  "WAITING",    "DISABLE",
+                                             "SCAN", "IGNORE", "VSRETRY", "CANNOTCLICK"};
     auto index = static_cast<size_t>(type);
     return index < std::size(kNames) ? kNames[index] : "NONE";
 }
@@ -92,7 +92,7 @@ void ChatController::Awake() {
     // What leaves the conversation is parked here, switched off, never destroyed.
     auto* layout = UIController::instance;
     auto& pool = gameObject().scene().CreateGameObject("poolChatControllerDisabled",
-                                          layout ? &layout->gameObject().transform() : nullptr);
+                                                       layout ? &layout->gameObject().transform() : nullptr);
     pool.transform().SetSiblingIndex(0);
     pool.SetActive(false);
     poolDisabledItems = &pool;
@@ -243,8 +243,8 @@ engine::GameObject* ChatController::CreateNewPopup(const std::string& message, P
             for (auto* picture : bubble->GetComponentsInChildren<ui::Graphic>(true)) picture->raycastTarget = false;
         RelayoutList();
         if (SoundManager::instance) {
-            auto sound = Contains(text, "Hello") ? SoundManager::SoundType::ChatHello
-                                                 : SoundManager::SoundType::ChatGeneric;
+            auto sound =
+                Contains(text, "Hello") ? SoundManager::SoundType::ChatHello : SoundManager::SoundType::ChatGeneric;
             SoundManager::instance->PlaySound(sound, 1, 1, 0.3f);
         }
     }
@@ -380,9 +380,8 @@ void ChatController::ShowPopups(std::vector<std::shared_ptr<PopupMessage>> messa
     auto shared = std::make_shared<std::vector<std::shared_ptr<PopupMessage>>>(std::move(messages));
     const size_t n = shared->size();
     for (size_t i = 0; i < n; ++i) {
-        AfterWait(0.5 * static_cast<double>(i), [this, shared, i, n] {
-            (*shared)[i] = ShowPopup((*shared)[i], i == 0, i == n - 1);
-        });
+        AfterWait(0.5 * static_cast<double>(i),
+                  [this, shared, i, n] { (*shared)[i] = ShowPopup((*shared)[i], i == 0, i == n - 1); });
     }
     if (callback)
         AfterWait(0.5 * static_cast<double>(n), [shared, callback = std::move(callback)] { callback(*shared); });

@@ -72,7 +72,7 @@ public:
 
     // What a popup request did, for the program's trace.
     struct PopupShown {
-        std::string text;    // as shown, markers removed
+        std::string text;  // as shown, markers removed
         POPUPTYPE type = POPUPTYPE::NONE;
         std::string timing;  // "TIMED", "EXTIMED", "EX2TIMED" or empty
         double after = 0;    // seconds to the timed removal or completion
@@ -95,8 +95,8 @@ public:
     // What the conversation showed, for the program's trace.
     struct ConversationShown {
         enum class Kind { Message, Reply, Offer, Chooser } kind = Kind::Message;
-        int number = -1;  // message or reply number; -1 for a text outside the catalogues
-        std::string text;  // Chooser: the proposed market
+        int number = -1;           // message or reply number; -1 for a text outside the catalogues
+        std::string text;          // Chooser: the proposed market
         std::vector<int> replies;  // Offer: the reply numbers on the buttons
     };
     static inline engine::Event<void(const ConversationShown&)> OnConversationShown;
@@ -118,8 +118,8 @@ public:
     engine::Ref<engine::GameObject> _feedbackTextInput;
     engine::Ref<engine::GameObject> _splashScreenLogo;
     engine::Ref<engine::GameObject> _uiButtons;  // the AR screen's button group shown at the hand-over
-    std::vector<engine::Ref<ui::Text>> _uiText;   // the first-time interface texts
-    std::vector<engine::Ref<ui::Image>> _lines;   // and their connecting lines
+    std::vector<engine::Ref<ui::Text>> _uiText;  // the first-time interface texts
+    std::vector<engine::Ref<ui::Image>> _lines;  // and their connecting lines
     float firstTimeTextDelay = 0.5f;
     std::string _ruvoStoreAppIDiOS, _ruvoStorePackageName;
 

@@ -17,8 +17,8 @@ void GAManager::RegisterError(const std::string& errorName, const std::string& e
     Debug::LogWarning()("Register Error: " + errorName + " L: " + errorLabel + " D: " + errorDescription +
                         " CODE: " + std::to_string(errorCode));
     if (!kReleaseBuild) return;
-    std::string label = (errorDescription.empty() ? std::string("NOVALUE") : errorDescription) + " [" +
-                        std::to_string(errorCode) + "]";
+    std::string label =
+        (errorDescription.empty() ? std::string("NOVALUE") : errorDescription) + " [" + std::to_string(errorCode) + "]";
     platform::EventHitClient::Instance().SendEvent({"ERROR " + errorName, errorLabel, label, errorCode});
 }
 

@@ -71,9 +71,14 @@ namespace {
 void ClearTarget(const Camera& camera, RenderTexture& target) {
     switch (camera.clearFlags) {
         case CameraClearFlags::Skybox:
-        case CameraClearFlags::SolidColor: target.Clear(camera.backgroundColor); break;
-        case CameraClearFlags::Depth: std::fill(target.depth().begin(), target.depth().end(), 1.f); break;
-        case CameraClearFlags::Nothing: break;
+        case CameraClearFlags::SolidColor:
+            target.Clear(camera.backgroundColor);
+            break;
+        case CameraClearFlags::Depth:
+            std::fill(target.depth().begin(), target.depth().end(), 1.f);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
     }
 }
 

@@ -49,7 +49,7 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
-    uint32_t cullingMask = ~0u;  // bit (1 << layer) per drawn layer
+    uint32_t cullingMask = ~0u;                              // bit (1 << layer) per drawn layer
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;  // the headless sky is the background colour
     Color32 backgroundColor{49, 77, 121, 5};
     float depth = 0;  // cameras render in this order

@@ -19,18 +19,18 @@
 
 // Gives a component its short class name, by which views are registered and switched, and the copy
 // that Instantiate makes of it, from the class's copy constructor. Put it first in the class body.
-#define ENGINE_COMPONENT(ClassName)                                      \
-public:                                                                  \
-    static constexpr std::string_view StaticTypeName() {                 \
-        return #ClassName;                                               \
-    }                                                                    \
-    std::string_view TypeName() const override {                         \
-        return StaticTypeName();                                         \
-    }                                                                    \
+#define ENGINE_COMPONENT(ClassName)                                        \
+public:                                                                    \
+    static constexpr std::string_view StaticTypeName() {                   \
+        return #ClassName;                                                 \
+    }                                                                      \
+    std::string_view TypeName() const override {                           \
+        return StaticTypeName();                                           \
+    }                                                                      \
     std::unique_ptr<::engine::Component> CloneComponent() const override { \
-        return ::engine::detail::CloneOf<ClassName>(*this);              \
-    }                                                                    \
-                                                                         \
+        return ::engine::detail::CloneOf<ClassName>(*this);                \
+    }                                                                      \
+                                                                           \
 private:
 
 namespace engine {

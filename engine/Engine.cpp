@@ -111,8 +111,7 @@ void Engine::Step() {
         using namespace std::chrono;
         sync_->WaitIdle(duration_cast<steady_clock::duration>(duration<double>(config_.holdMaxRealSeconds)));
         if (pacedWhile_ && pacedWhile_()) {
-            auto earliest =
-                lastFrameReal_ + duration_cast<steady_clock::duration>(duration<double>(config_.frameTime));
+            auto earliest = lastFrameReal_ + duration_cast<steady_clock::duration>(duration<double>(config_.frameTime));
             std::this_thread::sleep_until(earliest);
         }
         lastFrameReal_ = steady_clock::now();

@@ -43,7 +43,7 @@ struct EngineConfig {
     double frameTime = 1.0 / 60.0;        // simulated frame length
     double fixedDeltaTime = 0.02;
     bool simulatedClock = true;
-    double holdMaxRealSeconds = 5.0;  // longest real time one piece of outside work holds the clock
+    double holdMaxRealSeconds = 5.0;                     // longest real time one piece of outside work holds the clock
     std::optional<WallClock::TimePoint> wallClockStart;  // the wall clock's first reading; else the system's
 };
 

@@ -36,8 +36,9 @@ inline GameObject& Instantiate(const GameObject& original, const glm::vec3& posi
 // Copies the component's whole object tree and answers the copy's counterpart of that component (null
 // when its class cannot be copied, which is logged).
 template <class T>
-requires(std::is_base_of_v<Component, T> && !std::is_base_of_v<Transform, T>) T* Instantiate(
-    const T& original, Transform* parent = nullptr, bool worldPositionStays = false) {
+requires(std::is_base_of_v<Component, T> &&
+         !std::is_base_of_v<Transform, T>) T* Instantiate(const T& original, Transform* parent = nullptr,
+                                                          bool worldPositionStays = false) {
     Scene& scene = parent ? parent->gameObject().scene() : original.gameObject().scene();
     auto copied = scene.CopyTree(original.gameObject(), parent, worldPositionStays, &original);
     return static_cast<T*>(copied.counterpart);

@@ -106,7 +106,8 @@ size_t SyncContext::Busy() const {
 bool SyncContext::WaitIdle(std::chrono::steady_clock::duration maxHold) const {
     std::unique_lock lock(mutex_);
     while (!open_.empty()) {
-        auto newest = std::max_element(open_.begin(), open_.end(), [](auto& a, auto& b) { return a.second < b.second; });
+        auto newest =
+            std::max_element(open_.begin(), open_.end(), [](auto& a, auto& b) { return a.second < b.second; });
         auto deadline = newest->second + maxHold;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         idle_.wait_until(lock, deadline);

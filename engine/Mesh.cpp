@@ -45,7 +45,9 @@ bool Material::HasProperty(std::string_view property) const {
            colorArrays_.contains(property) || matrices_.contains(property);
 }
 
-void Material::SetFloat(std::string_view property, float value) { floats_.insert_or_assign(std::string(property), value); }
+void Material::SetFloat(std::string_view property, float value) {
+    floats_.insert_or_assign(std::string(property), value);
+}
 
 float Material::GetFloat(std::string_view property) const {
     auto it = floats_.find(property);
@@ -145,8 +147,10 @@ std::optional<Bounds> MeshRenderer::bounds() const {
     for (int i = 0; i < 8; ++i) {
         glm::vec3 corner = local.center + local.extents * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
         glm::vec3 p = glm::vec3(m * glm::vec4(corner, 1.f));
-        if (!world) world = Bounds{p, glm::vec3(0.f)};
-        else world->Encapsulate(p);
+        if (!world)
+            world = Bounds{p, glm::vec3(0.f)};
+        else
+            world->Encapsulate(p);
     }
     return world;
 }

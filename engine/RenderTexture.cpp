@@ -7,12 +7,9 @@
 namespace engine {
 namespace {
 
-[[maybe_unused]] const bool kStaticsReset = StaticResets::Add([] {
-    RenderTexture::active = nullptr;
-});
+[[maybe_unused]] const bool kStaticsReset = StaticResets::Add([] { RenderTexture::active = nullptr; });
 
 }  // namespace
-
 
 RenderTexture::RenderTexture(int width, int height) : color_(width, height) {
     depth_.assign(static_cast<size_t>(color_.width()) * color_.height(), 1.f);

@@ -97,7 +97,7 @@ GameObject* Scene::Find(std::string_view name) const {
 }
 
 Scene::CopiedTree Scene::CopyTree(const GameObject& original, Transform* parent, bool worldPositionStays,
-                                   const Component* counterpartOf) {
+                                  const Component* counterpartOf) {
     Component* counterpart = nullptr;
     GameObject* root = nullptr;
     {
@@ -136,8 +136,7 @@ GameObject& Scene::CopyObject(const GameObject& original, Transform* copyParent,
     }
     if (!go.transform_) go.AddComponent<Transform>();
     if (copyParent) go.transform().SetParent(copyParent, false);
-    for (Transform* child : original.transform().children())
-        CopyObject(child->gameObject(), &go.transform(), session);
+    for (Transform* child : original.transform().children()) CopyObject(child->gameObject(), &go.transform(), session);
     return go;
 }
 

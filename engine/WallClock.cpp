@@ -33,7 +33,8 @@ WallClock::TimePoint WallClock::Read() const {
     std::lock_guard lock(mutex_);
     if (!base_) return std::chrono::system_clock::now();
     // Rounded, so that frame times summed in floating point give whole seconds where they should.
-    auto elapsed = std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(clock_->Now() - anchor_));
+    auto elapsed =
+        std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(clock_->Now() - anchor_));
     return *base_ + std::chrono::duration_cast<TimePoint::duration>(elapsed);
 }
 

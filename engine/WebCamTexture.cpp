@@ -13,7 +13,6 @@ namespace {
 
 }  // namespace
 
-
 WebCamTexture::WebCamTexture(std::string deviceName, int requestedWidth, int requestedHeight, int requestedFPS)
     : deviceName_(std::move(deviceName)),
       requestedWidth_(requestedWidth),

@@ -9,10 +9,18 @@ namespace engine {
 bool SetCurrentThreadPriority(ThreadPriority priority) {
     int nice = 0;
     switch (priority) {
-    case ThreadPriority::Lowest: nice = 19; break;
-    case ThreadPriority::BelowNormal: nice = 5; break;
-    case ThreadPriority::Normal: nice = 0; break;
-    case ThreadPriority::Highest: nice = -5; break;
+        case ThreadPriority::Lowest:
+            nice = 19;
+            break;
+        case ThreadPriority::BelowNormal:
+            nice = 5;
+            break;
+        case ThreadPriority::Normal:
+            nice = 0;
+            break;
+        case ThreadPriority::Highest:
+            nice = -5;
+            break;
     }
     auto tid = static_cast<id_t>(::syscall(SYS_gettid));
     return ::setpriority(PRIO_PROCESS, tid, nice) == 0;

@@ -238,10 +238,12 @@ void ExternalAssetController::ProductSelectedFromMenu(const std::string& product
 
 // ---- The pose road and the saved-room road ----
 
-engine::GameObject* ExternalAssetController::PlaceProductAt(
-    const std::string& productID, CATEGORYTYPE isFromCategory, const glm::vec3& position, const glm::quat& rot,
-    const std::string& ruderoverTag, const std::string& ruderoverType, float ruderoverRotation, int id,
-    const std::optional<std::string>& multiZeltoUniqueId) {
+engine::GameObject* ExternalAssetController::PlaceProductAt(const std::string& productID, CATEGORYTYPE isFromCategory,
+                                                            const glm::vec3& position, const glm::quat& rot,
+                                                            const std::string& ruderoverTag,
+                                                            const std::string& ruderoverType, float ruderoverRotation,
+                                                            int id,
+                                                            const std::optional<std::string>& multiZeltoUniqueId) {
     auto* api = Store();
     auto product = api ? api->GetItem(productID) : nullptr;
     if (!product) {

@@ -77,9 +77,8 @@ public:
     // Places a product of the store at a pose local to Models, standing on the floor at once; its record
     // joins the room when its model has arrived. The container's object, or null for an id the store lacks.
     engine::GameObject* PlaceProductAt(const std::string& productID, CATEGORYTYPE isFromCategory,
-                                       const glm::vec3& position, const glm::quat& rot,
-                                       const std::string& ruderoverTag, const std::string& ruderoverType,
-                                       float ruderoverRotation, int id,
+                                       const glm::vec3& position, const glm::quat& rot, const std::string& ruderoverTag,
+                                       const std::string& ruderoverType, float ruderoverRotation, int id,
                                        const std::optional<std::string>& multiZeltoUniqueId);
     // Re-creates one product of a saved room at its pose; null (and a popup) while the scan is not done,
     // and null for a product the store lacks.

@@ -270,8 +270,8 @@ void ProductObjectContainer::AdvanceAppear() {
 // ---- Floating and the floor ----
 
 void ProductObjectContainer::Float() {
-    FloatAdd = kFloatHeight + kFloatRange * std::sin(kFloatSpeed * static_cast<float>(engine::Time::time()) +
-                                                     floatOffset_);
+    FloatAdd =
+        kFloatHeight + kFloatRange * std::sin(kFloatSpeed * static_cast<float>(engine::Time::time()) + floatOffset_);
     if (Model) Model->transform().SetLocalPosition({0, FloatAdd, 0});
 }
 

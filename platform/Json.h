@@ -160,7 +160,7 @@ public:
                 return false;
         }
     }
-    bool GetDouble(double& out) const {   // from any number
+    bool GetDouble(double& out) const {  // from any number
         switch (Tag()) {
             case 'l':
                 out = static_cast<double>(static_cast<int64_t>(Next()));
@@ -585,7 +585,7 @@ std::string ToJson(const T& value, int indent = -1) {
 
 // A record's mapping compiled once, in its own .cpp, instead of again in every file that reads or writes
 // it: PLATFORM_JSON_EXTERN(T) after the record's header, PLATFORM_JSON_INSTANTIATE(T) in its .cpp.
-#define PLATFORM_JSON_MAPPING(T, EXTERN)                                                      \
+#define PLATFORM_JSON_MAPPING(T, EXTERN)                                                           \
     EXTERN template bool platform::JsonRead<T>(platform::JsonValue, T&, platform::JsonReadError&); \
     EXTERN template void platform::JsonWrite<T>(platform::JsonWriter&, const T&)
 #define PLATFORM_JSON_EXTERN(T) PLATFORM_JSON_MAPPING(T, extern)

@@ -307,16 +307,16 @@ private:
             if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model.buffers.size() ||
                 !RangeInside(view.byteOffset, view.byteLength,
                              model.buffers[static_cast<size_t>(view.buffer)].data.size()))
-                return MakeError(ErrorKind::Parse, "bundle: buffer view " + std::to_string(i) +
-                                                       " lies outside its buffer");
+                return MakeError(ErrorKind::Parse,
+                                 "bundle: buffer view " + std::to_string(i) + " lies outside its buffer");
         }
         for (size_t i = 0; i < model.accessors.size(); ++i) {
             const auto& a = model.accessors[i];
             if (a.bufferView < 0 || a.count == 0) continue;
             AccessorView ignored;
             if (a.sparse.isSparse || !ViewOf(model, static_cast<int>(i), a.type, ignored))
-                return MakeError(ErrorKind::Parse, "bundle: accessor " + std::to_string(i) +
-                                                       " lies outside its buffer view");
+                return MakeError(ErrorKind::Parse,
+                                 "bundle: accessor " + std::to_string(i) + " lies outside its buffer view");
         }
         return {};
     }

@@ -436,9 +436,9 @@ std::string ToXml(const T& value, const XmlRoot& root, const XmlWriteOptions& op
 }  // namespace platform
 
 // As PLATFORM_JSON_EXTERN and PLATFORM_JSON_INSTANTIATE, for a record's XML mapping.
-#define PLATFORM_XML_MAPPING(T, EXTERN)                                                                  \
-    EXTERN template bool platform::xml_detail::ReadElement<T>(platform::XmlNode, T&, std::string&);      \
-    EXTERN template void platform::xml_detail::WriteElement<T>(platform::XmlOut&, const T&,              \
+#define PLATFORM_XML_MAPPING(T, EXTERN)                                                             \
+    EXTERN template bool platform::xml_detail::ReadElement<T>(platform::XmlNode, T&, std::string&); \
+    EXTERN template void platform::xml_detail::WriteElement<T>(platform::XmlOut&, const T&,         \
                                                                platform::xml_detail::XmlWriteScope&)
 #define PLATFORM_XML_EXTERN(T) PLATFORM_XML_MAPPING(T, extern)
 #define PLATFORM_XML_INSTANTIATE(T) PLATFORM_XML_MAPPING(T, )

@@ -267,9 +267,12 @@ engine::Result<void> Backend::Start() {
     for (auto& locale : settings_.Locales) locale.NyrisAPIKey = RandomHex(24);
     retailConsumer_ = RandomText(4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     retailContract_ = RandomText(5, "0123456789");
-    RetailKeys keys{std::string(kNamespaceRoot),        retailConsumer_,
-                    retailContract_,                    settings_.TurkeyAPIToken,
-                    settings_.VisualSearchClientId,     settings_.VisualSearchClientSecret};
+    RetailKeys keys{std::string(kNamespaceRoot),
+                    retailConsumer_,
+                    retailContract_,
+                    settings_.TurkeyAPIToken,
+                    settings_.VisualSearchClientId,
+                    settings_.VisualSearchClientSecret};
     auto retail = RetailService::Load(options_.dataFolder, *data_, base, keys);
     if (!retail) {
         server_->Stop();

@@ -85,7 +85,7 @@ public:
     void Stop();
     bool running() const;
 
-    std::string BaseUrl() const;                        // "http://127.0.0.1:port"
+    std::string BaseUrl() const;  // "http://127.0.0.1:port"
     int port() const;
     std::vector<std::string> SettingsBaseUrls() const;  // TRUNK, STAGING, PROD
     // The app's built-in resource "backendurls": Base64 of SettingsBaseUrls joined by ";".

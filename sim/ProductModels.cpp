@@ -151,7 +151,8 @@ std::vector<uint8_t> ProductModels::Build(const ProductModelSpec& model) {
     int node = writer.AddNode("body", root);
     if (!model.hanging) {
         int shadow = writer.AddMaterial("groundplane", glm::vec4(0.1f, 0.1f, 0.1f, 0.5f));
-        (void)writer.SetMaterialExtras(shadow, R"({"shader":"Shadow","floats":{"_AlphaMult":0.5,"_AlphaThreshold":0.8}})");
+        (void)writer.SetMaterialExtras(shadow,
+                                       R"({"shader":"Shadow","floats":{"_AlphaMult":0.5,"_AlphaThreshold":0.8}})");
         int ground = writer.AddNode("groundplane", root);
         writer.AddBox(ground, {size.x * 1.2f, 0.001f, size.z * 1.2f}, {0, 0.0005f, 0}, "groundplane");
     }

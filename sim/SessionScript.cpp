@@ -122,8 +122,8 @@ engine::Result<void> SessionRunner::Check(std::string_view text) const {
         auto words = SplitWords(raw.substr(0, CommentStart(raw)));
         if (words.empty()) continue;
         auto fail = [&](const std::string& why) {
-            return MakeError(ErrorKind::Invalid, "script line " + std::to_string(number) + " \"" + std::string(raw) +
-                                                     "\": " + why);
+            return MakeError(ErrorKind::Invalid,
+                             "script line " + std::to_string(number) + " \"" + std::string(raw) + "\": " + why);
         };
         if (!verbs_.contains(words[0])) return fail("unknown verb " + words[0]);
         for (size_t i = 1; i < words.size(); ++i) {

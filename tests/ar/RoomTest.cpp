@@ -305,8 +305,8 @@ TEST(RoomTextTest, DateTextHasSevenFractionalDigitsAndTheOffsetAndReadsBack) {
 
 TEST(RoomTextTest, DatesOutsideWhatTheClockHoldsAreDamaged) {
     RoomClock::time_point t;
-    for (const char* text : {"2300-01-01T00:00:00.0000000+00:00", "9999-12-31T23:59:59", "1600-01-01T00:00:00Z",
-                             "2262-04-12T00:00:00Z"})
+    for (const char* text :
+         {"2300-01-01T00:00:00.0000000+00:00", "9999-12-31T23:59:59", "1600-01-01T00:00:00Z", "2262-04-12T00:00:00Z"})
         EXPECT_FALSE(ParseRoomDate(text, t)) << text;
     EXPECT_TRUE(ParseRoomDate("2262-04-10T00:00:00Z", t));
     EXPECT_TRUE(ParseRoomDate("1678-01-01T00:00:00Z", t));

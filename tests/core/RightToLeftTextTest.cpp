@@ -78,8 +78,8 @@ TEST_F(RightToLeftTextTest, WrapsByGlyphAdvancesAndMirrorsEachLine) {
              Case{"abc def ghi", abcSp + static_cast<float>(Width(U"def ")) - 0.5f, "fed cba\n ihg"},
              Case{"abc\ndef", 1000, " cba\n\n fed"},
              Case{"abc def~ghi", 1000, "fed cba\n\n ihg"},  // a typed "~" breaks the line, keeping "def"
-             Case{"abc <def", 1000, " cba"},       // an unclosed tag swallows the rest
-             Case{"ab\U0010FFFDc", 1000, " cba"},  // no glyph, no character
+             Case{"abc <def", 1000, " cba"},                // an unclosed tag swallows the rest
+             Case{"ab\U0010FFFDc", 1000, " cba"},           // no glyph, no character
              Case{"\xD8\xA7\xD8\xA8 \xD8\xAC", 1000, " \xD8\xAC \xD8\xA8\xD8\xA7"},  // Arabic letters
          }) {
         SCOPED_TRACE(c.text);

@@ -17,7 +17,8 @@ class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 1; i < SoundManager::kSoundTypeCount; ++i)
-            s.WriteResource(std::string(SoundManager::Resource(static_cast<Sound>(i))) + ".wav", engine::AudioClip::SilentWave(0.5));
+            s.WriteResource(std::string(SoundManager::Resource(static_cast<Sound>(i))) + ".wav",
+                            engine::AudioClip::SilentWave(0.5));
         auto& go = s.Create("SoundManager");
         source = go.AddComponent<engine::AudioSource>();
         sounds = go.AddComponent<SoundManager>();

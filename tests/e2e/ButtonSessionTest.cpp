@@ -15,18 +15,19 @@ namespace {
 // 12 s hold runs the showroom's stages up to the medium pulses, and lifting the finger cancels the showroom.
 TEST(ButtonSessionTest, TapThenHoldTheAddButtonForTwelveSeconds) {
     TempDataDir resources("resources"), data("data"), scripts("scripts");
-    auto script = scripts.Write("add.session", std::string(kFirstStart) +
-                                "until view LiveView 30s\n"
-                        // the first start's floor scan lets the screen take touches again
-                        "camera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\n"
-                                "wait 1s\n"  // the buttons move in first
-                                "tap \"Add Button\"\n"
-                                "until view BrowseView 5s\n"
-                                "back\n"  // the live buttons are away while the catalogue shows
-                                "until view LiveView 5s\n"
-                                "wait 1s\n"
-                                "hold \"Add Button\" 12s\n"
-                                "quit\n");
+    auto script =
+        scripts.Write("add.session", std::string(kFirstStart) +
+                                         "until view LiveView 30s\n"
+                                         // the first start's floor scan lets the screen take touches again
+                                         "camera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\n"
+                                         "wait 1s\n"  // the buttons move in first
+                                         "tap \"Add Button\"\n"
+                                         "until view BrowseView 5s\n"
+                                         "back\n"  // the live buttons are away while the catalogue shows
+                                         "until view LiveView 5s\n"
+                                         "wait 1s\n"
+                                         "hold \"Add Button\" 12s\n"
+                                         "quit\n");
     std::string out;
     int code = RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
                          script.string(), "--local-backend", "--verbose"},

@@ -46,12 +46,12 @@ struct TraceLines {
 TEST(CoreViewsSessionTest, ADeepLinkFromTheSplashPlacesItsProductOnceTheAppIsReady) {
     std::string out;
     ASSERT_EQ(RunScript(std::string("deeplink \"openproduct: 100.101 \"\n") + kFirstStart +
-                        "until view LiveView 30s\n"
-                        "camera look 0 50 1s\n"
-                        "camera move 0 0 1.5 3s\n"
-                        "until scan SCANNED 20s\n"
-                        "wait 5s\n"
-                        "quit\n",
+                            "until view LiveView 30s\n"
+                            "camera look 0 50 1s\n"
+                            "camera move 0 0 1.5 3s\n"
+                            "until scan SCANNED 20s\n"
+                            "wait 5s\n"
+                            "quit\n",
                         out),
               0)
         << out;
@@ -65,18 +65,19 @@ TEST(CoreViewsSessionTest, ADeepLinkFromTheSplashPlacesItsProductOnceTheAppIsRea
 
 TEST(CoreViewsSessionTest, TheMenuDrawerOpensFromTheLiveViewAndClosesBackToIt) {
     std::string out;
-    ASSERT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\n"
-                        // the first start's floor scan lets the screen take touches again
-                        "camera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\n"
-                        "wait 1s\n"
-                        "tap \"Menu Button\"\n"
-                        "until view MenuView 5s\n"
-                        "wait 1s\n"
-                        "tap \"Menu Close Button\"\n"
-                        "until view LiveView 5s\n"
-                        "quit\n",
-                        out),
-              0)
+    ASSERT_EQ(
+        RunScript(std::string(kFirstStart) + "until view LiveView 30s\n"
+                                             // the first start's floor scan lets the screen take touches again
+                                             "camera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\n"
+                                             "wait 1s\n"
+                                             "tap \"Menu Button\"\n"
+                                             "until view MenuView 5s\n"
+                                             "wait 1s\n"
+                                             "tap \"Menu Close Button\"\n"
+                                             "until view LiveView 5s\n"
+                                             "quit\n",
+                  out),
+        0)
         << out;
     TraceLines trace(out);
     int opened = trace.First({"\"view\":\"MenuView\"", "\"previous\":\"LiveView\""});

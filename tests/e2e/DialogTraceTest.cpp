@@ -9,7 +9,10 @@ namespace {
 
 TEST(DialogTraceTest, TheQuitDialogAndItsAnswerShowInTheTrace) {
     std::string out;
-    ASSERT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\nwait 1s\nback\nwait 1.5s\nanswer no\nwait 1s\nquit\n", out), 0)
+    ASSERT_EQ(RunScript(std::string(kFirstStart) +
+                            "until view LiveView 30s\nwait 1s\nback\nwait 1.5s\nanswer no\nwait 1s\nquit\n",
+                        out),
+              0)
         << out;
     auto shown = LinesWith(out, "\"kind\":\"dialog\"", "\"buttons\":\"Yes|No\"");
     ASSERT_EQ(shown.size(), 1u) << out;
@@ -17,7 +20,8 @@ TEST(DialogTraceTest, TheQuitDialogAndItsAnswerShowInTheTrace) {
     EXPECT_EQ(LinesWith(out, "\"kind\":\"dialog\"", "\"answer\":\"no\"").size(), 1u) << out;
 
     std::string none;
-    EXPECT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\nanswer yes\n", none), 1) << "no dialog is open";
+    EXPECT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\nanswer yes\n", none), 1)
+        << "no dialog is open";
 }
 
 }  // namespace

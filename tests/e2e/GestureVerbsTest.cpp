@@ -230,7 +230,8 @@ TEST_F(TouchVerbTest, TouchIsATapAndHeldFingersStayStationary) {
     log->seen.clear();
     engine::Input::BeginTouch(2, {10, 10});
     s.StepFrames(3);
-    EXPECT_EQ(log->Phases(2), (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Stationary}));
+    EXPECT_EQ(log->Phases(2),
+              (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Stationary}));
     engine::Input::EndTouch(2, true);
     s.StepFrames(1);
     EXPECT_EQ(log->Phases(2).back(), TouchPhase::Canceled);

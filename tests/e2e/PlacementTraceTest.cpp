@@ -18,22 +18,22 @@ double TimeOf(const std::string& line) {
 TEST(PlacementTraceTest, AProductChosenBeforeTheScanFloatsAfterItAndIsSetDown) {
     std::string out;
     ASSERT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\n"
-                        "place 100211\n"
-                        "until view HideAllView 5s\n"
-                        "camera look 0 50 1s\n"
-                        "camera move 0 0 1.5 3s\n"
-                        "until scan SCANNED 20s\n"
-                        "until view FloatView 5s\n"
-                        "wait 2s\n"
-                        "back\n"
-                        "until view LiveView 5s\n"
-                        "wait 1s\n"
-                        "place 100221\n"
-                        "wait 3s\n"
-                        "back\n"
-                        "until view LiveView 5s\n"
-                        "wait 1s\n"
-                        "quit\n",
+                                                   "place 100211\n"
+                                                   "until view HideAllView 5s\n"
+                                                   "camera look 0 50 1s\n"
+                                                   "camera move 0 0 1.5 3s\n"
+                                                   "until scan SCANNED 20s\n"
+                                                   "until view FloatView 5s\n"
+                                                   "wait 2s\n"
+                                                   "back\n"
+                                                   "until view LiveView 5s\n"
+                                                   "wait 1s\n"
+                                                   "place 100221\n"
+                                                   "wait 3s\n"
+                                                   "back\n"
+                                                   "until view LiveView 5s\n"
+                                                   "wait 1s\n"
+                                                   "quit\n",
                         out),
               0)
         << out;

@@ -52,7 +52,8 @@ TEST(ProgramInputTest, BadInputEndsAtOnceWithCodeTwoAndNamesTheProblem) {
         std::string message;
     } cases[] = {
         {{"run", "--script", waitInf.string()}, "script line 2 \"wait inf\": the duration inf is not a finite number"},
-        {{"run", "--script", waitNan.string()}, "script line 2 \"wait nans\": the duration nans is not a finite number"},
+        {{"run", "--script", waitNan.string()},
+         "script line 2 \"wait nans\": the duration nans is not a finite number"},
         {{"run", "--script", unknownVerb.string()}, "script line 2 \"dance\": unknown verb dance"},
         {{"run", "--script", folder}, "the script " + folder + " is a folder, not a file"},
         {{"run", "--script", (dir.path() / "none").string()}, "cannot read the script"},
@@ -61,7 +62,8 @@ TEST(ProgramInputTest, BadInputEndsAtOnceWithCodeTwoAndNamesTheProblem) {
         {{"play"}, "unknown command play"},
         {{"run"}, "zelto run needs --script FILE"},
         {{"run", "--script"}, "--script needs a value"},
-        {{"run", "--script", unknownVerb.string(), "--resources", empty}, "the resources folder " + empty + " is empty"},
+        {{"run", "--script", unknownVerb.string(), "--resources", empty},
+         "the resources folder " + empty + " is empty"},
         {{"run", "--script", unknownVerb.string(), "--resources", (dir.path() / "gone").string()}, "does not exist"},
     };
     for (const auto& c : cases) {

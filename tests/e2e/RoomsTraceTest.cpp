@@ -18,7 +18,8 @@ std::vector<std::string> RoomLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        if (line.find("\"kind\":\"room\"") != std::string::npos && line.find("\"event\":\"product ") == std::string::npos)
+        if (line.find("\"kind\":\"room\"") != std::string::npos &&
+            line.find("\"event\":\"product ") == std::string::npos)
             lines.push_back(line);
     return lines;
 }
@@ -33,51 +34,51 @@ std::string Read(const std::filesystem::path& path) {
 TEST(RoomsTraceTest, ARoomIsSavedListedAndReopenedFromTheScript) {
     TempDataDir data("data"), scripts("scripts");
     auto script = scripts.Write("rooms.session", std::string(kFirstStart) +
-                                "until view LiveView 30s\n"
-                                "camera look 0 50 1s\n"
-                                "camera move 0 0 1.5 3s\n"
-                                "until scan SCANNED 20s\n"
-                                "wait 2s\n"
-                                "place 100101\n"
-                                "wait 5s\n"
-                                "back\n"
-                                "until view LiveView 5s\n"
-                                "wait 1s\n"
-                                "tap \"Menu Button\"\n"
-                                "until view MenuView 5s\n"
-                                "wait 1s\n"
-                                "tap \"Menu Save Room\"\n"
-                                "until view SaveRoomView 5s\n"
-                                "wait 1s\n"
-                                "tap \"Capture Button\"\n"
-                                "until view SaveRoom2 5s\n"
-                                "wait 1s\n"
-                                "tap \"Accept Photo Button\"\n"
-                                "until view SaveRoomName 5s\n"
-                                "type \"Room Name Field\" \"Living room\"\n"
-                                "wait 1s\n"
-                                "tap \"Save Name Button\"\n"
-                                "until view LiveView 5s\n"
-                                "wait 2s\n"
-                                "tap ChatController\n"
-                                "wait 1s\n"
-                                "tap \"Menu Button\"\n"
-                                "until view MenuView 5s\n"
-                                "wait 1s\n"
-                                "tap \"Menu My Rooms\"\n"
-                                "until view RoomsView 5s\n"
-                                "wait 1s\n"
-                                "tap RoomTile\n"
-                                "until view RoomViewState 5s\n"
-                                "wait 1s\n"
-                                "tap \"Load Room Button\"\n"
-                                "wait 1s\n"
-                                "tap \"Load Anyway Button\"\n"
-                                "until view RoomRelocalizeManualCont 10s\n"
-                                "wait 4s\n"
-                                "tap \"Check Button\"\n"
-                                "until view LiveView 5s\n"
-                                "quit\n");
+                                                     "until view LiveView 30s\n"
+                                                     "camera look 0 50 1s\n"
+                                                     "camera move 0 0 1.5 3s\n"
+                                                     "until scan SCANNED 20s\n"
+                                                     "wait 2s\n"
+                                                     "place 100101\n"
+                                                     "wait 5s\n"
+                                                     "back\n"
+                                                     "until view LiveView 5s\n"
+                                                     "wait 1s\n"
+                                                     "tap \"Menu Button\"\n"
+                                                     "until view MenuView 5s\n"
+                                                     "wait 1s\n"
+                                                     "tap \"Menu Save Room\"\n"
+                                                     "until view SaveRoomView 5s\n"
+                                                     "wait 1s\n"
+                                                     "tap \"Capture Button\"\n"
+                                                     "until view SaveRoom2 5s\n"
+                                                     "wait 1s\n"
+                                                     "tap \"Accept Photo Button\"\n"
+                                                     "until view SaveRoomName 5s\n"
+                                                     "type \"Room Name Field\" \"Living room\"\n"
+                                                     "wait 1s\n"
+                                                     "tap \"Save Name Button\"\n"
+                                                     "until view LiveView 5s\n"
+                                                     "wait 2s\n"
+                                                     "tap ChatController\n"
+                                                     "wait 1s\n"
+                                                     "tap \"Menu Button\"\n"
+                                                     "until view MenuView 5s\n"
+                                                     "wait 1s\n"
+                                                     "tap \"Menu My Rooms\"\n"
+                                                     "until view RoomsView 5s\n"
+                                                     "wait 1s\n"
+                                                     "tap RoomTile\n"
+                                                     "until view RoomViewState 5s\n"
+                                                     "wait 1s\n"
+                                                     "tap \"Load Room Button\"\n"
+                                                     "wait 1s\n"
+                                                     "tap \"Load Anyway Button\"\n"
+                                                     "until view RoomRelocalizeManualCont 10s\n"
+                                                     "wait 4s\n"
+                                                     "tap \"Check Button\"\n"
+                                                     "until view LiveView 5s\n"
+                                                     "quit\n");
     std::string out;
     ASSERT_EQ(RunZelto({"run", "--data", data.path().string(), "--script", script.string()}, out), 0) << out;
 
@@ -117,36 +118,37 @@ TEST(RoomsTraceTest, ASaveThatCannotBeWrittenSaysSo) {
     TempDataDir data("data"), scripts("scripts");
     auto rooms = data.path() / "rooms";
     std::filesystem::create_directories(rooms / "rooms.xml.tmp" / "in-use");
-    const std::string earlier = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RoomsContainer>\n  <Rooms />\n</RoomsContainer>";
+    const std::string earlier =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RoomsContainer>\n  <Rooms />\n</RoomsContainer>";
     std::ofstream(rooms / "rooms.xml", std::ios::binary) << earlier;
-    auto script = scripts.Write("save.session",
-                                std::string(kFirstStart) + "until view LiveView 30s\n"
-                                "camera look 0 50 1s\n"
-                                "camera move 0 0 1.5 3s\n"
-                                "until scan SCANNED 20s\n"
-                                "wait 2s\n"
-                                "place 100101\n"
-                                "wait 5s\n"
-                                "back\n"
-                                "until view LiveView 5s\n"
-                                "wait 1s\n"
-                                "tap \"Menu Button\"\n"
-                                "until view MenuView 5s\n"
-                                "wait 1s\n"
-                                "tap \"Menu Save Room\"\n"
-                                "until view SaveRoomView 5s\n"
-                                "wait 1s\n"
-                                "tap \"Capture Button\"\n"
-                                "until view SaveRoom2 5s\n"
-                                "wait 1s\n"
-                                "tap \"Accept Photo Button\"\n"
-                                "until view SaveRoomName 5s\n"
-                                "type \"Room Name Field\" \"Living room\"\n"
-                                "wait 1s\n"
-                                "tap \"Save Name Button\"\n"
-                                "until view LiveView 5s\n"
-                                "wait 2s\n"
-                                "quit\n");
+    auto script = scripts.Write("save.session", std::string(kFirstStart) +
+                                                    "until view LiveView 30s\n"
+                                                    "camera look 0 50 1s\n"
+                                                    "camera move 0 0 1.5 3s\n"
+                                                    "until scan SCANNED 20s\n"
+                                                    "wait 2s\n"
+                                                    "place 100101\n"
+                                                    "wait 5s\n"
+                                                    "back\n"
+                                                    "until view LiveView 5s\n"
+                                                    "wait 1s\n"
+                                                    "tap \"Menu Button\"\n"
+                                                    "until view MenuView 5s\n"
+                                                    "wait 1s\n"
+                                                    "tap \"Menu Save Room\"\n"
+                                                    "until view SaveRoomView 5s\n"
+                                                    "wait 1s\n"
+                                                    "tap \"Capture Button\"\n"
+                                                    "until view SaveRoom2 5s\n"
+                                                    "wait 1s\n"
+                                                    "tap \"Accept Photo Button\"\n"
+                                                    "until view SaveRoomName 5s\n"
+                                                    "type \"Room Name Field\" \"Living room\"\n"
+                                                    "wait 1s\n"
+                                                    "tap \"Save Name Button\"\n"
+                                                    "until view LiveView 5s\n"
+                                                    "wait 2s\n"
+                                                    "quit\n");
     std::string out;
     ASSERT_EQ(RunZelto({"run", "--data", data.path().string(), "--script", script.string()}, out), 0) << out;
     auto lines = RoomLines(out);

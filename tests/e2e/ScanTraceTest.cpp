@@ -12,10 +12,10 @@ namespace zelto::test {
 namespace {
 
 const std::string kSweep = std::string(kFirstStart) +
-    "until view LiveView 30s\n"
-    "camera look 0 50 1s\n"
-    "camera move 0 0 1.5 3s\n"
-    "until scan SCANNED 20s\n";
+                           "until view LiveView 30s\n"
+                           "camera look 0 50 1s\n"
+                           "camera move 0 0 1.5 3s\n"
+                           "until scan SCANNED 20s\n";
 
 TEST(ScanTraceTest, TheSimulatedFloorScanGivesTheSameTraceTwice) {
     std::string first, second;

@@ -37,20 +37,20 @@ int Differing(const engine::Texture2D& a, const engine::Texture2D& b) {
 TEST(SnapshotsTest, OnePicturePerViewChangeAndPerSnapshotLineShowingCameraProductAndButtons) {
     TempDataDir resources("resources"), data("data"), scripts("scripts"), pictures("pictures");
     fs::path folder = pictures.path() / "shots";
-    auto script = scripts.Write("place.session",
-                                std::string(kFirstStart) + "until view LiveView 30s\n"
-                                "camera look 0 50 1s\n"
-                                "camera move 0 0 1.5 3s\n"
-                                "until scan SCANNED 20s\n"
-                                "wait 2s\n"
-                                "snapshot \"before place\"\n"
-                                "place 100221\n"
-                                "wait 5s\n"
-                                "back\n"
-                                "until view LiveView 5s\n"
-                                "wait 1s\n"
-                                "snapshot placed\n"
-                                "quit\n");
+    auto script = scripts.Write("place.session", std::string(kFirstStart) +
+                                                     "until view LiveView 30s\n"
+                                                     "camera look 0 50 1s\n"
+                                                     "camera move 0 0 1.5 3s\n"
+                                                     "until scan SCANNED 20s\n"
+                                                     "wait 2s\n"
+                                                     "snapshot \"before place\"\n"
+                                                     "place 100221\n"
+                                                     "wait 5s\n"
+                                                     "back\n"
+                                                     "until view LiveView 5s\n"
+                                                     "wait 1s\n"
+                                                     "snapshot placed\n"
+                                                     "quit\n");
     std::string out;
     int code = RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
                          script.string(), "--local-backend", "--snapshots", folder.string()},
@@ -86,7 +86,8 @@ TEST(SnapshotsTest, OnePicturePerViewChangeAndPerSnapshotLineShowingCameraProduc
 // Without the option a script's `snapshot` lines are accepted and nothing is drawn or written.
 TEST(SnapshotsTest, WithoutTheOptionSnapshotLinesDoNothing) {
     TempDataDir resources("resources"), data("data"), scripts("scripts");
-    auto script = scripts.Write("plain.session", std::string(kFirstStart) + "until view LiveView 30s\nsnapshot here\nquit\n");
+    auto script =
+        scripts.Write("plain.session", std::string(kFirstStart) + "until view LiveView 30s\nsnapshot here\nquit\n");
     std::string out;
     int code = RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
                          script.string(), "--local-backend"},

@@ -15,14 +15,15 @@ namespace {
 TEST(ZeltoRunTest, AScriptedTapOnTheAddButtonPlaysItsSoundAndOpensTheCatalogue) {
     TempDataDir resources("resources"), data("data"), scripts("scripts");
     resources.Write("Sounds/generic_tap.wav", engine::AudioClip::SilentWave(0.05));
-    auto script = scripts.Write("tap.session", std::string(kFirstStart) +
-                                "until view LiveView 30s\n"
-                        // the first start's floor scan lets the screen take touches again
-                        "camera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\n"
-                                "wait 1s\n"  // the buttons move in first
-                                "tap \"Add Button\"\n"
-                                "until view BrowseView 5s\n"
-                                "quit\n");
+    auto script =
+        scripts.Write("tap.session", std::string(kFirstStart) +
+                                         "until view LiveView 30s\n"
+                                         // the first start's floor scan lets the screen take touches again
+                                         "camera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\n"
+                                         "wait 1s\n"  // the buttons move in first
+                                         "tap \"Add Button\"\n"
+                                         "until view BrowseView 5s\n"
+                                         "quit\n");
     std::string out;
     int code = RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
                          script.string(), "--local-backend"},
@@ -79,8 +80,8 @@ TEST(ZeltoRunTest, ARefusedCameraOffersTheSettingsAndAClosedPolicyPageAsksAgainI
     std::vector<std::string> numbers;
     for (auto& line : LinesWith(out, "\"kind\":\"chat\"", "\"event\":\"message\""))
         numbers.push_back(line.substr(line.find("\"number\":") + 9, 2));
-    EXPECT_EQ(numbers, (std::vector<std::string>{"35", "36", "37", "38", "39", "40", "41", "42", "43", "44", "29",
-                                                 "51", "52", "53"}))
+    EXPECT_EQ(numbers, (std::vector<std::string>{"35", "36", "37", "38", "39", "40", "41", "42", "43", "44", "29", "51",
+                                                 "52", "53"}))
         << out;
     EXPECT_EQ(LinesWith(out, "\"content_event\":\"camera_not_allowed\"").size(), 1u) << out;
     auto closed = LinesWith(out, "\"event\":\"reply\"", "\"number\":16");

@@ -111,8 +111,8 @@ TEST_F(RoutineTest, AFailedChildEndsItsParentUnlessTheParentCatches) {
         bool now, catches;
         std::vector<double> resumed;
     };
-    for (const Case& c : {Case{true, false, {}}, Case{false, false, {}}, Case{true, true, {-1, 1}},
-                          Case{false, true, {-1, 1}}}) {
+    for (const Case& c :
+         {Case{true, false, {}}, Case{false, false, {}}, Case{true, true, {-1, 1}}, Case{false, true, {-1, 1}}}) {
         SCOPED_TRACE(testing::Message() << "at once " << c.now << ", catches " << c.catches);
         runner->resumedAt.clear();
         LogCapture log;

@@ -47,7 +47,8 @@ TEST(TimersTest, TimersRunByDueTimeThenByOrderOfSchedulingAndCancelWithTheirOwne
     timers.After(0.5, [&] { ran.push_back("b"); });
     timers.After(0.2, [&] { ran.push_back("a"); });
     timers.After(0.5, [&] { ran.push_back("c"); });
-    timers.After(0.3, [&] { ran.push_back("owned"); }, &owner);
+    timers.After(
+        0.3, [&] { ran.push_back("owned"); }, &owner);
     auto dropped = timers.After(0.3, [&] { ran.push_back("cancelled"); });
     timers.Cancel(dropped);
     timers.CancelOwner(&owner);
@@ -64,7 +65,8 @@ TEST(TimersTest, ATimerCancelledByAnEarlierOneOfTheSameFrameDoesNotRun) {
     bool ran = false;
     auto& timers = s.engine().timers();
     timers.After(0.1, [&] { timers.CancelOwner(&owner); });
-    timers.After(0.1, [&] { ran = true; }, &owner);
+    timers.After(
+        0.1, [&] { ran = true; }, &owner);
     s.Advance(0.5);
     EXPECT_FALSE(ran);
 }

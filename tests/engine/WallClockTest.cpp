@@ -55,8 +55,8 @@ TEST(WallClockTest, UnknownZonesAndMalformedTimesAreRefused) {
     EXPECT_FALSE(WallClock::SetTimeZone("Mars/Olympus_Mons"));
     EXPECT_FALSE(WallClock::SetTimeZone("../../etc/passwd"));
     EXPECT_EQ(WallClock::TimeZone(), "UTC");
-    for (const char* text : {"", "2025-03-12", "2025-13-01 10:00", "2025-03-12 24:00", "12.03.2025 10:00",
-                             "2025-03-12 10:00 extra"})
+    for (const char* text :
+         {"", "2025-03-12", "2025-13-01 10:00", "2025-03-12 24:00", "12.03.2025 10:00", "2025-03-12 10:00 extra"})
         EXPECT_FALSE(WallClock::ParseLocal(text)) << text;
 }
 

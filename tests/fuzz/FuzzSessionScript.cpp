@@ -29,12 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sim::Trace trace(out, false);
     sim::SessionRunner inner(world.engine(), trace);  // the runner's own verbs
     int frames = 0;
-    inner.AddCondition("frames", [&frames](const std::vector<std::string>& args)
-                                     -> engine::Result<std::function<bool()>> {
-        if (args.size() != 1) return engine::MakeError(engine::ErrorKind::Invalid, "usage: until frames N TIMEOUT");
-        int goal = std::atoi(args[0].c_str());
-        return std::function<bool()>([&frames, goal] { return ++frames >= goal; });
-    });
+    inner.AddCondition("frames",
+                       [&frames](const std::vector<std::string>& args) -> engine::Result<std::function<bool()>> {
+                           if (args.size() != 1)
+                               return engine::MakeError(engine::ErrorKind::Invalid, "usage: until frames N TIMEOUT");
+                           int goal = std::atoi(args[0].c_str());
+                           return std::function<bool()>([&frames, goal] { return ++frames >= goal; });
+                       });
     sim::SessionRunner runner(world.engine(), trace);
     runner.AddVerb("wait", Bounded(inner));
     runner.AddVerb("until", Bounded(inner));

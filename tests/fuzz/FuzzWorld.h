@@ -46,8 +46,8 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
 }
 
 // A check of the target's own: a broken one stops the run like a sanitizer finding, with the input saved.
-#define FUZZ_CHECK(condition)                                                        \
-    do {                                                                             \
+#define FUZZ_CHECK(condition)                                                         \
+    do {                                                                              \
         if (!(condition)) ::zelto::fuzz::CheckFailed(#condition, __FILE__, __LINE__); \
     } while (0)
 [[noreturn]] void CheckFailed(const char* condition, const char* file, int line);

@@ -32,7 +32,8 @@ public:
         std::string file = name;
         for (char& c : file)
             if (c == '/' || c == '\\' || c == ':') c = '_';
-        std::ofstream(out_ / target / file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(out_ / target / file, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         ++count_;
     }
     void Add(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
 
     for (const auto& entry : fs::directory_iterator(sim / "scripts")) {
         std::ifstream in(entry.path(), std::ios::binary);
-        seeds.Add("session_script", entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+        seeds.Add("session_script", entry.path().filename().string(),
+                  std::string(std::istreambuf_iterator<char>(in), {}));
     }
     std::printf("zelto_fuzz_seeds: %d seeds\n", seeds.count());
     return 0;

@@ -36,7 +36,8 @@ protected:
             products += "}";
         }
         auto catalogue = ParseCatalogue(R"({"Categories":[{"CategoryId":10},{"CategoryId":11,"ParentCategoryId":10},
-            {"CategoryId":20}],"Products":[)" + products + "]}");
+            {"CategoryId":20}],"Products":[)" +
+                                        products + "]}");
         ASSERT_TRUE(catalogue) << catalogue.error().message;
         WebAPI::Instance().api->PublishStore(BuildProductStore(catalogue.value(), false));
     }

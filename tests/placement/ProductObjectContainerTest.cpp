@@ -238,10 +238,13 @@ TEST(ProductObjectContainerBuildTest, AContainerDestroyedWhileItsAssetLoadsBuild
     int models = 0;
     auto sub = ProductObjectContainer::OnModelLoaded.Subscribe([&](ProductObjectContainer&) { ++models; });
     bool finished = false;
-    container.Loader()->DownloadBundle(server.Url("/m.glb"), 1, 0, [&] {
-        finished = true;
-        if (ref) s.scene().Destroy(ref->gameObject());
-    }, nullptr);
+    container.Loader()->DownloadBundle(
+        server.Url("/m.glb"), 1, 0,
+        [&] {
+            finished = true;
+            if (ref) s.scene().Destroy(ref->gameObject());
+        },
+        nullptr);
     ASSERT_TRUE(s.RunUntilReal([&] { return finished; }));
     s.StepFrames(3);
     EXPECT_FALSE(ref);

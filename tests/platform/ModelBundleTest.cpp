@@ -236,7 +236,8 @@ TEST(ModelBundleTest, ViewsAndPicturesThatReachPastTheirBufferAreRefused) {
         EXPECT_NE(bundle.error().message.find("outside its buffer"), std::string::npos) << bundle.error().message;
     }
     auto inside = ModelBundle::LoadFromMemory(Glb(
-        head + R"("bufferViews":[{"buffer":0,"byteOffset":4,"byteLength":4}],"images":[{"name":"x","bufferView":0,"mimeType":"image/png"}]})",
+        head +
+            R"("bufferViews":[{"buffer":0,"byteOffset":4,"byteLength":4}],"images":[{"name":"x","bufferView":0,"mimeType":"image/png"}]})",
         std::vector<uint8_t>(8, 0x89)));
     ASSERT_TRUE(inside) << inside.error().message;
     EXPECT_EQ(inside.value()->GetAllAssetNames(), std::vector<std::string>{"x"});
@@ -245,7 +246,8 @@ TEST(ModelBundleTest, ViewsAndPicturesThatReachPastTheirBufferAreRefused) {
 TEST(ModelBundleTest, NodeGraphsThatAreNoPlainTreesAreRefused) {
     // One node that is twice its own child once made every walk of the tree exponential.
     std::string deep = R"({"asset":{"version":"2.0"},"nodes":[)";
-    for (int i = 0; i < 70; ++i) deep += (i ? "," : "") + std::string(R"({"children":[)") + std::to_string(i + 1) + "]}";
+    for (int i = 0; i < 70; ++i)
+        deep += (i ? "," : "") + std::string(R"({"children":[)") + std::to_string(i + 1) + "]}";
     deep += R"(,{"name":"Leaf"}],"scenes":[{"nodes":[0]}]})";
     struct Case {
         const char* what;
@@ -264,7 +266,8 @@ TEST(ModelBundleTest, NodeGraphsThatAreNoPlainTreesAreRefused) {
     for (const auto& c : cases) {
         auto bundle = ModelBundle::LoadFromMemory(Glb(c.json, {}));
         ASSERT_FALSE(bundle) << c.what;
-        EXPECT_NE(bundle.error().message.find(c.message), std::string::npos) << c.what << ": " << bundle.error().message;
+        EXPECT_NE(bundle.error().message.find(c.message), std::string::npos)
+            << c.what << ": " << bundle.error().message;
     }
 }
 

@@ -29,8 +29,7 @@ using zelto::ApiEcommerce;
 using zelto::RijndaelManagedEncryption;
 using RetailItemComm = ApiEcommerce::RetailItemComm;
 
-const std::filesystem::path kDemoData =
-    std::filesystem::path(ZELTO_SIM_DIR) / "data";
+const std::filesystem::path kDemoData = std::filesystem::path(ZELTO_SIM_DIR) / "data";
 constexpr const char* kAcceptV2 = "application/vnd.ruvo.qorb+xml; version=2.0";
 constexpr const char* kAcceptV1 = "application/vnd.ruvo.qorb+xml; version=1.0";
 

@@ -36,8 +36,7 @@ using platform::JsonValue;
 using sim::Backend;
 using sim::BackendFault;
 
-const std::filesystem::path kDemoData =
-    std::filesystem::path(ZELTO_SIM_DIR) / "data";
+const std::filesystem::path kDemoData = std::filesystem::path(ZELTO_SIM_DIR) / "data";
 
 // The app's side of the payload cipher, done here with the raw primitives so the test does not lean on
 // the back end's own code: PBKDF2-HMAC-SHA1 (1000 rounds) gives the key and then the IV.

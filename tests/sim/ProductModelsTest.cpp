@@ -17,8 +17,7 @@
 
 namespace {
 
-const std::filesystem::path kDemoData =
-    std::filesystem::path(ZELTO_SIM_DIR) / "data";
+const std::filesystem::path kDemoData = std::filesystem::path(ZELTO_SIM_DIR) / "data";
 
 // Every demo product with a model: built of boxes by its type, exactly as large as the catalogue says,
 // standing on the floor (or hanging from the ceiling), and listed with the CRC32 of what is served.

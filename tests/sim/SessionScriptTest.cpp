@@ -13,10 +13,10 @@ TEST(SessionScriptParsingTest, DurationsAndQuotedWords) {
         const char* text;
         std::optional<double> seconds;
     };
-    for (auto [text, seconds] : {Case{"2s", 2.0}, Case{"500ms", 0.5}, Case{"1.5", 1.5}, Case{"2m", 120.0},
-                                 Case{"-1s", std::nullopt}, Case{"soon", std::nullopt}, Case{"3x", std::nullopt},
-                                 Case{"inf", std::nullopt}, Case{"infs", std::nullopt}, Case{"nan", std::nullopt},
-                                 Case{"nanms", std::nullopt}}) {
+    for (auto [text, seconds] :
+         {Case{"2s", 2.0}, Case{"500ms", 0.5}, Case{"1.5", 1.5}, Case{"2m", 120.0}, Case{"-1s", std::nullopt},
+          Case{"soon", std::nullopt}, Case{"3x", std::nullopt}, Case{"inf", std::nullopt}, Case{"infs", std::nullopt},
+          Case{"nan", std::nullopt}, Case{"nanms", std::nullopt}}) {
         EXPECT_EQ(sim::SessionRunner::ParseDuration(text), seconds) << text;
     }
     EXPECT_EQ(sim::SessionRunner::SplitWords(R"(type Search "white sofa" now)"),

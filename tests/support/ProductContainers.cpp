@@ -26,7 +26,8 @@ engine::GameObject& AddStandInModel(ProductObjectContainer& container) {
     mesh->RecalculateBounds();
     auto& body = scene.CreateGameObject("body", &model.transform());
     body.AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
-    body.AddComponent<engine::MeshRenderer>()->sharedMaterials = {std::make_shared<engine::Material>("Standard", "wood")};
+    body.AddComponent<engine::MeshRenderer>()->sharedMaterials = {
+        std::make_shared<engine::Material>("Standard", "wood")};
     auto& ground = scene.CreateGameObject("groundplane", &model.transform());
     ground.AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
     auto shadow = std::make_shared<engine::Material>("Shadow", "groundplane");
