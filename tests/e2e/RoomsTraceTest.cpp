@@ -24,6 +24,35 @@ std::vector<std::string> RoomLines(const std::string& text) {
     return lines;
 }
 
+// Through the first start, a chair placed and set down, and the room saved under a typed name.
+const std::string kPlaceAndSave = std::string(kFirstStart) +
+                                  "until view LiveView 30s\n"
+                                  "camera look 0 50 1s\n"
+                                  "camera move 0 0 1.5 3s\n"
+                                  "until scan SCANNED 20s\n"
+                                  "wait 2s\n"
+                                  "place 100101\n"
+                                  "wait 5s\n"
+                                  "back\n"
+                                  "until view LiveView 5s\n"
+                                  "wait 1s\n"
+                                  "tap \"Menu Button\"\n"
+                                  "until view MenuView 5s\n"
+                                  "wait 1s\n"
+                                  "tap \"Menu Save Room\"\n"
+                                  "until view SaveRoomView 5s\n"
+                                  "wait 1s\n"
+                                  "tap \"Capture Button\"\n"
+                                  "until view SaveRoom2 5s\n"
+                                  "wait 1s\n"
+                                  "tap \"Accept Photo Button\"\n"
+                                  "until view SaveRoomName 5s\n"
+                                  "type \"Room Name Field\" \"Living room\"\n"
+                                  "wait 1s\n"
+                                  "tap \"Save Name Button\"\n"
+                                  "until view LiveView 5s\n"
+                                  "wait 2s\n";
+
 std::string Read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -33,33 +62,7 @@ std::string Read(const std::filesystem::path& path) {
 // the group where it lands; the rooms file and its pictures stay in the data folder.
 TEST(RoomsTraceTest, ARoomIsSavedListedAndReopenedFromTheScript) {
     TempDataDir data("data"), scripts("scripts");
-    auto script = scripts.Write("rooms.session", std::string(kFirstStart) +
-                                                     "until view LiveView 30s\n"
-                                                     "camera look 0 50 1s\n"
-                                                     "camera move 0 0 1.5 3s\n"
-                                                     "until scan SCANNED 20s\n"
-                                                     "wait 2s\n"
-                                                     "place 100101\n"
-                                                     "wait 5s\n"
-                                                     "back\n"
-                                                     "until view LiveView 5s\n"
-                                                     "wait 1s\n"
-                                                     "tap \"Menu Button\"\n"
-                                                     "until view MenuView 5s\n"
-                                                     "wait 1s\n"
-                                                     "tap \"Menu Save Room\"\n"
-                                                     "until view SaveRoomView 5s\n"
-                                                     "wait 1s\n"
-                                                     "tap \"Capture Button\"\n"
-                                                     "until view SaveRoom2 5s\n"
-                                                     "wait 1s\n"
-                                                     "tap \"Accept Photo Button\"\n"
-                                                     "until view SaveRoomName 5s\n"
-                                                     "type \"Room Name Field\" \"Living room\"\n"
-                                                     "wait 1s\n"
-                                                     "tap \"Save Name Button\"\n"
-                                                     "until view LiveView 5s\n"
-                                                     "wait 2s\n"
+    auto script = scripts.Write("rooms.session", kPlaceAndSave +
                                                      "tap ChatController\n"
                                                      "wait 1s\n"
                                                      "tap \"Menu Button\"\n"
@@ -121,34 +124,7 @@ TEST(RoomsTraceTest, ASaveThatCannotBeWrittenSaysSo) {
     const std::string earlier =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RoomsContainer>\n  <Rooms />\n</RoomsContainer>";
     std::ofstream(rooms / "rooms.xml", std::ios::binary) << earlier;
-    auto script = scripts.Write("save.session", std::string(kFirstStart) +
-                                                    "until view LiveView 30s\n"
-                                                    "camera look 0 50 1s\n"
-                                                    "camera move 0 0 1.5 3s\n"
-                                                    "until scan SCANNED 20s\n"
-                                                    "wait 2s\n"
-                                                    "place 100101\n"
-                                                    "wait 5s\n"
-                                                    "back\n"
-                                                    "until view LiveView 5s\n"
-                                                    "wait 1s\n"
-                                                    "tap \"Menu Button\"\n"
-                                                    "until view MenuView 5s\n"
-                                                    "wait 1s\n"
-                                                    "tap \"Menu Save Room\"\n"
-                                                    "until view SaveRoomView 5s\n"
-                                                    "wait 1s\n"
-                                                    "tap \"Capture Button\"\n"
-                                                    "until view SaveRoom2 5s\n"
-                                                    "wait 1s\n"
-                                                    "tap \"Accept Photo Button\"\n"
-                                                    "until view SaveRoomName 5s\n"
-                                                    "type \"Room Name Field\" \"Living room\"\n"
-                                                    "wait 1s\n"
-                                                    "tap \"Save Name Button\"\n"
-                                                    "until view LiveView 5s\n"
-                                                    "wait 2s\n"
-                                                    "quit\n");
+    auto script = scripts.Write("save.session", kPlaceAndSave + "quit\n");
     std::string out;
     ASSERT_EQ(RunZelto({"run", "--data", data.path().string(), "--script", script.string()}, out), 0) << out;
     auto lines = RoomLines(out);

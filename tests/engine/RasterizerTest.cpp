@@ -6,6 +6,7 @@
 #include "engine/Mesh.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
+#include "tests/support/Boxes.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -23,19 +24,8 @@ constexpr Color32 kClear{10, 20, 30, 255};
 constexpr Color32 kRed{255, 0, 0, 255};
 constexpr Color32 kBlue{0, 0, 255, 255};
 
-std::shared_ptr<engine::Mesh> BoxMesh(glm::vec3 size) {
-    auto mesh = std::make_shared<engine::Mesh>();
-    glm::vec3 h = size * 0.5f;
-    for (int i = 0; i < 8; ++i) mesh->vertices.emplace_back(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-    mesh->subMeshes.push_back(
-        {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5});
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
-glm::vec4 ToColor(Color32 c) {
-    return glm::vec4(c.r, c.g, c.b, c.a) / 255.f;
-}
+using zelto::test::BoxMesh;
+using zelto::test::ToColor;
 
 class RasterizerTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "engine/Mesh.h"
 #include "engine/RenderTexture.h"
 #include "engine/Shader.h"
+#include "tests/support/Boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,8 @@ using engine::Color32;
 
 constexpr Color32 kBackground{1, 2, 3, 4};
 
-std::shared_ptr<engine::Mesh> BoxMesh(glm::vec3 size) {
-    auto mesh = std::make_shared<engine::Mesh>();
-    glm::vec3 h = size * 0.5f;
-    for (int i = 0; i < 8; ++i) mesh->vertices.emplace_back(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-    mesh->subMeshes.push_back(
-        {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5});
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
-glm::vec4 ToColor(Color32 c) {
-    return glm::vec4(c.r, c.g, c.b, c.a) / 255.f;
-}
+using zelto::test::BoxMesh;
+using zelto::test::ToColor;
 
 // An engine of its own (a fresh shader registry and layer names), with a camera rendered by hand into a
 // 64 x 48 target and a flat-colour shader drawing the global "pixelselect_objectcolor".
