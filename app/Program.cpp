@@ -84,6 +84,8 @@ constexpr const char* kUsage =
     "  touch X Y                         drag X1 Y1 X2 Y2 DURATION     (screen pixels, from bottom left)\n"
     "  twist DEGREES DURATION            pinch FACTOR DURATION         (two fingers about the centre)\n"
     "  answer yes|no|ok|close            (the native dialog shown last)\n"
+    "  camera allow|deny [forever]       (the camera permission prompt, or the app's settings page)\n"
+    "  page \"accept\"|\"back\"            (a message from the page in the web view)\n"
     "  snapshot NAME                     (a picture of the screen, with --snapshots)\n"
     "  quit\n";
 
@@ -226,7 +228,9 @@ bool StartWallClock(const Options& o, engine::EngineConfig& config) {
     return config.wallClockStart.has_value();
 }
 
-int Play(const Options& o, const fs::path& resources, const fs::path& data, const std::string& script) {
+// `firstStart` plays before `script` when the data folder has not had the app's first start yet.
+int Play(const Options& o, const fs::path& resources, const fs::path& data, std::string script,
+         const std::string& firstStart) {
     sim::Trace trace(std::cout, o.pretty);
     engine::EngineConfig config;
     config.dataPath = data;
@@ -248,6 +252,8 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, cons
     if (engine::PlayerPrefs::GetInt("FIRSTTIMECHAT", 0) == 1)
         phone->states[Dravlo::PermissionsController::AndroidPermissionString(Dravlo::Permissions::CAMERA)] =
             platform::ScriptedPermissions::State::Granted;
+    else
+        script = firstStart + script;
     // An outside back end is no simulation: while it is asked, or the app waits to ask it again, the
     // clock keeps to real time, so the server sees the app's pauses as they are.
     if (!o.localBackend) {
@@ -307,6 +313,15 @@ int RunProgram(int argc, char** argv) {
         std::cerr << "zelto: " << script.error().message << "\n";
         return 2;
     }
+    std::string firstStart;
+    if (options.command == "demo") {
+        auto conversation = sim::SessionRunner::ReadScript(fs::path(ZELTO_SIM_DIR) / "scripts" / "first-start.session");
+        if (!conversation) {
+            std::cerr << "zelto: " << conversation.error().message << "\n";
+            return 2;
+        }
+        firstStart = *conversation;
+    }
     if (!options.resources.empty()) {
         if (auto problem = CheckResources(options.resources, options.localBackend)) {
             std::cerr << "zelto: " << *problem << "\n";
@@ -343,7 +358,7 @@ int RunProgram(int argc, char** argv) {
             return 2;
         }
     }
-    return Play(options, resourcesDir, dataDir, *script);
+    return Play(options, resourcesDir, dataDir, *script, firstStart);
 }
 
 }  // namespace zelto::app
