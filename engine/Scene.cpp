@@ -127,7 +127,9 @@ GameObject& Scene::CopyObject(const GameObject& original, Transform* copyParent,
     session.Map(original, go);
     for (auto& c : original.components_) {
         std::unique_ptr<Component> copy = c->CloneComponent();
-        if (!copy || typeid(*copy) != typeid(*c)) {
+        const Component& source = *c;
+        const Component* made = copy.get();
+        if (!made || typeid(*made) != typeid(source)) {
             PlatformLog::Error("Instantiate cannot copy " + c->ToString() + "; the copy goes without it", c.get());
             continue;
         }
