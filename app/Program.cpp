@@ -5,7 +5,6 @@
 #include "app/SceneAR.h"
 #include "app/ScreenSnapshots.h"
 #include "app/SessionHooks.h"
-#include "catalogue/RijndaelManagedEncryption.h"
 #include "core/PermissionsController.h"
 #include "core/SoundManager.h"
 #include "core/SplashBehaviour.h"
@@ -241,9 +240,8 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
         std::cerr << "zelto: " << demo.error().message << "\n";
         return 1;
     }
-    // Each run has its own deployment: the cipher's key pair is read again from this run's resources.
-    Ruvo::Home::Domain::Encryption::RijndaelManagedEncryption::ResetKeyPair();
-    // And a phone of its own, with no dialog open.
+    // Each run has its own deployment: the engine's reset point makes the cipher read its key pair again
+    // from this run's resources. And a phone of its own, with no dialog open.
     auto phone = std::make_shared<platform::ScriptedPermissions>();
     platform::Permissions::SetInstance(phone);
     platform::NativePopup::Install(nullptr);

@@ -1,10 +1,8 @@
 #include "engine/Engine.h"
 
 #include "engine/Camera.h"
-#include "engine/LayerMask.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
-#include "engine/Shader.h"
 #include "engine/Guarded.h"
 #include "engine/StaticResets.h"
 #include "engine/Time.h"
@@ -56,9 +54,6 @@ Engine::Engine(EngineConfig config)
     Time::state() = TimeState{};
     Time::state().fixedDeltaTime = config_.fixedDeltaTime;
     MainThread::SetCurrent(sync_);
-    // Shaders, their global values and layer names belong to the scene's project, not to a process.
-    Shader::ResetAll();
-    LayerMask::ResetNames();
     if (config_.wallClockStart) wallClock_->SetTo(*config_.wallClockStart);
 }
 

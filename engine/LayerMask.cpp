@@ -1,5 +1,7 @@
 #include "engine/LayerMask.h"
 
+#include "engine/StaticResets.h"
+
 #include <array>
 
 namespace engine {
@@ -51,5 +53,8 @@ bool LayerMask::SetLayerName(int layer, std::string name) {
 void LayerMask::ResetNames() {
     Names() = BuiltIn();
 }
+
+// Layer names belong to the scene's project, not to a process.
+[[maybe_unused]] const bool kStaticsReset = StaticResets::Add([] { LayerMask::ResetNames(); });
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/Shader.h"
 
+#include "engine/StaticResets.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -95,5 +97,8 @@ void Shader::ResetAll() {
     r.colors.clear();
     r.textures.clear();
 }
+
+// Shaders and their global values belong to the scene's project, not to a process.
+[[maybe_unused]] const bool kStaticsReset = StaticResets::Add([] { Shader::ResetAll(); });
 
 }  // namespace engine
