@@ -121,7 +121,9 @@ Scene::CopiedTree Scene::CopyTree(const GameObject& original, Transform* parent,
 
 GameObject& Scene::CopyObject(const GameObject& original, Transform* copyParent, detail::CloneSession& session) {
     GameObject& go = NewObject(original.name());
-    go.activeSelf_ = copyParent ? original.activeSelf_ : false;
+    // Inactive while its components attach, since it is a root until it gets its parent below; a child
+    // takes its own flag back once it hangs under the (inactive) copy.
+    go.activeSelf_ = false;
     go.tag = original.tag;
     go.layer = original.layer;
     session.Map(original, go);
@@ -137,7 +139,10 @@ GameObject& Scene::CopyObject(const GameObject& original, Transform* copyParent,
         go.Attach(std::move(copy));
     }
     if (!go.transform_) go.AddComponent<Transform>();
-    if (copyParent) go.transform().SetParent(copyParent, false);
+    if (copyParent) {
+        go.transform().SetParent(copyParent, false);
+        go.activeSelf_ = original.activeSelf_;
+    }
     for (Transform* child : original.transform().children()) CopyObject(child->gameObject(), &go.transform(), session);
     return go;
 }

@@ -23,6 +23,12 @@ public:
     int selectedMax = 0;
     std::string itemId;
 
+    CustomizeableDropdown() = default;
+    // A copy binds its own lists when it starts.
+    CustomizeableDropdown(const CustomizeableDropdown& other)
+        : Behaviour(other), minDropdown(other.minDropdown), maxDropdown(other.maxDropdown), min(other.min),
+          max(other.max), selectedMin(other.selectedMin), selectedMax(other.selectedMax), itemId(other.itemId) {}
+
     void Start() override;
     void SetMinMax();
     void MinValueChanged(int n);

@@ -26,6 +26,11 @@ public:
     engine::Ref<ui::Text> maxLabel;
     engine::Ref<CustomizeableSlider> cs;
 
+    RuderoverSlider() = default;
+    // A copy of the row template binds its own slider when it wakes.
+    RuderoverSlider(const RuderoverSlider& other)
+        : Behaviour(other), itemId(other.itemId), maxSlider(other.maxSlider), maxLabel(other.maxLabel), cs(other.cs) {}
+
     void Awake() override;
     // The slider's change handler.
     void OnChangeValue(float value);
