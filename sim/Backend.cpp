@@ -3,6 +3,7 @@
 #include "platform/Cipher.h"
 #include "platform/TextEncoding.h"
 #include "sim/BackendRetail.h"
+#include "sim/BackendFurnishing.h"
 #include "sim/HttpServer.h"
 
 #include <cctype>
@@ -284,6 +285,9 @@ engine::Result<void> Backend::Start() {
         return tokens_.count(token) > 0;
     });
 
+    furnishing_ =
+        std::make_unique<FurnishingService>(*data_, settings_.ArchilogicAPIKey, settings_.ArchilogicAPISecret);
+
     lastModified_ = HttpDate(std::time(nullptr));
     for (const auto& market : data_->markets().Markets) {
         std::string key = market.Key();
@@ -415,6 +419,7 @@ HttpServerReply Backend::Route(const HttpServerRequest& request) {
     }
     if (auto reply = retail_->Route(request)) return std::move(*reply);
     if (auto reply = visualSearch_->Route(request)) return std::move(*reply);
+    if (auto reply = furnishing_->Route(request)) return std::move(*reply);
     return get ? Static(request) : Plain(404, "Not Found");
 }
 

@@ -36,6 +36,7 @@ struct HttpServerRequest;
 struct HttpServerReply;
 class RetailService;
 class VisualSearchService;
+class FurnishingService;
 
 struct BackendFault {
     enum class Kind { Status, Drop, Garbage, Truncate, Delay };
@@ -113,6 +114,9 @@ public:
     // The demo data, after Start.
     const BackendData& data() const { return *data_; }
 
+    // The furnishing service's switches (warning, error, escaped answer), after Start.
+    FurnishingService& furnishing() { return *furnishing_; }
+
 private:
     struct PayloadCipher;
     struct Served {
@@ -159,6 +163,7 @@ private:
     std::unique_ptr<RetailService> retail_;
     std::unique_ptr<VisualSearchService> visualSearch_;
     std::string retailConsumer_, retailContract_;
+    std::unique_ptr<FurnishingService> furnishing_;  // BackendFurnishing.cpp
 
     std::mutex staticMutex_;
     std::map<std::string, StaticEntry> static_;
