@@ -10,6 +10,7 @@
 #include "placement/ProductObject.h"
 #include "platform/Json.h"
 #include "sim/BackendData.h"
+#include "sim/BackendFurnishing.h"
 #include "sim/BackendRetail.h"
 #include "sim/BackendWire.h"
 #include "tests/fuzz/FuzzWorld.h"
@@ -124,6 +125,24 @@ int main(int argc, char** argv) {
         std::ifstream in(entry.path(), std::ios::binary);
         seeds.Add("session_script", entry.path().filename().string(),
                   std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    // The furnishing service's answers to a dining room, plain and with every quote escaped.
+    {
+        sim::FurnishingService furnishing(*data, "", "");
+        std::string request =
+            R"({"jsonrpc":"2.0","method":"HomeStaging.furnish","params":{"furniture":[{"type":"dining_table",)"
+            R"("targetCount":1,"rotation":0},{"type":"dining_chair","targetCount":4,"rotation":0}],"room":{)"
+            R"("boundary":{"shape":{"type":"polygon-extrusion","points":[[0,0],[3,0],[3,4],[0,4],[0,0]],"h":2.4}}},)"
+            R"("maxResults":2},"id":"seed"})";
+        std::string answer = furnishing.Furnish(request);
+        seeds.Add("furnish_reply", "dining.json", answer);
+        std::string escaped;
+        for (char c : answer) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+        seeds.Add("furnish_reply", "dining-escaped.json", escaped);
+        furnishing.SetWarning(1);
+        seeds.Add("furnish_reply", "warning.json", furnishing.Furnish(request));
+        furnishing.SetError(6);
+        seeds.Add("furnish_reply", "error.json", furnishing.Furnish(request));
     }
     std::printf("zelto_fuzz_seeds: %d seeds\n", seeds.count());
     return 0;
