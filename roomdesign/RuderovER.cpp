@@ -89,6 +89,12 @@ void RuderovER::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+void RuderovER::EnterWallPlacement() {
+    autofurnishModeActive = true;
+    StepNumber = 1;
+    GetUpdatedData();
+}
+
 glm::vec2 RuderovER::crossHairPosition() {
     return {engine::Screen::width / 2.f, engine::Screen::height / 4.f};
 }
@@ -96,9 +102,8 @@ glm::vec2 RuderovER::crossHairPosition() {
 std::optional<glm::vec3> RuderovER::GroundPointAt(glm::vec2 screenPoint) const {
     auto* ar = Travlox::Instance;
     glm::vec3 point{0.f};
-    using Filter = Travlox::HitFilterType;
-    auto filter = static_cast<Filter>(static_cast<int64_t>(Filter::InfinitePlane) | static_cast<int64_t>(Filter::BoundPlane));
-    if (!ar || !ar->HitTestPoint(screenPoint, point, filter)) return std::nullopt;
+    // The floor reaches past the scanned part of it: a room is outlined from where the user stands.
+    if (!ar || !ar->HitTestPoint(screenPoint, point, Travlox::HitFilterType::InfinitePlane)) return std::nullopt;
     return point;
 }
 

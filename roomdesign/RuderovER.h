@@ -86,6 +86,10 @@ public:
     // design.
     void HandleStepsAfterOnFocus() {}
 
+    // Starts outlining the floor. First form: the mode and the first step, with the wanted furniture
+    // taken from the panel; the outlining steps come with room design.
+    void EnterWallPlacement();
+
     // The screen point under which corners are taken.
     static glm::vec2 crossHairPosition();
     // Where the ray through a screen point meets the scanned floor.
