@@ -4,6 +4,7 @@
 #include "app/ChatScene.h"
 #include "app/LoadScene.h"
 #include "app/PlacementScene.h"
+#include "app/RoomDesignScene.h"
 #include "app/RoomsScene.h"
 #include "app/SceneItems.h"
 #include "ar/ScanningAnim.h"
@@ -336,6 +337,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     out.hub->_scanAnim = &hint.gameObject();
 
     AddSavedRooms(scene, machine, canvasObject.transform(), *out.hub);
+    AddRoomDesign(scene, canvasObject.transform());
     AddChatLayer(scene, &canvasObject.transform());
     AddStartupLoad(scene, canvasObject.transform());
     if (auto* layout = UIController::instance ? UIController::instance : scene.FindObjectOfType<UIController>(true))
