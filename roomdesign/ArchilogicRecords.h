@@ -403,6 +403,75 @@ struct Door : ArchilogicBase {
     }
 };
 
+// ---- the service's other methods: defined, never sent or received ----
+
+// A floor found by floor recognition.
+struct PolyFloor {
+    std::string type = "polyfloor";
+    double x = 0, z = 0;
+    std::vector<std::vector<double>> polygon;
+    std::vector<FloorWall> walls;
+};
+
+struct Child {
+    std::string type;
+    std::string id;
+    std::vector<FloorWall> children;
+    int x = 0, y = 0, z = 0, ry = 0;
+
+    // A floor as a level of its own, with a new id and the floor's walls.
+    static Child FromFloor(const PolyFloor& floor) {
+        Child level;
+        level.type = "level";
+        level.id = NewGuid();
+        level.children = floor.walls;
+        return level;
+    }
+};
+
+struct ModelStructure {
+    std::string type;
+    std::vector<Child> children;
+    double x = 0, y = 0, z = 0, ry = 0;
+    std::string id;
+    int v = 0;
+};
+
+struct Materials {};
+
+struct Child2 {
+    std::string type;
+    std::string src;
+    std::vector<AnyJson> children;
+    double x = 0, y = 0, z = 0, ry = 0;
+    Materials materials;
+};
+
+struct ModelStructureResult {
+    std::string type;
+    std::vector<Child2> children;
+};
+
+// The product-read result.
+struct ProductResult : ResultObj {
+    std::string productDisplayName;
+    std::string productResourceName;
+    std::string productResourceId;
+    std::string preview;
+    std::string modelStructure;
+    std::vector<std::string> sourceFileKeys;
+    std::string link;
+    std::vector<std::string> categories, tags, styles, materials, colours;
+    std::string designer;
+    std::string manufacturer;
+    std::vector<std::string> images;
+    bool isPublished = false;
+    std::string organizationResourceId;
+    std::vector<std::string> productCollectionResourceIds;
+    std::string createdAt;  // date-times as the service writes them
+    std::string updatedAt;
+};
+
 }  // namespace Archilogic
 
 // The records that the mapping below writes with their empty members left out or as null.

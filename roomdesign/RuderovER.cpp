@@ -250,8 +250,8 @@ void RuderovER::ToggleBlur(bool active, bool blocking) {
         _blur->gameObject().SetActive(true);
         _blur->blocksRaycasts = blocking;
     }
-    CancelInvoke();
     blurTween_.Kill();
+    engine::Tweens::Kill(*this);
     engine::Ref<RuderovER> self(this);
     blurTween_ = engine::Tweens::Float(
                      [self](float value) {
