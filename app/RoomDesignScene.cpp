@@ -43,7 +43,8 @@ void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     auto* slider = sliderItem.gameObject().AddComponent<ui::Slider>();
     auto* count = sliderItem.gameObject().AddComponent<RuderoverSlider>();
     count->maxSlider = slider;
-    count->maxLabel = Item(scene, "Row Count", row, {1, 0.5f}, {-40, 0}, {60, 80}).gameObject().AddComponent<ui::Text>();
+    count->maxLabel =
+        Item(scene, "Row Count", row, {1, 0.5f}, {-40, 0}, {60, 80}).gameObject().AddComponent<ui::Text>();
     count->cs = data;
     row.gameObject().SetActive(false);
     room->_sliderCustomizeableItem = &row.gameObject();
@@ -68,7 +69,8 @@ void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     auto& pin = scene.CreateGameObject("Wall Pin");
     auto* mover = pin.AddComponent<WallPinMover>();
     mover->dottedLine = pin.AddComponent<engine::LineRenderer>();
-    mover->dottedLine2 = scene.CreateGameObject("Wall Pin Guide", &pin.transform()).AddComponent<engine::LineRenderer>();
+    mover->dottedLine2 =
+        scene.CreateGameObject("Wall Pin Guide", &pin.transform()).AddComponent<engine::LineRenderer>();
     pin.SetActive(false);
 }
 

@@ -48,26 +48,26 @@ std::shared_ptr<HttpRequest> ArchilogicAPI::Send(HttpMethod method, std::string 
         return nullptr;
     }
     const std::string url = settings->ArchilogicAPIURL;
-    auto request = HttpRequest::Create(method, url, [onText = std::move(onText),
-                                                     onError = std::move(onErrorResult)](HttpRequest& done) {
-        HttpState state = done.State();
-        if (state == HttpState::Aborted) return;
-        const auto& response = done.Response();
-        if (!response) {
-            if (onError) onError("Empty response.");
-            return;
-        }
-        std::string text = response->BodyText();
-        if (state == HttpState::Finished && response->IsSuccess()) {
-            Debug::Log()(text);
-            onText(text, onError);
-            return;
-        }
-        Debug::LogError()("RuderovER: API call returned unsuccesful with status code " +
-                          std::to_string(response->statusCode) + ": " + response->statusText);
-        Debug::LogError()(text);
-        if (onError) onError(text);
-    });
+    auto request = HttpRequest::Create(
+        method, url, [onText = std::move(onText), onError = std::move(onErrorResult)](HttpRequest& done) {
+            HttpState state = done.State();
+            if (state == HttpState::Aborted) return;
+            const auto& response = done.Response();
+            if (!response) {
+                if (onError) onError("Empty response.");
+                return;
+            }
+            std::string text = response->BodyText();
+            if (state == HttpState::Finished && response->IsSuccess()) {
+                Debug::Log()(text);
+                onText(text, onError);
+                return;
+            }
+            Debug::LogError()("RuderovER: API call returned unsuccesful with status code " +
+                              std::to_string(response->statusCode) + ": " + response->statusText);
+            Debug::LogError()(text);
+            if (onError) onError(text);
+        });
     if (method == HttpMethod::Post) request->SetRawBody(body);
     request->SetHeader("Content-Type", "application/json");
     request->SetHeader("X-Publishable-Key", settings->ArchilogicAPIKey);

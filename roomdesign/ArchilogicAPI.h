@@ -31,16 +31,17 @@ public:
                                                           const Archilogic::RequestObj<P>& postData,
                                                           std::function<void(R)> onResult,
                                                           ErrorCallback onErrorResult) {
-        return Send(method, platform::ToJson(postData),
-                    [onResult = std::move(onResult)](const std::string& text, const ErrorCallback& onError) {
-                        auto parsed = ParseReply<R>(text);
-                        if (!parsed) {
-                            if (onError) onError(parsed.error().message);
-                            return;
-                        }
-                        if (onResult) onResult(std::move(parsed.value()));
-                    },
-                    std::move(onErrorResult));
+        return Send(
+            method, platform::ToJson(postData),
+            [onResult = std::move(onResult)](const std::string& text, const ErrorCallback& onError) {
+                auto parsed = ParseReply<R>(text);
+                if (!parsed) {
+                    if (onError) onError(parsed.error().message);
+                    return;
+                }
+                if (onResult) onResult(std::move(parsed.value()));
+            },
+            std::move(onErrorResult));
     }
 
     // The reply as it came; when that does not read, the reply with every backslash removed (the

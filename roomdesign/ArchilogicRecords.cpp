@@ -77,7 +77,7 @@ bool Extensions::IsErrorCode(const Error& error, FurnishError e) {
 }  // namespace Archilogic
 
 bool RuderovER::ShapeInfoConverter::ReadJson(platform::JsonValue v, std::shared_ptr<ShapeInfo>& out,
-                                              platform::JsonReadError& err) {
+                                             platform::JsonReadError& err) {
     using namespace Archilogic;
     if (v.IsNull()) {
         out.reset();
@@ -111,11 +111,12 @@ engine::Result<void> RuderovER::ShapeInfoConverter::WriteJson() {
 namespace platform {
 
 bool JsonCodec<std::shared_ptr<zelto::ShapeInfo>>::Read(JsonValue v, std::shared_ptr<zelto::ShapeInfo>& out,
-                                                       JsonReadError& err) {
+                                                        JsonReadError& err) {
     return zelto::RuderovER::ShapeInfoConverter::ReadJson(v, out, err);
 }
 
-void JsonCodec<std::shared_ptr<zelto::ShapeInfo>>::Write(JsonWriter& w, const std::shared_ptr<zelto::ShapeInfo>& value) {
+void JsonCodec<std::shared_ptr<zelto::ShapeInfo>>::Write(JsonWriter& w,
+                                                         const std::shared_ptr<zelto::ShapeInfo>& value) {
     if (value) {
         value->WriteJson(w);
     } else {

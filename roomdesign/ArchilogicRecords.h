@@ -40,8 +40,8 @@ struct ShapeInfo {
     virtual void WriteJson(platform::JsonWriter& w) const;
 
     static constexpr std::array<std::string_view, 0> omitWhenEmpty{};
-    static constexpr auto fields = std::tuple{platform::Field("type", &ShapeInfo::type),
-                                              platform::Field("h", &ShapeInfo::h)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("type", &ShapeInfo::type), platform::Field("h", &ShapeInfo::h)};
 };
 
 struct Box : ShapeInfo {
@@ -73,9 +73,9 @@ struct Cylinder : ShapeInfo {
     void WriteJson(platform::JsonWriter& w) const override;
 
     static constexpr std::array<std::string_view, 0> omitWhenEmpty{};
-    static constexpr auto fields = std::tuple{platform::Field("r", &Cylinder::r),
-                                              platform::Field("type", &ShapeInfo::type),
-                                              platform::Field("h", &ShapeInfo::h)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("r", &Cylinder::r), platform::Field("type", &ShapeInfo::type),
+                   platform::Field("h", &ShapeInfo::h)};
 };
 
 struct L_Extrusion : Box {
@@ -87,18 +87,21 @@ struct L_Extrusion : Box {
     void WriteJson(platform::JsonWriter& w) const override;
 
     static constexpr std::array<std::string_view, 1> omitWhenEmpty{"wallAlignment"};
-    static constexpr auto fields = std::tuple{
-        platform::Field("c", &L_Extrusion::c), platform::Field("d", &L_Extrusion::d), platform::Field("a", &Box::a),
-        platform::Field("b", &Box::b),         platform::Field("wallAlignment", &Box::wallAlignment),
-        platform::Field("type", &ShapeInfo::type), platform::Field("h", &ShapeInfo::h)};
+    static constexpr auto fields = std::tuple{platform::Field("c", &L_Extrusion::c),
+                                              platform::Field("d", &L_Extrusion::d),
+                                              platform::Field("a", &Box::a),
+                                              platform::Field("b", &Box::b),
+                                              platform::Field("wallAlignment", &Box::wallAlignment),
+                                              platform::Field("type", &ShapeInfo::type),
+                                              platform::Field("h", &ShapeInfo::h)};
 };
 
 struct PolygonPoint {
     double x = 0;
     double y = 0;
     static constexpr std::array<std::string_view, 0> omitWhenEmpty{};
-    static constexpr auto fields = std::tuple{platform::Field("x", &PolygonPoint::x),
-                                              platform::Field("y", &PolygonPoint::y)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("x", &PolygonPoint::x), platform::Field("y", &PolygonPoint::y)};
 };
 
 struct Polygon_Extrusion : ShapeInfo {
@@ -107,9 +110,9 @@ struct Polygon_Extrusion : ShapeInfo {
     void WriteJson(platform::JsonWriter& w) const override;
 
     static constexpr std::array<std::string_view, 0> omitWhenEmpty{};
-    static constexpr auto fields = std::tuple{platform::Field("points", &Polygon_Extrusion::points),
-                                              platform::Field("type", &ShapeInfo::type),
-                                              platform::Field("h", &ShapeInfo::h)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("points", &Polygon_Extrusion::points), platform::Field("type", &ShapeInfo::type),
+                   platform::Field("h", &ShapeInfo::h)};
 };
 
 // ---- envelope ----
@@ -124,9 +127,9 @@ struct Datum {
     std::string code;
 
     static constexpr std::array<std::string_view, 0> omitWhenEmpty{};
-    static constexpr auto fields = std::tuple{platform::Field("message", &Datum::message),
-                                              platform::Field("parameterPath", &Datum::parameterPath),
-                                              platform::Field("code", &Datum::code)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("message", &Datum::message), platform::Field("parameterPath", &Datum::parameterPath),
+                   platform::Field("code", &Datum::code)};
 };
 
 // A JSON-RPC error, and each warning of a result. `code` is "warning_" or "error_" and a number; a bare
@@ -137,9 +140,9 @@ struct Error {
     std::vector<Datum> data;
 
     static constexpr std::array<std::string_view, 0> omitWhenEmpty{};
-    static constexpr auto fields = std::tuple{platform::Field("code", &Error::code),
-                                              platform::Field("message", &Error::message),
-                                              platform::Field("data", &Error::data)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("code", &Error::code), platform::Field("message", &Error::message),
+                   platform::Field("data", &Error::data)};
 };
 
 template <class T>
@@ -198,9 +201,9 @@ struct Shape {
         : type(std::move(type_)), points(std::move(points_)), h(h_) {}
 
     static constexpr std::array<std::string_view, 0> omitWhenEmpty{};
-    static constexpr auto fields = std::tuple{platform::Field("type", &Shape::type),
-                                              platform::Field("points", &Shape::points),
-                                              platform::Field("h", &Shape::h)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("type", &Shape::type), platform::Field("points", &Shape::points),
+                   platform::Field("h", &Shape::h)};
 };
 
 struct Openings {
@@ -215,10 +218,9 @@ struct Openings {
         : type(std::move(type_)), pos(pos_), l(l_), y(y_), h(h_) {}
 
     static constexpr std::array<std::string_view, 0> omitWhenEmpty{};
-    static constexpr auto fields =
-        std::tuple{platform::Field("type", &Openings::type), platform::Field("pos", &Openings::pos),
-                   platform::Field("l", &Openings::l), platform::Field("y", &Openings::y),
-                   platform::Field("h", &Openings::h)};
+    static constexpr auto fields = std::tuple{
+        platform::Field("type", &Openings::type), platform::Field("pos", &Openings::pos),
+        platform::Field("l", &Openings::l), platform::Field("y", &Openings::y), platform::Field("h", &Openings::h)};
 };
 
 struct Boundary {
@@ -226,7 +228,8 @@ struct Boundary {
     std::vector<Openings> openings;
 
     Boundary() = default;
-    Boundary(Shape shape_, std::vector<Openings> openings_) : shape(std::move(shape_)), openings(std::move(openings_)) {}
+    Boundary(Shape shape_, std::vector<Openings> openings_)
+        : shape(std::move(shape_)), openings(std::move(openings_)) {}
     Boundary(Shape shape_, Openings opening) : shape(std::move(shape_)), openings{std::move(opening)} {}
 
     static constexpr std::array<std::string_view, 1> omitWhenEmpty{"openings"};
@@ -260,14 +263,14 @@ struct Furniture {
     std::vector<double> position;  // [x, y, z], metres; empty when not set
     std::shared_ptr<ShapeInfo> shape;
     double rotation = 0;  // degrees about the vertical axis
-    std::optional<Archilogic::CustomData> customData;  // member named after its key: a member may not share its type's name
+    std::optional<Archilogic::CustomData>
+        customData;  // member named after its key: a member may not share its type's name
 
     static constexpr std::array<std::string_view, 3> omitWhenEmpty{"position", "shape", "customData"};
-    static constexpr auto fields =
-        std::tuple{platform::Field("type", &Furniture::type), platform::Field("targetCount", &Furniture::targetCount),
-                   platform::Field("position", &Furniture::position), platform::Field("shape", &Furniture::shape),
-                   platform::Field("rotation", &Furniture::rotation),
-                   platform::Field("customData", &Furniture::customData)};
+    static constexpr auto fields = std::tuple{
+        platform::Field("type", &Furniture::type),         platform::Field("targetCount", &Furniture::targetCount),
+        platform::Field("position", &Furniture::position), platform::Field("shape", &Furniture::shape),
+        platform::Field("rotation", &Furniture::rotation), platform::Field("customData", &Furniture::customData)};
 };
 
 // What requests send: a `Furniture` with only the given optional parts set.
@@ -282,7 +285,8 @@ struct Furniture2 : Furniture {
     std::optional<int> count;
 
     static constexpr std::array<std::string_view, 4> omitWhenEmpty{"position", "shape", "customData", "count"};
-    static constexpr auto fields = std::tuple_cat(Furniture::fields, std::tuple{platform::Field("count", &Furniture2::count)});
+    static constexpr auto fields =
+        std::tuple_cat(Furniture::fields, std::tuple{platform::Field("count", &Furniture2::count)});
 };
 
 struct Params {
@@ -511,8 +515,7 @@ struct JsonCodec<T> {
     }
     static void Write(JsonWriter& w, const T& record) {
         w.BeginObject();
-        std::apply([&](const auto&... field) { (WriteMember(w, field.name, record.*(field.member)), ...); },
-                   T::fields);
+        std::apply([&](const auto&... field) { (WriteMember(w, field.name, record.*(field.member)), ...); }, T::fields);
         w.EndObject();
     }
 

@@ -26,8 +26,14 @@ public:
     CustomizeableDropdown() = default;
     // A copy binds its own lists when it starts.
     CustomizeableDropdown(const CustomizeableDropdown& other)
-        : Behaviour(other), minDropdown(other.minDropdown), maxDropdown(other.maxDropdown), min(other.min),
-          max(other.max), selectedMin(other.selectedMin), selectedMax(other.selectedMax), itemId(other.itemId) {}
+        : Behaviour(other),
+          minDropdown(other.minDropdown),
+          maxDropdown(other.maxDropdown),
+          min(other.min),
+          max(other.max),
+          selectedMin(other.selectedMin),
+          selectedMax(other.selectedMax),
+          itemId(other.itemId) {}
 
     void Start() override;
     void SetMinMax();

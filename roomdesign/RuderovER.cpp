@@ -115,8 +115,8 @@ void RuderovER::FillRoomProperties(bool loaded) {
     const auto& rows = RoomRows();
     for (size_t i = 0; i < kRoomTypeCount; ++i) {
         for (const Row& row : rows[i]) {
-            _dictionariesArray[i].emplace_back(row.type,
-                                               CustomizeableRoomItem{row.min, row.max, Translate(row.labelKey), row.defaulto});
+            _dictionariesArray[i].emplace_back(
+                row.type, CustomizeableRoomItem{row.min, row.max, Translate(row.labelKey), row.defaulto});
         }
     }
 }
@@ -148,7 +148,8 @@ void RuderovER::AddSliderData(int n) {
         return;
     }
     for (const auto& [type, item] : _dictionariesArray[static_cast<size_t>(n)]) {
-        engine::GameObject& row = engine::Instantiate(*_sliderCustomizeableItem, &_customizeableItemsHolder->transform());
+        engine::GameObject& row =
+            engine::Instantiate(*_sliderCustomizeableItem, &_customizeableItemsHolder->transform());
         row.SetActive(true);
         sliderObjects.emplace_back(&row);
         if (auto* cs = row.GetComponent<CustomizeableSlider>()) {

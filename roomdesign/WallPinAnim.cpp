@@ -9,10 +9,20 @@
 namespace zelto {
 
 WallPinAnim::WallPinAnim(const WallPinAnim& other)
-    : Behaviour(other), parent(other.parent), TargetPosition(other.TargetPosition), MoveEastype(other.MoveEastype),
-      moveTime(other.moveTime), Point1(other.Point1), Point2(other.Point2), Point3(other.Point3),
-      CurrentTarget(other.CurrentTarget), start(other.start), _animationDelay(other._animationDelay),
-      line1(other.line1), line2(other.line2), Dot2(other.Dot2) {}
+    : Behaviour(other),
+      parent(other.parent),
+      TargetPosition(other.TargetPosition),
+      MoveEastype(other.MoveEastype),
+      moveTime(other.moveTime),
+      Point1(other.Point1),
+      Point2(other.Point2),
+      Point3(other.Point3),
+      CurrentTarget(other.CurrentTarget),
+      start(other.start),
+      _animationDelay(other._animationDelay),
+      line1(other.line1),
+      line2(other.line2),
+      Dot2(other.Dot2) {}
 
 void WallPinAnim::OnEnable() {
     start = true;

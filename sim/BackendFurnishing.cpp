@@ -57,10 +57,12 @@ struct Request {
 // Furnishing types by the demo catalogue's types of the same kind.
 const std::map<std::string, std::string>& CatalogueTypes() {
     static const std::map<std::string, std::string> types{
-        {"dining_table", "table"},  {"dining_chair", "chair"},    {"sideboard", "chest"},
-        {"shelf", "bookcase"},      {"sofa", "sofa3"},            {"coffee_table", "coffeetable"},
-        {"armchair", "armchair"},   {"free_standing_lamp", "floorlamp"}, {"bed", "bedframe"},
-        {"nightstand", "bedside"},  {"wardrobe", "chest6"},       {"task_table", "table"},
+        {"dining_table", "table"}, {"dining_chair", "chair"},
+        {"sideboard", "chest"},    {"shelf", "bookcase"},
+        {"sofa", "sofa3"},         {"coffee_table", "coffeetable"},
+        {"armchair", "armchair"},  {"free_standing_lamp", "floorlamp"},
+        {"bed", "bedframe"},       {"nightstand", "bedside"},
+        {"wardrobe", "chest6"},    {"task_table", "table"},
         {"task_chair", "chair"},
     };
     return types;
@@ -170,7 +172,8 @@ double DistanceToSegment(P2 p, P2 a, P2 b) {
 
 double DistanceToWalls(const std::vector<P2>& poly, P2 p) {
     double best = 1e9;
-    for (size_t i = 0; i < poly.size(); ++i) best = std::min(best, DistanceToSegment(p, poly[i], poly[(i + 1) % poly.size()]));
+    for (size_t i = 0; i < poly.size(); ++i)
+        best = std::min(best, DistanceToSegment(p, poly[i], poly[(i + 1) % poly.size()]));
     return best;
 }
 
@@ -205,8 +208,8 @@ std::optional<Footprint> FootprintOf(const BackendData& data, const std::string&
 }
 
 bool AgainstWall(const std::string& type) {
-    static const char* kinds[] = {"sideboard", "shelf", "sofa", "bed", "wardrobe", "task_table", "nightstand",
-                                  "free_standing_lamp", "armchair"};
+    static const char* kinds[] = {
+        "sideboard", "shelf", "sofa", "bed", "wardrobe", "task_table", "nightstand", "free_standing_lamp", "armchair"};
     return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return type == k; });
 }
 
@@ -249,7 +252,8 @@ Layout FurnishLayout(const Request& r, const std::vector<std::pair<std::string, 
             for (double rotation : {0.0, 90.0}) {
                 double hx = (rotation == 0 ? fp.a : fp.b) / 2, hz = (rotation == 0 ? fp.b : fp.a) / 2;
                 bool ok = true;
-                for (P2 c : {P2{s.x - hx, s.z - hz}, P2{s.x + hx, s.z - hz}, P2{s.x + hx, s.z + hz}, P2{s.x - hx, s.z + hz}}) {
+                for (P2 c :
+                     {P2{s.x - hx, s.z - hz}, P2{s.x + hx, s.z - hz}, P2{s.x + hx, s.z + hz}, P2{s.x - hx, s.z + hz}}) {
                     if (!Inside(r.outline, c)) ok = false;
                 }
                 for (const Placed& other : layout.items) {
@@ -259,7 +263,8 @@ Layout FurnishLayout(const Request& r, const std::vector<std::pair<std::string, 
                     }
                 }
                 for (size_t w = 0; ok && w < windows.size(); ++w) {
-                    if (std::hypot(windows[w].x - s.x, windows[w].z - s.z) < windowReach[w] + std::max(hx, hz)) ok = false;
+                    if (std::hypot(windows[w].x - s.x, windows[w].z - s.z) < windowReach[w] + std::max(hx, hz))
+                        ok = false;
                 }
                 if (!ok) continue;
                 layout.items.push_back({type, fp, s, rotation, hx, hz});
@@ -273,9 +278,9 @@ Layout FurnishLayout(const Request& r, const std::vector<std::pair<std::string, 
         } else if ((type == "dining_table" || type == "task_table") && !table) {
             table = &layout.items.back();
         }
-        if (table) table = &*std::find_if(layout.items.begin(), layout.items.end(), [&](const Placed& p) {
-            return p.type == "dining_table" || p.type == "task_table";
-        });
+        if (table)
+            table = &*std::find_if(layout.items.begin(), layout.items.end(),
+                                   [&](const Placed& p) { return p.type == "dining_table" || p.type == "task_table"; });
     }
     return layout;
 }

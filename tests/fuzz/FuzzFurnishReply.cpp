@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const auto& item : layout.furniture) {
                 if (item.shape) (void)item.shape->type;
                 for (const auto& warning : reply->result->warnings) {
-                    (void)Archilogic::Extensions::IsWarningCode(warning, Archilogic::FurnishWarning::NO_FURNISHINGS_FOUND);
+                    (void)Archilogic::Extensions::IsWarningCode(warning,
+                                                                Archilogic::FurnishWarning::NO_FURNISHINGS_FOUND);
                 }
             }
         }

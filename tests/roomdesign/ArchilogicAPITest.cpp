@@ -61,8 +61,8 @@ TEST(ArchilogicRecordsTest, EmptyMembersAreLeftOutOrWrittenAsNull) {
         {platform::ToJson(suggestion),
          R"({"type":"dining_chair","targetCount":2,"shape":{"a":0.45,"b":0.512,"type":"box","h":1.0},)"
          R"("rotation":0.0,"customData":{"locked":null}})"},
-        {platform::ToJson(Furniture(Furniture1("bed", 1, std::vector<double>{1, 0, 2}, 90.0, nullptr,
-                                               CustomData("testing")))),
+        {platform::ToJson(
+             Furniture(Furniture1("bed", 1, std::vector<double>{1, 0, 2}, 90.0, nullptr, CustomData("testing")))),
          R"({"type":"bed","targetCount":1,"position":[1.0,0.0,2.0],"rotation":90.0,"customData":{"locked":"testing"}})"},
         {platform::ToJson(bare), R"({"room":{"boundary":{"shape":{"type":null,"points":[],"h":0.0}}},"maxResults":0})"},
         {platform::ToJson(L_Extrusion(2, 1, 0.8, "l-extrusion")),
@@ -130,7 +130,9 @@ TEST(ArchilogicRecordsTest, ErrorCodesMatchTheirExactWireText) {
         bool warning7;
         bool error6;
     };
-    std::vector<Case> cases{{"warning_7", true, false}, {"warning_07", false, false}, {"error_6", false, true},
+    std::vector<Case> cases{{"warning_7", true, false},
+                            {"warning_07", false, false},
+                            {"error_6", false, true},
                             {"warning_6", false, false}};
     for (const auto& c : cases) {
         Error e{c.code, "", {}};

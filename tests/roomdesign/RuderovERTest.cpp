@@ -32,9 +32,11 @@ TEST(EarClipperTest, TriangulatesAsTheOutlineTurns) {
         {"triangle", Corners({{0, 0}, {1, 0}, {0, 1}}), {2, 1, 0}},
         {"counter-clockwise square clips fully", square, {3, 2, 0, 2, 1, 0}},
         {"clockwise square finds no ear", EarClipper::Reverse(square), {2, 1, 0}},
-        {"a corner on an ear's edge does not block it", Corners({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}),
+        {"a corner on an ear's edge does not block it",
+         Corners({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}),
          {4, 3, 0, 3, 2, 0, 2, 1, 0}},
-        {"two corners at one spot count as convex", Corners({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}}),
+        {"two corners at one spot count as convex",
+         Corners({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}}),
          {4, 3, 0, 3, 2, 0, 2, 1, 0}},
         {"two corners", Corners({{0, 0}, {1, 0}}), {}},
     };
