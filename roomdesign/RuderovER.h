@@ -112,8 +112,8 @@ public:
                                         const std::optional<std::pair<glm::vec3, glm::vec3>>& chairBox,
                                         const std::string& chairGlobalId);
     void FillCustomizedDataSmartSuggestions(const std::string& type, int min, int max,
-                                            std::optional<std::vector<double>> position,
-                                            std::optional<double> rotation, std::shared_ptr<ShapeInfo> shape,
+                                            std::optional<std::vector<double>> position, std::optional<double> rotation,
+                                            std::shared_ptr<ShapeInfo> shape,
                                             std::optional<Archilogic::CustomData> customData);
     void ToggleBlur(bool active, bool blocking);
     void EnableHiddenLayer();
