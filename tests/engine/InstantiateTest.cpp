@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,15 @@ class Uncopyable : public engine::Behaviour {
 
 public:
     std::unique_ptr<int> value = std::make_unique<int>(1);
+};
+
+// Names, when it wakes, the object its reference points at.
+class Peer : public engine::Behaviour {
+    ENGINE_COMPONENT(Peer)
+
+public:
+    engine::Ref<engine::GameObject> root;
+    void Awake() override { g_calls.push_back("Peer.Awake:" + (root ? root->name() : std::string("null"))); }
 };
 
 class InstantiateTest : public ::testing::Test {
@@ -155,6 +165,17 @@ TEST_F(InstantiateTest, InactiveTemplateCopySleepsUntilActivated) {
     copy.SetActive(true);
     s.StepFrames(1);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"Tile(Clone).Awake", "Tile(Clone).OnEnable", "Tile(Clone).Start"}));
+}
+
+TEST_F(InstantiateTest, ActiveChildOfAnInactiveTemplateWakesWithItsReferencesInTheCopy) {
+    auto* peer = s.Create("Child", tmpl).AddComponent<Peer>();
+    peer->root = tmpl;
+    g_calls.clear();
+    auto& copy = engine::Instantiate(*tmpl, &parent->transform());
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(copy.transform().GetChild(1)->gameObject().activeSelf());
+    copy.SetActive(true);
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "Peer.Awake:Tile(Clone)"), g_calls.end());
 }
 
 TEST_F(InstantiateTest, PoseIsLocalWorldOrGiven) {
