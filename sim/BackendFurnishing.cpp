@@ -237,10 +237,10 @@ Layout FurnishLayout(const Request& r, const std::vector<std::pair<std::string, 
     }
     std::mt19937 random(static_cast<unsigned>(variant * 7919 + 1));
     std::uniform_real_distribution<double> jitter(0, 0.25 * variant);
-    const Placed* table = nullptr;
+    std::optional<P2> table;  // the first table placed: chairs gather round it
     for (const auto& [type, fp] : pieces) {
         P2 anchor{cx, cz};
-        if (type == "dining_chair" && table) anchor = table->centre;
+        if (type == "dining_chair" && table) anchor = *table;
         std::vector<std::pair<double, P2>> ranked;
         for (const P2& s : spots) {
             double key = AgainstWall(type) ? DistanceToWalls(r.outline, s) : std::hypot(s.x - anchor.x, s.z - anchor.z);
@@ -276,11 +276,8 @@ Layout FurnishLayout(const Request& r, const std::vector<std::pair<std::string, 
         if (!done) {
             ++layout.missing;
         } else if ((type == "dining_table" || type == "task_table") && !table) {
-            table = &layout.items.back();
+            table = layout.items.back().centre;
         }
-        if (table)
-            table = &*std::find_if(layout.items.begin(), layout.items.end(),
-                                   [&](const Placed& p) { return p.type == "dining_table" || p.type == "task_table"; });
     }
     return layout;
 }
