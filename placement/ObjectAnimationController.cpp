@@ -6,6 +6,8 @@
 #include "engine/SceneManager.h"
 #include "engine/StaticResets.h"
 #include "engine/Time.h"
+#include "platform/Json.h"
+#include "platform/ModelBundle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +23,48 @@ void Show(engine::GameObject* go, bool shown) {
     if (go && go->activeSelf() != shown) go->SetActive(shown);
 }
 
+// The component's entry in a bundle: the nodes it names, by name.
+struct PartSpec {
+    std::string triggerA, triggerB, hidden, animated, end;
+    float speed = 1;
+    static constexpr auto fields =
+        std::tuple{platform::Field("triggerA", &PartSpec::triggerA), platform::Field("triggerB", &PartSpec::triggerB),
+                   platform::Field("hidden", &PartSpec::hidden), platform::Field("animated", &PartSpec::animated),
+                   platform::Field("end", &PartSpec::end), platform::Field("speed", &PartSpec::speed)};
+};
+
+engine::Transform* FindInModel(engine::Transform& root, std::string_view name) {
+    if (root.gameObject().name() == name) return &root;
+    for (engine::Transform* child : root.children())
+        if (auto* found = FindInModel(*child, name)) return found;
+    return nullptr;
+}
+
 }  // namespace
+
+void ObjectAnimationController::RegisterBundleComponent() {
+    platform::ModelBundle::RegisterComponentType(
+        "ObjectAnimationController",
+        [](engine::GameObject& go, const platform::ModelBundle::ComponentSpec& spec) -> engine::Result<void> {
+            auto read = platform::FromJson<PartSpec>(spec.json);
+            if (!read) return read.error();
+            const PartSpec& p = read.value();
+            engine::Transform& model = go.transform().parent() ? *go.transform().parent() : go.transform();
+            auto node = [&](const std::string& name) { return name.empty() ? nullptr : FindInModel(model, name); };
+            auto object = [&](const std::string& name) -> engine::GameObject* {
+                auto* t = node(name);
+                return t ? &t->gameObject() : nullptr;
+            };
+            auto* part = go.AddComponent<ObjectAnimationController>();
+            part->TriggerA = object(p.triggerA);
+            part->TriggerB = object(p.triggerB);
+            part->RootObjectHiddenAtStart = object(p.hidden);
+            part->AnimatedObjectAtStart = node(p.animated);
+            part->AnimationEnd = node(p.end);
+            part->AnimationSpeed = p.speed;
+            return {};
+        });
+}
 
 float ObjectAnimationController::CurveValue(float progress) {
     if (curveType_ == AnimationCurveType::Sine)

@@ -41,6 +41,11 @@ public:
     // The curve value of a progress under the current curve type.
     static float CurveValue(float progress);
 
+    // Makes the component known to model bundles: {"type":"ObjectAnimationController","triggerA":NODE,
+    // "triggerB":NODE,"hidden":NODE,"animated":NODE,"end":NODE,"speed":1}, nodes by name within the model
+    // (the component's node comes after the nodes it names).
+    static void RegisterBundleComponent();
+
     void Toggle();
     void Start() override;
     void Update() override;
