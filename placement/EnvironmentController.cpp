@@ -103,7 +103,8 @@ void EnvironmentController::ApplyTemperature(float kelvin) {
     _gradient = tinted;
     SetEnabled(true);
     if (_debugText) _debugText->text = std::to_string(static_cast<int>(kelvin)) + " - " + ColorText(tint_);
-    RenderRSRM();
+    // With a fixed map set, a rendered one would never be handed out.
+    if (!_backup_rsrm) RenderRSRM();
 }
 
 void EnvironmentController::SetGradient(const engine::Gradient& gradient) {
