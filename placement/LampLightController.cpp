@@ -52,7 +52,8 @@ void LampLightController::Start() {
 }
 
 void LampLightController::TryInit() {
-    if (initialised_) return;
+    // A controller that found nothing is on its way out; it looks again for nothing.
+    if (initialised_ || removed_) return;
     std::vector<std::shared_ptr<engine::Material>> found;
     auto add = [&found](const std::shared_ptr<engine::Material>& m) {
         if (m && std::ranges::find(found, m) == found.end()) found.push_back(m);
@@ -64,6 +65,7 @@ void LampLightController::TryInit() {
     }
     if (found.empty()) {
         Debug::LogWarning()("Unable to find materials on this model. Component will be removed");
+        removed_ = true;
         gameObject().scene().Destroy(*this);
         return;
     }

@@ -60,6 +60,7 @@ private:
 
     std::vector<std::shared_ptr<engine::Material>> _materials;
     bool initialised_ = false;
+    bool removed_ = false;
     engine::Coroutine _intensityChangeProcess;
     bool transitioning_ = false;
     engine::Coroutine restart_;
