@@ -3,12 +3,16 @@
 #include "core/TilkController.h"
 #include "ui/Text.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace zelto {
 namespace {
 
 std::string VectorText(glm::vec3 v) {
+    // What rounds to zero shows as 0.0, never as -0.0.
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(v[i]) < 0.05f) v[i] = 0.f;
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "(%.1f, %.1f, %.1f)", v.x, v.y, v.z);
     return buffer;
