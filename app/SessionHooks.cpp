@@ -230,7 +230,9 @@ engine::Result<void> SessionHooks::Touch(const std::string& name, double seconds
         point = rt->GetScreenRect().center();
     } else if (auto* ar = Travlox::Instance; ar && ar->Camera) {
         // An object of the 3D scene (a model's button): where the AR camera shows it.
-        point = glm::vec2(ar->Camera->WorldToScreenPoint(go->transform().position()));
+        glm::vec3 seen = ar->Camera->WorldToScreenPoint(go->transform().position());
+        if (seen.z <= 0) return engine::MakeError(engine::ErrorKind::Invalid, name + " is behind the camera");
+        point = glm::vec2(seen);
     } else {
         return engine::MakeError(engine::ErrorKind::Invalid, name + " is not on a canvas");
     }
