@@ -135,8 +135,8 @@ void RegisterModelShaders() {
     Shader::Register(std::make_shared<Shader>(std::string(kLamp) + "_h", LitProperties(lamp), LitLamp));
     Shader::Register(std::make_shared<Shader>(std::string(kShadowShader),
                                               std::vector<std::string>{"_Color", "_AlphaMult", "_RSRM"}));
-    Shader::Register(std::make_shared<Shader>(
-        kMapShader, std::vector<std::string>{"_Texture0", "_Texture1", "_Colors"}, MapPixel));
+    Shader::Register(
+        std::make_shared<Shader>(kMapShader, std::vector<std::string>{"_Texture0", "_Texture1", "_Colors"}, MapPixel));
     Shader::Register(std::make_shared<Shader>(kBillboard, std::vector<std::string>{"_Color", "_Billboard_Matrix"}));
 }
 
@@ -240,8 +240,8 @@ void LightingTrace::OnFrame() {
                              {"trigger", std::string(shown)}});
     }
     for (auto* lamp : engine_.scene().FindObjectsOfType<LampLightController>()) {
-        const int phase = lamp->LampState == lamp->TargetState ? (lamp->LightIsOn() ? 2 : 0)
-                                                                : (lamp->LightIsOn() ? 1 : 3);
+        const int phase =
+            lamp->LampState == lamp->TargetState ? (lamp->LightIsOn() ? 2 : 0) : (lamp->LightIsOn() ? 1 : 3);
         auto [it, fresh] = lampPhase_.try_emplace(lamp, -1);
         if (it->second == phase) continue;
         it->second = phase;

@@ -30,8 +30,10 @@ class DeviceStillDetection : public engine::Behaviour {
 public:
     DeviceStillDetection() = default;
     DeviceStillDetection(const DeviceStillDetection& other)
-        : engine::Behaviour(other), HoldingStillErrorMargin(other.HoldingStillErrorMargin),
-          MinSecondsBetweenEvents(other.MinSecondsBetweenEvents), MinSecondsStill(other.MinSecondsStill) {}
+        : engine::Behaviour(other),
+          HoldingStillErrorMargin(other.HoldingStillErrorMargin),
+          MinSecondsBetweenEvents(other.MinSecondsBetweenEvents),
+          MinSecondsStill(other.MinSecondsStill) {}
 
     engine::Event<void()> OnDeviceStill;
     engine::Event<void()> OnDeviceMoving;

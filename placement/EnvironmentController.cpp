@@ -132,8 +132,8 @@ void EnvironmentController::RenderRSRM() {
     if (!material_) {
         weights0_ = Decoded(_skyWeights0, "0");
         weights1_ = Decoded(_skyWeights1, "1");
-        material_ = std::make_shared<engine::Material>(_rsrmFromTexture ? _rsrmFromTexture->name() : std::string(),
-                                                       "RSRM");
+        material_ =
+            std::make_shared<engine::Material>(_rsrmFromTexture ? _rsrmFromTexture->name() : std::string(), "RSRM");
         material_->SetTexture("_Texture0", weights0_);
         material_->SetTexture("_Texture1", weights1_);
     }

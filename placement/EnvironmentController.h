@@ -52,8 +52,8 @@ public:
     engine::Ref<ui::Text> _debugText;
     std::shared_ptr<const engine::Shader> _rsrmFromTexture;
     std::vector<uint8_t> _skyWeights0, _skyWeights1;  // raw PNG pictures
-    engine::Gradient _baseGradient;                    // at least 7 colour keys
-    engine::Gradient _skyTemperatureOffsets;           // over the temperature mapped to 0..1
+    engine::Gradient _baseGradient;                   // at least 7 colour keys
+    engine::Gradient _skyTemperatureOffsets;          // over the temperature mapped to 0..1
     engine::Gradient _gradient;
     std::shared_ptr<engine::Texture2D> _backup_rsrm;
 

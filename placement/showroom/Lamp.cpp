@@ -8,9 +8,15 @@
 namespace zelto {
 
 Lamp::Lamp(const Lamp& other)
-    : engine::Behaviour(other), _lampOnMaterial(other._lampOnMaterial), _lampOffMaterial(other._lampOffMaterial),
-      _renderer(other._renderer), _lightSource(other._lightSource), _collider(other._collider),
-      _followPoint(other._followPoint), _lightCurve(other._lightCurve), _speedModifier(other._speedModifier),
+    : engine::Behaviour(other),
+      _lampOnMaterial(other._lampOnMaterial),
+      _lampOffMaterial(other._lampOffMaterial),
+      _renderer(other._renderer),
+      _lightSource(other._lightSource),
+      _collider(other._collider),
+      _followPoint(other._followPoint),
+      _lightCurve(other._lightCurve),
+      _speedModifier(other._speedModifier),
       _baseValue(other._baseValue) {}
 
 void Lamp::Awake() {

@@ -21,8 +21,11 @@ class LampTurnOn : public engine::Behaviour {
 public:
     LampTurnOn() = default;
     LampTurnOn(const LampTurnOn& other)
-        : engine::Behaviour(other), lamps(other.lamps), entryLight(other.entryLight),
-          turnOnDelay(other.turnOnDelay), portalSwitcher(other.portalSwitcher) {}
+        : engine::Behaviour(other),
+          lamps(other.lamps),
+          entryLight(other.entryLight),
+          turnOnDelay(other.turnOnDelay),
+          portalSwitcher(other.portalSwitcher) {}
 
     std::vector<engine::Ref<Lamp>> lamps;
     engine::Ref<engine::Light> entryLight;

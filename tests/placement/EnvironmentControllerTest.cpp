@@ -28,7 +28,8 @@ void RegisterShaders() {
     Shader::Register(std::make_shared<Shader>("Fam/Other_h", lit));
     Shader::Register(std::make_shared<Shader>("Fam/Plain", std::vector<std::string>{"_Color"}));
     Shader::Register(std::make_shared<Shader>("Fam/Shadow", std::vector<std::string>{"_AlphaMult"}));
-    Shader::Register(std::make_shared<Shader>("Fam/ShadowT", std::vector<std::string>{"_AlphaMult", "_AlphaThreshold"}));
+    Shader::Register(
+        std::make_shared<Shader>("Fam/ShadowT", std::vector<std::string>{"_AlphaMult", "_AlphaThreshold"}));
     Shader::Register(std::make_shared<Shader>(std::string(kShadowShader), std::vector<std::string>{"_AlphaMult"}));
 }
 
@@ -147,10 +148,9 @@ protected:
 
     void Build(std::shared_ptr<engine::Texture2D> backup = nullptr) {
         // Each map pixel is the first gradient colour.
-        Shader::Register(std::make_shared<Shader>("Map", std::vector<std::string>{"_Colors"},
-                                                  [](const engine::PixelInput& in) {
-                                                      return in.material->GetColorArray("_Colors").at(0);
-                                                  }));
+        Shader::Register(std::make_shared<Shader>(
+            "Map", std::vector<std::string>{"_Colors"},
+            [](const engine::PixelInput& in) { return in.material->GetColorArray("_Colors").at(0); }));
         env = w.s.Create("Environment").AddComponent<EnvironmentController>();
         env->_rsrmFromTexture = Shader::Find("Map");
         std::vector<engine::GradientColorKey> keys;

@@ -114,7 +114,8 @@ TEST(ShowroomLampTest, TheButtonLightsOneLampMorePerClickThenAllOff) {
         button->onClick.Raise();
         seen.emplace_back(first.IsOn(), second.IsOn());
     }
-    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {false, false}, {false, false}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {false, false}, {false, false}}));
 }
 
 TEST(ShowroomLampTest, TheEntrySequenceRunsOnceAndPutsOutTheEntryLightAfterTheThirdLamp) {
