@@ -224,8 +224,8 @@ void LightingTrace::OnFrame() {
     }
     for (auto* part : engine_.scene().FindObjectsOfType<ObjectAnimationController>()) {
         const int quarter = static_cast<int>(std::floor(part->animationProgress * 4.f + 1e-4f));
-        auto [step, fresh] = partSteps_.try_emplace(part, quarter);
-        auto [delta, freshDelta] = partDelta_.try_emplace(part, part->animationDelta);
+        auto [step, fresh] = partSteps_.try_emplace(part->GetInstanceID(), quarter);
+        auto [delta, freshDelta] = partDelta_.try_emplace(part->GetInstanceID(), part->animationDelta);
         if (!freshDelta && delta->second == part->animationDelta && step->second == quarter) continue;
         if (fresh && freshDelta && part->animationDelta == 0) continue;
         step->second = quarter;
@@ -242,7 +242,7 @@ void LightingTrace::OnFrame() {
     for (auto* lamp : engine_.scene().FindObjectsOfType<LampLightController>()) {
         const int phase =
             lamp->LampState == lamp->TargetState ? (lamp->LightIsOn() ? 2 : 0) : (lamp->LightIsOn() ? 1 : 3);
-        auto [it, fresh] = lampPhase_.try_emplace(lamp, -1);
+        auto [it, fresh] = lampPhase_.try_emplace(lamp->GetInstanceID(), -1);
         if (it->second == phase) continue;
         it->second = phase;
         static const char* const names[] = {"off", "switching on", "on", "switching off"};

@@ -11,6 +11,7 @@
 #include "engine/Event.h"
 #include "sim/Trace.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -34,9 +35,11 @@ private:
     sim::Trace& trace_;
     engine::ConnectionSet connections_;
     int renders_ = 0;
-    std::map<const void*, int> partSteps_;    // by part: the last quarter of progress traced
-    std::map<const void*, float> partDelta_;  // by part: the last direction traced
-    std::map<const void*, int> lampPhase_;    // by lamp: 0 off, 1 rising, 2 on, 3 falling
+    // By instance id, which is never reused: the last quarter of progress and direction traced of a part,
+    // and the phase of a lamp (0 off, 1 rising, 2 on, 3 falling).
+    std::map<int64_t, int> partSteps_;
+    std::map<int64_t, float> partDelta_;
+    std::map<int64_t, int> lampPhase_;
 };
 
 }  // namespace zelto::app
