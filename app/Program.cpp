@@ -4,6 +4,7 @@
 #include "app/DemoBackend.h"
 #include "app/SceneAR.h"
 #include "app/ScreenSnapshots.h"
+#include "app/LightingScene.h"
 #include "app/SessionHooks.h"
 #include "core/PermissionsController.h"
 #include "core/SoundManager.h"
@@ -266,6 +267,7 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     BuildSceneAR(engine);
     LoadTrace loadTrace(engine, trace, demo->get());
     SessionHooks hooks(engine, trace);
+    LightingTrace lightingTrace(engine, trace);
     sim::SessionRunner runner(engine, trace);
     hooks.Register(runner);
     ARSessionHooks arHooks(engine, trace);

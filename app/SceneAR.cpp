@@ -3,6 +3,7 @@
 #include "app/ARSceneSetup.h"
 #include "app/ChatScene.h"
 #include "app/LoadScene.h"
+#include "app/LightingScene.h"
 #include "app/PlacementScene.h"
 #include "app/RoomDesignScene.h"
 #include "app/RoomsScene.h"
@@ -344,8 +345,10 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
         layout->_homeCanvas = static_cast<ui::RectTransform*>(&canvasObject.transform());
     AddSingleton<DeepLinkingManager>(scene);
     AddTwoPointZero(scene, machine, canvasObject.transform());
+    AddLighting(scene, canvasObject.transform());
 
     engine.LoadScene();
+    FinishLighting(scene);
     return out;
 }
 

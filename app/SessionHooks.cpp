@@ -3,6 +3,7 @@
 #include "app/GestureVerbs.h"
 #include "app/RoomDesignScene.h"
 #include "app/RoomsScene.h"
+#include "ar/Travlox.h"
 #include "catalogue/LanguageController.h"
 #include "core/AddButton.h"
 #include "core/AlertController.h"
@@ -226,9 +227,17 @@ std::string SessionHooks::CurrentViews() const {
 engine::Result<void> SessionHooks::Touch(const std::string& name, double seconds) {
     engine::GameObject* go = engine_.scene().Find(name);
     if (!go) return engine::MakeError(engine::ErrorKind::NotFound, "no active item named " + name);
-    auto* rt = dynamic_cast<ui::RectTransform*>(&go->transform());
-    if (!rt) return engine::MakeError(engine::ErrorKind::Invalid, name + " is not on a canvas");
-    glm::vec2 point = rt->GetScreenRect().center();
+    glm::vec2 point(0.f);
+    if (auto* rt = dynamic_cast<ui::RectTransform*>(&go->transform())) {
+        point = rt->GetScreenRect().center();
+    } else if (auto* ar = Travlox::Instance; ar && ar->Camera) {
+        // An object of the 3D scene (a model's button): where the AR camera shows it.
+        glm::vec3 seen = ar->Camera->WorldToScreenPoint(go->transform().position());
+        if (seen.z <= 0) return engine::MakeError(engine::ErrorKind::Invalid, name + " is behind the camera");
+        point = glm::vec2(seen);
+    } else {
+        return engine::MakeError(engine::ErrorKind::Invalid, name + " is not on a canvas");
+    }
     engine::Input::BeginTouch(kScriptFinger, point);
     engine_.StepFrames(1);
     if (seconds > 0) engine_.Advance(seconds);

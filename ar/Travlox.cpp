@@ -175,6 +175,7 @@ void Travlox::UpdateLightEstimate() {
     platform::ARLightEstimate light = Service->lightEstimate();
     if (!light.valid) return;
     skyIntensity_ = SkyIntensityOf(light.pixelIntensity);
+    skyTemperature_ = light.colorTemperature;
 }
 
 std::vector<Travlox::ARPlane> Travlox::GetPlanes() const {

@@ -89,6 +89,8 @@ void Camera::Render() {
 }
 
 void Camera::RenderWithShader(const std::shared_ptr<const Shader>& shader, std::string_view replacementTag) {
+    Camera* outer = current_;
+    current_ = this;
     OnPreRender(*this);
     onPreRender()(*this);
     // Held for the whole render: a notification may drop the camera's target.
@@ -103,6 +105,7 @@ void Camera::RenderWithShader(const std::shared_ptr<const Shader>& shader, std::
     }
     OnPostRender(*this);
     onPostRender()(*this);
+    current_ = outer;
 }
 
 void Camera::RenderFrame(Scene& scene) {

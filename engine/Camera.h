@@ -64,6 +64,8 @@ public:
     // The same for every camera.
     static Event<void(Camera&)>& onPreRender();
     static Event<void(Camera&)>& onPostRender();
+    // The camera rendering now (between its notifications), or null outside a render.
+    static Camera* current() { return current_; }
 
     // Takes over every setting of the other camera (pose included), not its notifications.
     void CopyFrom(const Camera& other);
@@ -88,6 +90,9 @@ public:
     // Pixels from the bottom-left corner; z is the distance in front of the camera.
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
     Ray ScreenPointToRay(const glm::vec2& screen) const;
+
+private:
+    static inline Camera* current_ = nullptr;
 };
 
 }  // namespace engine

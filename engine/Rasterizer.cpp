@@ -184,13 +184,7 @@ Shade ShadeFor(const Material* material, const Shader* shader, const glm::vec3& 
         return {c, shader->blend && c.a < 255};
     }
     glm::vec4 base = material ? material->color() : glm::vec4(1.f);
-    float light = 1.f;
-    if (settings.lighting) {
-        float len = glm::length(normal);
-        // Back faces are kept, so both sides of a face are lit alike.
-        float facing = len > 0 ? std::abs(glm::dot(normal / len, kLightDirection)) : 0.f;
-        light = kAmbient + kDiffuse * facing;
-    }
+    float light = settings.lighting ? FlatLight(normal) : 1.f;
     Color32 c{ToByte(base.r * light), ToByte(base.g * light), ToByte(base.b * light), ToByte(base.a)};
     return {c, c.a < 255};
 }
@@ -245,6 +239,13 @@ glm::mat4 ViewProjection(const Camera& camera, const RenderTexture& target) {
 }
 
 }  // namespace
+
+float FlatLight(const glm::vec3& normal) {
+    float len = glm::length(normal);
+    // Back faces are kept, so both sides of a face are lit alike.
+    float facing = len > 0 ? std::abs(glm::dot(normal / len, kLightDirection)) : 0.f;
+    return kAmbient + kDiffuse * facing;
+}
 
 void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer* const> renderers,
             const RenderSettings& settings) {

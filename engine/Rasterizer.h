@@ -38,6 +38,10 @@ void Render(const Camera& camera, RenderTexture& target, const RenderSettings& s
 void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer* const> renderers,
             const RenderSettings& settings = {});
 
+// The fixed light's factor on a face with that (world-space) normal, as flat shading applies it; shader
+// programs that shade by themselves use it to stay lit alike.
+float FlatLight(const glm::vec3& normal);
+
 // Colour-ID picking: each listed root's active renderers drawn in a unique colour into a buffer of the
 // screen size times bufferScale; returns the index of the root under `pixel` (screen pixels from the
 // bottom-left corner), or -1.

@@ -26,6 +26,9 @@
 #include "multiuser/MultiZeltoTransformable.h"
 #include "multiuser/MultizeltoModel.h"
 #include "placement/Checker.h"
+#include "placement/EnvironmentController.h"
+#include "placement/LampLightController.h"
+#include "placement/MaterialPreparation.h"
 #include "placement/ObjectAnimationController.h"
 #include "placement/ProductObject.h"
 #include "placement/ProductObjectContainer.h"
@@ -40,6 +43,8 @@
 
 namespace zelto {
 namespace {
+
+constexpr float kLampAutoSwitchSeconds = 3;
 
 bool ScanFinished() {
     // A scene without the floor scan (tools, tests of placement alone) has nothing to wait for.
@@ -119,8 +124,41 @@ void ExternalAssetController::AddLanguages() {
     if (Browse::instance && Browse::instance->CatMenu) StartCoroutine(Browse::instance->CatMenu->LoadCategories());
 }
 
-void ExternalAssetController::ApplyEnvironmentMap(const std::vector<engine::GameObject*>&) {
-    // The models keep their bundle's materials until the room's reflection map is applied to them.
+void ExternalAssetController::ApplyEnvironmentMap(const std::vector<engine::GameObject*>& models) {
+    auto* environment = EnvironmentController::Instance;
+    ApplyEnvironmentMap(environment ? environment->RSRM() : nullptr, true, models);
+}
+
+void ExternalAssetController::ApplyEnvironmentMap(const std::shared_ptr<engine::Texture2D>& rsrm, bool overrideShader,
+                                                  const std::vector<engine::GameObject*>& objs) {
+    MaterialPreparation how;
+    how.overrideShader = overrideShader;
+    how.rsrm = rsrm;
+    for (engine::GameObject* obj : objs) {
+        if (!obj) continue;
+        for (auto* renderer : obj->GetComponentsInChildren<engine::MeshRenderer>(false)) {
+            if (!renderer->isActiveAndEnabled()) continue;
+            if (!renderer->sharedMaterial()) {
+                Debug::LogWarning()("Mesh found with missing material (" + obj->name() + ")");
+                continue;
+            }
+            for (const auto& material : renderer->sharedMaterials)
+                if (material && !material->shader.empty()) PrepareMaterial(*material, how);
+        }
+        if (LampLightController::HasLights(*obj) && !obj->GetComponent<LampLightController>()) {
+            auto* lamp = obj->AddComponent<LampLightController>();
+            lamp->InitFromMaterials();
+            lamp->SetAutoSwitching(kLampAutoSwitchSeconds);
+        }
+    }
+}
+
+void ExternalAssetController::PlaceWorldButtons(engine::GameObject& model) {
+    if (!_worldButtonTemplate) return;
+    for (auto* part : model.GetComponentsInChildren<ObjectAnimationController>(true)) {
+        engine::GameObject* trigger = part->animationProgress > 0.9f ? part->TriggerB.get() : part->TriggerA.get();
+        InstantiateButtonAtTrigger(*_worldButtonTemplate, part, trigger);
+    }
 }
 
 void ExternalAssetController::ShowPopup(const std::string& key) {

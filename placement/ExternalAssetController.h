@@ -23,6 +23,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+namespace engine {
+class Texture2D;
+}
+
 namespace ui {
 class Text;
 }
@@ -59,6 +63,8 @@ public:
     std::string url;
     engine::Ref<PopupBehaviour> _internetWarningPopup;
     engine::Ref<ui::Text> _debugText;
+    // The billboard button put on the triggers of animated parts (an inactive object, or none).
+    engine::Ref<engine::GameObject> _worldButtonTemplate;
     // For re-posing in the marker and gyro modes only.
     engine::Ref<engine::Transform> _markerRoot;
     engine::Ref<engine::Transform> _markerlessRoot;
@@ -107,8 +113,12 @@ public:
     void AddProducts() { IsProductDictionaryFilled = true; }
     // Starts the category menu's loading of the category list.
     void AddLanguages();
-    // Prepares the models' materials for the room's light.
+    // Prepares the models' materials for the room's light, with the environment's map and shader switching.
     void ApplyEnvironmentMap(const std::vector<engine::GameObject*>& models);
+    static void ApplyEnvironmentMap(const std::shared_ptr<engine::Texture2D>& rsrm, bool overrideShader,
+                                    const std::vector<engine::GameObject*>& objs);
+    // Puts a copy of the world-button template on the current trigger of every animated part of the model.
+    void PlaceWorldButtons(engine::GameObject& model);
 
 private:
     // A copy of the container template under Models, active; null without a template.

@@ -234,7 +234,10 @@ engine::Routine ProductObjectContainer::LoadObjectRoutine() {
         }
         go.AddComponent<UniqueObjectRoot>()->CacheRelevantChildren = true;
     }
-    if (auto* placement = ExternalAssetController::instance) placement->ApplyEnvironmentMap({model});
+    if (auto* placement = ExternalAssetController::instance) {
+        placement->ApplyEnvironmentMap({model});
+        placement->PlaceWorldButtons(*model);
+    }
     Alc->DestroyAssetBundle();
     for (engine::Transform* child : model->transform().children())
         if (child->gameObject().name() == "groundplane")

@@ -114,6 +114,7 @@ struct ARAnchor {
 struct ARLightEstimate {
     bool valid = false;
     float pixelIntensity = 0;  // average pixel brightness, 0..1
+    float colorTemperature = 6500;  // kelvin; phones without a colour estimate report daylight
 };
 
 struct ARCameraFrame {

@@ -188,6 +188,12 @@ std::shared_ptr<engine::Material> MaterialOf(const tinygltf::Material& m) {
     const auto& extras = m.extras;
     std::string shader = StringOf(extras, "shader");
     auto material = std::make_shared<engine::Material>(shader.empty() ? "Standard" : shader, m.name);
+    // The base colour is the material's colour under any shader; the extras may set it again.
+    const auto& pbr = m.pbrMetallicRoughness;
+    glm::vec4 colour(1.f);
+    for (size_t i = 0; i < 4 && i < pbr.baseColorFactor.size(); ++i)
+        colour[static_cast<int>(i)] = static_cast<float>(pbr.baseColorFactor[i]);
+    material->SetColor("_Color", colour);
     if (!shader.empty()) {
         // The bundle names the shader and its settings itself.
         if (extras.Has("keywords") && extras.Get("keywords").IsArray()) {
@@ -212,11 +218,6 @@ std::shared_ptr<engine::Material> MaterialOf(const tinygltf::Material& m) {
         }
         return material;
     }
-    const auto& pbr = m.pbrMetallicRoughness;
-    glm::vec4 colour(1.f);
-    for (size_t i = 0; i < 4 && i < pbr.baseColorFactor.size(); ++i)
-        colour[static_cast<int>(i)] = static_cast<float>(pbr.baseColorFactor[i]);
-    material->SetColor("_Color", colour);
     material->SetFloat("_Metallic", static_cast<float>(pbr.metallicFactor));
     material->SetFloat("_Glossiness", 1.f - static_cast<float>(pbr.roughnessFactor));
     return material;

@@ -106,6 +106,40 @@ void Drawers(Shape& s, std::string_view m, int rows, int columns) {
         }
 }
 
+// A chest whose front is a door on a hinge at its left edge: the door swings open by 100 degrees. The
+// animated part's component names its nodes: trigger A on the closed door's front, trigger B on the open
+// door's, the hinge that moves and the pose it moves to.
+void Cabinet(BundleWriter& writer, int root, glm::vec3 size, std::string_view m) {
+    // The carcass is open at the front, where the door closes it flush between the sides.
+    const float side = 0.018f, door = 0.018f;
+    int body = writer.AddNode("carcass", root);
+    Shape s(writer, body, size, 0.f);
+    const float sx = side / size.x, sy = side / size.y, dz = door / size.z;
+    s.Box(-0.5f, -0.5f + sx, 0, 1, -0.5f, 0.5f, m);
+    s.Box(0.5f - sx, 0.5f, 0, 1, -0.5f, 0.5f, m);
+    s.Box(-0.5f + sx, 0.5f - sx, 1 - sy, 1, -0.5f, 0.5f, m);
+    s.Box(-0.5f + sx, 0.5f - sx, 0, sy, -0.5f, 0.5f, m);
+    s.Box(-0.5f + sx, 0.5f - sx, sy, 1 - sy, 0.5f - dz, 0.5f, m);  // back
+    const float width = size.x - 2 * side, height = size.y - 2 * side;
+    const glm::vec3 hingeAt(-size.x * 0.5f + side, side, -size.z * 0.5f + door * 0.5f);
+    int hinge = writer.AddNode("DoorHinge", root);
+    writer.SetTransform(hinge, hingeAt);
+    int leaf = writer.AddNode("door", hinge);
+    writer.AddBox(leaf, {width, height, door}, {width * 0.5f, height * 0.5f, 0}, "front");
+    int open = writer.AddNode("DoorOpen", root);
+    writer.SetTransform(open, hingeAt, glm::angleAxis(glm::radians(100.f), glm::vec3(0, 1, 0)));
+    // The buttons sit on the door's handle side, a little in front of it, at two thirds of its height.
+    int a = writer.AddNode("OpenTrigger", hinge);
+    writer.SetTransform(a, {width * 0.85f, height * 0.66f, -door - 0.03f});
+    int b = writer.AddNode("CloseTrigger", hinge);
+    writer.SetTransform(b, {width * 0.85f, height * 0.66f, door + 0.03f});
+    // Last, so that every node it names exists when the model is built.
+    int part = writer.AddNode("DoorAnimation", root);
+    (void)writer.AddComponent(part, "ObjectAnimationController", "door",
+                              R"({"triggerA":"OpenTrigger","triggerB":"CloseTrigger","animated":"DoorHinge",)"
+                              R"("end":"DoorOpen","speed":1})");
+}
+
 void Lamp(Shape& s, std::string_view m, float shadeFrom) {
     s.Box(-0.5f, 0.5f, 0.f, 0.03f, -0.5f, 0.5f, m);            // foot
     s.Box(-0.04f, 0.04f, 0.03f, shadeFrom, -0.04f, 0.04f, m);  // stem
@@ -130,6 +164,15 @@ void Pendant(Shape& s, std::string_view m) {
     s.Box(-0.5f, 0.5f, 0.f, 0.6f, -0.5f, 0.5f, m);
 }
 
+// The app's mobile lit shader family; a lamp's materials name the lamp family by keyword and carry the
+// lamp values, its shade glowing most when lit.
+std::string MaterialExtras(bool lamp, bool shade) {
+    if (!lamp) return R"({"shader":"Dravlo/MobilePB/Standard","keywords":["MPB_ALBEDO_IS_GAMMA"]})";
+    return std::string(R"({"shader":"Dravlo/MobilePB/Standard","keywords":["MPB_ALBEDO_IS_GAMMA",)") +
+           R"("SHADER_Dravlo/MobilePB/Lamp"],"floats":{"_SECONDARY_LIGHTMAP":1,"_lightmap_factor":1,)" +
+           R"("_lampmap_factor":1,"_LampGlow":)" + (shade ? "1" : "0.1") + "}}";
+}
+
 }  // namespace
 
 std::vector<uint8_t> ProductModels::Build(const ProductModelSpec& model) {
@@ -139,15 +182,20 @@ std::vector<uint8_t> ProductModels::Build(const ProductModelSpec& model) {
                    model.sizeMm.size() > 2 ? model.sizeMm[2] / 1000 : 0.5f);
     const std::string& m = model.material.empty() ? std::string("plain") : model.material;
     glm::vec4 darker(model.colour.r * 0.5f, model.colour.g * 0.5f, model.colour.b * 0.5f, 1.f);
-    writer.AddMaterial(m, model.colour);
-    writer.AddMaterial("legs", darker, 0.1f, 0.6f);
-    writer.AddMaterial("mattress", glm::vec4(0.95f, 0.95f, 0.93f, 1.f));
-    writer.AddMaterial("front", glm::min(model.colour * 1.1f, glm::vec4(1.f)));
-    writer.AddMaterial("shade", glm::vec4(0.98f, 0.96f, 0.9f, 1.f));
-    writer.AddMaterial("cord", glm::vec4(0.1f, 0.1f, 0.1f, 1.f));
+    const bool lamp = Is(model.type, {"pendant", "floorlamp", "tablelamp"});
+    const int shade = writer.AddMaterial("shade", glm::vec4(0.98f, 0.96f, 0.9f, 1.f));
+    for (int material : {writer.AddMaterial(m, model.colour), writer.AddMaterial("legs", darker, 0.1f, 0.6f),
+                         writer.AddMaterial("mattress", glm::vec4(0.95f, 0.95f, 0.93f, 1.f)),
+                         writer.AddMaterial("front", glm::min(model.colour * 1.1f, glm::vec4(1.f))), shade,
+                         writer.AddMaterial("cord", glm::vec4(0.1f, 0.1f, 0.1f, 1.f))})
+        (void)writer.SetMaterialExtras(material, MaterialExtras(lamp, material == shade));
     // The model's parts are its children, as the app's placement expects of a bundle's model: the body,
     // and for a standing product its shadow on the floor ("groundplane", a bit larger than the product).
     int root = writer.AddNode(model.name);
+    if (model.type == "cabinet") {
+        Cabinet(writer, root, size, m);
+        return writer.ToGlb();
+    }
     int node = writer.AddNode("body", root);
     if (!model.hanging) {
         int shadow = writer.AddMaterial("groundplane", glm::vec4(0.1f, 0.1f, 0.1f, 0.5f));

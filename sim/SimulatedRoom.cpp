@@ -198,7 +198,7 @@ void SimulatedRoom::ObserveFrame(const Motion& motion, double dt) {
     SeeLandmarks(amount, dt);
     if (config_.lightEstimation) {
         float wobble = std::uniform_real_distribution<float>(-0.02f, 0.02f)(random_);
-        light_ = {true, std::clamp(geometry_->room().light * (1.f + wobble), 0.f, 1.f)};
+        light_ = {true, std::clamp(geometry_->room().light * (1.f + wobble), 0.f, 1.f), geometry_->room().temperature};
     } else {
         light_ = {};
     }

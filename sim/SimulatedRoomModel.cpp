@@ -72,6 +72,10 @@ std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, Roo
         if (auto bad = Numbers(w, 1, 1, "one number from 0 to 1", n)) return bad;
         if (n[0] < 0 || n[0] > 1) return std::string(key) + " must lie between 0 and 1";
         (key == "light" ? room.light : room.texture) = n[0];
+    } else if (key == "temperature") {
+        if (auto bad = Numbers(w, 1, 1, "one colour temperature in kelvin", n)) return bad;
+        if (n[0] < 1000 || n[0] > 20000) return std::string("temperature must lie between 1000 and 20000 kelvin");
+        room.temperature = n[0];
     } else if (key == "floor") {
         if (w.size() != 2 && w.size() != 6) return std::string("expected floor HEIGHT [X0 Z0 X1 Z1]");
         if (auto bad = Numbers(w, 1, w.size() - 1, "floor HEIGHT [X0 Z0 X1 Z1]", n)) return bad;

@@ -7,6 +7,7 @@
 // starting position, so floors are negative.
 //   seed 42                       random seed of everything the room makes up (feature points, noise)
 //   light 0.6                     the room's light level, 0..1 (the camera's average pixel brightness)
+//   temperature 6500              the light's colour temperature in kelvin, as the light estimate reports it
 //   texture 0.3                   how textured the floors are, 0 (plain) .. 1
 //   floor -1.25                   the floor, over the walls' extent (10 m square without walls)
 //   floor -1.20 X0 Z0 X1 Z1       a raised floor-level area over that rectangle: a rug, a low platform
@@ -48,6 +49,7 @@ struct RoomBox {
 struct RoomDescription {
     uint32_t seed = 1;
     float light = 0.6f;
+    float temperature = 6500;
     float texture = 0.5f;
     std::vector<RoomFloor> floors;
     std::vector<RoomWall> walls;

@@ -133,19 +133,18 @@ TEST_F(MoveControllerTest, TapOnAnAnimatedPartTogglesItOncePerTap) {
 
     const glm::vec2 centre{540, 960};
     Down(0, centre);
-    EXPECT_EQ(animation->direction, 1);
-    EXPECT_TRUE(b.activeSelf());
+    EXPECT_EQ(animation->animationDelta, 1);
     s.Advance(2);  // holding does not toggle again
-    EXPECT_EQ(animation->progress, 1);
+    EXPECT_EQ(animation->animationProgress, 1);
     EXPECT_TRUE(b.activeSelf());
     Up(0);
     Down(0, centre);
-    EXPECT_EQ(animation->direction, -1);
+    EXPECT_EQ(animation->animationDelta, -1);
     Up(0);
     Down(0, {100, 1800});  // beside the handle: nothing
     s.Advance(2);
-    EXPECT_EQ(animation->progress, 0);
-    EXPECT_EQ(animation->direction, 0);
+    EXPECT_EQ(animation->animationProgress, 0);
+    EXPECT_EQ(animation->animationDelta, 0);
 }
 
 TEST_F(MoveControllerTest, NotInteractableKeepsTurningToTheSourceButAddsNoForce) {
