@@ -2,7 +2,7 @@
 
 // The software rasteriser behind camera renders into RenderTextures: z-buffered triangles, back faces
 // kept, flat shading by the material's "_Color" under one fixed light, or by the shader's own program
-// (once per triangle). Also the colour-ID picking render. Main thread only; it reads scene objects.
+// (once per triangle). Main thread only; it reads scene objects.
 
 #include "engine/Texture2D.h"
 
@@ -37,10 +37,5 @@ void Render(const Camera& camera, RenderTexture& target, const RenderSettings& s
 // The same for the listed renderers only (still filtered by activity, enabled flag and mask).
 void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer* const> renderers,
             const RenderSettings& settings = {});
-
-// Colour-ID picking: each listed root's active renderers drawn in a unique colour into a buffer of the
-// screen size times bufferScale; returns the index of the root under `pixel` (screen pixels from the
-// bottom-left corner), or -1.
-int PickRoot(const Camera& camera, std::span<GameObject* const> roots, glm::ivec2 pixel, float bufferScale = 1.f);
 
 }  // namespace engine
