@@ -1,6 +1,7 @@
 #include "app/SessionHooks.h"
 
 #include "app/GestureVerbs.h"
+#include "app/ManipulationScene.h"
 #include "app/RoomsScene.h"
 #include "catalogue/LanguageController.h"
 #include "core/AddButton.h"
@@ -151,6 +152,7 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
     TraceOpenedURLs();
     TraceDialogs();
     TraceRooms(trace_, connections_);
+    TraceManipulation(trace_, connections_);
     if (auto* analytics = dynamic_cast<platform::RecordingAnalytics*>(&platform::Analytics::Instance())) {
         // The whole event map in the order it is sent.
         connections_ += analytics->OnTrack.Subscribe([this](const platform::AnalyticsEvent& e) {
