@@ -182,8 +182,13 @@ void FloatView::Leave(State* newState) {
     OnLeave(this);
     if (_oldState && _oldState->gameObject().name() == "OrientationView" && orientContainer_) {
         engine::Ref<FloatView> self(this);
-        orientContainer_->OnGroundedDelegate = [self] {
-            if (self) self->Finish();
+        engine::Ref<engine::GameObject> group = orientGroup_;
+        orientContainer_->OnGroundedDelegate = [self, group] {
+            // A group that landed after the view gathered a newer one only goes away.
+            if (self && self->orientGroup_.get() == group.get())
+                self->Finish();
+            else if (group)
+                group->scene().Destroy(*group);
         };
         orientContainer_->SetOnGround(true);
         orientContainer_->PlaceOnGround();

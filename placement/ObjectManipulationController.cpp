@@ -125,7 +125,8 @@ void ObjectManipulationController::KillValidRay() {
         if (floatView && floatView->OldState() && floatView->OldState()->gameObject().name() == "OrientationView")
             return;
         bool floating = floatView || (fsm && fsm->IsCurrentState("LongPressView"));
-        if (floating && dt < kQuickRelease) fsm->SwitchState<LiveView>();
+        // Only a recorded press can be a quick one: without one, dt says nothing.
+        if (floating && _pressed != 0 && dt < kQuickRelease) fsm->SwitchState<LiveView>();
         _pressed = 0;
     } else if (dt < kQuickRelease && _pressed != 0) {
         _pressed = 0;
