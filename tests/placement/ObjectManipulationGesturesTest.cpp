@@ -215,9 +215,10 @@ TEST(ObjectManipulationGesturesTest, OrientationGathersTheRoomUnderOneGroupAndFi
     w.Release();
     EXPECT_TRUE(w.MainIs("FloatView"));
 
-    // The room confirmed: it drops, and every product is back under its parent, on the floor.
-    w.rooms->RemoveProductFromCurrentRoom(b.ProductObject());
+    // The room confirmed: it drops, and every product is back under its parent, on the floor; the record
+    // whose container was deleted meanwhile is skipped.
     w.s.scene().Destroy(b.gameObject());
+    w.s.StepFrames(1);
     w.mainFSM->SwitchState("LiveView");
     w.s.Advance(1);
     for (auto* p : {&a, &c}) {
