@@ -36,7 +36,8 @@ std::shared_ptr<engine::Mesh> RingMesh() {
         mesh->vertices.push_back(d * kRingOuter);
         mesh->uv.push_back({0, 0});
         mesh->uv.push_back({1, 1});
-        auto i0 = static_cast<uint32_t>(2 * i), i1 = i0 + 1, j0 = static_cast<uint32_t>(2 * ((i + 1) % kRingSegments)), j1 = j0 + 1;
+        auto i0 = static_cast<uint32_t>(2 * i), i1 = i0 + 1, j0 = static_cast<uint32_t>(2 * ((i + 1) % kRingSegments)),
+             j1 = j0 + 1;
         triangles.insert(triangles.end(), {i0, i1, j1, i0, j1, j0});
     }
     mesh->subMeshes = {triangles};

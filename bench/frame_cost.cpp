@@ -1,9 +1,10 @@
 // What one frame of the live view costs with products placed: the whole scene "AR" on the demo back end,
 // the floor scanned, N products placed, then frames timed while idle and while a finger drags a placed
 // product across the floor (through the event system, as a touch arrives: the press picks the product
-// under the screen centre by its colour id, and after half a second it follows the finger). Each behaviour's frame callbacks
-// are timed through the engine's frame profiler and summed by class, split into the app's own components
-// and the stand-ins' (engine, UI toolkit, platform, simulation); what the frame spends outside any
+// under the screen centre by its colour id, and after half a second it follows the finger). Each
+// behaviour's frame callbacks are timed through the engine's frame profiler and summed by class, split
+// into the app's own components and the stand-ins' (engine, UI toolkit, platform, simulation); what the
+// frame spends outside any
 // behaviour (routines, timed calls, tweens, layout, the event system's dispatch) is shown on its own.
 // Work a stand-in does inside an app component's call (the AR service answering the wrapper) counts for
 // that component, so the wrapper's line is shown in the top list too. The timing's own cost (two clock
@@ -329,7 +330,8 @@ int main(int argc, char** argv) {
 
         // A fresh data folder starts with the first start's conversation, as `zelto demo` plays it; its
         // pictures are not taken here.
-        runner.AddVerb("snapshot", [](sim::SessionRunner&, const sim::ScriptLine&) -> engine::Result<void> { return {}; });
+        runner.AddVerb("snapshot",
+                       [](sim::SessionRunner&, const sim::ScriptLine&) -> engine::Result<void> { return {}; });
         if (auto conversation = runner.RunFile(fs::path(ZELTO_SIM_DIR) / "scripts" / "first-start.session");
             !conversation)
             std::fprintf(stderr, "first start: %s\n", conversation.error().message.c_str());

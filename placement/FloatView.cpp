@@ -89,7 +89,8 @@ void FloatView::Enter(State* oldState, const std::string& otherFSMState) {
     if (FromOrientation()) {
         EnterOrientation();
     } else {
-        if (oldState && oldState->gameObject().name() == "VSProductView" && Browse::instance && Browse::instance->BrowseAnim)
+        bool fromProductDetail = oldState && oldState->gameObject().name() == "VSProductView";
+        if (fromProductDetail && Browse::instance && Browse::instance->BrowseAnim)
             Browse::instance->BrowseAnim->AnimateOut();
         if (hub && hub->ButtonScript()) hub->ButtonScript()->EnableOnlyFloatingButtons(true);
     }

@@ -70,7 +70,8 @@ void PixelSelection::FindCurrentSelection(Callback onGetPostRender) {
 }
 
 void PixelSelection::FindCurrentCenter(Callback onGetPostRender) {
-    _samplingScreenPos = {static_cast<float>(engine::Screen::width / 2), static_cast<float>(engine::Screen::height / 2)};
+    _samplingScreenPos = {static_cast<float>(engine::Screen::width / 2),
+                          static_cast<float>(engine::Screen::height / 2)};
     _savedAction = std::move(onGetPostRender);
 }
 
@@ -112,7 +113,8 @@ void PixelSelection::EnsureBuffers() {
     if (!_buffer || _buffer->width() != width || _buffer->height() != height)
         _buffer = std::make_shared<engine::RenderTexture>(width, height);
     int side = std::max(1, _filterSize);
-    if (!_pixelFetcher || _pixelFetcher->width() != side) _pixelFetcher = std::make_unique<engine::Texture2D>(side, side);
+    if (!_pixelFetcher || _pixelFetcher->width() != side)
+        _pixelFetcher = std::make_unique<engine::Texture2D>(side, side);
 }
 
 void PixelSelection::OnAfterRender() {
