@@ -4,8 +4,8 @@
 // under the screen centre by its colour id, and after half a second it follows the finger). Each
 // behaviour's frame callbacks are timed through the engine's frame profiler and summed by class, split
 // into the app's own components and the stand-ins' (engine, UI toolkit, platform, simulation); what the
-// frame spends outside any
-// behaviour (routines, timed calls, tweens, layout, the event system's dispatch) is shown on its own.
+// frame spends outside any behaviour (routines, timed calls, tweens, layout, the event system's dispatch)
+// is shown on its own.
 // Work a stand-in does inside an app component's call (the AR service answering the wrapper) counts for
 // that component, so the wrapper's line is shown in the top list too. The timing's own cost (two clock
 // reads a call) is measured and taken off.
