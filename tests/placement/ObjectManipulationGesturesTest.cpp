@@ -229,5 +229,44 @@ TEST(ObjectManipulationGesturesTest, OrientationGathersTheRoomUnderOneGroupAndFi
     EXPECT_FALSE(w.hub->OrientPOC);
 }
 
+TEST(ObjectManipulationGesturesTest, ANewFloorHeightUnderADraggedProductGlidesItThereWithoutSideways) {
+    // The floor scanned at -1.5, more than 0.4 from where the first glide is measured from (-1); the
+    // product stands 0.25 higher, and the finger's point hits the floor.
+    ManipulationScene w;
+    w.Load();
+    w.StartScan();
+    w.Track({FloorPlane(1, -1.5f)});
+    w.s.StepFrames(2);
+    ASSERT_FLOAT_EQ(w.scan->GetLowestY(), -1.5f);
+    auto& product = w.Product("Product", 0, 3);
+    w.s.StepFrames(1);
+    w.Tap(product);
+    platform::ARHit hit;
+    hit.pose.position = {0.2f, -1.5f, 3};
+    hit.type = platform::ARHitFlags::PlaneWithinBounds;
+    w.service.SetHits({hit});
+
+    w.Press(w.ScreenOf(product));
+    w.s.Advance(0.6);
+    const glm::vec3 before = product.transform().position();
+    engine::Input::MoveTouch(0, w.ScreenOf(product) + glm::vec2(150, 0));
+    w.s.StepFrames(1);
+    EXPECT_TRUE(w.manipulation->IsGliding());
+    engine::Input::MoveTouch(0, w.ScreenOf(product) + glm::vec2(300, 0));
+    w.s.StepFrames(5);
+    EXPECT_FLOAT_EQ(product.transform().position().x, before.x) << "no sideways move while it glides";
+    w.s.Advance(0.4);
+    EXPECT_FALSE(w.manipulation->IsGliding());
+    EXPECT_NEAR(product.transform().position().y, -1.5f, 1e-3);
+    EXPECT_NEAR(product.LocationOnPreviousPlane.y, -1.5f, 1e-3);
+
+    // The same floor again starts no second glide: the finger moves it once more.
+    engine::Input::MoveTouch(0, w.ScreenOf(product) + glm::vec2(-200, 0));
+    w.s.StepFrames(1);
+    EXPECT_FALSE(w.manipulation->IsGliding());
+    EXPECT_LT(product.transform().position().x, before.x);
+    w.Release();
+}
+
 }  // namespace
 }  // namespace zelto::test
