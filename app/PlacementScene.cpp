@@ -62,6 +62,8 @@ engine::GameObject& AddProductContainerTemplate(engine::Scene& scene, engine::Tr
     container->_appearDuration = 0.5f;
     go.AddComponent<MultiZeltoTransformable>();
     container->Scb = &AddSelectionCircle(scene, go.transform());
+    // The circle settles and shows its corners once the model has arrived.
+    loader->_onDownloadFinishedEvent.AddPersistentListener(*container->Scb, "AnimatePlace");
     auto& billboard = scene.CreateGameObject("LockedBillboard", &go.transform());
     billboard.transform().SetLocalPosition({0, 1.2f, 0});
     billboard.SetActive(false);

@@ -5,6 +5,7 @@
 #include "ar/LoadRoomWarning.h"
 #include "ar/MyWorldMapManager.h"
 #include "ar/OrientPOC.h"
+#include "placement/UniqueObjectRoot.h"
 #include "ar/Room.h"
 #include "ar/RoomController.h"
 #include "ar/RoomRelocalizeFail.h"
@@ -349,8 +350,13 @@ void AddSavedRooms(engine::Scene& scene, engine::GameObject& machine, engine::Tr
     auto& handle = scene.CreateGameObject("OrientPOC");
     handle.SetActive(false);
     // Its own model is what drops to the floor when the group is confirmed.
-    handle.AddComponent<ProductObjectContainer>()->Model = &scene.CreateGameObject("model", &handle.transform());
-    handle.AddComponent<OrientPOC>()->UOR = &scene.CreateGameObject("UOR", &handle.transform()).transform();
+    auto& handleModel = scene.CreateGameObject("model", &handle.transform());
+    handle.AddComponent<ProductObjectContainer>()->Model = &handleModel;
+    auto* orient = handle.AddComponent<OrientPOC>();
+    orient->UOR = &scene.CreateGameObject("UOR", &handle.transform()).transform();
+    // What a pick answers while the whole room is re-oriented: a child of the model, as product roots are.
+    orient->root = &scene.CreateGameObject("root", &handleModel.transform());
+    orient->root->AddComponent<UniqueObjectRoot>();
     hub.OrientPocTemplate = &handle;
 }
 

@@ -4,6 +4,7 @@
 #include "app/ChatScene.h"
 #include "app/LoadScene.h"
 #include "app/LightingScene.h"
+#include "app/ManipulationScene.h"
 #include "app/PlacementScene.h"
 #include "app/RoomDesignScene.h"
 #include "app/RoomsScene.h"
@@ -289,6 +290,8 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     out.homeCanvas = canvasObject.AddComponent<ui::Canvas>();
     out.homeCanvas->scaleFactor = static_cast<float>(engine::Screen::height) / 1334.f;
     out.hub->_homeCanvas = &canvasObject.transform();
+    // Taking hold of placed products; its touch surface lies under everything else on the canvas.
+    AddManipulation(scene, canvasObject.transform(), placement->transform(), *out.hub);
 
     // The black overlay lies under the AR screen buttons (the shake view's clear-room button must stay
     // pressable over it) and catches touches only when asked.

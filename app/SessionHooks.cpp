@@ -2,6 +2,7 @@
 
 #include "app/GestureVerbs.h"
 #include "app/RoomDesignScene.h"
+#include "app/ManipulationScene.h"
 #include "app/RoomsScene.h"
 #include "ar/Travlox.h"
 #include "catalogue/LanguageController.h"
@@ -154,6 +155,7 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
     TraceDialogs();
     TraceRooms(trace_, connections_);
     TraceRoomDesign(trace_, connections_);
+    TraceManipulation(trace_, connections_);
     if (auto* analytics = dynamic_cast<platform::RecordingAnalytics*>(&platform::Analytics::Instance())) {
         // The whole event map in the order it is sent.
         connections_ += analytics->OnTrack.Subscribe([this](const platform::AnalyticsEvent& e) {

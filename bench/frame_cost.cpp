@@ -1,9 +1,11 @@
 // What one frame of the live view costs with products placed: the whole scene "AR" on the demo back end,
-// the floor scanned, N products placed, then frames timed while idle and while a finger is held down on
-// the live view's "+" button (through the event system, as a touch arrives). Each behaviour's frame callbacks
-// are timed through the engine's frame profiler and summed by class, split into the app's own components
-// and the stand-ins' (engine, UI toolkit, platform, simulation); what the frame spends outside any
-// behaviour (routines, timed calls, tweens, layout, the event system's dispatch) is shown on its own.
+// the floor scanned, N products placed, then frames timed while idle and while a finger drags a placed
+// product across the floor (through the event system, as a touch arrives: the press picks the product
+// under the screen centre by its colour id, and after half a second it follows the finger). Each
+// behaviour's frame callbacks are timed through the engine's frame profiler and summed by class, split
+// into the app's own components and the stand-ins' (engine, UI toolkit, platform, simulation); what the
+// frame spends outside any behaviour (routines, timed calls, tweens, layout, the event system's dispatch)
+// is shown on its own.
 // Work a stand-in does inside an app component's call (the AR service answering the wrapper) counts for
 // that component, so the wrapper's line is shown in the top list too. The timing's own cost (two clock
 // reads a call) is measured and taken off.
@@ -326,6 +328,13 @@ int main(int argc, char** argv) {
             ar.travlox->Service = timedService.get();
         }
 
+        // A fresh data folder starts with the first start's conversation, as `zelto demo` plays it; its
+        // pictures are not taken here.
+        runner.AddVerb("snapshot",
+                       [](sim::SessionRunner&, const sim::ScriptLine&) -> engine::Result<void> { return {}; });
+        if (auto conversation = runner.RunFile(fs::path(ZELTO_SIM_DIR) / "scripts" / "first-start.session");
+            !conversation)
+            std::fprintf(stderr, "first start: %s\n", conversation.error().message.c_str());
         std::string setup =
             "until view LiveView 30s\ncamera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\nwait 2s\n";
         for (int i = 0; i < products; ++i) {
@@ -345,10 +354,11 @@ int main(int argc, char** argv) {
             std::printf("frame cost: the live view after the scan, %d products placed (%zu room lines in the trace)\n",
                         products, arrived);
             Print(Measure("idle", [&] { engine.StepFrames(frames); }));
-            // The "+" button's long press: the finger stays down through its stages, then lifts.
-            std::string hold = "hold \"Add Button\" " + std::to_string(frames / 60.0) + "s\n";
-            Print(Measure("finger held down on \"Add Button\"", [&] {
-                if (auto held = runner.RunText(hold); !held) std::fprintf(stderr, "%s\n", held.error().message.c_str());
+            // The products stand under the screen centre: the finger lands on one and drags it sideways.
+            std::string drag = "drag 540 960 840 960 " + std::to_string(frames / 60.0) + "s\n";
+            Print(Measure("finger dragging a placed product", [&] {
+                if (auto dragged = runner.RunText(drag); !dragged)
+                    std::fprintf(stderr, "%s\n", dragged.error().message.c_str());
             }));
         }
         engine.Quit();

@@ -268,32 +268,4 @@ void Render(const Camera& camera, RenderTexture& target, const RenderSettings& s
     Render(camera, target, std::span<MeshRenderer* const>(renderers), settings);
 }
 
-int PickRoot(const Camera& camera, std::span<GameObject* const> roots, glm::ivec2 pixel, float bufferScale) {
-    float scale = std::clamp(bufferScale, 0.1f, 1.f);
-    int width = std::max(1, static_cast<int>(static_cast<float>(Screen::width) * scale));
-    int height = std::max(1, static_cast<int>(static_cast<float>(Screen::height) * scale));
-    int bx = static_cast<int>(std::floor(static_cast<float>(pixel.x) * scale));
-    int by = static_cast<int>(std::floor(static_cast<float>(pixel.y) * scale));
-    if (bx < 0 || by < 0 || bx >= width || by >= height) return -1;
-
-    // Id i + 1 per root, so the cleared colour (0) names none.
-    RenderTexture buffer(width, height);
-    buffer.Clear(Color32{0, 0, 0, 0});
-    glm::vec4 idColor(0.f);
-    RenderSettings settings;
-    settings.replacementShader = std::make_shared<Shader>("Hidden/PickId", std::vector<std::string>{},
-                                                          [&idColor](const PixelInput&) { return idColor; });
-    for (size_t i = 0; i < roots.size(); ++i) {
-        if (!roots[i]) continue;
-        auto id = static_cast<uint32_t>(i + 1);
-        idColor = glm::vec4((id >> 16) & 0xff, (id >> 8) & 0xff, id & 0xff, 255) / 255.f;
-        auto renderers = roots[i]->GetComponentsInChildren<MeshRenderer>();
-        Render(camera, buffer, std::span<MeshRenderer* const>(renderers), settings);
-    }
-    Color32 c = buffer.color().GetPixel(bx, height - 1 - by);
-    if (c.a != 255) return -1;
-    uint32_t id = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-    return id >= 1 && id <= roots.size() ? static_cast<int>(id - 1) : -1;
-}
-
 }  // namespace engine

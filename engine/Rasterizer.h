@@ -2,7 +2,7 @@
 
 // The software rasteriser behind camera renders into RenderTextures: z-buffered triangles, back faces
 // kept, flat shading by the material's "_Color" under one fixed light, or by the shader's own program
-// (once per triangle). Also the colour-ID picking render. Main thread only; it reads scene objects.
+// (once per triangle). Main thread only; it reads scene objects.
 
 #include "engine/Texture2D.h"
 
@@ -41,10 +41,5 @@ void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer*
 // The fixed light's factor on a face with that (world-space) normal, as flat shading applies it; shader
 // programs that shade by themselves use it to stay lit alike.
 float FlatLight(const glm::vec3& normal);
-
-// Colour-ID picking: each listed root's active renderers drawn in a unique colour into a buffer of the
-// screen size times bufferScale; returns the index of the root under `pixel` (screen pixels from the
-// bottom-left corner), or -1.
-int PickRoot(const Camera& camera, std::span<GameObject* const> roots, glm::ivec2 pixel, float bufferScale = 1.f);
 
 }  // namespace engine

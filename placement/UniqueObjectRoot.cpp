@@ -1,18 +1,29 @@
 #include "placement/UniqueObjectRoot.h"
 
 #include "engine/GameObject.h"
+#include "engine/Mesh.h"
 #include "engine/Scene.h"
 #include "placement/PixelSelection.h"
 
 namespace zelto {
 
 void UniqueObjectRoot::Start() {
-    selection_ = gameObject().scene().FindObjectOfType<PixelSelection>();
-    if (selection_) selection_->AddRoot(gameObject());
+    pixelSelection_ = gameObject().scene().FindObjectOfType<PixelSelection>();
+    if (!pixelSelection_) return;
+    pixelSelection_->AddRoot(*this);
+    registered_ = true;
 }
 
 void UniqueObjectRoot::OnDestroy() {
-    if (selection_) selection_->RemoveRoot(gameObject());
+    if (registered_ && pixelSelection_) pixelSelection_->RemoveRoot(*this);
+    registered_ = false;
+}
+
+void UniqueObjectRoot::ReAdd() {
+    if (!pixelSelection_) return;
+    pixelSelection_->RemoveRoot(*this);
+    pixelSelection_->AddRoot(*this);
+    registered_ = true;
 }
 
 }  // namespace zelto

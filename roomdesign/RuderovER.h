@@ -6,6 +6,7 @@
 // furnishing service's footprints (ShapeInfoConverter). The outlining steps and the placing of furnished
 // products come with room design. Main thread.
 
+#include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
@@ -25,6 +26,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <optional>
 
 namespace zelto {
 
@@ -121,6 +124,11 @@ public:
     // ---- floor ----
     void UpdateFloorMesh(engine::Mesh& mesh);
     float GetActiveFloorSurfaceArea() const;
+
+    // A screen touch (the AR camera's ray through it) for the outlining flow, which acts by its step.
+    // First form: the touch is kept; the steps come with room design.
+    void OnScreenTouch(const engine::Ray& ray) { lastTouch = ray; }
+    std::optional<engine::Ray> lastTouch;
 
 private:
     void BlurUpdate(float value);

@@ -153,32 +153,4 @@ TEST_F(RasterizerTest, HiddenRenderersAreNotDrawn) {
     }
 }
 
-TEST_F(RasterizerTest, PickRootAnswersTheRootUnderThePixel) {
-    engine::Screen::width = 100;
-    engine::Screen::height = 200;
-    auto& left = scene.CreateGameObject("Left");
-    Box("LeftPart", {-1, 0, 5}, kRed, glm::vec3(1), &left);
-    Box("LeftPart2", {-1, 1.5f, 5}, kRed, glm::vec3(1), &left);
-    auto& right = scene.CreateGameObject("Right");
-    Box("RightPart", {1, 0, 5}, kBlue, glm::vec3(1), &right);
-    auto& behind = scene.CreateGameObject("Behind");
-    Box("BehindPart", {1, 0, 9}, kBlue, glm::vec3(3), &behind);
-    engine::GameObject* roots[] = {&left, &behind, &right};
-
-    auto screen = [&](glm::vec3 world) { return glm::ivec2(glm::vec2(camera->WorldToScreenPoint(world))); };
-    for (float scale : {1.f, 0.5f}) {
-        EXPECT_EQ(engine::PickRoot(*camera, roots, screen({-1, 0, 4.5f}), scale), 0) << scale;
-        EXPECT_EQ(engine::PickRoot(*camera, roots, screen({-1, 1.5f, 4.5f}), scale), 0) << scale;
-        EXPECT_EQ(engine::PickRoot(*camera, roots, screen({1, 0, 4.5f}), scale), 2) << scale;  // nearer than Behind
-        EXPECT_EQ(engine::PickRoot(*camera, roots, screen({1, 1.2f, 7.5f}), scale), 1) << scale;
-        EXPECT_EQ(engine::PickRoot(*camera, roots, {2, 2}, scale), -1) << scale;
-        EXPECT_EQ(engine::PickRoot(*camera, roots, {-1, -1}, scale), -1) << scale;
-        EXPECT_EQ(engine::PickRoot(*camera, roots, {100, 50}, scale), -1) << scale;
-    }
-    left.SetActive(false);
-    EXPECT_EQ(engine::PickRoot(*camera, roots, screen({-1, 0, 4.5f}), 1.f), -1);
-    engine::Screen::width = 1080;
-    engine::Screen::height = 1920;
-}
-
 }  // namespace

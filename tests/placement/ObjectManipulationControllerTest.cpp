@@ -6,6 +6,7 @@
 #include "core/TilkController.h"
 #include "placement/FloatView.h"
 #include "placement/ProductObjectContainer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,18 @@ TEST(ObjectManipulationControllerTest, AnObjectWithoutContainerGroundsTheActiveO
     EXPECT_EQ(w.hub->ActiveProductObjectContainer(), nullptr);
     EXPECT_EQ(w.manipulation->ManipulatedObject(), &plain.transform());
     EXPECT_TRUE(w.fsm->IsCurrentState("FloatView"));
+}
+
+TEST(ObjectManipulationControllerTest, ASecondControllerLogsAnErrorAndDoesNotTakeOver) {
+    LogCapture log;
+    ManipulationScene w("A", "C");
+    auto* second = w.s.Create("Models 2").AddComponent<ObjectManipulationController>();
+    w.s.StepFrames(1);
+    EXPECT_EQ(ObjectManipulationController::instance, w.manipulation);
+    EXPECT_TRUE(log.Contains("Only one instance of this class is allowed."));
+    w.s.scene().Destroy(*second);
+    w.s.StepFrames(1);
+    EXPECT_EQ(ObjectManipulationController::instance, w.manipulation);
 }
 
 }  // namespace

@@ -18,11 +18,11 @@ TEST(PixelSelectionTest, TheHubCopiesThePickingOntoTheARCameraAndRootsRegisterWi
     auto& hub = s.CreateHub();
     auto& templateObject = s.Create("Picking Template");
     auto* settings = templateObject.AddComponent<PixelSelection>();
-    settings->selectionLayer = 9;
-    settings->selectionShader = "Hidden/SelectionID";
-    settings->bufferScale = 0.25f;
-    settings->filterSize = 3;
-    settings->samplingScreenPosition = {0.5f, 0.4f};
+    settings->_selectionLayer->Set(9);
+    settings->_selectionShader = std::make_shared<engine::Shader>("Hidden/SelectionID");
+    settings->_bufferScale = 0.25f;
+    settings->_filterSize = 3;
+    settings->_samplingScreenPos = {0.5f, 0.4f};
     templateObject.SetActive(false);  // only the camera's copy picks
     hub._pixelSelectionTemplate = &templateObject;
     auto& product = s.Create("Product");
@@ -32,13 +32,13 @@ TEST(PixelSelectionTest, TheHubCopiesThePickingOntoTheARCameraAndRootsRegisterWi
 
     auto* picking = cameraObject.GetComponent<PixelSelection>();
     ASSERT_NE(picking, nullptr);
-    EXPECT_EQ(picking->selectionLayer, 9);
-    EXPECT_EQ(picking->selectionShader, "Hidden/SelectionID");
-    EXPECT_FLOAT_EQ(picking->bufferScale, 0.25f);
-    EXPECT_EQ(picking->filterSize, 3);
-    EXPECT_EQ(picking->samplingScreenPosition, glm::vec2(0.5f, 0.4f));
+    EXPECT_EQ(picking->_selectionLayer, settings->_selectionLayer) << "the same layer object";
+    EXPECT_EQ(picking->_selectionShader, settings->_selectionShader);
+    EXPECT_FLOAT_EQ(picking->_bufferScale, 0.25f);
+    EXPECT_EQ(picking->_filterSize, 3);
+    EXPECT_EQ(picking->_samplingScreenPos, glm::vec2(0.5f, 0.4f));
     ASSERT_EQ(picking->Roots().size(), 1u);
-    EXPECT_EQ(picking->Roots()[0].get(), &product);
+    EXPECT_EQ(&picking->Roots().begin()->second->gameObject(), &product);
 
     s.scene().Destroy(product);
     s.StepFrames(1);
