@@ -1,5 +1,6 @@
 #include "app/SessionHooks.h"
 
+#include "app/BrowseScene.h"
 #include "app/GestureVerbs.h"
 #include "app/RoomsScene.h"
 #include "catalogue/LanguageController.h"
@@ -151,6 +152,7 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
     TraceOpenedURLs();
     TraceDialogs();
     TraceRooms(trace_, connections_);
+    TraceBrowse(trace_, connections_);
     if (auto* analytics = dynamic_cast<platform::RecordingAnalytics*>(&platform::Analytics::Instance())) {
         // The whole event map in the order it is sent.
         connections_ += analytics->OnTrack.Subscribe([this](const platform::AnalyticsEvent& e) {

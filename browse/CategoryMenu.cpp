@@ -432,6 +432,8 @@ void CategoryMenu::ShowCategoryView(int id, std::map<int, TempCatData> rows,
         });
     }
     if (_loaderSubs) _loaderSubs->SetActive(false);
+    std::string name = _titleSubcategories ? _titleSubcategories->text : std::string();
+    OnCategoryViewShown.Raise(name, static_cast<int>(listScrollSub.size()));
 }
 
 void CategoryMenu::DeleteCategories() {
@@ -607,6 +609,7 @@ void CategoryMenu::ShowList(int generation, std::shared_ptr<std::vector<std::str
             if (self) self->Invoke("RecalculateScrollerBeginnning", 0.5);
         },
         &title, page, toggle);
+    OnListShown.Raise(title, static_cast<int>(result->size()), static_cast<int>(page.size()));
 }
 
 void CategoryMenu::MoveToSearchTabExtra() {

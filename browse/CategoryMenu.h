@@ -12,6 +12,7 @@
 #include "browse/PoolManager.h"
 #include "core/FSScrollController.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Worker.h"
@@ -71,6 +72,12 @@ public:
     static constexpr int kProductsPerRow = 4;
     static constexpr int kRandomProducts = 6;
     static constexpr int kNewCataloguesNeeded = 6;
+
+    // What the screen shows now, for whoever watches (the trace): a category view's rows are built; a
+    // list's first page is shown; the open list moved by a row (the first and last list positions shown).
+    static inline engine::Event<void(const std::string& name, int rows)> OnCategoryViewShown;
+    static inline engine::Event<void(const std::string& title, int products, int page)> OnListShown;
+    static inline engine::Event<void(int first, int last)> OnPageMoved;
 
     // Scene settings.
     engine::Ref<ui::Button> BackMenuButton;

@@ -14,6 +14,7 @@
 #include "ui/LayoutGroup.h"
 #include "ui/ScrollRect.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelto {
@@ -82,6 +83,15 @@ void CategoryMenu::TestDisable(float y) {
             tile->transform().SetAsLastSibling();
             forward = true;
         }
+    }
+    if (forward || backward) {
+        int first = -1, last = -1;
+        for (auto& ref : listScroll) {
+            if (!TakesPart(ref.get())) continue;
+            first = first < 0 ? ref->idx : std::min(first, ref->idx);
+            last = std::max(last, ref->idx);
+        }
+        OnPageMoved.Raise(first, last);
     }
     if (!scroller) return;
     if (forward) {
