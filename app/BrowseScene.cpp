@@ -94,7 +94,9 @@ engine::GameObject& ProductTileTemplate(engine::Scene& scene, engine::Transform&
     auto& go = tile.gameObject();
     Backing(go, kTile);
     auto* item = go.AddComponent<ProductItem>();
-    go.AddComponent<PressHandler>()->_group = BUTTONENUM::LONGPRESSITEM;
+    auto* press = go.AddComponent<PressHandler>();
+    press->_group = BUTTONENUM::LONGPRESSITEM;
+    press->sender = item;  // the copy's own tile
     auto& content = FullScreen(scene, "Content", tile);
     item->targetObj = &content.gameObject();
     auto& thumb = Item(scene, "Thumbnail", content, {0.5f, 1}, {0, -120}, {220, 220});
@@ -254,10 +256,12 @@ void AddBrowseScreen(engine::Scene& scene, engine::Transform& canvas, TilkContro
     auto& gridContent = Item(scene, "Product Grid", viewport, {0.5f, 0.5f}, {0, 607}, {750, 0});
     gridContent.SetPivot({0.5f, 1});
     auto* productGrid = gridContent.gameObject().AddComponent<ui::GridLayoutGroup>();
-    productGrid->cellSize = {230, 360};
-    productGrid->spacing = {14, 16};
+    // Two columns of tall tiles: a page of 18 reaches well past both paging limits, so tiles recycle
+    // only once they are far off screen.
+    productGrid->cellSize = {360, 480};
+    productGrid->spacing = {16, 20};
     productGrid->constraint = ui::GridLayoutGroup::Constraint::FixedColumnCount;
-    productGrid->constraintCount = 3;
+    productGrid->constraintCount = 2;
     gridContent.gameObject().AddComponent<ui::ContentSizeFitter>()->verticalFit =
         ui::ContentSizeFitter::FitMode::PreferredSize;
     auto* scroller = gridContent.gameObject().AddComponent<FSScrollController>();

@@ -2,6 +2,7 @@
 
 #include "app/BrowseScene.h"
 #include "app/GestureVerbs.h"
+#include "ui/EventSystem.h"
 #include "app/RoomsScene.h"
 #include "catalogue/LanguageController.h"
 #include "core/AddButton.h"
@@ -226,9 +227,19 @@ std::string SessionHooks::CurrentViews() const {
 engine::Result<void> SessionHooks::Touch(const std::string& name, double seconds) {
     engine::GameObject* go = engine_.scene().Find(name);
     if (!go) return engine::MakeError(engine::ErrorKind::NotFound, "no active item named " + name);
+    // Of items that share a name (a category tile and its side-list entry), the first one on the screen.
+    for (auto* item : engine_.scene().FindObjectsOfType<ui::RectTransform>()) {
+        if (item->gameObject().name() != name) continue;
+        glm::vec2 c = item->GetScreenRect().center();
+        if (c.x >= 0 && c.y >= 0 && c.x <= engine::Screen::width && c.y <= engine::Screen::height) {
+            go = &item->gameObject();
+            break;
+        }
+    }
     auto* rt = dynamic_cast<ui::RectTransform*>(&go->transform());
     if (!rt) return engine::MakeError(engine::ErrorKind::Invalid, name + " is not on a canvas");
     glm::vec2 point = rt->GetScreenRect().center();
+    if (getenv("ZDBG")) { auto* es = engine_.scene().FindObjectOfType<ui::EventSystem>(true); auto* top = es ? es->RaycastTopmost(point) : nullptr; fprintf(stderr, "TAP %s at %f %f -> %s\n", name.c_str(), point.x, point.y, top ? top->name().c_str() : "none"); }
     engine::Input::BeginTouch(kScriptFinger, point);
     engine_.StepFrames(1);
     if (seconds > 0) engine_.Advance(seconds);

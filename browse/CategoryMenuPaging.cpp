@@ -20,12 +20,21 @@
 namespace zelto {
 namespace {
 
+// Tiles of the grid that are in use; unpooled tiles of other lists never page.
 bool TakesPart(const ProductItem* tile) {
-    return tile && tile->canCheckScroll && tile->filter == 0;
+    return tile && tile->IsOnDrawer && tile->canCheckScroll && tile->filter == 0;
 }
 
 float WorldY(const engine::Component& c) {
     return c.transform().position().y;
+}
+
+// The scroller writes its own position back after it reports a scroll, so both move.
+void MoveContent(FSScrollController& scroller, float dy) {
+    auto p = scroller.transform().localPosition();
+    p.y += dy;
+    scroller.transform().SetLocalPosition(p);
+    scroller.scrollPosition.y += dy;
 }
 
 void PauseRelease() {
@@ -80,7 +89,7 @@ void CategoryMenu::TestDisable(float y) {
                 backward = true;
             }
         } else if (y > 5 && at > static_cast<float>(bottomLimitScroller) && tile->LoadNext()) {
-            tile->transform().SetAsLastSibling();
+                    tile->transform().SetAsLastSibling();
             forward = true;
         }
     }
@@ -95,14 +104,10 @@ void CategoryMenu::TestDisable(float y) {
     }
     if (!scroller) return;
     if (forward) {
-        auto p = scroller->transform().localPosition();
-        p.y -= RowHeight();
-        scroller->transform().SetLocalPosition(p);
+        MoveContent(*scroller, -RowHeight());
         currentPosition += pageStep;
     } else if (backward && currentPosition > 0) {
-        auto p = scroller->transform().localPosition();
-        p.y += RowHeight();
-        scroller->transform().SetLocalPosition(p);
+        MoveContent(*scroller, RowHeight());
         currentPosition -= pageStep;
     }
 }
@@ -127,9 +132,7 @@ bool CategoryMenu::CheckDirection(int dir, float y) {
     if (n > 0 && scroller) {
         const int columns = grid && grid->constraintCount > 0 ? grid->constraintCount : 1;
         const float shift = static_cast<float>(n / columns) * RowHeight();
-        auto p = scroller->transform().localPosition();
-        p.y += toForward ? -shift : shift;
-        scroller->transform().SetLocalPosition(p);
+        MoveContent(*scroller, toForward ? -shift : shift);
     }
     return true;
 }
