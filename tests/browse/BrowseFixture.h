@@ -13,6 +13,7 @@
 #include "catalogue/ApiV2.h"
 #include "catalogue/ProductStore.h"
 #include "catalogue/WebAPI.h"
+#include "core/AnimationAndSound.h"
 #include "core/FiniteStateMachine.h"
 #include "core/LiveView.h"
 #include "core/ProductView.h"
@@ -53,6 +54,10 @@ protected:
         app::AddBrowseScreen(s.scene(), canvas.transform(), *hub);
         s.Load();
         browse = Browse::instance;
+        // The panel slides in when the catalogue opens; the tests work on it shown.
+        s.StepFrames(1);
+        browse->BrowseAnim->AnimateInstantIn();
+        s.StepFrames(1);
     }
     ~BrowseFixture() override {
         if (menu()) menu()->JoinWorkers();
