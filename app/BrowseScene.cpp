@@ -140,8 +140,8 @@ engine::GameObject& NewsTileTemplate(engine::Scene& scene, engine::Transform& te
 }
 
 // A highlight or root-category tile: a picture area, the title and the product count.
-engine::GameObject& CollectionTileTemplate(engine::Scene& scene, engine::Transform& templates,
-                                           const std::string& name, glm::vec2 size, glm::vec4 colour) {
+engine::GameObject& CollectionTileTemplate(engine::Scene& scene, engine::Transform& templates, const std::string& name,
+                                           glm::vec2 size, glm::vec4 colour) {
     auto& tile = Item(scene, name, templates, {0.5f, 0.5f}, {0, 0}, size);
     Backing(tile.gameObject(), colour);
     tile.gameObject().AddComponent<ui::Button>();
@@ -324,9 +324,8 @@ void AddBrowseScreen(engine::Scene& scene, engine::Transform& canvas, TilkContro
 
 void TraceBrowse(sim::Trace& trace, engine::ConnectionSet& connections) {
     connections += CategoryMenu::OnCategoryViewShown.Subscribe([&trace](const std::string& name, int rows) {
-        trace.Emit("browse", {{"event", std::string("category view")},
-                              {"category", name},
-                              {"rows", static_cast<double>(rows)}});
+        trace.Emit("browse",
+                   {{"event", std::string("category view")}, {"category", name}, {"rows", static_cast<double>(rows)}});
     });
     connections += CategoryMenu::OnListShown.Subscribe([&trace](const std::string& title, int count, int page) {
         trace.Emit("browse", {{"event", std::string("list")},

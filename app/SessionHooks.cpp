@@ -2,7 +2,6 @@
 
 #include "app/BrowseScene.h"
 #include "app/GestureVerbs.h"
-#include "ui/EventSystem.h"
 #include "app/RoomsScene.h"
 #include "catalogue/LanguageController.h"
 #include "core/AddButton.h"
@@ -239,7 +238,6 @@ engine::Result<void> SessionHooks::Touch(const std::string& name, double seconds
     auto* rt = dynamic_cast<ui::RectTransform*>(&go->transform());
     if (!rt) return engine::MakeError(engine::ErrorKind::Invalid, name + " is not on a canvas");
     glm::vec2 point = rt->GetScreenRect().center();
-    if (getenv("ZDBG")) { auto* es = engine_.scene().FindObjectOfType<ui::EventSystem>(true); auto* top = es ? es->RaycastTopmost(point) : nullptr; fprintf(stderr, "TAP %s at %f %f -> %s\n", name.c_str(), point.x, point.y, top ? top->name().c_str() : "none"); }
     engine::Input::BeginTouch(kScriptFinger, point);
     engine_.StepFrames(1);
     if (seconds > 0) engine_.Advance(seconds);

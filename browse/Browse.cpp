@@ -90,9 +90,9 @@ void Browse::SetupGroups() {
             for (const auto& item : custom->AppCatalogueGroup.Items) {
                 auto record = api->GetSeriesOrCollection(item.Value, "");
                 if (!record || record->tempQtd == 0) continue;
-                AddCollection(record->CatalogueId, FILTERCAT::HIGHLIGHTS, record->ThumbnailUrl,
-                              record->CategoryName, "Collection", std::to_string(record->tempQtd),
-                              _highlightParent.get(), record->CategoryName, std::nullopt);
+                AddCollection(record->CatalogueId, FILTERCAT::HIGHLIGHTS, record->ThumbnailUrl, record->CategoryName,
+                              "Collection", std::to_string(record->tempQtd), _highlightParent.get(),
+                              record->CategoryName, std::nullopt);
                 added = true;
             }
         }
@@ -134,9 +134,9 @@ void Browse::AddNews(const std::shared_ptr<ProductModel>& product, engine::Trans
 }
 
 Collection* Browse::AddCollection(const std::string& id, FILTERCAT filterCat, const std::string& image,
-                                  const std::string& title, const std::string& subtitle,
-                                  const std::string& nrOfItems, engine::Transform* parent,
-                                  const std::string& groupId, std::optional<int> parentCategoryId) {
+                                  const std::string& title, const std::string& subtitle, const std::string& nrOfItems,
+                                  engine::Transform* parent, const std::string& groupId,
+                                  std::optional<int> parentCategoryId) {
     if (!_highlightTemplate || !parent) return nullptr;
     auto& tile = engine::Instantiate(*_highlightTemplate, parent);
     tile.SetActive(true);
@@ -144,8 +144,7 @@ Collection* Browse::AddCollection(const std::string& id, FILTERCAT filterCat, co
     auto* collection = tile.GetComponent<Collection>();
     if (!collection) collection = tile.AddComponent<Collection>();
     GetMissingPrite();
-    collection->CreateCollectionHighLight(id, filterCat, image, title, subtitle, nrOfItems, groupId,
-                                          parentCategoryId);
+    collection->CreateCollectionHighLight(id, filterCat, image, title, subtitle, nrOfItems, groupId, parentCategoryId);
     // The first tile stays first; each later one goes second.
     if (parent->childCount() > 1) tile.transform().SetSiblingIndex(1);
     auto* item = tile.GetComponent<CategoryItem>();
@@ -197,8 +196,8 @@ std::shared_ptr<engine::Texture2D> Browse::GetMissingPrite() {
 
 // ---- favourites and get-started rows ----
 
-engine::GameObject* Browse::AddFavorite(const std::string& name, const std::string& category,
-                                        const std::string& price, bool isNew) {
+engine::GameObject* Browse::AddFavorite(const std::string& name, const std::string& category, const std::string& price,
+                                        bool isNew) {
     if (!_favoriteTemplate || !_favoriteParent) return nullptr;
     auto& tile = engine::Instantiate(*_favoriteTemplate, _favoriteParent.get());
     tile.SetActive(true);

@@ -31,8 +31,7 @@ void BrowseView::Enter(State* oldState, const std::string& otherFSMstate) {
     if (auto* hub = TilkController::instance) hub->Blur(true, true);
     const std::string from = NameOf(oldState);
     if (browse) {
-        if (from == "LiveView" || from == "ConversationalView" || from == "CaptureView" ||
-            from == "VisualSearchView") {
+        if (from == "LiveView" || from == "ConversationalView" || from == "CaptureView" || from == "VisualSearchView") {
             if (browse->ProductViewAnim) browse->ProductViewAnim->AnimateOutDirect(0.f);
             if (browse->ProductViewTempAnim) browse->ProductViewTempAnim->AnimateOutDirect(0.f);
             if (auto* own = browse->GetComponent<AnimationAndSound>()) own->AnimateIn();

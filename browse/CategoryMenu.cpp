@@ -93,13 +93,20 @@ void RebuildNow(engine::GameObject* content) {
 
 const char* FilterName(FILTERCAT filter) {
     switch (filter) {
-        case FILTERCAT::NONE: return "NONE";
-        case FILTERCAT::ALL: return "ALL";
-        case FILTERCAT::HIGHLIGHTS: return "HIGHLIGHTS";
-        case FILTERCAT::NEWPRODS: return "NEWPRODS";
-        case FILTERCAT::ALLCAT: return "ALLCAT";
-        case FILTERCAT::SEARCH: return "SEARCH";
-        case FILTERCAT::CUSTOMCATALOGUE: return "CUSTOMCATALOGUE";
+        case FILTERCAT::NONE:
+            return "NONE";
+        case FILTERCAT::ALL:
+            return "ALL";
+        case FILTERCAT::HIGHLIGHTS:
+            return "HIGHLIGHTS";
+        case FILTERCAT::NEWPRODS:
+            return "NEWPRODS";
+        case FILTERCAT::ALLCAT:
+            return "ALLCAT";
+        case FILTERCAT::SEARCH:
+            return "SEARCH";
+        case FILTERCAT::CUSTOMCATALOGUE:
+            return "CUSTOMCATALOGUE";
     }
     return "NONE";
 }
@@ -107,8 +114,8 @@ const char* FilterName(FILTERCAT filter) {
 // ---- snapshot ----
 
 bool CatalogueSnapshot::Holds(const std::string& id) const {
-    return Find(id) != nullptr || std::any_of(products.begin(), products.end(),
-                                             [&](const ProductPtr& p) { return p && p->ProductId == id; });
+    return Find(id) != nullptr ||
+           std::any_of(products.begin(), products.end(), [&](const ProductPtr& p) { return p && p->ProductId == id; });
 }
 
 ProductPtr CatalogueSnapshot::Find(const std::string& id) const {
@@ -151,8 +158,8 @@ void CategoryMenu::Awake() {
         scrollConnections_.push_back(scroller->OnReachBottom.Subscribe(edge));
     }
     if (_subCategoryRowTemplate)
-        _poolSubCatScrollers = std::make_unique<PoolManager<SubCategoryHolder>>(
-            *_subCategoryRowTemplate, _poolBufferSubCat.get(), kSubRowPool);
+        _poolSubCatScrollers = std::make_unique<PoolManager<SubCategoryHolder>>(*_subCategoryRowTemplate,
+                                                                                _poolBufferSubCat.get(), kSubRowPool);
 }
 
 void CategoryMenu::Start() {
@@ -282,7 +289,8 @@ void CategoryMenu::LoadCategories(int id, std::function<void()> onFinish) {
     if (_loaderSubs) _loaderSubs->SetActive(true);
     DeleteCategories();
     if (browse && browse->categoryHighlightsBase) browse->categoryHighlightsBase->SetActive(false);
-    if (browse && browse->ProductViewCollectionParent) browse->ProductViewCollectionParent->gameObject().SetActive(false);
+    if (browse && browse->ProductViewCollectionParent)
+        browse->ProductViewCollectionParent->gameObject().SetActive(false);
     HideSearchBottom();
     if (_baseSubNewProducts) _baseSubNewProducts->SetActive(false);
     if (_poolSubCatScrollers) _poolSubCatScrollers->NewList(_poolBufferSubCat.get(), -1);
@@ -295,8 +303,8 @@ void CategoryMenu::LoadCategories(int id, std::function<void()> onFinish) {
     const std::string culture = CultureName();
     auto* hub = TilkController::instance;
     engine::Ref<CategoryMenu> self(this);
-    workers_.Start(engine::ThreadPriority::Highest, [snapshot = std::move(snapshot), culture, hub, self, generation,
-                                                     id, onFinish = std::move(onFinish)]() mutable {
+    workers_.Start(engine::ThreadPriority::Highest, [snapshot = std::move(snapshot), culture, hub, self, generation, id,
+                                                     onFinish = std::move(onFinish)]() mutable {
         std::map<int, TempCatData> rows;
         std::map<std::string, std::string> keyMap;
         std::vector<std::string> randomIds;
@@ -346,12 +354,12 @@ void CategoryMenu::LoadCategories(int id, std::function<void()> onFinish) {
     });
 }
 
-void CategoryMenu::ShowCategoryView(int id, std::map<int, TempCatData> rows,
-                                    std::map<std::string, std::string> keyMap, std::vector<std::string> randomIds,
-                                    std::function<void()> onFinish) {
+void CategoryMenu::ShowCategoryView(int id, std::map<int, TempCatData> rows, std::map<std::string, std::string> keyMap,
+                                    std::vector<std::string> randomIds, std::function<void()> onFinish) {
     auto* browse = Browse::instance;
     auto* menu = _productMenu ? _productMenu.get() : browse ? browse->ProductMenu.get() : nullptr;
-    if (browse && browse->ProductViewCollectionParent) browse->ProductViewCollectionParent->gameObject().SetActive(true);
+    if (browse && browse->ProductViewCollectionParent)
+        browse->ProductViewCollectionParent->gameObject().SetActive(true);
     if (menu && menu->Pool()) menu->poolProducts->NewList(menu->parentPool.get(), -1);
     for (auto& [key, row] : rows) {
         (void)key;
@@ -376,7 +384,8 @@ void CategoryMenu::ShowCategoryView(int id, std::map<int, TempCatData> rows,
         for (const auto& product : row.listProds) {
             ProductItem* tile = menu && menu->Pool() ? menu->poolProducts->GetNextObject() : nullptr;
             if (!tile) break;
-            if (holder->_productsContainer) tile->transform().SetParent(&holder->_productsContainer->transform(), false);
+            if (holder->_productsContainer)
+                tile->transform().SetParent(&holder->_productsContainer->transform(), false);
             tile->gameObject().SetName("subcard");
             tile->filter = 100;
             tile->canCheckScroll = true;
@@ -549,11 +558,11 @@ void CategoryMenu::OnMenuItemClickTemp(int id, FILTERCAT filter, bool toggle, co
     tempViewAction = onFinished;
     if (SearchBehaviour::instance) SearchBehaviour::instance->DisableSearchElements();
     auto api = Api();
-    CategoryPtr record = api && api->AllData()
-                             ? (!groupId.empty() ? api->GetSeriesOrCollection(groupId, catTempName)
-                                                 : api->AllData()->GetCategory(id, "", ""))
-                             : nullptr;
-    if (UIController::instance && UIController::instance->searchObj) UIController::instance->searchObj->SetActive(false);
+    CategoryPtr record = api && api->AllData() ? (!groupId.empty() ? api->GetSeriesOrCollection(groupId, catTempName)
+                                                                   : api->AllData()->GetCategory(id, "", ""))
+                                               : nullptr;
+    if (UIController::instance && UIController::instance->searchObj)
+        UIController::instance->searchObj->SetActive(false);
     std::string recordName = record ? record->CategoryName : std::string();
     if (id < 0 && !catTempName.empty() && record) recordName = catTempName;
     const bool recordHasParent = record && record->ParentCategoryId.has_value();
@@ -576,18 +585,18 @@ void CategoryMenu::OnMenuItemClickTemp(int id, FILTERCAT filter, bool toggle, co
     }
     auto* hub = TilkController::instance;
     engine::Ref<CategoryMenu> self(this);
-    workers_.Start(engine::ThreadPriority::Highest,
-                   [snapshot = std::move(snapshot), seriesProducts = std::move(seriesProducts), filter, id, recordId,
-                    recordName, groupId, lastCategory = lastCategoryID, hub, self, generation, title, toggle] {
-                       engine::PlatformLog::Log("filter = " + std::string(FilterName(filter)) +
-                                                ", id = " + std::to_string(id));
-                       auto result = std::make_shared<std::vector<std::string>>(QueryList(
-                           snapshot, filter, id, recordId, recordName, groupId, lastCategory, seriesProducts));
-                       if (!hub) return;
-                       hub->AddAction([self, generation, result, title, toggle] {
-                           if (self) self->ShowList(generation, result, title, toggle);
-                       });
-                   });
+    workers_.Start(
+        engine::ThreadPriority::Highest,
+        [snapshot = std::move(snapshot), seriesProducts = std::move(seriesProducts), filter, id, recordId, recordName,
+         groupId, lastCategory = lastCategoryID, hub, self, generation, title, toggle] {
+            engine::PlatformLog::Log("filter = " + std::string(FilterName(filter)) + ", id = " + std::to_string(id));
+            auto result = std::make_shared<std::vector<std::string>>(
+                QueryList(snapshot, filter, id, recordId, recordName, groupId, lastCategory, seriesProducts));
+            if (!hub) return;
+            hub->AddAction([self, generation, result, title, toggle] {
+                if (self) self->ShowList(generation, result, title, toggle);
+            });
+        });
     if (onFinished) onFinished();
     Track({"product_listing", recordName}, "product_listing", "subcategory_selected", recordName);
 }
@@ -621,7 +630,8 @@ void CategoryMenu::MoveToSearchTabExtra() {
     BackMenuButton->onClick.Clear();
     if (menu) menu->ResetLabel();
     BackMenuButton->onClick.Bind(*this, [] {
-        if (Browse::instance && Browse::instance->ProductViewTempAnim) Browse::instance->ProductViewTempAnim->AnimateOut();
+        if (Browse::instance && Browse::instance->ProductViewTempAnim)
+            Browse::instance->ProductViewTempAnim->AnimateOut();
     });
     BackMenuButton->onClick.Bind(*this, [] {
         if (Browse::instance && Browse::instance->BrowseViewAnim()) Browse::instance->BrowseViewAnim()->AnimateIn2();

@@ -161,10 +161,9 @@ public:
     static std::string BackTarget(FILTERCAT filter, int id, bool recordHasParent, const std::string& groupId,
                                   std::optional<int> parentCategoryId);
     // The list query of an opening, on the worker.
-    static std::vector<std::string> QueryList(const CatalogueSnapshot& snapshot, FILTERCAT filter, int id,
-                                              int recordId, const std::string& recordName,
-                                              const std::string& groupId, int lastCategoryID,
-                                              const std::vector<std::string>& seriesProducts);
+    static std::vector<std::string> QueryList(const CatalogueSnapshot& snapshot, FILTERCAT filter, int id, int recordId,
+                                              const std::string& recordName, const std::string& groupId,
+                                              int lastCategoryID, const std::vector<std::string>& seriesProducts);
     // Joins the running workers (tests, shutdown).
     void JoinWorkers() { workers_.JoinAll(); }
 

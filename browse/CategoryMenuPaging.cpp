@@ -89,7 +89,7 @@ void CategoryMenu::TestDisable(float y) {
                 backward = true;
             }
         } else if (y > 5 && at > static_cast<float>(bottomLimitScroller) && tile->LoadNext()) {
-                    tile->transform().SetAsLastSibling();
+            tile->transform().SetAsLastSibling();
             forward = true;
         }
     }

@@ -29,9 +29,8 @@ public:
     std::string imagePath;
 
     void CreateCollectionHighLight(const std::string& id, FILTERCAT filterCat, const std::string& image,
-                                   const std::string& title, const std::string& subtitle,
-                                   const std::string& nrOfItems, const std::string& groupId,
-                                   std::optional<int> parentCategoryId) {
+                                   const std::string& title, const std::string& subtitle, const std::string& nrOfItems,
+                                   const std::string& groupId, std::optional<int> parentCategoryId) {
         CreateCollection(image, title, subtitle, nrOfItems);
         CatFilter = filterCat;
         CatId = id;

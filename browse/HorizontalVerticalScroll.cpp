@@ -75,10 +75,9 @@ void HorizontalVerticalScroll::SwapActiveProduct(const std::string& productId) {
     engine::Ref<engine::Transform> lastParent = active->LastParent;
     if (RoomController::instance) RoomController::instance->DeleteProductFromCurrentRoom();
     auto* placement = ExternalAssetController::instance;
-    engine::GameObject* placed =
-        placement ? placement->PlaceProductAt(productId, CATEGORYTYPE::NONE, position, rotation, "", "", 0, 0,
-                                              std::nullopt)
-                  : nullptr;
+    engine::GameObject* placed = placement ? placement->PlaceProductAt(productId, CATEGORYTYPE::NONE, position,
+                                                                       rotation, "", "", 0, 0, std::nullopt)
+                                           : nullptr;
     if (placed && lastParent) {
         placed->transform().SetParent(lastParent.get(), false);
         placed->transform().SetLocalPosition(position);

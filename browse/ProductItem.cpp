@@ -40,8 +40,7 @@ void ReleasePress() {
 
 std::string CurrentView() {
     auto* hub = TilkController::instance;
-    return hub && hub->FSM && hub->FSM->CurrentState ? std::string(hub->FSM->CurrentState->TypeName())
-                                                     : std::string();
+    return hub && hub->FSM && hub->FSM->CurrentState ? std::string(hub->FSM->CurrentState->TypeName()) : std::string();
 }
 
 }  // namespace
@@ -86,8 +85,8 @@ void ProductItem::VSCreate(ProductMenu* menu, std::shared_ptr<ProductModel> prod
     _menu = menu;
     _isFromCategory = isFromCategory;
     Refill(product);
-    for (engine::GameObject* part : {_thumbnailImage ? &_thumbnailImage->gameObject() : nullptr,
-                                     _thumbnailLoader.get(), _thumbnailError.get()}) {
+    for (engine::GameObject* part :
+         {_thumbnailImage ? &_thumbnailImage->gameObject() : nullptr, _thumbnailLoader.get(), _thumbnailError.get()}) {
         if (auto* rt = part ? dynamic_cast<ui::RectTransform*>(&part->transform()) : nullptr)
             rt->SetAnchoredPosition({0, imageOffset});
     }

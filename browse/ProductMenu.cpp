@@ -26,8 +26,7 @@ std::function<void()> ProductMenu::ResolveMethod(std::string_view name) {
 
 PoolManager<ProductItem>* ProductMenu::Pool() {
     if (!poolProducts && _productItemTemplate)
-        poolProducts =
-            std::make_unique<PoolManager<ProductItem>>(*_productItemTemplate, parentPool.get(), kPoolSize);
+        poolProducts = std::make_unique<PoolManager<ProductItem>>(*_productItemTemplate, parentPool.get(), kPoolSize);
     return poolProducts.get();
 }
 

@@ -74,20 +74,21 @@ protected:
         for (const auto& p : products) {
             if (!list.empty()) list += ",";
             list += R"({"ProductId":")" + p.id + R"(","ProductKeyId":"K)" + p.id + R"(","ProductName":")" + p.name +
-                    R"(","Price":)" + std::to_string(p.price) + R"(,"CategoryIdList":[)" +
-                    std::to_string(p.category) + "]";
+                    R"(","Price":)" + std::to_string(p.price) + R"(,"CategoryIdList":[)" + std::to_string(p.category) +
+                    "]";
             if (!p.image.empty()) list += R"(,"ImageUrls":[{"SortNr":1,"Url":")" + p.image + R"("}])";
             list += "}";
         }
-        auto catalogue = ParseCatalogue(R"({"Categories":)" + categories + R"(,"Products":[)" + list + "]" +
-                                        extra + "}");
+        auto catalogue =
+            ParseCatalogue(R"({"Categories":)" + categories + R"(,"Products":[)" + list + "]" + extra + "}");
         ASSERT_TRUE(catalogue) << catalogue.error().message;
         WebAPI::Instance().api->PublishStore(BuildProductStore(catalogue.value(), false));
     }
 
     static std::vector<CatProduct> Products(int count, int category, int from = 0) {
         std::vector<CatProduct> out;
-        for (int i = 0; i < count; ++i) out.push_back({"p" + std::to_string(from + i), category, 10.0 * (i + 1), "Item", ""});
+        for (int i = 0; i < count; ++i)
+            out.push_back({"p" + std::to_string(from + i), category, 10.0 * (i + 1), "Item", ""});
         return out;
     }
 
