@@ -327,6 +327,7 @@ void CategoryMenu::LoadCategories(int id, std::function<void()> onFinish) {
                 }
                 if (count <= kTileAbove) continue;
                 TempCatData row;
+                row.name = child->CategoryName;
                 row.listCat = tree;
                 row.qtd = count;
                 for (const auto& p : snapshot.products) {
@@ -366,10 +367,7 @@ void CategoryMenu::ShowCategoryView(int id, std::map<int, TempCatData> rows, std
         SubCategoryHolder* holder = _poolSubCatScrollers ? _poolSubCatScrollers->GetNextObject() : nullptr;
         if (!holder) break;
         listScrollSub.emplace_back(holder);
-        std::string name = row.listCat.empty() ? std::string() : std::string();
-        auto api = Api();
-        if (api && api->AllData() && !row.listCat.empty())
-            name = api->AllData()->GetCategory(row.listCat.front(), "", "")->CategoryName;
+        const std::string& name = row.name;
         if (menu && menu->ProductItemParent()) holder->transform().SetParent(menu->ProductItemParent(), false);
         if (holder->_label) holder->_label->SetText(name);
         holder->gameObject().SetName(name.empty() ? "subcategory" : name);

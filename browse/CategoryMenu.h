@@ -49,7 +49,6 @@ struct CatalogueSnapshot {
     std::vector<std::shared_ptr<ProductModel>> products;  // store order
     bool modelsOnly = false;
 
-    bool Holds(const std::string& id) const;
     std::shared_ptr<ProductModel> Find(const std::string& id) const;
     // Products, in store order, whose categories meet `ids` (models only when limited to them).
     std::vector<std::string> InCategories(const std::vector<int>& ids) const;
@@ -57,6 +56,7 @@ struct CatalogueSnapshot {
 
 // What the category view's worker gathers for one sub-category.
 struct TempCatData {
+    std::string name;  // the sub-category's, as the snapshot had it
     std::vector<int> listCat;
     std::vector<std::shared_ptr<ProductModel>> listProds;
     int qtd = 0;
