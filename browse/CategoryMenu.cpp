@@ -113,11 +113,6 @@ const char* FilterName(FILTERCAT filter) {
 
 // ---- snapshot ----
 
-bool CatalogueSnapshot::Holds(const std::string& id) const {
-    return Find(id) != nullptr ||
-           std::any_of(products.begin(), products.end(), [&](const ProductPtr& p) { return p && p->ProductId == id; });
-}
-
 ProductPtr CatalogueSnapshot::Find(const std::string& id) const {
     for (const auto& p : products)
         if (p && p->ProductId == id) return p;
