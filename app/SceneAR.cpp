@@ -1,6 +1,7 @@
 #include "app/SceneAR.h"
 
 #include "app/ARSceneSetup.h"
+#include "app/BrowseScene.h"
 #include "app/ChatScene.h"
 #include "app/LoadScene.h"
 #include "app/LightingScene.h"
@@ -274,7 +275,6 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddSingleton<VisualSearch>(scene);
     out.hub->ShoppingBag = &AddSingleton<ShoppingBag>(scene)->gameObject();
     AddSingleton<PortalInstantiator>(scene);
-    AddSingleton<Browse>(scene);
     AddSingleton<AlertController>(scene);
     AddSingleton<UIController>(scene);
     // A shake in the furnished live view offers to clear the room.
@@ -325,6 +325,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
                                                            AnchorPresets::AlignTopLeft}));
 
     AddMenuDrawer(scene, canvasObject.transform(), *out.hub);
+    AddBrowseScreen(scene, canvasObject.transform(), *out.hub);
 
     // The phone-sweep hint shown while the floor is scanned, with its waypoints on the canvas.
     auto& hint = AddItem(scene, "ScanningAnim", canvasObject.transform());

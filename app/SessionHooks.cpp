@@ -1,5 +1,6 @@
 #include "app/SessionHooks.h"
 
+#include "app/BrowseScene.h"
 #include "app/GestureVerbs.h"
 #include "app/RoomDesignScene.h"
 #include "app/ManipulationScene.h"
@@ -156,6 +157,7 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
     TraceRooms(trace_, connections_);
     TraceRoomDesign(trace_, connections_);
     TraceManipulation(trace_, connections_);
+    TraceBrowse(trace_, connections_);
     if (auto* analytics = dynamic_cast<platform::RecordingAnalytics*>(&platform::Analytics::Instance())) {
         // The whole event map in the order it is sent.
         connections_ += analytics->OnTrack.Subscribe([this](const platform::AnalyticsEvent& e) {
@@ -229,6 +231,15 @@ std::string SessionHooks::CurrentViews() const {
 engine::Result<void> SessionHooks::Touch(const std::string& name, double seconds) {
     engine::GameObject* go = engine_.scene().Find(name);
     if (!go) return engine::MakeError(engine::ErrorKind::NotFound, "no active item named " + name);
+    // Of items that share a name (a category tile and its side-list entry), the first one on the screen.
+    for (auto* item : engine_.scene().FindObjectsOfType<ui::RectTransform>()) {
+        if (item->gameObject().name() != name) continue;
+        glm::vec2 c = item->GetScreenRect().center();
+        if (c.x >= 0 && c.y >= 0 && c.x <= engine::Screen::width && c.y <= engine::Screen::height) {
+            go = &item->gameObject();
+            break;
+        }
+    }
     glm::vec2 point(0.f);
     if (auto* rt = dynamic_cast<ui::RectTransform*>(&go->transform())) {
         point = rt->GetScreenRect().center();

@@ -1,6 +1,8 @@
 #pragma once
 
-// First form of a main view of the catalogue screens: the main machine can switch to it by name.
+// The browse screen's view: entering it shows the side list, sends the category view's rows back to their
+// pool shortly after, pauses the tile pool's texture release and slides the right panels in; leaving it
+// slides the browse view out or closes all panels.
 
 #include "core/State.h"
 
@@ -8,6 +10,10 @@ namespace zelto {
 
 class BrowseView : public State {
     ENGINE_COMPONENT(BrowseView)
+
+public:
+    void Enter(State* oldState, const std::string& otherFSMstate) override;
+    void Leave(State* newState) override;
 };
 
 }  // namespace zelto

@@ -27,6 +27,11 @@ public:
     engine::Ref<engine::GameObject> _suggestions;
     // The active tag and price filters. First form: a list of names; the filters come with the search.
     std::vector<std::string> _filters;
+    // The search's series or collection scope; empty for the whole store.
+    std::string catSearchId;
+    // The prices of the last search's results, for the price filter.
+    std::vector<double> ProductPrices;
+    bool isFilterMenuActive = false;
 
     void Awake() override {
         if (!instance) instance = this;
@@ -56,6 +61,11 @@ public:
     void ToggleFilterMenu() {
         if (_filterMenu) _filterMenu->SetActive(!_filterMenu->activeSelf());
     }
+    // First forms: the bottom bar, the search elements and the filter menu's scrolling come with the search.
+    void HideBottom() {}
+    void DisableSearchElements() {}
+    void ToggleFilterMenuScrolling() {}
+    void ShowNotFound() { ToggleNothingFound(true); }
     void ToggleNothingFound(bool show) {
         if (_nothingFound) _nothingFound->SetActive(show);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The command of a product tile's long press. First form: the focus card comes with the product lists.
+// The command of a product tile's button: a tap opens the product's detail view in the current UI and
+// places the product in the older one. First form of the long press: the focus card comes with it.
 
 #include "core/IButtonActions.h"
 
@@ -8,7 +9,7 @@ namespace zelto {
 
 class LongPressItemButton : public IButtonActions {
 public:
-    void ExecuteClick(engine::Component*) override {}
+    void ExecuteClick(engine::Component* sender) override;
     void ExecuteLongPress(engine::Component*, int) override {}
     void ExecuteUpAfterHold(engine::Component*) override {}
 };

@@ -304,13 +304,17 @@ TEST_F(GenericControllerTest, TheCloseButtonRemovesTheActiveProduct) {
 }
 
 TEST_F(GenericControllerTest, SearchEmptiesTheListAndTheQueryAndClearsTheFiltersShortlyAfter) {
-    auto& tile = s.Create("Tile");
-    productMenu->Products.emplace_back(tile.AddComponent<ProductItem>());
-    engine::Ref<engine::GameObject> tileRef = &tile;
+    auto& tileTemplate = s.Create("Tile");
+    tileTemplate.AddComponent<ProductItem>();
+    tileTemplate.SetActive(false);
+    productMenu->_productItemTemplate = &tileTemplate;
+    ProductItem* tile = productMenu->Pool()->GetNextObject();
+    tile->gameObject().SetName("Sofa");
     search->searchInputField->text = "sofa";
     search->_filters = {"red"};
     Notify(BUTTONENUM::SEARCH);
-    EXPECT_FALSE(tileRef);
+    EXPECT_FALSE(productMenu->poolProducts->IsTaken(*tile));
+    EXPECT_FALSE(tile->gameObject().activeSelf());
     EXPECT_EQ(search->searchInputField->text, "");
     EXPECT_FALSE(search->_suggestions->activeSelf());
     EXPECT_EQ(search->_filters.size(), 1u);
