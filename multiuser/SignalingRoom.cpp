@@ -244,6 +244,11 @@ void Signaling::AddARMap(const MapList& data, std::function<void(bool)> onResult
     }
     const int n = static_cast<int>(data.list.size());
     Log("== signal " + std::to_string(n));
+    // No piece would ever complete, so the caller hears at once rather than never.
+    if (n == 0) {
+        if (onResult) onResult(false);
+        return;
+    }
     struct Progress {
         int left = 0;
         bool given = false;

@@ -131,11 +131,35 @@ struct HubConnection::Io {
             ws);
     }
 
-    // Main thread gets `work` only while the connection object lives.
-    void PostToMain(std::function<void()> work) {
-        context->Post([alive = alive, work = std::move(work)] {
-            if (*alive) work();
-        });
+    // What arrives is run on the main thread in arrival order, whichever post runs first: each post runs
+    // the oldest delivery. A completion posts through its call's ticket, so a simulated clock holds until
+    // it is there. Nothing runs once the connection object is gone.
+    struct Deliveries {
+        std::mutex lock;
+        std::deque<std::function<void()>> items;
+    };
+    std::shared_ptr<Deliveries> deliveries = std::make_shared<Deliveries>();
+
+    void Deliver(std::function<void()> item, engine::SyncContext::Work* work = nullptr) {
+        {
+            std::lock_guard hold(deliveries->lock);
+            deliveries->items.push_back(std::move(item));
+        }
+        auto pump = [alive = alive, d = deliveries] {
+            std::function<void()> next;
+            {
+                std::lock_guard hold(d->lock);
+                if (d->items.empty()) return;
+                next = std::move(d->items.front());
+                d->items.pop_front();
+            }
+            if (*alive) next();
+        };
+        if (work && work->open()) {
+            work->Post(std::move(pump));
+        } else if (context) {
+            context->Post(std::move(pump));
+        }
     }
 
     void Begin();
@@ -246,9 +270,11 @@ void HubConnection::Io::OnRecord(const std::string& record) {
         if (!answer) return Finish("the hub refused the handshake: " + answer.error().message);
         handshaken = true;
         owner->state_ = HubConnectionState::Connected;
-        connecting.Post([alive = alive, owner = owner] {
-            if (*alive && owner->onConnected_) owner->onConnected_();
-        });
+        Deliver(
+            [owner = owner] {
+                if (owner->onConnected_) owner->onConnected_();
+            },
+            &connecting);
         connecting.End();
         return;
     }
@@ -258,7 +284,7 @@ void HubConnection::Io::OnRecord(const std::string& record) {
         case hub::MessageType::Invocation: {
             for (const auto& [target, handler] : owner->handlers_) {
                 if (!json_detail::EqualsIgnoreCase(target, message->target)) continue;
-                PostToMain([handler = handler, arguments = std::move(message->arguments)] { handler(arguments); });
+                Deliver([handler = handler, arguments = std::move(message->arguments)] { handler(arguments); });
                 break;
             }
             return;
@@ -275,9 +301,8 @@ void HubConnection::Io::OnRecord(const std::string& record) {
             engine::Result<std::string> result = message->error
                 ? engine::Result<std::string>(engine::MakeError(engine::ErrorKind::Invalid, *message->error))
                 : engine::Result<std::string>(message->result.value_or("null"));
-            call.work.Post([alive = alive, completion = std::move(call.completion), result = std::move(result)] {
-                if (*alive) completion(result);
-            });
+            Deliver([completion = std::move(call.completion), result = std::move(result)] { completion(result); },
+                    &call.work);
             return;
         }
         case hub::MessageType::Close:
@@ -338,9 +363,9 @@ void HubConnection::Io::FailPending(const std::string& why) {
         failed.swap(pending);
     }
     for (auto& [id, call] : failed) {
-        call.work.Post([alive = alive, completion = std::move(call.completion), why] {
-            if (*alive) completion(engine::MakeError(engine::ErrorKind::Network, why));
-        });
+        Deliver([completion = std::move(call.completion),
+                 why] { completion(engine::MakeError(engine::ErrorKind::Network, why)); },
+                &call.work);
     }
 }
 
@@ -353,9 +378,9 @@ void HubConnection::Io::FailOne(const std::string& id) {
         call = std::move(it->second);
         pending.erase(it);
     }
-    call.work.Post([alive = alive, completion = std::move(call.completion)] {
-        if (*alive) completion(engine::MakeError(engine::ErrorKind::Network, "the hub connection is closed"));
-    });
+    Deliver([completion = std::move(call.completion)] {
+        completion(engine::MakeError(engine::ErrorKind::Network, "the hub connection is closed"));
+    }, &call.work);
 }
 
 // The one way a connection ends: once, on the io thread.
@@ -372,17 +397,14 @@ void HubConnection::Io::Finish(std::optional<std::string> error) {
         beast::get_lowest_layer(stream).close();
     });
     FailPending(error ? *error : "Invocation canceled due to the underlying connection being closed.");
-    auto closed = [alive = alive, owner = owner, error] {
-        if (!*alive) return;
-        if (error && owner->onError_) owner->onError_(*error);
-        if (*alive && owner->onClosed_) owner->onClosed_();
-    };
-    if (connecting.open()) {
-        connecting.Post(closed);
-        connecting.End();
-    } else {
-        PostToMain(closed);
-    }
+    auto alive = this->alive;
+    Deliver(
+        [alive, owner = owner, error] {
+            if (error && owner->onError_) owner->onError_(*error);
+            if (*alive && owner->onClosed_) owner->onClosed_();
+        },
+        &connecting);
+    connecting.End();
 }
 
 HubConnection::HubConnection(HubAddress address, HubConnectionOptions options)

@@ -36,6 +36,7 @@ struct HttpServerRequest;
 struct HttpServerReply;
 class RetailService;
 class VisualSearchService;
+class Hub;
 
 struct BackendFault {
     enum class Kind { Status, Drop, Garbage, Truncate, Delay };
@@ -113,6 +114,10 @@ public:
     // The demo data, after Start.
     const BackendData& data() const { return *data_; }
 
+    // The signalling hub beside the back end, which the settings name as the signalling address; after
+    // Start.
+    Hub& hub() const { return *hub_; }
+
 private:
     struct PayloadCipher;
     struct Served {
@@ -158,6 +163,8 @@ private:
     // The retailer's services (BackendRetail.cpp, BackendVisualSearch.cpp), made at start.
     std::unique_ptr<RetailService> retail_;
     std::unique_ptr<VisualSearchService> visualSearch_;
+
+    std::unique_ptr<Hub> hub_;
     std::string retailConsumer_, retailContract_;
 
     std::mutex staticMutex_;

@@ -113,12 +113,22 @@ public:
         {
             std::lock_guard hold(server_->lock);
             delay = server_->faults.delay;
+            if (server_->faults.holdAnswers) {
+                held_ += record;
+                return;
+            }
         }
         if (delay.count() <= 0) return Send(std::move(record));
         auto timer = std::make_shared<net::steady_timer>(server_->ioc, delay);
         timer->async_wait([self = shared_from_this(), timer, record = std::move(record)](beast::error_code) mutable {
             self->Send(std::move(record));
         });
+    }
+
+    void Flush(const std::string& extra) {
+        std::string frame = std::move(held_) + extra;
+        held_.clear();
+        if (!frame.empty()) Send(std::move(frame));
     }
 
     void CloseWith(std::optional<std::string> error) {
@@ -208,6 +218,7 @@ private:
             {
                 std::lock_guard hold(server_->lock);
                 refuse = server_->faults.refuseHandshake;
+                server_->received.push_back(record);
             }
             auto asked = hub::ReadHandshakeRequest(record);
             if (refuse || !asked) {
@@ -265,6 +276,7 @@ private:
     hub::RecordSplitter splitter_;
     std::deque<std::string> outbox_;
     std::string id_;
+    std::string held_;
     bool writing_ = false;
     bool handshaken_ = false;
     bool closing_ = false;
@@ -526,6 +538,13 @@ void Hub::DropAll() {
         auto sessions = server->sessions;
         for (auto& [id, weak] : sessions)
             if (auto session = weak.lock()) session->Drop();
+    });
+}
+
+void Hub::FlushHeld(std::string extra) {
+    net::post(server_->ioc, [server = server_, extra = std::move(extra)] {
+        for (auto& [id, weak] : server->sessions)
+            if (auto session = weak.lock()) session->Flush(extra);
     });
 }
 

@@ -32,6 +32,7 @@ struct HubFaults {
     std::chrono::milliseconds delay{0};  // before every answer
     bool camelCase = false;              // record members as "roomId" rather than "RoomId"
     std::optional<int> worldMapStatus;   // every world-map request answered with this status
+    bool holdAnswers = false;            // completions wait for FlushHeld
 };
 
 struct HubOptions {
@@ -68,9 +69,12 @@ public:
     void CloseAll(std::optional<std::string> error = std::nullopt);
     // Every open connection's socket is closed without a word.
     void DropAll();
+    // Sends each connection the completions held for it, followed by `extra` (raw protocol text), in one
+    // frame.
+    void FlushHeld(std::string extra = {});
 
     size_t Connections() const;
-    // Every record the hub received after the handshake request, in arrival order, without separator.
+    // Every record the hub received, handshakes included, in arrival order, without separator.
     std::vector<std::string> Received() const;
     std::optional<HubRoom> Room(const std::string& roomId) const;
     std::optional<std::string> WorldMap(const std::string& roomId) const;
