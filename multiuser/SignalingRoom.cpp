@@ -44,7 +44,9 @@ void Signaling::MultiZeltoTransformableChanged(const std::string& uniqueId, cons
                                                const engine::Transform& _transform, MultiZeltoTransformable*,
                                                int idx) {
     if (!initialized || !InRoom()) return;
-    MultiZeltoProduct record{uniqueId, globalProductId, _transform.localPosition(), _transform.localEulerAngles(), idx};
+    // Adding zero writes a negative zero as 0.
+    MultiZeltoProduct record{uniqueId, globalProductId, _transform.localPosition() + glm::vec3(0.f),
+                             _transform.localEulerAngles() + glm::vec3(0.f), idx};
     auto sent = RawInsertOrUpdate(uniqueId, HubJsonEncoder::Write(record));
     sent.Then([uniqueId](const engine::Result<bool>& result) {
         if (!result) LogWarning("Signaling: publishing " + uniqueId + " failed: " + result.error().message);
