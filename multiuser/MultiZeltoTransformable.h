@@ -30,7 +30,8 @@ public:
     // The room key this product publishes under: the room's, else its own.
     const std::string& Key() const { return ExternUniqueId.empty() ? UniqueId : ExternUniqueId; }
     // A peer's pose for this product, relative to the shared anchor.
-    void MultiZeltoUpdateTransform(int idx, const std::string& uid, const glm::vec3& position, const glm::quat& rotation);
+    void MultiZeltoUpdateTransform(int idx, const std::string& uid, const glm::vec3& position,
+                                   const glm::quat& rotation);
     // Publishes the current local pose (idx -1: a first or forced publication).
     void Publish(int idx = -1);
 

@@ -45,9 +45,8 @@ bool ReadBool(const engine::Result<std::string>& result) {
     return platform::FromJson<bool>(*result).value_or(false);
 }
 
-[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
-    Signaling::NOT_FOUND_GLOBAL_PRODUCT_ID.clear();
-});
+[[maybe_unused]] const bool kStaticsReset =
+    engine::StaticResets::Add([] { Signaling::NOT_FOUND_GLOBAL_PRODUCT_ID.clear(); });
 
 }  // namespace
 
@@ -61,7 +60,8 @@ std::string Signaling::MapList::GetString() const {
 
 Signaling::MapList Signaling::MapList::Cut(std::string_view text) {
     MapList out;
-    for (size_t at = 0; at < text.size(); at += kMapPieceLength) out.list.emplace_back(text.substr(at, kMapPieceLength));
+    for (size_t at = 0; at < text.size(); at += kMapPieceLength)
+        out.list.emplace_back(text.substr(at, kMapPieceLength));
     return out;
 }
 
@@ -166,10 +166,9 @@ void Signaling::Call(const std::string& method, std::vector<std::string> argumen
 
 void Signaling::Setup(std::function<void(bool)> onResult) {
     Log("Setup");
-    auto built = WEBSOCKET_SERVER.empty()
-                     ? engine::Result<std::unique_ptr<platform::HubConnection>>(
-                           engine::MakeError(engine::ErrorKind::Invalid, "no signalling address"))
-                     : platform::HubConnection::Create(WEBSOCKET_SERVER + "roomHub/");
+    auto built = WEBSOCKET_SERVER.empty() ? engine::Result<std::unique_ptr<platform::HubConnection>>(
+                                                engine::MakeError(engine::ErrorKind::Invalid, "no signalling address"))
+                                          : platform::HubConnection::Create(WEBSOCKET_SERVER + "roomHub/");
     if (!built) {
         LogError("== signal server error: " + built.error().message);
         if (onResult) onResult(false);
@@ -273,9 +272,12 @@ bool Signaling::Ping() {
     doPingLoop = true;
     timespan = 0;
     uint64_t generation = ++pingGeneration_;
-    engine::Engine::Current().timers().After(0, [this, alive = alive_, generation] {
-        if (*alive) PingLoopStep(generation);
-    }, this);
+    engine::Engine::Current().timers().After(
+        0,
+        [this, alive = alive_, generation] {
+            if (*alive) PingLoopStep(generation);
+        },
+        this);
     return true;
 }
 
@@ -303,9 +305,12 @@ void Signaling::PingLoopStep(uint64_t generation) {
         return end();
     }
     Call("Ping", {}, [this](engine::Result<std::string>) { timespan = 0; });
-    engine::Engine::Current().timers().After(pingFrequencyMiliseconds / 1000.0, [this, alive = alive_, generation] {
-        if (*alive) PingLoopStep(generation);
-    }, this);
+    engine::Engine::Current().timers().After(
+        pingFrequencyMiliseconds / 1000.0,
+        [this, alive = alive_, generation] {
+            if (*alive) PingLoopStep(generation);
+        },
+        this);
 }
 
 // A connection that is gone ends the membership of its room: the hub has dropped this phone from it, and
@@ -332,7 +337,8 @@ void Signaling::StartNewSessionWith(const std::string& recipientConnectionId, Tr
     HostingType hosting = own == Travlox::ARAPI::ARKit2 && recipientApi == own ? HostingType::ARKIT_AR_WORLD_MAP
                                                                                : HostingType::ARCORE_CLOUD_ANCHOR;
     Call("StartNewSessionWith",
-         {Quote(recipientConnectionId), std::to_string(static_cast<int>(hosting)), std::to_string(static_cast<int>(own))},
+         {Quote(recipientConnectionId), std::to_string(static_cast<int>(hosting)),
+          std::to_string(static_cast<int>(own))},
          [](engine::Result<std::string>) {});
 }
 

@@ -80,15 +80,14 @@ public:
         HostingType AnchorHostingType = HostingType::ARCORE_CLOUD_ANCHOR;
         std::map<std::string, std::string> Values;
 
-        static constexpr auto fields = std::tuple{
-            platform::Field("RoomId", &Room::RoomId),
-            platform::Field("HostId", &Room::HostId),
-            platform::Field("ClientId", &Room::ClientId),
-            platform::Field("CloudAnchorId", &Room::CloudAnchorId),
-            platform::Field("State", &Room::State),
-            platform::Field("CreatedDate", &Room::CreatedDate),
-            platform::Field("AnchorHostingType", &Room::AnchorHostingType),
-            platform::Field("Values", &Room::Values)};
+        static constexpr auto fields = std::tuple{platform::Field("RoomId", &Room::RoomId),
+                                                  platform::Field("HostId", &Room::HostId),
+                                                  platform::Field("ClientId", &Room::ClientId),
+                                                  platform::Field("CloudAnchorId", &Room::CloudAnchorId),
+                                                  platform::Field("State", &Room::State),
+                                                  platform::Field("CreatedDate", &Room::CreatedDate),
+                                                  platform::Field("AnchorHostingType", &Room::AnchorHostingType),
+                                                  platform::Field("Values", &Room::Values)};
     };
 
     // The room value of one placed product: its room key, global product id, and pose relative to the

@@ -41,8 +41,7 @@ std::optional<int> Number(std::string_view text) {
 // ---- Publishing ----
 
 void Signaling::MultiZeltoTransformableChanged(const std::string& uniqueId, const std::string& globalProductId,
-                                               const engine::Transform& _transform, MultiZeltoTransformable*,
-                                               int idx) {
+                                               const engine::Transform& _transform, MultiZeltoTransformable*, int idx) {
     if (!initialized || !InRoom()) return;
     // Adding zero writes a negative zero as 0.
     MultiZeltoProduct record{uniqueId, globalProductId, _transform.localPosition() + glm::vec3(0.f),
@@ -118,8 +117,9 @@ void Signaling::UpdateProduct(const MultiZeltoProduct& product) {
     auto it = sceneProducts.find(product.uid);
     if (it == sceneProducts.end()) return;
     if (!it->second) {
-        LogWarning("Signaling.UpdateProduct(): OMG why is there still a reference to a destroyed "
-                   "MultiZeltoTransformable?!");
+        LogWarning(
+            "Signaling.UpdateProduct(): OMG why is there still a reference to a destroyed "
+            "MultiZeltoTransformable?!");
         return;
     }
     it->second->MultiZeltoUpdateTransform(product.idx, product.uid, product.pra, engine::EulerToQuat(product.rra));
@@ -211,8 +211,8 @@ std::string Signaling::WorldMapUrl() const {
 }
 
 void Signaling::AddARMap(const std::string& data, std::function<void(bool)> onResult) {
-    auto request = platform::HttpRequest::Create(
-        platform::HttpMethod::Post, WorldMapUrl(), [onResult](platform::HttpRequest& r) {
+    auto request =
+        platform::HttpRequest::Create(platform::HttpMethod::Post, WorldMapUrl(), [onResult](platform::HttpRequest& r) {
             const auto& response = r.Response();
             bool ok = r.State() == platform::HttpState::Finished && response && response->IsSuccess();
             // The body is the hub's answer, never the map.

@@ -83,7 +83,8 @@ engine::Result<HubAddress> ParseHubAddress(std::string_view url) {
         if (c < '0' || c > '9') return bad("hub address with a port that is not a number");
     a.host = std::string(host);
     a.port = port.empty() ? (a.tls ? "443" : "80") : std::string(port);
-    if (a.port.size() > 5 || std::stoi(a.port) > 65535 || std::stoi(a.port) == 0) return bad("hub address port out of range");
+    if (a.port.size() > 5 || std::stoi(a.port) > 65535 || std::stoi(a.port) == 0)
+        return bad("hub address port out of range");
     return a;
 }
 
@@ -298,9 +299,10 @@ void HubConnection::Io::OnRecord(const std::string& record) {
                 call = std::move(it->second);
                 pending.erase(it);
             }
-            engine::Result<std::string> result = message->error
-                ? engine::Result<std::string>(engine::MakeError(engine::ErrorKind::Invalid, *message->error))
-                : engine::Result<std::string>(message->result.value_or("null"));
+            engine::Result<std::string> result =
+                message->error
+                    ? engine::Result<std::string>(engine::MakeError(engine::ErrorKind::Invalid, *message->error))
+                    : engine::Result<std::string>(message->result.value_or("null"));
             Deliver([completion = std::move(call.completion), result = std::move(result)] { completion(result); },
                     &call.work);
             return;
@@ -378,9 +380,11 @@ void HubConnection::Io::FailOne(const std::string& id) {
         call = std::move(it->second);
         pending.erase(it);
     }
-    Deliver([completion = std::move(call.completion)] {
-        completion(engine::MakeError(engine::ErrorKind::Network, "the hub connection is closed"));
-    }, &call.work);
+    Deliver(
+        [completion = std::move(call.completion)] {
+            completion(engine::MakeError(engine::ErrorKind::Network, "the hub connection is closed"));
+        },
+        &call.work);
 }
 
 // The one way a connection ends: once, on the io thread.

@@ -18,7 +18,8 @@ namespace platform {
 namespace json_glm {
 
 template <class V>
-bool ReadComponents(JsonValue v, V& out, std::initializer_list<std::pair<const char*, float*>> parts, JsonReadError& err) {
+bool ReadComponents(JsonValue v, V& out, std::initializer_list<std::pair<const char*, float*>> parts,
+                    JsonReadError& err) {
     if (v.type() != JsonValue::Type::Object) return err.Fail("expected an object");
     for (auto [name, at] : parts) {
         JsonValue member;
@@ -66,8 +67,8 @@ template <>
 struct JsonCodec<glm::quat> {
     static bool Read(JsonValue v, glm::quat& out, JsonReadError& err) {
         glm::quat value(1.f, 0.f, 0.f, 0.f);
-        if (!json_glm::ReadComponents(v, value,
-                                      {{"x", &value.x}, {"y", &value.y}, {"z", &value.z}, {"w", &value.w}}, err))
+        if (!json_glm::ReadComponents(v, value, {{"x", &value.x}, {"y", &value.y}, {"z", &value.z}, {"w", &value.w}},
+                                      err))
             return false;
         out = value;
         return true;

@@ -30,8 +30,8 @@ namespace {
 struct KeyValue {
     std::string Key;
     std::string Value;
-    static constexpr auto fields = std::tuple{platform::Field("Key", &KeyValue::Key),
-                                              platform::Field("Value", &KeyValue::Value)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("Key", &KeyValue::Key), platform::Field("Value", &KeyValue::Value)};
 };
 
 std::string NowIso() {
@@ -222,8 +222,8 @@ private:
             }
             auto asked = hub::ReadHandshakeRequest(record);
             if (refuse || !asked) {
-                Send(hub::Record(hub::HandshakeResponse(refuse ? "Handshake refused by the hub."
-                                                               : asked.error().message)));
+                Send(hub::Record(
+                    hub::HandshakeResponse(refuse ? "Handshake refused by the hub." : asked.error().message)));
                 closing_ = true;
                 return;
             }
@@ -344,8 +344,8 @@ void Hub::Server::Gone(const std::string& connectionId) {
         for (auto& [id, room] : rooms) {
             if (room.HostId != connectionId && room.ClientId != connectionId) continue;
             std::string other = room.HostId == connectionId ? room.ClientId : room.HostId;
-            notices.emplace_back(other, hub::Record(hub::Invocation(
-                                            "", "OnRoomMemberDisconnected", {hub::Quote(connectionId), RoomJson(room)})));
+            notices.emplace_back(other, hub::Record(hub::Invocation("", "OnRoomMemberDisconnected",
+                                                                    {hub::Quote(connectionId), RoomJson(room)})));
         }
     }
     for (const auto& [member, record] : notices) SendTo(member, record);
@@ -416,14 +416,16 @@ void Hub::Server::Dispatch(const std::shared_ptr<HubSession>& from, hub::Message
                 broadcasts.emplace_back(notice, hub::Record(hub::Invocation("", "OnRoomMemberDisconnected",
                                                                             {hub::Quote(from->id()), RoomJson(left)})));
             } else if (method == "InsertOrUpdate") {
-                auto pair = args.size() > 1 ? platform::FromJson<KeyValue>(args[1]) : engine::MakeError(engine::ErrorKind::Invalid, "");
+                auto pair = args.size() > 1 ? platform::FromJson<KeyValue>(args[1])
+                                            : engine::MakeError(engine::ErrorKind::Invalid, "");
                 if (!pair || pair->Key.empty()) {
                     error = "InsertOrUpdate needs a key and a value.";
                 } else {
                     room.Values[pair->Key] = pair->Value;
                     result = "true";
-                    broadcasts.emplace_back(room, hub::Record(hub::Invocation(
-                                                      "", "OnValueChanged", {hub::Quote(pair->Key), hub::Quote(pair->Value)})));
+                    broadcasts.emplace_back(
+                        room, hub::Record(hub::Invocation("", "OnValueChanged",
+                                                          {hub::Quote(pair->Key), hub::Quote(pair->Value)})));
                 }
             } else if (method == "Delete") {
                 room.Values.erase(text(1));

@@ -35,8 +35,8 @@ public:
         Call("StartNewSessionWith", {platform::hub::Quote(phoneId), "0", "1"});
     }
     void Write(const std::string& room, const std::string& key, const std::string& value) {
-        Call("InsertOrUpdate", {platform::hub::Quote(room), R"({"Key":)" + platform::hub::Quote(key) +
-                                                                R"(,"Value":)" + platform::hub::Quote(value) + "}"});
+        Call("InsertOrUpdate", {platform::hub::Quote(room), R"({"Key":)" + platform::hub::Quote(key) + R"(,"Value":)" +
+                                                                platform::hub::Quote(value) + "}"});
     }
     bool Idle() const { return answers == calls; }
 

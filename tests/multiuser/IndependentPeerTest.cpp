@@ -26,8 +26,8 @@ bool NodeAvailable() {
 
 TEST(IndependentPeerTest, ANodePeerAndThePhoneSeeEachOthersValues) {
     if (!NodeAvailable()) GTEST_SKIP() << "node is not installed";
-    const std::filesystem::path script = std::filesystem::path(ZELTO_SIM_DIR) / ".." / "tests" / "multiuser" / "peer" /
-                                         "peer.js";
+    const std::filesystem::path script =
+        std::filesystem::path(ZELTO_SIM_DIR) / ".." / "tests" / "multiuser" / "peer" / "peer.js";
     ASSERT_TRUE(std::filesystem::exists(script.parent_path() / "node_modules" / "@microsoft" / "signalr"))
         << "the peer's packages are missing: run scripts/install-deps";
 
@@ -49,8 +49,8 @@ TEST(IndependentPeerTest, ANodePeerAndThePhoneSeeEachOthersValues) {
     std::string output;
     std::atomic<bool> done{false};
     int exitCode = -1;
-    std::string command = "node " + script.string() + " " + hub.BaseUrl() + " " + signaling->SignalRConnectionId() +
-                          " 2>&1";
+    std::string command =
+        "node " + script.string() + " " + hub.BaseUrl() + " " + signaling->SignalRConnectionId() + " 2>&1";
     std::thread node([&] {
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[512];
@@ -66,8 +66,8 @@ TEST(IndependentPeerTest, ANodePeerAndThePhoneSeeEachOthersValues) {
         if (node.joinable()) node.join();
     };
 
-    bool heard = s.RunUntilReal([&] { return std::count(changes.begin(), changes.end(), "npm_key=from npm") > 0 || done; },
-                                30);
+    bool heard =
+        s.RunUntilReal([&] { return std::count(changes.begin(), changes.end(), "npm_key=from npm") > 0 || done; }, 30);
     EXPECT_TRUE(heard);
     EXPECT_EQ(signaling->RoomId(), "room-1");
     auto task = signaling->RawInsertOrUpdate("phone_key", "from the phone");
@@ -78,7 +78,8 @@ TEST(IndependentPeerTest, ANodePeerAndThePhoneSeeEachOthersValues) {
     EXPECT_NE(output.find("room room-1\n"), std::string::npos) << output;
     EXPECT_NE(output.find("stored true\n"), std::string::npos) << output;
     EXPECT_NE(output.find("seen phone_key=from the phone\n"), std::string::npos) << output;
-    EXPECT_NE(output.find(R"(values {"npm_key":"from npm","phone_key":"from the phone"})"), std::string::npos) << output;
+    EXPECT_NE(output.find(R"(values {"npm_key":"from npm","phone_key":"from the phone"})"), std::string::npos)
+        << output;
     EXPECT_TRUE(task.Done() && task.Result() && *task.Result());
 }
 

@@ -27,9 +27,11 @@ protected:
         connections += Signaling::OnDisconnected.Subscribe([this] {
             events.push_back(engine::MainThread::IsMainThread() ? "disconnected" : "disconnected off main");
         });
-        connections += Signaling::OnStartNewSession.Subscribe(
-            [this](const Signaling::Room& r) { events.push_back("session " + r.RoomId + " in " + signaling->RoomId()); });
-        connections += Signaling::OnLeftRoom.Subscribe([this](const std::string& id) { events.push_back("left " + id); });
+        connections += Signaling::OnStartNewSession.Subscribe([this](const Signaling::Room& r) {
+            events.push_back("session " + r.RoomId + " in " + signaling->RoomId());
+        });
+        connections +=
+            Signaling::OnLeftRoom.Subscribe([this](const std::string& id) { events.push_back("left " + id); });
     }
 
     void Connect() {
@@ -90,11 +92,11 @@ TEST_F(SignalingTest, ConnectingAsksForTheOwnIdStartsThePingsAndThenReportsConne
     // Answered pings keep the idle time near their period.
     float most = 0;
     ASSERT_TRUE(s.RunUntil(
-        [&] {
-            most = std::max(most, signaling->timespan.load());
-            return false;
-        },
-        7) == false);
+                    [&] {
+                        most = std::max(most, signaling->timespan.load());
+                        return false;
+                    },
+                    7) == false);
     EXPECT_GT(Sent("Ping").size(), 3u);
     EXPECT_LT(most, 2.2f);
     EXPECT_FALSE(Has("disconnected"));
@@ -207,7 +209,8 @@ TEST_F(SilentHubTest, ThePhoneClosesAfterEightSecondsOfFramesAndRaisesDisconnect
     EXPECT_GT(waited, 8.0);
     EXPECT_LT(waited, 11.0);
     EXPECT_TRUE(logs.Contains("Signaling: closing signalR connection because of clientside timeout detected ==="));
-    ASSERT_TRUE(s.RunUntilReal([&] { return signaling->Connection()->State() == platform::HubConnectionState::Closed; }));
+    ASSERT_TRUE(
+        s.RunUntilReal([&] { return signaling->Connection()->State() == platform::HubConnectionState::Closed; }));
     s.StepFrames(30);
     EXPECT_EQ(Count("disconnected"), 1u) << "the close that follows raises nothing more";
     EXPECT_FALSE(Has("disconnected off main"));

@@ -62,10 +62,9 @@ TEST_F(HubConnectionTest, TheHandshakeAndACallGoOutAsTheProtocolsRecords) {
     EXPECT_EQ(c->State(), HubConnectionState::Connected);
     Call(*c, "InsertOrUpdate", {hub::Quote("room-9"), R"({"Key":"k","Value":"v"})"});
     ASSERT_TRUE(Pump([&] { return Count("InsertOrUpdate") == 1; }));
-    EXPECT_EQ(hub.Received(), (std::vector<std::string>{
-                                  R"({"protocol":"json","version":1})",
-                                  R"({"type":1,"invocationId":"0","target":"InsertOrUpdate",)"
-                                  R"("arguments":["room-9",{"Key":"k","Value":"v"}]})"}));
+    EXPECT_EQ(hub.Received(), (std::vector<std::string>{R"({"protocol":"json","version":1})",
+                                                        R"({"type":1,"invocationId":"0","target":"InsertOrUpdate",)"
+                                                        R"("arguments":["room-9",{"Key":"k","Value":"v"}]})"}));
     EXPECT_TRUE(Logged("InsertOrUpdate failed: The connection is not a member of room 'room-9'."));
 }
 
