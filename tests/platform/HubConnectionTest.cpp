@@ -85,6 +85,26 @@ TEST_F(HubConnectionTest, AFrameWithACompletionAnErrorCompletionAndAnEventIsHand
     EXPECT_EQ(log[3], "value \"k\" \"v\"") << "the hub event's target is matched in any case";
 }
 
+TEST_F(HubConnectionTest, CallsFromOtherThreadsCompleteOnTheMainThread) {
+    auto c = Connect();
+    ASSERT_TRUE(Pump([&] { return Logged("connected"); }));
+    std::vector<bool> onMain;
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 4; ++i) {
+        callers.emplace_back([&] {
+            for (int k = 0; k < 5; ++k)
+                c->Invoke("Ping", {}, [&](engine::Result<std::string> r) {
+                    EXPECT_TRUE(r);
+                    onMain.push_back(context->IsMainThread());
+                });
+        });
+    }
+    for (auto& t : callers) t.join();
+    ASSERT_TRUE(Pump([&] { return onMain.size() == 20; }));
+    EXPECT_EQ(std::count(onMain.begin(), onMain.end(), true), 20);
+    EXPECT_EQ(context->Busy(), 0u) << "every call's work has ended";
+}
+
 TEST_F(HubConnectionTest, ACloseWithAnErrorReportsItFailsTheOpenCallAndClosesOnce) {
     auto c = Connect();
     ASSERT_TRUE(Pump([&] { return Logged("connected"); }));
