@@ -92,7 +92,7 @@ std::string Signaling::NewGuid() {
 
 // ---- Life ----
 
-Signaling::Signaling() = default;
+Signaling::Signaling() : timers_(engine::Engine::Current().sharedTimers()) {}
 
 Signaling::~Signaling() {
     *alive_ = false;
@@ -112,6 +112,7 @@ void Signaling::Awake() {
 void Signaling::OnDestroy() {
     *alive_ = false;
     doPingLoop = false;
+    timers_->CancelOwner(this);
     connections_.Clear();
     connection.reset();
     if (instance == this) instance = nullptr;
@@ -142,7 +143,7 @@ void Signaling::Queue(std::function<void()> step, int delayMilliseconds) {
         return hub->AddAction(std::move(guarded));
     }
     if (delayMilliseconds > 0) {
-        engine::Engine::Current().timers().After(delayMilliseconds / 1000.0, std::move(guarded), this);
+        timers_->After(delayMilliseconds / 1000.0, std::move(guarded), this);
         return;
     }
     engine::MainThread::Post(std::move(guarded));
@@ -272,7 +273,7 @@ bool Signaling::Ping() {
     doPingLoop = true;
     timespan = 0;
     uint64_t generation = ++pingGeneration_;
-    engine::Engine::Current().timers().After(
+    timers_->After(
         0,
         [this, alive = alive_, generation] {
             if (*alive) PingLoopStep(generation);
@@ -305,7 +306,7 @@ void Signaling::PingLoopStep(uint64_t generation) {
         return end();
     }
     Call("Ping", {}, [this](engine::Result<std::string>) { timespan = 0; });
-    engine::Engine::Current().timers().After(
+    timers_->After(
         pingFrequencyMiliseconds / 1000.0,
         [this, alive = alive_, generation] {
             if (*alive) PingLoopStep(generation);
@@ -382,7 +383,8 @@ void Signaling::LeaveRoom() {
     Log("LeaveRoom");
     if (initialized && InRoom() && connection) {
         Call("Leave", {Quote(currentRoomNumber)}, [left = currentRoomNumber](engine::Result<std::string> result) {
-            if (result) OnLeftRoom.Raise(left);
+            // The hub's answer, either way; not a call that the closing connection failed.
+            if (result || result.error().kind != engine::ErrorKind::Network) OnLeftRoom.Raise(left);
         });
     }
     doPingLoop = false;

@@ -13,6 +13,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Result.h"
+#include "engine/Timers.h"
 #include "platform/HubConnection.h"
 #include "platform/Json.h"
 #include "platform/JsonGlm.h"
@@ -241,6 +242,7 @@ private:
     bool disconnectRaised_ = false;  // once per connection
     engine::ConnectionSet connections_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<engine::Timers> timers_;
 };
 
 }  // namespace zelto

@@ -13,6 +13,7 @@
 
 #include <ctime>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -68,7 +69,9 @@ std::string PercentDecode(std::string_view text) {
 
 class HubSession;
 
-struct Hub::Server : std::enable_shared_from_this<Hub::Server> {
+// Sessions and handlers hold the server by plain pointer: the hub joins its thread before the server goes,
+// and a handler that never ran is dropped with the io context without keeping the server alive.
+struct Hub::Server {
     HubOptions options;
     net::io_context ioc;
     tcp::acceptor acceptor{ioc};
@@ -95,8 +98,8 @@ struct Hub::Server : std::enable_shared_from_this<Hub::Server> {
 
 class HubSession : public std::enable_shared_from_this<HubSession> {
 public:
-    HubSession(std::shared_ptr<Hub::Server> server, tcp::socket socket)
-        : server_(std::move(server)), stream_(std::move(socket)), keepAlive_(server_->ioc) {}
+    HubSession(Hub::Server* server, tcp::socket socket)
+        : server_(server), stream_(std::move(socket)), keepAlive_(server_->ioc) {}
 
     const std::string& id() const { return id_; }
 
@@ -267,7 +270,7 @@ private:
         if (!id_.empty()) server_->Gone(id_);
     }
 
-    std::shared_ptr<Hub::Server> server_;
+    Hub::Server* server_;
     beast::tcp_stream stream_;
     std::optional<websocket::stream<beast::tcp_stream>> ws_;
     net::steady_timer keepAlive_;
@@ -284,7 +287,7 @@ private:
 };
 
 void Hub::Server::Accept() {
-    acceptor.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+    acceptor.async_accept([self = this](beast::error_code ec, tcp::socket socket) {
         if (ec) return;
         std::make_shared<HubSession>(self, std::move(socket))->Start();
         self->Accept();
@@ -500,16 +503,20 @@ Hub::Hub(HubOptions options) : server_(std::make_shared<Server>()) {
     server_->acceptor.listen(net::socket_base::max_listen_connections, ec);
     port_ = server_->acceptor.local_endpoint(ec).port();
     server_->Accept();
-    server_->thread = std::thread([server = server_] { server->ioc.run(); });
+    server_->thread = std::thread([server = server_.get()] { server->ioc.run(); });
 }
 
 Hub::~Hub() {
-    net::post(server_->ioc, [server = server_] {
+    auto closed = std::make_shared<std::promise<void>>();
+    net::post(server_->ioc, [server = server_.get(), closed] {
         beast::error_code ignored;
         server->acceptor.close(ignored);
-        for (auto& [id, weak] : server->sessions)
+        auto sessions = server->sessions;
+        for (auto& [id, weak] : sessions)
             if (auto session = weak.lock()) session->Drop();
+        closed->set_value();
     });
+    closed->get_future().wait_for(std::chrono::seconds(2));
     server_->ioc.stop();
     server_->thread.join();
 }
@@ -529,14 +536,14 @@ HubFaults Hub::Faults() const {
 }
 
 void Hub::CloseAll(std::optional<std::string> error) {
-    net::post(server_->ioc, [server = server_, error] {
+    net::post(server_->ioc, [server = server_.get(), error] {
         for (auto& [id, weak] : server->sessions)
             if (auto session = weak.lock()) session->CloseWith(error);
     });
 }
 
 void Hub::DropAll() {
-    net::post(server_->ioc, [server = server_] {
+    net::post(server_->ioc, [server = server_.get()] {
         auto sessions = server->sessions;
         for (auto& [id, weak] : sessions)
             if (auto session = weak.lock()) session->Drop();
@@ -544,7 +551,7 @@ void Hub::DropAll() {
 }
 
 void Hub::FlushHeld(std::string extra) {
-    net::post(server_->ioc, [server = server_, extra = std::move(extra)] {
+    net::post(server_->ioc, [server = server_.get(), extra = std::move(extra)] {
         for (auto& [id, weak] : server->sessions)
             if (auto session = weak.lock()) session->Flush(extra);
     });
