@@ -190,6 +190,23 @@ TEST_F(SignalingTest, LeavingTellsTheHubForgetsTheRoomAndStopsThePings) {
     EXPECT_FALSE(hub.Room("room-1"));
 }
 
+TEST_F(SignalingTest, CallsCarryTheirArgumentsInTheHubsJsonForm) {
+    Connect();
+    auto& peer = PeerStartsSession();
+    (void)peer;
+    signaling->StartNewSessionWith("conn-9", Travlox::ARAPI::ARKit2);
+    signaling->ARkit2ShareFlatpackPosition({1.5f, 0, -2}, glm::quat(1, 0, 0, 0));
+    ASSERT_TRUE(
+        s.RunUntilReal([&] { return Sent("InsertOrUpdate").size() == 2 && Sent("StartNewSessionWith").size() == 2; }));
+    EXPECT_NE(Sent("StartNewSessionWith")[1].find(R"("arguments":["conn-9",0,1])"), std::string::npos)
+        << "an ARCore phone asks for a cloud-anchor room: " << Sent("StartNewSessionWith")[1];
+    EXPECT_NE(Sent("InsertOrUpdate")[0].find(R"("arguments":["room-1",{"Key":"flatpack_position","Value":)"),
+              std::string::npos)
+        << Sent("InsertOrUpdate")[0];
+    EXPECT_EQ(hub.Room("room-1")->Values.at("flatpack_position"), R"({"x":1.5,"y":0.0,"z":-2.0})");
+    EXPECT_EQ(hub.Room("room-1")->Values.at("flatpack_rotation"), R"({"x":0.0,"y":0.0,"z":0.0,"w":1.0})");
+}
+
 // The phone waits for ping answers without holding the clock long, as a silent hub needs.
 class SilentHubTest : public SignalingTest {
 protected:
