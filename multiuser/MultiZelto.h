@@ -3,6 +3,7 @@
 // The mirroring of placed products to the peer. First form: publishing comes with multi-user sessions.
 
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 
 namespace zelto {
 
@@ -11,6 +12,9 @@ class MultiZelto : public engine::Behaviour {
 
 public:
     static inline MultiZelto* Instance = nullptr;
+
+    // The shared anchor object, the frame of every mirrored pose; none until the anchor is placed.
+    engine::Ref<engine::GameObject> Anchor;
 
     void Awake() override {
         if (!Instance) Instance = this;

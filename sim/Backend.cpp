@@ -4,6 +4,7 @@
 #include "platform/TextEncoding.h"
 #include "sim/BackendRetail.h"
 #include "sim/BackendFurnishing.h"
+#include "sim/Hub.h"
 #include "sim/HttpServer.h"
 
 #include <cctype>
@@ -254,6 +255,8 @@ engine::Result<void> Backend::Start() {
 
     const std::string base = BaseUrl();
     settings_ = data_->Settings(base, options_.maintenance);
+    if (!hub_) hub_ = std::make_unique<Hub>();
+    settings_.MultizeltoSignalingServer = hub_->BaseUrl();
     if (options_.appVersion) settings_.AppVersion = *options_.appVersion;
     // Keys are made afresh for every run and live only in this process.
     settings_.APIKey = RandomHex(32);

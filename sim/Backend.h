@@ -37,6 +37,7 @@ struct HttpServerReply;
 class RetailService;
 class VisualSearchService;
 class FurnishingService;
+class Hub;
 
 struct BackendFault {
     enum class Kind { Status, Drop, Garbage, Truncate, Delay };
@@ -116,6 +117,9 @@ public:
 
     // The furnishing service's switches (warning, error, escaped answer), after Start.
     FurnishingService& furnishing() { return *furnishing_; }
+    // The signalling hub beside the back end, which the settings name as the signalling address; after
+    // Start.
+    Hub& hub() const { return *hub_; }
 
 private:
     struct PayloadCipher;
@@ -162,6 +166,8 @@ private:
     // The retailer's services (BackendRetail.cpp, BackendVisualSearch.cpp), made at start.
     std::unique_ptr<RetailService> retail_;
     std::unique_ptr<VisualSearchService> visualSearch_;
+
+    std::unique_ptr<Hub> hub_;
     std::string retailConsumer_, retailContract_;
     std::unique_ptr<FurnishingService> furnishing_;  // BackendFurnishing.cpp
 

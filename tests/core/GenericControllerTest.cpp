@@ -273,7 +273,7 @@ TEST_F(GenericControllerTest, MultiUserOpensTheViewThatFitsTheSession) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.view);
         multiUI->FSM->SwitchState("MPStartView");
-        signaling->roomNumber = c.room;
+        signaling->currentRoomNumber = c.room;
         multiUI->AndroidComingSoonEnabled = c.comingSoon;
         Notify(BUTTONENUM::MULTIZELTO);
         EXPECT_EQ(Current(), "RudavadOvuvivurView");

@@ -4,13 +4,13 @@
 
 namespace zelto::test {
 
-SteppedScene::SteppedScene(double frameTime) {
+SteppedScene::SteppedScene(double frameTime, double holdMaxRealSeconds) {
     engine::EngineConfig config;
     config.dataPath = data_.path();
     config.resourcesPath = resources_.path();
     config.frameTime = frameTime;
     // Local servers answer in moments; a test's deliberately slow answer should not cost it long.
-    config.holdMaxRealSeconds = 2;
+    config.holdMaxRealSeconds = holdMaxRealSeconds;
     engine_ = std::make_unique<engine::Engine>(config);
     engine_->NewScene("AR");
 }

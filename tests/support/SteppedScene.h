@@ -15,7 +15,7 @@ namespace zelto::test {
 
 class SteppedScene {
 public:
-    explicit SteppedScene(double frameTime = 1.0 / 60.0);
+    explicit SteppedScene(double frameTime = 1.0 / 60.0, double holdMaxRealSeconds = 2);
     ~SteppedScene();
 
     engine::Engine& engine() { return *engine_; }

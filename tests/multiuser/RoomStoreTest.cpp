@@ -1,0 +1,211 @@
+#include "multiuser/Signaling.h"
+
+#include "catalogue/ApiV2.h"
+#include "catalogue/ProductModel.h"
+#include "catalogue/ProductStore.h"
+#include "catalogue/WebAPI.h"
+#include "multiuser/MultiZelto.h"
+#include "multiuser/MultiZeltoTransformable.h"
+#include "placement/ExternalAssetController.h"
+#include "placement/ProductObject.h"
+#include "placement/ProductObjectContainer.h"
+#include "sim/Hub.h"
+#include "tests/ar/ScanFixture.h"
+#include "tests/multiuser/HubPeer.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zelto::test {
+namespace {
+
+constexpr const char* kPeerKey = "5f0c2b1e-9a4d-4c3b-8e21-7d6f5a4b3c2d";
+
+std::string Record(const std::string& uid, const std::string& gid, const std::string& pose = "") {
+    return R"({"uid":")" + uid + R"(","gid":")" + gid + R"(",)" +
+           (pose.empty() ? R"("pra":{"x":1,"y":0,"z":2},"rra":{"x":0,"y":90,"z":0})" : pose) + R"(,"idx":-1})";
+}
+
+// The scan scene with placement and a store of "p1" (global id "g1") and "p2" ("g2"), the hub client in a
+// room of the simulated hub with a peer, and the shared anchor at (0, 0, 1) turned a quarter about y.
+class RoomStoreTest : public ::testing::Test {
+protected:
+    RoomStoreTest() : w(false) {
+        auto* placement = w.s.scene().FindObjectOfType<ExternalAssetController>(true);
+        placement->Models = &w.s.scene().Find("Models")->transform();
+        placement->_hidden = &w.s.Create("Hidden", &placement->gameObject()).transform();
+        auto& multi = w.s.Create("MultiZelto");
+        multi.AddComponent<MultiZelto>()->Anchor = anchor = &w.s.Create("MultiZeltoAnchor");
+        anchor->transform().SetPosition({0, 0, 1});
+        anchor->transform().SetRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0)));
+        signaling = w.s.Create("Signaling").AddComponent<Signaling>();
+        signaling->WEBSOCKET_SERVER = hub.BaseUrl();
+        w.Load();
+        auto catalogue = ParseCatalogue(R"({"Products":[{"ProductId":"p1","GlobalProductId":"g1"},
+                                                        {"ProductId":"p2","GlobalProductId":"g2"}]})");
+        EXPECT_TRUE(catalogue);
+        WebAPI::Instance().api->PublishStore(BuildProductStore(catalogue.value(), false));
+        w.Scanned();
+
+        bool connected = false;
+        signaling->Setup([&](bool ok) { connected = ok; });
+        signaling->StartConnect();
+        EXPECT_TRUE(w.s.RunUntilReal([&] { return connected; }));
+        peer = std::make_unique<HubPeer>(hub);
+        EXPECT_TRUE(w.s.RunUntilReal([&] { return peer->connected; }));
+        peer->StartSessionWith(signaling->SignalRConnectionId());
+        EXPECT_TRUE(w.s.RunUntilReal([&] { return signaling->InRoom() && peer->Idle(); }));
+        room = signaling->RoomId();
+        signaling->canSyncProducts = true;
+    }
+
+    std::vector<MultiZeltoTransformable*> Products() {
+        std::vector<MultiZeltoTransformable*> out;
+        for (auto* t : w.s.scene().FindObjectsOfType<MultiZeltoTransformable>(true))
+            if (t->gameObject().activeSelf()) out.push_back(t);  // not the template
+        return out;
+    }
+    // Lets the peer's writes and the queued mirror steps run.
+    void Settle() {
+        ASSERT_TRUE(w.s.RunUntilReal([&] { return peer->Idle(); }));
+        w.s.StepFrames(10);
+    }
+    size_t PhoneWrites() const {
+        size_t n = 0;
+        for (const auto& r : hub.Received())
+            if (r.find("\"target\":\"InsertOrUpdate\"") != std::string::npos) ++n;
+        return n - static_cast<size_t>(peerWrites);
+    }
+    void PeerWrites(const std::string& key, const std::string& value) {
+        ++peerWrites;
+        peer->Write(room, key, value);
+    }
+
+    sim::Hub hub;
+    ScanScene w;
+    LogCapture logs;
+    Signaling* signaling = nullptr;
+    engine::GameObject* anchor = nullptr;
+    std::unique_ptr<HubPeer> peer;
+    std::string room;
+    int peerWrites = 0;
+};
+
+TEST_F(RoomStoreTest, APeersProductIsPlacedUnderTheAnchorAndDoesNotPublishItself) {
+    PeerWrites(kPeerKey, Record(kPeerKey, "g1"));
+    Settle();
+    auto products = Products();
+    ASSERT_EQ(products.size(), 1u);
+    auto* product = products[0];
+    EXPECT_EQ(product->ExternUniqueId, kPeerKey);
+    EXPECT_EQ(signaling->sceneProducts.at(kPeerKey).get(), product);
+    EXPECT_EQ(product->transform().parent(), &anchor->transform());
+    EXPECT_EQ(product->transform().localPosition(), glm::vec3(1, 0, 2));
+    EXPECT_NEAR(product->transform().localEulerAngles().y, 90.f, 1e-3f);
+    EXPECT_EQ(product->GetComponent<ProductObjectContainer>()->ProductObject()->_productID, "p1");
+    EXPECT_EQ(PhoneWrites(), 0u) << "the new product does not publish itself back";
+
+    // A later record under the same key moves it and places nothing.
+    PeerWrites(kPeerKey, Record(kPeerKey, "g1", R"("pra":{"x":-1,"y":0,"z":0.5},"rra":{"x":0,"y":0,"z":0})"));
+    Settle();
+    EXPECT_EQ(Products().size(), 1u);
+    EXPECT_EQ(product->transform().localPosition(), glm::vec3(-1, 0, 0.5f));
+
+    // The peer's delete removes it; a delete of an unknown key does nothing.
+    peer->Call("Delete", {platform::hub::Quote(room), platform::hub::Quote("0c9d8e7f-6a5b-4c3d-2e1f-0a9b8c7d6e5f")});
+    peer->Call("Delete", {platform::hub::Quote(room), platform::hub::Quote(kPeerKey)});
+    Settle();
+    EXPECT_TRUE(Products().empty());
+    EXPECT_TRUE(signaling->sceneProducts.empty());
+}
+
+TEST_F(RoomStoreTest, TheRoomsEchoOfAnOwnProductMapsItWithoutASecondPlacement) {
+    auto* go = ExternalAssetController::instance->PlaceProductAt("p2", CATEGORYTYPE::NONE, {0.5f, 0, 0.25f},
+                                                                 glm::quat(1, 0, 0, 0), "", "", 0, 0, std::nullopt);
+    ASSERT_NE(go, nullptr);
+    auto* own = go->GetComponent<MultiZeltoTransformable>();
+    Settle();
+    ASSERT_EQ(PhoneWrites(), 1u) << "a product placed in a room publishes its first pose";
+    auto value = hub.Room(room)->Values.at(own->UniqueId);
+    EXPECT_EQ(value, R"({"uid":")" + own->UniqueId +
+                         R"(","gid":"g2","pra":{"x":0.5,"y":0.0,"z":0.25},"rra":{"x":0.0,"y":0.0,"z":0.0},"idx":-1})");
+    EXPECT_EQ(Products().size(), 1u);
+    EXPECT_EQ(own->ExternUniqueId, own->UniqueId);
+    EXPECT_EQ(signaling->sceneProducts.at(own->UniqueId).get(), own);
+}
+
+TEST_F(RoomStoreTest, RecordsThatCannotBeMirroredPlaceNothing) {
+    Signaling::NOT_FOUND_GLOBAL_PRODUCT_ID = "p2";
+    const std::string unknown = "11111111-2222-4333-8444-555555555555";
+    const std::string other = "{66666666-7777-4888-9999-aaaaaaaaaaaa}";
+    PeerWrites("sync_step", "3");
+    PeerWrites("flatpack_position", R"({"x":0,"y":0,"z":0})");
+    PeerWrites("armap_0_1", Record(kPeerKey, "g1"));
+    PeerWrites(kPeerKey, "not json");
+    PeerWrites(kPeerKey, Record("", "g1"));
+    PeerWrites(kPeerKey, Record(kPeerKey, ""));
+    PeerWrites(kPeerKey, Record(other, "g1"));
+    PeerWrites(unknown, Record(unknown, "no-such-global-id"));
+    Settle();
+    auto products = Products();
+    ASSERT_EQ(products.size(), 1u) << "only the record whose global id the catalogue lacks, as the fallback";
+    EXPECT_EQ(products[0]->ExternUniqueId, unknown);
+    EXPECT_EQ(products[0]->GetComponent<ProductObjectContainer>()->ProductObject()->_productID, "p2");
+    EXPECT_EQ(logs.Count(std::string("Signaling: dropped the room value under ") + kPeerKey + ", which names " + other),
+              1u);
+
+    signaling->canSyncProducts = false;
+    const std::string later = "0a0b0c0d0e0f40118213141516171819";
+    PeerWrites(later, Record(later, "g1"));
+    Settle();
+    EXPECT_EQ(Products().size(), 1u) << "with mirroring off, records wait for a resync";
+}
+
+TEST_F(RoomStoreTest, AResyncMakesThePhoneMatchTheRoom) {
+    signaling->canSyncProducts = false;
+    PeerWrites(kPeerKey, Record(kPeerKey, "g1"));
+    Settle();
+    ASSERT_TRUE(Products().empty());
+
+    signaling->ResyncRoom();
+    Settle();
+    ASSERT_EQ(Products().size(), 1u) << "a resync applies with mirroring off";
+    EXPECT_EQ(signaling->sceneProducts.count(kPeerKey), 1u);
+
+    // A key that the room no longer has goes at once when the room is read.
+    const std::string stale = "99999999-8888-4777-8666-555555555555";
+    auto* kept = ExternalAssetController::instance->PlaceProductAt("p2", CATEGORYTYPE::NONE, {}, glm::quat(1, 0, 0, 0),
+                                                                   "", "", 0, 0, stale);
+    signaling->sceneProducts[stale] = kept->GetComponent<MultiZeltoTransformable>();
+    peer->Call("Delete", {platform::hub::Quote(room), platform::hub::Quote(kPeerKey)});
+    Settle();
+    ASSERT_EQ(Products().size(), 1u);
+    signaling->ResyncRoom();
+    Settle();
+    EXPECT_TRUE(Products().empty()) << "a resync with an empty room removes every mirrored product";
+    EXPECT_TRUE(signaling->sceneProducts.empty());
+}
+
+TEST_F(RoomStoreTest, AfterLeavingAndComingBackAProductWithItsKeyIsMappedAgain) {
+    PeerWrites(kPeerKey, Record(kPeerKey, "g1"));
+    Settle();
+    ASSERT_EQ(Products().size(), 1u);
+    signaling->LeaveRoom();
+    EXPECT_TRUE(signaling->sceneProducts.empty());
+    peer->StartSessionWith(signaling->SignalRConnectionId());
+    ASSERT_TRUE(w.s.RunUntilReal([&] { return signaling->InRoom() && peer->Idle(); }));
+    room = signaling->RoomId();
+    PeerWrites(kPeerKey, Record(kPeerKey, "g1", R"("pra":{"x":3,"y":0,"z":3},"rra":{"x":0,"y":0,"z":0})"));
+    Settle();
+    ASSERT_EQ(Products().size(), 1u);
+    EXPECT_EQ(signaling->sceneProducts.count(kPeerKey), 1u);
+    PeerWrites(kPeerKey, Record(kPeerKey, "g1", R"("pra":{"x":4,"y":0,"z":4},"rra":{"x":0,"y":0,"z":0})"));
+    Settle();
+    EXPECT_EQ(Products()[0]->transform().localPosition(), glm::vec3(4, 0, 4));
+}
+
+}  // namespace
+}  // namespace zelto::test
