@@ -9,6 +9,7 @@
 #include "core/SoundManager.h"
 #include "core/SplashBehaviour.h"
 #include "core/TilkController.h"
+#include "engagement/ChatController.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -16,6 +17,8 @@
 #include "platform/HttpClient.h"
 #include "platform/NativePopup.h"
 #include "platform/Permissions.h"
+#include "platform/PushNotifications.h"
+#include "platform/SupportService.h"
 #include "sim/SessionScript.h"
 #include "sim/Trace.h"
 
@@ -245,6 +248,10 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     auto phone = std::make_shared<platform::ScriptedPermissions>();
     platform::Permissions::SetInstance(phone);
     platform::NativePopup::Install(nullptr);
+    // And its own support and push SDKs, and the chat's hints drawn the same way on every run.
+    platform::SupportService::Install(nullptr);
+    platform::PushNotifications::Install(nullptr);
+    ChatController::SeedRandom(1);
     engine::Engine engine(config);
     // The phone still has the camera permission the app was granted on an earlier run of this data folder.
     if (engine::PlayerPrefs::GetInt("FIRSTTIMECHAT", 0) == 1)

@@ -2,6 +2,7 @@
 
 #include "app/ARSceneSetup.h"
 #include "app/ChatScene.h"
+#include "app/EngagementScene.h"
 #include "app/LoadScene.h"
 #include "app/PlacementScene.h"
 #include "app/RoomsScene.h"
@@ -342,6 +343,8 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
         layout->_homeCanvas = static_cast<ui::RectTransform*>(&canvasObject.transform());
     AddSingleton<DeepLinkingManager>(scene);
     AddTwoPointZero(scene, machine, canvasObject.transform());
+    // Coach marks, the push prompt, support requests and the height panel.
+    AddEngagement(scene, canvasObject.transform());
 
     engine.LoadScene();
     return out;

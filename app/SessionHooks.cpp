@@ -1,5 +1,6 @@
 #include "app/SessionHooks.h"
 
+#include "app/EngagementVerbs.h"
 #include "app/GestureVerbs.h"
 #include "app/RoomsScene.h"
 #include "catalogue/LanguageController.h"
@@ -237,6 +238,7 @@ engine::Result<void> SessionHooks::Touch(const std::string& name, double seconds
 
 void SessionHooks::Register(sim::SessionRunner& runner) {
     RegisterGestureVerbs(runner);
+    RegisterEngagementVerbs(runner, engine_, trace_, connections_);
     runner.AddCondition(
         "view",
         [this](const std::vector<std::string>& args) -> engine::Result<std::function<bool()>> {
