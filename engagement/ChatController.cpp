@@ -472,8 +472,11 @@ void ChatController::DestroyAllPopups(std::function<void()> onFinishDestroy) {
     _alreadyDestroyingAllPopups = true;
 
     std::vector<engine::Ref<ChatBackgroundBehaviour>> bubbles;
+    // Bubbles on screen only: the templates beside the lists are inactive and stay.
     for (auto* bubble : GetComponentsInChildren<ChatBackgroundBehaviour>(true))
-        if (!_popupTemplate || &bubble->gameObject() != _popupTemplate.get()) bubbles.emplace_back(bubble);
+        if (bubble->gameObject().activeInHierarchy() &&
+            (!_popupTemplate || &bubble->gameObject() != _popupTemplate.get()))
+            bubbles.emplace_back(bubble);
     if (bubbles.empty()) {
         RunDestroyAllCompletions();
         return;
