@@ -14,13 +14,16 @@
 #include "platform/Cipher.h"
 #include "platform/Haptics.h"
 #include "platform/SupportService.h"
+#include "sim/Backend.h"
 #include "tests/support/AnalyticsCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/InputField.h"
 #include "ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -274,6 +277,54 @@ TEST(ZendeskBehaviourTest, TheNetworkTag) {
         EXPECT_EQ(ZendeskBehaviour::NetworkType(), tag);
     }
     engine::Network::SetReachability(R::ReachableViaLocalAreaNetwork);
+}
+
+}  // namespace
+}  // namespace zelto::test
+
+namespace zelto::test {
+namespace {
+
+TEST(SupportRequestTest, ATicketReachesTheSupportServiceOfTheDeploymentSetting) {
+    platform::SupportService::Install(nullptr);
+    auto pair = sim::Backend::MakeKeyPair();
+    sim::BackendOptions options;
+    options.dataFolder = std::filesystem::path(ZELTO_SIM_DIR) / "data";
+    options.password = pair.password;
+    options.salt = pair.salt;
+    sim::Backend backend(options);
+    ASSERT_TRUE(backend.Start());
+    SteppedScene s;
+    s.WriteResource("zendeskauth.txt", backend.SupportAuthResource());
+    auto* support = s.Create("Support").AddComponent<ZendeskBehaviour>();
+    s.Load();
+    s.StepFrames(1);
+    EXPECT_EQ(support->url, backend.BaseUrl() + "/support");
+    support->CreateRequest("ada@example.com", "Ada", "Hello");
+    ASSERT_TRUE(s.RunUntilReal([&] { return backend.SupportRequests().size() == 1; }));
+    auto ticket = platform::FromJson<platform::SupportTicket>(backend.SupportRequests()[0]);
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(ticket->subject, "Ada");
+    EXPECT_EQ(ticket->requesterEmail, "ada@example.com");
+    EXPECT_EQ(ticket->tags.size(), 6u);
+    backend.Stop();
+}
+
+TEST(SupportRequestTest, ASettingOfFewerThanThreePartsLeavesTheServiceUnsetAndStaysOutOfTheLog) {
+    auto service = std::make_shared<platform::RecordingSupportService>();
+    platform::SupportService::Install(service);
+    LogCapture log;
+    SteppedScene s;
+    s.WriteResource("zendeskauth.txt",
+                    platform::Cipher::Base64Encode(platform::AsBytes(std::string("https://x.example;secretapp"))));
+    s.Create("Support").AddComponent<ZendeskBehaviour>();
+    s.Create("Second").AddComponent<ZendeskBehaviour>();
+    s.Load();
+    s.StepFrames(1);
+    EXPECT_FALSE(service->initialized());
+    EXPECT_EQ(log.Count("only one support component"), 1u);
+    EXPECT_EQ(log.Count("secretapp"), 0u);
+    platform::SupportService::Install(nullptr);
 }
 
 }  // namespace
