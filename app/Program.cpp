@@ -89,6 +89,9 @@ constexpr const char* kUsage =
     "  camera allow|deny [forever]       (the camera permission prompt, or the app's settings page)\n"
     "  page \"accept\"|\"back\"            (a message from the page in the web view)\n"
     "  snapshot NAME                     (a picture of the screen, with --snapshots)\n"
+    "  tracking lost motion|features|dark DURATION  (a loss for the reason the AR service gives)\n"
+    "  feedback TAG                      (the feedback form, opened as the settings screen opens it)\n"
+    "  network wifi|carrier|none         (the network the phone reports)\n"
     "  quit\n";
 
 // What is wrong with the command line, for a message and exit code 2.
