@@ -317,5 +317,30 @@ TEST_F(ContextBubbleTest, ATimedBubbleIsParkedAndCallsBackOnce) {
     EXPECT_EQ(called, 1);
 }
 
+TEST(ChatBackgroundReplyBehaviourTest, SlidesInOnceItsListPlacedItAndFadesOutOnce) {
+    SteppedScene s;
+    auto& list = s.scene().CreateGameObject<ui::RectTransform>("List");
+    auto& go = s.scene().CreateGameObject<ui::RectTransform>("Reply", &list.transform());
+    auto* rt = static_cast<ui::RectTransform*>(&go.transform());
+    rt->SetSizeDelta({300, 100});
+    auto* group = go.AddComponent<ui::CanvasGroup>();
+    auto* reply = go.AddComponent<ChatBackgroundReplyBehaviour>();
+    reply->rtransform = rt;
+    s.Load();
+    s.StepFrames(1);
+    EXPECT_EQ(group->alpha, 0.f);
+    s.Advance(1);
+    EXPECT_FLOAT_EQ(group->alpha, 1.f);
+    engine::Ref<engine::GameObject> alive = &go;
+    reply->StartFadingOut();
+    s.Advance(0.2);
+    float midway = group->alpha;
+    reply->StartFadingOut();
+    s.StepFrames(1);
+    EXPECT_LE(group->alpha, midway) << "a second call does not start the fade again";
+    s.Advance(0.5);
+    EXPECT_FALSE(alive);
+}
+
 }  // namespace
 }  // namespace zelto::test
