@@ -2,6 +2,9 @@
 
 #include "app/ChatScene.h"
 #include "ar/ScanningController.h"
+#include "catalogue/ApiV2.h"
+#include "catalogue/RuvoSettings.h"
+#include "catalogue/WebAPI.h"
 #include "core/FiniteStateMachine.h"
 #include "core/LiveView.h"
 #include "core/PressManager.h"
@@ -140,6 +143,32 @@ TEST_F(ChatScanFeedbackTest, TappingTheTipsPopupOpensTheTipsWithThePopupAsTheirF
         << "the tips popup moved into the conversation";
     s.Advance(0.3);
     EXPECT_EQ(messages, (std::vector<int>{16}));
+}
+
+TEST_F(ChatScanFeedbackTest, TheTipsEndInAFreshARStart) {
+    // Settings that list no markets serve every locale, so the replies are offered.
+    WebAPI::Instance().api->SetSettings(std::make_shared<RuvoSettings>());
+    chat->fillConversationMessages();
+    chat->fillUserReplies();
+    std::vector<int> messages, offers;
+    auto c = ChatController::OnConversationShown.Subscribe([&](const ChatController::ConversationShown& m) {
+        if (m.kind == ChatController::ConversationShown::Kind::Message) messages.push_back(m.number);
+        if (m.kind == ChatController::ConversationShown::Kind::Offer) offers = m.replies;
+    });
+    chat->CreateTipsSequence();
+    s.Advance(3);
+    EXPECT_EQ(messages, (std::vector<int>{16}));
+    EXPECT_EQ(offers, (std::vector<int>{9}));
+    chat->UserReply(9, nullptr, false);
+    s.Advance(5);
+    EXPECT_EQ(messages, (std::vector<int>{16, 17, 18, 19, 20}));
+    EXPECT_EQ(offers, (std::vector<int>{10}));
+    PressManager::instance->ResetClick();  // a finger's release frees the click lock; a reply from code has none
+    chat->UserReply(10, nullptr, false);
+    s.StepFrames(2);
+    EXPECT_TRUE(chat->fsm->IsCurrentState("RestartARKit"))
+        << (chat->fsm->CurrentState ? chat->fsm->CurrentState->TypeName() : "none");
+    WebAPI::Instance().api->SetSettings(nullptr);
 }
 
 TEST(AddBreaklineTest, BreaksAtTheBlankNearestEachTwentySixthCharacterButNeverTheLast) {

@@ -16,6 +16,8 @@
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
+#include "multiuser/RudavadOvuvivurAdaptor.h"
+#include "multiuser/Signaling.h"
 #include "platform/PushNotifications.h"
 #include "platform/ScriptedARService.h"
 #include "tests/support/SteppedScene.h"
@@ -153,6 +155,21 @@ TEST_F(PushOptInTest, OnlyTheThirdTapOfARunAsksAndAllowStartsThePushServiceWithT
     handler.PlusButtonClicked();
     EXPECT_FALSE(prompt()) << "the fourth tap does not ask";
     push->Open("{}");  // an opened notification changes nothing
+}
+
+TEST_F(PushOptInTest, TapsInASharedRoomAreNotCounted) {
+    auto& handler = Build();
+    auto& session = s.Create("Session");
+    auto* signaling = session.AddComponent<Signaling>();
+    auto* adaptor = session.AddComponent<RudavadOvuvivurAdaptor>();
+    adaptor->signaling = signaling;
+    RudavadOvuvivurAdaptor::instance = adaptor;
+    signaling->roomNumber = "4711";
+    for (int i = 0; i < 3; ++i) handler.PlusButtonClicked();
+    EXPECT_EQ(handler._clickCount, 0);
+    signaling->roomNumber.clear();
+    for (int i = 0; i < 3; ++i) handler.PlusButtonClicked();
+    EXPECT_TRUE(handler._askedToShow);
 }
 
 TEST_F(PushOptInTest, AStoredAnswerNeverAsksAgainAndAnAllowedOneStartsAtOnce) {
