@@ -15,6 +15,17 @@ namespace zelto {
 
 void TipsView::Enter(State* oldState, const std::string& otherFSMState) {
     State::Enter(oldState, otherFSMState);
+    // The chat machine starts in this view: with nothing before it, no tips are running yet.
+    if (oldState) Arrive(oldState);
+}
+
+// Asked for while it is the machine's current view (its start): the tips begin now.
+void TipsView::TryEnter(State* oldState, const std::string& otherFSMState) {
+    State::TryEnter(oldState, otherFSMState);
+    Arrive(oldState);
+}
+
+void TipsView::Arrive(State* oldState) {
     if (dynamic_cast<ConversationalView*>(oldState)) {
         if (FSM()) FSM()->SwitchState("RestartARKit");
         return;

@@ -13,7 +13,11 @@ class TipsView : public State {
 
 public:
     void Enter(State* oldState, const std::string& otherFSMState) override;
+    void TryEnter(State* oldState, const std::string& otherFSMState) override;
     void Leave(State* newState) override;
+
+private:
+    void Arrive(State* oldState);
 };
 
 // A view that leaves the "popup_message_4" hint behind when the user moves on from it, unless the
