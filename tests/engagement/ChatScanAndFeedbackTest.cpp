@@ -171,6 +171,34 @@ TEST_F(ChatScanFeedbackTest, TheTipsEndInAFreshARStart) {
     WebAPI::Instance().api->SetSettings(nullptr);
 }
 
+TEST_F(ChatScanFeedbackTest, TheMultiUserHelpShowsItsFourTipsAndItsReplyRunsTheGivenAction) {
+    WebAPI::Instance().api->SetSettings(std::make_shared<RuvoSettings>());
+    chat->fillConversationMessages();
+    chat->fillUserReplies();
+    std::vector<std::pair<int, double>> messages;
+    std::vector<int> offers;
+    const double start = s.engine().clock()->Now();
+    auto c = ChatController::OnConversationShown.Subscribe([&](const ChatController::ConversationShown& m) {
+        if (m.kind == ChatController::ConversationShown::Kind::Message)
+            messages.emplace_back(m.number, s.engine().clock()->Now() - start);
+        if (m.kind == ChatController::ConversationShown::Kind::Offer) offers = m.replies;
+    });
+    int tried = 0;
+    chat->CreateMultizeltoHelpSequence(nullptr, [&] { ++tried; });
+    EXPECT_TRUE(chat->ChatControllerBlur->activeSelf());
+    s.Advance(4);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0].first, 31);
+    EXPECT_EQ(messages[3].first, 34);
+    EXPECT_NEAR(messages[0].second, 1.0, 0.05);
+    EXPECT_NEAR(messages[1].second - messages[0].second, 0.5, 0.05);
+    EXPECT_EQ(offers, (std::vector<int>{20}));
+    chat->UserReply(20, nullptr, false);
+    s.StepFrames(1);
+    EXPECT_EQ(tried, 1);
+    WebAPI::Instance().api->SetSettings(nullptr);
+}
+
 TEST(AddBreaklineTest, BreaksAtTheBlankNearestEachTwentySixthCharacterButNeverTheLast) {
     std::string line(60, 'x');
     for (int at : {10, 25, 27, 50, 59}) line[at] = ' ';
