@@ -126,11 +126,11 @@ void ChatController::FeedbackUserReply() {
     ScrollUpAnimation(0);
     auto* field = FieldOf(_feedbackTextInput);
     const std::string text = field ? field->text : std::string();
-    if (_feedbackUserReply >= 3) return;
     if (text.empty()) {
         ShakeFeedbackField();
         return;
     }
+    if (_feedbackUserReply >= 3) return;
     auto userBubble = [this](const std::string& shown) {
         CreateNewConversation(shown, true, false, BUBBLEBUTTONTYPE::NONE);
         OnConversationShown.Raise({ConversationShown::Kind::Reply, -1, shown, {}});
