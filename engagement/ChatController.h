@@ -9,6 +9,8 @@
 // conversation panel (numbered messages with a typing rhythm, reply buttons whose number decides what
 // follows, UserReply's dispatcher) and the onboarding script that drives it live here too: the AR support
 // check, the camera permission, the privacy-policy and terms consent, the greetings, the hand-over.
+// The same layer comments on the floor scan (hints, the tips conversation), runs the feedback form and the
+// multi-user help, and makes context bubbles.
 //
 // Scene singleton, main thread. Bubbles are copies of the scene's bubble template under the popup list;
 // the waits of the stacks run as routines of the layer and hand their steps to the hub's action queue, so
