@@ -7,8 +7,9 @@
 //
 // Tracking: enabling starts Initializing (0.6 s, 0.3 s when resuming a session that tracked before),
 // then Tracking. Faster than 2 m/s or 200 deg/s: LostTracking; covered: NotTracking; either comes back
-// after 0.5 s of calm. The failure reason says which: ExcessiveMotion, InsufficientLight (covered). A forced loss (LoseTracking) is LostTracking for exactly that long;
-// one with a reason is so also while the session would still be starting (it is up, but does not track). Disabled: None.
+// after 0.5 s of calm; the failure reason says which (ExcessiveMotion, or InsufficientLight when covered).
+// A forced loss (LoseTracking) is LostTracking for exactly that long; one with a reason is so also while
+// the session would still be starting (it is up, but does not track). Disabled: None.
 // While not tracking the camera keeps its last tracked pose, planes and anchors are Paused, and there
 // are no points, light or hits. Without camera permission the status is CameraPermissionNotGranted, and
 // without the service app (availability other than SupportedInstalled) ServiceAppNotAvailable.
