@@ -371,6 +371,7 @@ private:
     engine::Tween replyMove_, replyFade_, scroll_;
     engine::Connection downloadFinished_, closePP_, dialog_, scanState_;
     engine::Tween feedbackMove_, feedbackFade_, feedbackShake_;
+    std::shared_ptr<PopupMessage> tipsPopup_;
     bool chooserOpen_ = false;
 
     std::function<void()> _callback;

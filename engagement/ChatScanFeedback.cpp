@@ -102,7 +102,8 @@ void ChatController::TipsPopup() {
     message->OnClick([self] {
         if (self) self->CreateTipsSequence();
     });
-    ShowPopup(message, true, false);
+    // The bubble holds its message weakly: kept here while it may be tapped.
+    tipsPopup_ = ShowPopup(message, true, false);
 }
 
 void ChatController::RandomFeedback(int from, int to) {

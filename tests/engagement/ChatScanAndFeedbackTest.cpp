@@ -21,7 +21,9 @@
 #include "tests/support/AnalyticsCapture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
+#include "ui/Button.h"
 #include "ui/InputField.h"
+#include "ui/PointerEventData.h"
 #include "ui/RectTransform.h"
 
 #include <gtest/gtest.h>
@@ -128,14 +130,15 @@ TEST_F(ChatScanFeedbackTest, AnAcceptedScanVibratesOnceAndIsMeasured) {
 
 TEST_F(ChatScanFeedbackTest, TappingTheTipsPopupOpensTheTipsWithThePopupAsTheirFirstBubble) {
     ScanningController::OnScanState.Raise(SCANNINGSTATE::ARKITFAIL);
-    s.StepFrames(2);
+    s.Advance(1);  // popped in
     std::vector<int> messages;
     auto c = ChatController::OnConversationShown.Subscribe([&](const ChatController::ConversationShown& m) {
         if (m.kind == ChatController::ConversationShown::Kind::Message) messages.push_back(m.number);
     });
     ASSERT_EQ(Bubbles(), 1u);
     engine::GameObject* popup = &chat->_popUpContainer->children().front()->gameObject();
-    chat->CreateTipsSequence();
+    ui::PointerEventData tap;
+    popup->GetComponent<ui::Button>()->OnPointerClick(tap);  // the user taps the popup
     EXPECT_TRUE(chat->fsm->IsCurrentState("TipsView"));
     s.Advance(0.9);
     EXPECT_TRUE(messages.empty());
