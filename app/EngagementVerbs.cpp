@@ -4,6 +4,7 @@
 #include "core/TilkController.h"
 #include "engagement/ChatController.h"
 #include "engagement/HamburgerMenu.h"
+#include "engagement/NotificationHandler.h"
 #include "engine/NetworkReachability.h"
 #include "platform/PushNotifications.h"
 #include "platform/SupportService.h"
@@ -26,6 +27,9 @@ void RegisterEngagementVerbs(sim::SessionRunner& runner, engine::Engine& engine,
             trace.Emit("support", {{"event", "request"}, {"subject", t.subject}, {"tags", Joined(t.tags)}});
         });
     if (auto* push = dynamic_cast<platform::RecordingPushNotifications*>(&platform::PushNotifications::Instance())) {
+        // A stored allow started the service while the scene was built, before this subscription.
+        if (NotificationHandler::instance && NotificationHandler::instance->PushStarted)
+            trace.Emit("push", {{"event", "started"}, {"app", push->appId()}});
         connections += push->OnStart.Subscribe([&trace](const std::string& appId) {
             trace.Emit("push", {{"event", "start"}, {"app", appId}});
         });
