@@ -4,6 +4,7 @@
 #include "engagement/Chat.h"
 #include "engagement/ChatBackgroundBehaviour.h"
 #include "engagement/ChatController.h"
+#include "engagement/ContextBubble.h"
 #include "engagement/ConversationalView.h"
 #include "engagement/PrivacyPolicy.h"
 #include "engagement/TipsView.h"
@@ -16,6 +17,7 @@
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
+#include "ui/InputField.h"
 #include "ui/LayoutGroup.h"
 #include "ui/ScrollRect.h"
 #include "ui/Text.h"
@@ -166,6 +168,57 @@ void AddPrivacyPage(engine::Scene& scene, ui::RectTransform& parent) {
     page->_ppViewport = viewport.gameObject().AddComponent<OnRTUpdate>();
 }
 
+// The feedback form's text field with its send button, in the reply field's place; the chat layer's own
+// blur behind the form; the context-bubble template.
+void AddFeedbackForm(engine::Scene& scene, ui::RectTransform& layer, ChatController& chat) {
+    auto& blur = AddItem(scene, "ChatControllerBlur", layer);
+    blur.SetAnchors({0, 0}, {1, 1});
+    blur.SetSizeDelta({0, 0});
+    blur.gameObject().AddComponent<ui::Image>()->color = {0, 0, 0, 0.4f};
+    blur.gameObject().GetComponent<ui::Image>()->raycastTarget = false;
+    blur.SetSiblingIndex(0);
+    blur.gameObject().SetActive(false);
+    chat.ChatControllerBlur = &blur.gameObject();
+
+    auto& field = AddItem(scene, "Feedback Field", layer);
+    field.SetAnchors({0, 0}, {1, 0});
+    field.SetPivot({0.5f, 0});
+    field.SetSizeDelta({-200, 110});
+    field.SetAnchoredPosition({0, -200});
+    auto* look = field.gameObject().AddComponent<ui::CanvasGroup>();
+    look->alpha = 0;
+    look->blocksRaycasts = false;
+    field.gameObject().AddComponent<ui::Image>();
+    field.gameObject().AddComponent<ui::InputField>();
+    chat._feedbackTextInput = &field.gameObject();
+    auto& send = AddItem(scene, "Feedback Send Button", field);
+    send.SetAnchors({1, 0.5f}, {1, 0.5f});
+    send.SetPivot({0, 0.5f});
+    send.SetSizeDelta({150, 110});
+    send.SetAnchoredPosition({20, 0});
+    send.gameObject().AddComponent<ui::Image>();
+    auto* button = send.gameObject().AddComponent<ui::Button>();
+    engine::Ref<ChatController> owner = &chat;
+    button->onClick.Bind(chat, [owner] {
+        if (owner) owner->FeedbackUserReply();
+    });
+    chat._feedbackReplyButton = &send.gameObject();
+
+    auto& bubble = AddItem(scene, "ContextBubble", layer);
+    bubble.SetSizeDelta({420, 100});
+    bubble.gameObject().AddComponent<ui::Image>()->raycastTarget = false;
+    auto& text = AddItem(scene, "Text", bubble);
+    text.SetAnchors({0, 0}, {1, 1});
+    text.SetSizeDelta({-30, -20});
+    auto* label = text.gameObject().AddComponent<ui::Text>();
+    label->fontSize = 28;
+    label->raycastTarget = false;
+    text.gameObject().AddComponent<Chat>();
+    bubble.gameObject().AddComponent<ContextBubble>();
+    bubble.gameObject().SetActive(false);
+    chat._contextBubbleTemplate = &bubble.gameObject();
+}
+
 }  // namespace
 
 ChatController& AddChatLayer(engine::Scene& scene, engine::Transform* parent) {
@@ -200,6 +253,7 @@ ChatController& AddChatLayer(engine::Scene& scene, engine::Transform* parent) {
     scene.CreateGameObject("DummyCam", &go.transform()).AddComponent<engine::Camera>();
     AddConversationPanel(scene, layer, *chat);
     AddChatMachine(scene, go, *chat);
+    AddFeedbackForm(scene, layer, *chat);
     AddPrivacyPage(scene, parent ? *static_cast<ui::RectTransform*>(parent) : layer);
     return *chat;
 }

@@ -10,6 +10,7 @@
 #include "core/SoundManager.h"
 #include "core/SplashBehaviour.h"
 #include "core/TilkController.h"
+#include "engagement/ChatController.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -17,6 +18,8 @@
 #include "platform/HttpClient.h"
 #include "platform/NativePopup.h"
 #include "platform/Permissions.h"
+#include "platform/PushNotifications.h"
+#include "platform/SupportService.h"
 #include "sim/SessionScript.h"
 #include "sim/Trace.h"
 
@@ -87,6 +90,9 @@ constexpr const char* kUsage =
     "  camera allow|deny [forever]       (the camera permission prompt, or the app's settings page)\n"
     "  page \"accept\"|\"back\"            (a message from the page in the web view)\n"
     "  snapshot NAME                     (a picture of the screen, with --snapshots)\n"
+    "  tracking lost motion|features|dark DURATION  (a loss for the reason the AR service gives)\n"
+    "  feedback TAG                      (the feedback form, opened as the settings screen opens it)\n"
+    "  network wifi|carrier|none         (the network the phone reports)\n"
     "  quit\n";
 
 // What is wrong with the command line, for a message and exit code 2.
@@ -246,6 +252,10 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     auto phone = std::make_shared<platform::ScriptedPermissions>();
     platform::Permissions::SetInstance(phone);
     platform::NativePopup::Install(nullptr);
+    // And its own support and push SDKs, and the chat's hints drawn the same way on every run.
+    platform::SupportService::Install(nullptr);
+    platform::PushNotifications::Install(nullptr);
+    ChatController::SeedRandom(1);
     engine::Engine engine(config);
     // The phone still has the camera permission the app was granted on an earlier run of this data folder.
     if (engine::PlayerPrefs::GetInt("FIRSTTIMECHAT", 0) == 1)

@@ -3,6 +3,7 @@
 #include "app/ARSceneSetup.h"
 #include "app/BrowseScene.h"
 #include "app/ChatScene.h"
+#include "app/EngagementScene.h"
 #include "app/LoadScene.h"
 #include "app/LightingScene.h"
 #include "app/ManipulationScene.h"
@@ -350,6 +351,8 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddSingleton<DeepLinkingManager>(scene);
     AddTwoPointZero(scene, machine, canvasObject.transform());
     AddLighting(scene, canvasObject.transform());
+    // Coach marks, the push prompt, support requests and the height panel.
+    AddEngagement(scene, canvasObject.transform());
 
     engine.LoadScene();
     FinishLighting(scene);

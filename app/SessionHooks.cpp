@@ -1,6 +1,7 @@
 #include "app/SessionHooks.h"
 
 #include "app/BrowseScene.h"
+#include "app/EngagementVerbs.h"
 #include "app/GestureVerbs.h"
 #include "app/RoomDesignScene.h"
 #include "app/ManipulationScene.h"
@@ -261,6 +262,7 @@ engine::Result<void> SessionHooks::Touch(const std::string& name, double seconds
 
 void SessionHooks::Register(sim::SessionRunner& runner) {
     RegisterGestureVerbs(runner);
+    RegisterEngagementVerbs(runner, engine_, trace_, connections_);
     runner.AddCondition(
         "view",
         [this](const std::vector<std::string>& args) -> engine::Result<std::function<bool()>> {

@@ -306,8 +306,12 @@ void ScanningController::ReportARStatus() {
             report = SCANNINGSTATE::RELOCALIZING;
             break;
         default:
-            lastStatus = a;
-            return;
+            if (!Travlox::Instance || !Travlox::Instance->TooDark()) {
+                lastStatus = a;
+                return;
+            }
+            report = SCANNINGSTATE::LOWLIGHT;
+            break;
     }
     OnScanState.Raise(report);
     canSendNewStatus = false;

@@ -17,6 +17,7 @@
 namespace zelto {
 
 using platform::ARSessionStatus;
+using platform::ARTrackingFailureReason;
 
 void Travlox::Awake() {
     Instance = this;
@@ -153,7 +154,21 @@ std::string_view Travlox::NameOf(TrackingState state) {
 
 Travlox::TrackingState Travlox::GetTrackingState() const {
     if (!sessionEnabled_ || !Service) return TrackingState::NotInitialized;
-    return MapStatus(Service->status());
+    TrackingState state = MapStatus(Service->status());
+    if (state != TrackingState::ConnectedWithoutTracking_Misc) return state;
+    switch (Service->trackingFailureReason()) {
+        case ARTrackingFailureReason::ExcessiveMotion:
+            return TrackingState::ConnectedWithoutTracking_ExcessiveMotion;
+        case ARTrackingFailureReason::InsufficientFeatures:
+            return TrackingState::ConnectedWithoutTracking_NotEnoughFeatures;
+        default:
+            return state;
+    }
+}
+
+bool Travlox::TooDark() const {
+    return sessionEnabled_ && Service && GetTrackingState() == TrackingState::ConnectedWithoutTracking_Misc &&
+           Service->trackingFailureReason() == ARTrackingFailureReason::InsufficientLight;
 }
 
 bool Travlox::Tracking() const {

@@ -102,6 +102,8 @@ public:
     float SkyIntensity() const { return skyIntensity_; }
     SupportedState IsSupported() const { return isSupported_; }
     TrackingState GetTrackingState() const;
+    // Not tracking because the camera sees too little light (no tracking state of its own).
+    bool TooDark() const;
     std::vector<ARPlane> GetPlanes() const;
     std::vector<glm::vec3> GetPointCloudData() const;
     bool SessionStarted() const { return sessionStarted_; }

@@ -100,6 +100,9 @@ void ChatController::Awake() {
     closePP_ = PrivacyPolicy::OnClosePP.Subscribe([self] {
         if (self) self->OnClosePP();
     });
+    scanState_ = ScanningController::OnScanState.Subscribe([self](SCANNINGSTATE state) {
+        if (self) self->ReceiveScan(state);
+    });
 }
 
 void ChatController::Start() {
@@ -134,7 +137,9 @@ std::function<void()> ChatController::ResolveMethod(std::string_view name) {
         {"CheckForQueuedPopups", &ChatController::CheckForQueuedPopups},
         {"AskForCameraPermission", &ChatController::AskForCameraPermission},
         {"DelayHideDummyCamera", &ChatController::DelayHideDummyCamera},
-        {"ResetCheckPopup", &ChatController::ResetCheckPopup}};
+        {"ResetCheckPopup", &ChatController::ResetCheckPopup},
+        {"StartConversationInvoked", &ChatController::StartConversationInvoked},
+        {"StartFeedbackConversationAnimation", &ChatController::StartFeedbackConversationAnimation}};
     return table.Bind(this, name);
 }
 
@@ -334,8 +339,21 @@ void ChatController::EnqueuePopup(const std::string& message, POPUPTYPE popupTyp
 
 void ChatController::CreateTipsPopup2() {
     auto* languages = LanguageController::Instance();
-    CreateNewPopup(languages ? languages->GetTranslation("popup_message_2") : std::string("popup_message_2"),
-                   POPUPTYPE::CANNOTCLICK, false, nullptr);
+    engine::GameObject* bubble =
+        CreateNewPopup(languages ? languages->GetTranslation("popup_message_2") : std::string("popup_message_2"),
+                       POPUPTYPE::CANNOTCLICK, false, nullptr);
+    if (!bubble) return;
+    if (auto* group = bubble->GetComponent<ui::CanvasGroup>()) group->blocksRaycasts = true;
+    if (_scroller)
+        if (auto* group = _scroller->gameObject().GetComponent<ui::CanvasGroup>()) group->blocksRaycasts = true;
+    if (auto* background = bubble->GetComponent<ChatBackgroundBehaviour>(); background && background->btn) {
+        background->btn->interactable = true;
+        background->btn->onClick.Clear();
+        engine::Ref<ChatController> self = this;
+        background->btn->onClick.Bind(*bubble, [self] {
+            if (self) self->CreateTipsSequence();
+        });
+    }
 }
 
 void ChatController::CheckForQueuedPopups() {
@@ -454,8 +472,11 @@ void ChatController::DestroyAllPopups(std::function<void()> onFinishDestroy) {
     _alreadyDestroyingAllPopups = true;
 
     std::vector<engine::Ref<ChatBackgroundBehaviour>> bubbles;
+    // Bubbles on screen only: the templates beside the lists are inactive and stay.
     for (auto* bubble : GetComponentsInChildren<ChatBackgroundBehaviour>(true))
-        if (!_popupTemplate || &bubble->gameObject() != _popupTemplate.get()) bubbles.emplace_back(bubble);
+        if (bubble->gameObject().activeInHierarchy() &&
+            (!_popupTemplate || &bubble->gameObject() != _popupTemplate.get()))
+            bubbles.emplace_back(bubble);
     if (bubbles.empty()) {
         RunDestroyAllCompletions();
         return;

@@ -9,6 +9,8 @@
 // conversation panel (numbered messages with a typing rhythm, reply buttons whose number decides what
 // follows, UserReply's dispatcher) and the onboarding script that drives it live here too: the AR support
 // check, the camera permission, the privacy-policy and terms consent, the greetings, the hand-over.
+// The same layer comments on the floor scan (hints, the tips conversation), runs the feedback form and the
+// multi-user help, and makes context bubbles.
 //
 // Scene singleton, main thread. Bubbles are copies of the scene's bubble template under the popup list;
 // the waits of the stacks run as routines of the layer and hand their steps to the hub's action queue, so
@@ -30,6 +32,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <random>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,7 +50,10 @@ namespace zelto {
 
 class AnimationAndSound;
 class ChatBackgroundBehaviour;
+class ContextBubble;
 class FiniteStateMachine;
+class MultizeltoCloudAnchorUIController;
+enum class SCANNINGSTATE;
 
 enum class BUBBLEBUTTONTYPE { NONE = 0, RUVOSTORE = 1, TANDC = 2 };
 
@@ -205,6 +211,44 @@ public:
     void TryAgainVSClick();
     void TryCornersAgainVSClick();
 
+    // ---- Scan feedback, tips and the multi-user help ----
+    // While set, a reset of the scan shows this text instead of offering the tips.
+    std::string OverloadedResetScanMessage;
+    // Scan states and tracking problems as the floor scan reports them.
+    void ReceiveScan(SCANNINGSTATE state);
+    void AcceptScan();
+    void CreateTipsPopup();
+    void CreateTipsSequence();
+    void CreateTipeSequenceHelper();
+    void CreateMultizeltoHelpSequence(MultizeltoCloudAnchorUIController* ui, std::function<void()> onReplyFirstButton);
+    void SetUpMultizeltoChatSequence(MultizeltoCloudAnchorUIController* ui);
+    void StartConversationInvoked();
+    // The hints draw from this; a run seeds it for a repeatable session.
+    static std::mt19937& Random();
+    static void SeedRandom(uint32_t seed) { Random().seed(seed); }
+
+    // ---- The feedback form ----
+    int _feedbackUserReply = 0;  // 0 message, 1 e-mail, 2 name, 3 done
+    std::string _feedbackUserMessage, _feedbackUserEmail, _feedbackUserName;
+    std::string TagZendeskTicketView;  // where the form was opened, for the support request's tags
+    engine::Ref<engine::GameObject> _feedbackReplyButton;  // the form's send button
+    void StartFeedbackConversation();
+    void StartFeedbackConversationAnimation();
+    void StartFeedbackConversationHelper();
+    void FeedbackUserReply();
+    // The line with some blanks turned into line breaks, about every 26 characters.
+    static std::string AddBreakline(const std::string& line);
+    static bool IsValidEmail(const std::string& strIn);
+    // Raised when the form refuses an entry (the field shakes).
+    static inline engine::Event<void(int step)> OnFeedbackRefused;
+
+    // ---- Context bubbles ----
+    engine::Ref<engine::GameObject> _contextBubbleTemplate;  // scene setting
+    ContextBubble* NewContextBubble(const std::string& text, glm::vec3 pos, bool isWorldPos, bool stickTo3d,
+                                    engine::Transform* transformStickyPos, float displayTime,
+                                    std::function<void()> onDestroyCallback);
+    void DestroyContextBubbleAfter(float sec, ContextBubble& bubble, std::function<void()> cb);
+
     // The scan-tips popup, shown while the floor is scanned for a product chosen before the scan. First
     // form: the bubble; its tips sequence comes with the scan feedback.
     void CreateTipsPopup2();
@@ -308,7 +352,13 @@ private:
     engine::Routine UserReplyRoutine(int n, engine::Ref<engine::GameObject> button, bool comeFromWebPP);
     engine::Routine AfterSeconds(double seconds, std::function<void()> action);
     engine::Routine LastPopupsRoutine(bool instant);
-    void OfferReplies(bool withButtons);
+    void OfferReplies(bool withButtons, bool tapFromCode = false);
+    void FeedbackFieldIn();
+    void FeedbackFieldOut();
+    void ShakeFeedbackField();
+    void TipsPopup();
+    void RandomFeedback(int from, int to);
+    void ShowTimedHint(const std::string& key, float seconds);
     void Dispatch(int n, bool comeFromWebPP);
     void ConsentReply(int n, bool comeFromWebPP);
     void Placeholder(int n);
@@ -319,7 +369,9 @@ private:
     void SwitchOnAfterScan();
 
     engine::Tween replyMove_, replyFade_, scroll_;
-    engine::Connection downloadFinished_, closePP_, dialog_;
+    engine::Connection downloadFinished_, closePP_, dialog_, scanState_;
+    engine::Tween feedbackMove_, feedbackFade_, feedbackShake_;
+    std::shared_ptr<PopupMessage> tipsPopup_;
     bool chooserOpen_ = false;
 
     std::function<void()> _callback;

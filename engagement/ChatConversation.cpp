@@ -15,6 +15,7 @@
 #include "core/TilkController.h"
 #include "engagement/Chat.h"
 #include "engagement/ChatBackgroundBehaviour.h"
+#include "engagement/ConversationalView.h"
 #include "engagement/Settings.h"
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
@@ -115,14 +116,6 @@ constexpr std::array<const char*, 23> kReplyKeys{"popup_tips_7",
                                                  "onboarding_conversation_pp_reply_ruvo1",
                                                  "onboarding_conversation_pp_reply_ruvo2"};
 
-constexpr std::array<const char*, 7> kFeedbackKeys{"popup_hello",
-                                                   "feedback_conversation_1",
-                                                   "feedback_conversation_2",
-                                                   "feedback_conversation_3",
-                                                   "feedback_conversation_4",
-                                                   "feedback_conversation_5",
-                                                   "feedback_conversation_6"};
-
 std::string Translate(const char* key) {
     auto* languages = LanguageController::Instance();
     return languages ? languages->GetTranslation(key, false) : std::string(key);
@@ -173,12 +166,6 @@ void ChatController::fillConversationMessages() {
 void ChatController::fillUserReplies() {
     _allUserMessages.clear();
     for (const char* key : kReplyKeys) _allUserMessages.push_back(key ? Translate(key) : std::string());
-}
-
-void ChatController::fillConversationMessagesFeedback(bool updateName) {
-    _ruvoFeedbackMessages.clear();
-    for (const char* key : kFeedbackKeys) _ruvoFeedbackMessages.push_back(Translate(key));
-    (void)updateName;  // the name of the feedback form comes with that form
 }
 
 BUBBLEBUTTONTYPE ChatController::BubbleButtonOf(int messageNumber) {
@@ -234,7 +221,14 @@ engine::Routine ChatController::ConversationRoutine(bool firstTime, float time, 
     }
     if (isFeedback) {
         co_await engine::WaitForSeconds(1);
-        OfferReplies(isFeedbackConvoFinished);
+        if (isFeedbackConvoFinished) {
+            OfferReplies(true, true);
+        } else {
+            engine::Ref<ChatController> self = this;
+            StartCoroutine(AfterSeconds(0.6, [self] {
+                if (self) self->FeedbackFieldIn();
+            }));
+        }
         co_return;
     }
     auto& api = WebAPI::Instance().api;
@@ -251,7 +245,7 @@ engine::Routine ChatController::ConversationRoutine(bool firstTime, float time, 
     OpenCountryChooser();
 }
 
-void ChatController::OfferReplies(bool withButtons) {
+void ChatController::OfferReplies(bool withButtons, bool tapFromCode) {
     if (withButtons && _replyButtonTemplate && _replyButton) {
         for (int n : _numberOfUserRepliesButtons) {
             engine::GameObject& button = engine::Instantiate(*_replyButtonTemplate, _replyButton.get());
@@ -264,8 +258,8 @@ void ChatController::OfferReplies(bool withButtons) {
             _replyButtonsGO.emplace_back(&button);
             if (auto* tap = button.GetComponent<ui::Button>()) {
                 engine::Ref<engine::GameObject> self = &button;
-                tap->onClick.Bind(*this, [this, n, self] {
-                    if (self) UserReply(n, self.get(), false);
+                tap->onClick.Bind(*this, [this, n, self, tapFromCode] {
+                    if (self) UserReply(n, tapFromCode ? nullptr : self.get(), false);
                 });
             }
         }
@@ -484,16 +478,21 @@ void ChatController::Dispatch(int n, bool comeFromWebPP) {
             OpenPermissionSettings();
             return;
         }
-        case 8:
-            if (fsm && fsm->IsCurrentState("ConversationalView")) {
-                isFeedbackConvoFinished = false;
-                if (auto* placement = ExternalAssetController::instance;
-                    placement && placement->IsProductsDownloaded == DOWNLOADSTAGE::FAILED)
-                    RetryReload();
-                if (auto* hub = TilkController::instance; hub && hub->FSM && hub->FSM->PreviousState)
-                    hub->FSM->SwitchState(std::string(hub->FSM->PreviousState->TypeName()));
-            }
+        case 8: {
+            // The form runs in whichever machine holds the feedback view.
+            ConversationalView* view = nullptr;
+            for (FiniteStateMachine* machine : {fsm.get(), TilkController::instance ? TilkController::instance->FSM.get() : nullptr})
+                if (machine && machine->IsCurrentState("ConversationalView"))
+                    view = dynamic_cast<ConversationalView*>(machine->CurrentState.get());
+            if (!view) return;
+            isFeedbackConvoFinished = false;
+            _feedbackUserReply = 0;
+            if (auto* placement = ExternalAssetController::instance;
+                placement && placement->IsProductsDownloaded == DOWNLOADSTAGE::FAILED)
+                RetryReload();
+            view->LeaveHelper();
             return;
+        }
         case 9:
             Placeholder(n);
             FieldOut();

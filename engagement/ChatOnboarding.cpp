@@ -62,11 +62,6 @@ void Track(const std::string& previous, const std::string& navigation, const std
         analytics->TrackEvent({"welcome"}, previous, navigation, content, data, "", newView);
 }
 
-std::mt19937& Random() {
-    static std::mt19937 generator{std::random_device{}()};
-    return generator;
-}
-
 void SwitchMain(const std::string& view) {
     if (auto* hub = TilkController::instance; hub && hub->FSM) hub->FSM->SwitchState(view);
 }

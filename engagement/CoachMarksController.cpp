@@ -3,8 +3,16 @@
 #include "core/TilkController.h"
 
 namespace zelto {
+namespace {
+
+void SetActive(const engine::Ref<engine::GameObject>& go, bool on) {
+    if (go) go->SetActive(on);
+}
+
+}  // namespace
 
 void CoachMarksController::Awake() {
+    SetFilter("CoachMarksView");
     App::instance().RegisterController(App::IdOf(*this), this);
 }
 
@@ -12,6 +20,30 @@ void CoachMarksController::OnNotify(BUTTONENUM path, const NotifyData&) {
     if (path != BUTTONENUM::CONTINUE_COACH_MARKS) return;
     if (TilkController::instance && TilkController::instance->FSM)
         TilkController::instance->FSM->SwitchState("LiveView");
+}
+
+// The overlay is on screen only between its animations in and out.
+void CoachMarksController::AnimateIn() {
+    if (!_animator) return;
+    _animator->gameObject().SetActive(true);
+    _animator->SetTrigger("AnimateIn");
+}
+
+void CoachMarksController::AnimateOut() {
+    if (!_animator) return;
+    _animator->SetTrigger("AnimateOut");
+    _animator->gameObject().SetActive(false);
+}
+
+void CoachMarksController::ToggleVisualSearch(bool show) {
+    SetActive(_visualSearchObject, show);
+}
+
+void CoachMarksController::ToggleRudavadOvuvivur(bool show) {
+    SetActive(_rudavadOvuvivurText, show);
+    SetActive(_rudavadOvuvivurIcon, show);
+    SetActive(_profileText, !show);
+    SetActive(_profileIcon, !show);
 }
 
 }  // namespace zelto

@@ -1,29 +1,25 @@
 #pragma once
 
-// The main view after a first start's hand-over. First form: the coach marks come with their own
-// screens, so entering the view hands on to the live view in the next frame, with the AR screen's
-// buttons in, as the coach marks leave them.
+// The main view of the coach marks: entering it brings the overlay in and points the bus at the coach
+// marks, so their continue button reaches them; leaving takes it out again and, unless the marks were
+// opened from the menu, leaves the "popup_message_4" hint for 3 s.
 
-#include "core/FiniteStateMachine.h"
 #include "core/State.h"
-#include "core/TilkController.h"
-#include "engine/MainThread.h"
 
 namespace zelto {
+
+class CoachMarksController;
 
 class CoachMarksView : public State {
     ENGINE_COMPONENT(CoachMarksView)
 
 public:
-    void Enter(State* oldState, const std::string& otherFSMState) override {
-        State::Enter(oldState, otherFSMState);
-        engine::Ref<CoachMarksView> self = this;
-        engine::MainThread::Post([self] {
-            if (!self || !self->FSM() || !self->FSM()->IsCurrentState("CoachMarksView")) return;
-            if (auto* hub = TilkController::instance) hub->EnableButtons(true);
-            self->FSM()->SwitchState("LiveView");
-        });
-    }
+    void Enter(State* oldState, const std::string& otherFSMState) override;
+    void Leave(State* newState) override;
+
+private:
+    engine::Ref<CoachMarksController> _coachMarksController;
+    engine::Ref<State> _oldState;
 };
 
 }  // namespace zelto

@@ -1,6 +1,8 @@
 #pragma once
 
-// First form of a main view of the chat and settings screens: the main machine can switch to it by name.
+// The feedback view: the chat panel runs the feedback form (message, e-mail address, name) as a
+// conversation over a blur of the chat layer's own; its close reply goes back to the view it was
+// entered from.
 
 #include "core/State.h"
 
@@ -8,6 +10,18 @@ namespace zelto {
 
 class ConversationalView : public State {
     ENGINE_COMPONENT(ConversationalView)
+
+public:
+    void Enter(State* oldState, const std::string& otherFSMState) override;
+    void Leave(State* newState) override;
+    std::function<void()> ResolveMethod(std::string_view name) override;
+
+    void ShowConversationPanel();
+    // The close reply: back to the view the form was opened from.
+    void LeaveHelper();
+
+private:
+    engine::Ref<State> _oldState;
 };
 
 }  // namespace zelto

@@ -1,15 +1,17 @@
 #pragma once
 
-// The command of a button of the push-notification opt-in. First form: the opt-in comes with the push
-// notifications.
+// The allow button of the push-notification prompt.
 
 #include "core/IButtonActions.h"
+#include "engagement/NotificationHandler.h"
 
 namespace zelto {
 
 class NotificationsAllowButton : public IButtonActions {
 public:
-    void ExecuteClick(engine::Component*) override {}
+    void ExecuteClick(engine::Component*) override {
+        if (NotificationHandler::instance) NotificationHandler::instance->AskForNativePermissions();
+    }
     void ExecuteLongPress(engine::Component*, int) override {}
     void ExecuteUpAfterHold(engine::Component*) override {}
 };

@@ -217,6 +217,11 @@ void ExternalAssetController::WaitForScan(const std::string& productID, CATEGORY
     engine::Ref<ExternalAssetController> self = this;
     auto steps = [self, productID, isFromCategory] {
         if (!self) return;
+        // The floor may have been found while the popup faded: then there is no scan left to wait for.
+        if (ScanFinished()) {
+            self->ProductSelectedFromMenu(productID, isFromCategory);
+            return;
+        }
         self->savedprodID = productID;
         self->savedCategoryType = isFromCategory;
         if (ChatController::instance) ChatController::instance->CreateTipsPopup2();

@@ -45,6 +45,10 @@ enum class ARSessionStatus : int {
     ConfigurationNotSupported = 203,
 };
 
+// Why a session that lost tracking lost it, as the service says while the status is LostTracking or
+// NotTracking.
+enum class ARTrackingFailureReason : int { None = 0, ExcessiveMotion = 1, InsufficientFeatures = 2, InsufficientLight = 3 };
+
 enum class ARPlaneFindingMode : int { Disabled = 0, Horizontal = 1, Vertical = 2, HorizontalAndVertical = 3 };
 
 struct ARSessionConfig {
@@ -151,6 +155,7 @@ public:
     virtual void Disable() = 0;
     virtual bool enabled() const = 0;
     virtual ARSessionStatus status() const = 0;
+    virtual ARTrackingFailureReason trackingFailureReason() const { return ARTrackingFailureReason::None; }
 
     // Availability of the service app, and its install or update.
     virtual void CheckAvailability(std::function<void(ARAvailability)> done) = 0;

@@ -23,7 +23,10 @@ public:
     };
 
     // What the test sets.
-    void SetStatus(ARSessionStatus status) { status_ = status; }
+    void SetStatus(ARSessionStatus status, ARTrackingFailureReason reason = ARTrackingFailureReason::None) {
+        status_ = status;
+        reason_ = reason;
+    }
     void SetCamera(const ARCameraFrame& camera) { camera_ = camera; }
     // newPlanes() answers the planes whose ids were not in the list at the Update before the latest.
     void SetPlanes(std::vector<ARPlane> planes) { planes_ = std::move(planes); }
@@ -56,6 +59,7 @@ public:
     void Disable() override;
     bool enabled() const override { return enabled_; }
     ARSessionStatus status() const override { return status_; }
+    ARTrackingFailureReason trackingFailureReason() const override { return reason_; }
     void CheckAvailability(std::function<void(ARAvailability)> done) override;
     void RequestInstall(bool userRequested, std::function<void(ARInstallStatus)> done) override;
     ARCameraFrame camera() const override { return camera_; }
@@ -78,6 +82,7 @@ private:
     std::vector<ARHit> Answer(const RaycastCall& call) const;
 
     ARSessionStatus status_ = ARSessionStatus::None;
+    ARTrackingFailureReason reason_ = ARTrackingFailureReason::None;
     ARCameraFrame camera_;
     std::vector<ARPlane> planes_;
     std::vector<ARTrackableId> knownBefore_, knownAtLastUpdate_;

@@ -1,6 +1,7 @@
 #include "sim/Backend.h"
 
 #include "platform/Cipher.h"
+#include "platform/SupportService.h"
 #include "platform/TextEncoding.h"
 #include "sim/BackendRetail.h"
 #include "sim/BackendFurnishing.h"
@@ -270,6 +271,8 @@ engine::Result<void> Backend::Start() {
     settings_.NearbyId = RandomHex(12);
     for (auto& locale : settings_.Locales) locale.NyrisAPIKey = RandomHex(24);
     retailConsumer_ = RandomText(4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    supportAppId_ = RandomHex(24);
+    supportClientId_ = "mobile_sdk_client_" + RandomHex(20);
     retailContract_ = RandomText(5, "0123456789");
     RetailKeys keys{std::string(kNamespaceRoot),
                     retailConsumer_,
@@ -420,10 +423,36 @@ HttpServerReply Backend::Route(const HttpServerRequest& request) {
     if (path.starts_with(std::string(paths::kFrontPage) + "/")) {
         return get ? Document(request, false) : Plain(405, "GET only");
     }
+    if (path == paths::kSupportRequests) return request.method == "POST" ? Support(request) : Plain(405, "POST only");
     if (auto reply = retail_->Route(request)) return std::move(*reply);
     if (auto reply = visualSearch_->Route(request)) return std::move(*reply);
     if (auto reply = furnishing_->Route(request)) return std::move(*reply);
     return get ? Static(request) : Plain(404, "Not Found");
+}
+
+// A ticket as the support SDK files it: the run's ids as headers, a JSON body with a subject and tags.
+HttpServerReply Backend::Support(const HttpServerRequest& request) {
+    if (request.Header("X-Support-App-Id") != supportAppId_ || request.Header("X-Support-Client-Id") != supportClientId_)
+        return Plain(401, "Unauthorized");
+    auto ticket = platform::FromJson<platform::SupportTicket>(request.body);
+    if (!ticket) return Plain(400, "not a ticket");
+    size_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        supportRequests_.push_back(request.body);
+        id = supportRequests_.size();
+    }
+    return HttpServerReply::Text(201, "{\"request\":{\"id\":" + std::to_string(id) + "}}", "application/json");
+}
+
+std::string Backend::SupportAuthResource() const {
+    std::string text = BaseUrl() + std::string(paths::kSupport) + ";" + supportAppId_ + ";" + supportClientId_;
+    return platform::Cipher::Base64Encode(platform::AsBytes(text));
+}
+
+std::vector<std::string> Backend::SupportRequests() const {
+    std::lock_guard lock(mutex_);
+    return supportRequests_;
 }
 
 bool Backend::CookieIsValid(const HttpServerRequest& request) const {

@@ -101,6 +101,11 @@ public:
     std::string VisualSearchTokenHostResource() const;
     // The app's built-in resource "reachability": the probe page's address and the probe's time-out.
     std::string ReachabilityResource() const;
+    // The app's built-in resource "zendeskauth": Base64 of the support service's address, application id
+    // and client id of this run, joined by ";". Tickets are taken only with those two ids as headers.
+    std::string SupportAuthResource() const;
+    // The support tickets taken so far (their JSON bodies), oldest first.
+    std::vector<std::string> SupportRequests() const;
 
     // Called once per answered request with its method, path (no query) and status; 0 for a dropped one.
     void OnRequest(RequestCallback callback);
@@ -170,6 +175,9 @@ private:
     std::unique_ptr<Hub> hub_;
     std::string retailConsumer_, retailContract_;
     std::unique_ptr<FurnishingService> furnishing_;  // BackendFurnishing.cpp
+    std::string supportAppId_, supportClientId_;
+    std::vector<std::string> supportRequests_;  // under mutex_
+    HttpServerReply Support(const HttpServerRequest& request);
 
     std::mutex staticMutex_;
     std::map<std::string, StaticEntry> static_;

@@ -53,11 +53,24 @@ engine::Result<void> Camera(SessionRunner& runner, SimulatedRoom& room, const Sc
     return {};
 }
 
+// `tracking lost [motion|features|dark] SECONDS`: a loss for that long, for the reason the service gives.
 engine::Result<void> Tracking(SessionRunner& runner, SimulatedRoom& room, const ScriptLine& line) {
+    using Reason = platform::ARTrackingFailureReason;
+    static const std::pair<const char*, Reason> kReasons[] = {
+        {"motion", Reason::ExcessiveMotion}, {"features", Reason::InsufficientFeatures}, {"dark", Reason::InsufficientLight}};
     double seconds = 0;
-    if (line.words.size() < 2 || line.words[1] != "lost" || !Arguments(line, 0, seconds))
-        return MakeError(ErrorKind::Invalid, "usage: tracking lost SECONDS");
-    room.LoseTracking(seconds);
+    Reason reason = Reason::None;
+    ScriptLine plain = line;
+    if (plain.words.size() == 4) {
+        bool known = false;
+        for (auto& [word, value] : kReasons)
+            if (plain.words[2] == word) reason = value, known = true;
+        if (!known) return MakeError(ErrorKind::Invalid, "usage: tracking lost [motion|features|dark] SECONDS");
+        plain.words.erase(plain.words.begin() + 2);
+    }
+    if (plain.words.size() < 2 || plain.words[1] != "lost" || !Arguments(plain, 0, seconds))
+        return MakeError(ErrorKind::Invalid, "usage: tracking lost [motion|features|dark] SECONDS");
+    room.LoseTracking(seconds, reason);
     runner.engine().Advance(seconds);
     return {};
 }

@@ -92,8 +92,9 @@ void SimulatedRoom::CoverCamera(double seconds) {
     coverLeft_ = std::max(coverLeft_, seconds);
 }
 
-void SimulatedRoom::LoseTracking(double seconds) {
+void SimulatedRoom::LoseTracking(double seconds, platform::ARTrackingFailureReason reason) {
     forcedLeft_ = std::max(forcedLeft_, seconds);
+    forcedReason_ = reason;
 }
 
 void SimulatedRoom::Enable() {
@@ -170,12 +171,23 @@ void SimulatedRoom::StepTracking(const Motion& motion, double dt) {
     bool forced = forcedLeft_ > kEpsilon;
     if (status_ == ARSessionStatus::Initializing) {
         if (!cover) initLeft_ -= dt;
-        if (initLeft_ <= kEpsilon && !cover && !fast && !forced) status_ = ARSessionStatus::Tracking;
+        if (initLeft_ > kEpsilon || cover || fast) return;
+        // A loss with a reason comes after the session is up: it reports why it does not track.
+        if (forced && forcedReason_ != platform::ARTrackingFailureReason::None) {
+            status_ = ARSessionStatus::LostTracking;
+            reason_ = forcedReason_;
+            calm_ = 0;
+        } else if (!forced) {
+            status_ = ARSessionStatus::Tracking;
+        }
         return;
     }
     if (cover || fast) calmNeeded_ = kRecoverSeconds;
     if (cover || fast || forced) {
         calm_ = 0;
+        reason_ = cover    ? platform::ARTrackingFailureReason::InsufficientLight
+                  : forced ? forcedReason_
+                           : platform::ARTrackingFailureReason::ExcessiveMotion;
         if (status_ == ARSessionStatus::Tracking || cover)
             status_ = cover ? ARSessionStatus::NotTracking : ARSessionStatus::LostTracking;
         return;

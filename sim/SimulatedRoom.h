@@ -7,7 +7,9 @@
 //
 // Tracking: enabling starts Initializing (0.6 s, 0.3 s when resuming a session that tracked before),
 // then Tracking. Faster than 2 m/s or 200 deg/s: LostTracking; covered: NotTracking; either comes back
-// after 0.5 s of calm. A forced loss (LoseTracking) is LostTracking for exactly that long. Disabled: None.
+// after 0.5 s of calm; the failure reason says which (ExcessiveMotion, or InsufficientLight when covered).
+// A forced loss (LoseTracking) is LostTracking for exactly that long; one with a reason is so also while
+// the session would still be starting (it is up, but does not track). Disabled: None.
 // While not tracking the camera keeps its last tracked pose, planes and anchors are Paused, and there
 // are no points, light or hits. Without camera permission the status is CameraPermissionNotGranted, and
 // without the service app (availability other than SupportedInstalled) ServiceAppNotAvailable.
@@ -47,7 +49,9 @@ public:
     void MoveCamera(glm::vec3 offset, double seconds);
     void LookCamera(float yawDegrees, float pitchDegrees, double seconds);
     void CoverCamera(double seconds);
-    void LoseTracking(double seconds);
+    // A forced loss, for the reason given (a real service names one: too much motion, too little texture,
+    // too dark).
+    void LoseTracking(double seconds, platform::ARTrackingFailureReason reason = platform::ARTrackingFailureReason::None);
     void SetCameraPermission(bool granted) { cameraPermission_ = granted; }
 
     platform::ARPose truePose() const;
@@ -62,6 +66,10 @@ public:
     void Disable() override;
     bool enabled() const override { return enabled_; }
     platform::ARSessionStatus status() const override { return status_; }
+    // While not tracking: a forced loss's reason, else too dark when covered, too much motion when fast.
+    platform::ARTrackingFailureReason trackingFailureReason() const override {
+        return status_ == platform::ARSessionStatus::Tracking ? platform::ARTrackingFailureReason::None : reason_;
+    }
     void CheckAvailability(std::function<void(platform::ARAvailability)> done) override;
     void RequestInstall(bool userRequested, std::function<void(platform::ARInstallStatus)> done) override;
     platform::ARCameraFrame camera() const override;
@@ -141,6 +149,8 @@ private:
     bool enabled_ = false;
     bool everTracked_ = false;
     platform::ARSessionStatus status_ = platform::ARSessionStatus::None;
+    platform::ARTrackingFailureReason reason_ = platform::ARTrackingFailureReason::None;
+    platform::ARTrackingFailureReason forcedReason_ = platform::ARTrackingFailureReason::None;
     double initLeft_ = 0;
     double calm_ = 0, calmNeeded_ = 0;
     platform::ARPose trackedPose_;

@@ -13,8 +13,12 @@ class InputField : public Selectable {
     ENGINE_COMPONENT(InputField)
 
 public:
+    // The keyboard the field asks for.
+    enum class ContentType { Standard, EmailAddress };
+
     std::string text;
     bool isFocused = false;
+    ContentType contentType = ContentType::Standard;
 
     // Raised with the text when editing ends (the keyboard closes or the field loses focus).
     engine::Event<void(const std::string&)> onEndEdit;

@@ -67,6 +67,25 @@ TEST(ScanningControllerTest, ASilentScanReportsNoProblemsButIsStillAccepted) {
     }
 }
 
+TEST(ScanningControllerTest, ATrackingLossDuringTheScanIsReportedByItsReason) {
+    using Reason = platform::ARTrackingFailureReason;
+    const std::pair<Reason, SCANNINGSTATE> cases[] = {{Reason::ExcessiveMotion, SCANNINGSTATE::EXCESSMOTION},
+                                                      {Reason::InsufficientFeatures, SCANNINGSTATE::NOFEATURES},
+                                                      {Reason::InsufficientLight, SCANNINGSTATE::LOWLIGHT}};
+    for (auto [reason, expected] : cases) {
+        ScanScene w;
+        std::vector<SCANNINGSTATE> reports;
+        auto c = ScanningController::OnScanState.Subscribe([&](SCANNINGSTATE s) { reports.push_back(s); });
+        w.StartScan(false);
+        w.service.SetStatus(platform::ARSessionStatus::Tracking);
+        w.s.Advance(6);
+        w.service.SetStatus(platform::ARSessionStatus::LostTracking, reason);
+        w.s.StepFrames(1);
+        EXPECT_NE(std::find(reports.begin(), reports.end(), expected), reports.end()) << NameOf(expected);
+        EXPECT_EQ(w.scan->CurrentState(), SCANNINGSTATE::ONBOARDING) << "a report changes no state";
+    }
+}
+
 TEST(ScanningControllerTest, ElevenSecondsWithoutTrackingWithAProductOpensTheContinueOrCloseView) {
     ScanScene w;
     w.AddProduct();

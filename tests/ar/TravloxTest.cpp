@@ -33,6 +33,29 @@ TEST(TravloxTest, MapsEveryServiceStatusAsThePlatformReportsIt) {
         EXPECT_EQ(Travlox::MapStatus(c.status), c.expected) << static_cast<int>(c.status);
 }
 
+TEST(TravloxTest, ALossTakesTheReasonTheServiceGives) {
+    ScanScene w;
+    w.Track({FloorPlane(1, -1.2f)});
+    w.ar->StartSession();
+    w.s.StepFrames(2);
+    using Reason = platform::ARTrackingFailureReason;
+    struct Case {
+        Reason reason;
+        TS state;
+        bool dark;
+    };
+    for (Case c : {Case{Reason::None, TS::ConnectedWithoutTracking_Misc, false},
+                   Case{Reason::ExcessiveMotion, TS::ConnectedWithoutTracking_ExcessiveMotion, false},
+                   Case{Reason::InsufficientFeatures, TS::ConnectedWithoutTracking_NotEnoughFeatures, false},
+                   Case{Reason::InsufficientLight, TS::ConnectedWithoutTracking_Misc, true}}) {
+        w.service.SetStatus(ARSessionStatus::LostTracking, c.reason);
+        EXPECT_EQ(w.ar->GetTrackingState(), c.state);
+        EXPECT_EQ(w.ar->TooDark(), c.dark);
+    }
+    w.service.SetStatus(ARSessionStatus::Tracking, Reason::InsufficientFeatures);
+    EXPECT_EQ(w.ar->GetTrackingState(), TS::ConnectedWithTracking) << "a reason means nothing while tracking";
+}
+
 TEST(TravloxTest, BeforeTheSessionStartsNothingTracksButTheFrameEventsFireInOrder) {
     ScanScene w;
     w.Track({FloorPlane(1, -1.2f)});

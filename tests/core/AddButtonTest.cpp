@@ -86,7 +86,7 @@ TEST_F(AddButtonTest, ATapOpensTheCatalogueWhereTheLastProductWasChosen) {
         ASSERT_EQ(engine::AudioLog::Records().size(), 1u);
         EXPECT_EQ(engine::AudioLog::Records()[0].clip, "generic_tap");
     }
-    EXPECT_EQ(notifications->PlusButtonCount, 4);
+    EXPECT_EQ(notifications->_clickCount, 4);
 }
 
 TEST_F(AddButtonTest, ATapHidesTheRateEntryOnceTheAppIsRated) {

@@ -56,7 +56,7 @@ protected:
 
         layout = s.Create("UIController").AddComponent<UIController>();
         coachMarks = s.Create("CoachMarks").AddComponent<CoachMarksController>();
-        coachMarks->_visualSearchCoachMark = &s.Create("VSCoachMark", &coachMarks->gameObject());
+        coachMarks->_visualSearchObject = &s.Create("VSCoachMark", &coachMarks->gameObject());
         layout->_coachMarksController = coachMarks;
         auto& canvas = s.scene().CreateGameObject<ui::RectTransform>("HomeCanvas");
         home = static_cast<ui::RectTransform*>(&canvas.transform());
@@ -156,7 +156,7 @@ TEST_F(TwoPointZeroInstantiatorTest, SwitchedOffItBuildsNothingAndListensToNothi
     EXPECT_EQ(buttons->transform().childCount(), 0);
     MarketWithVisualSearch(false);
     ApiV2::OnDownloadFinished(true);
-    EXPECT_TRUE(coachMarks->_visualSearchCoachMark->activeSelf());
+    EXPECT_TRUE(coachMarks->_visualSearchObject->activeSelf());
 }
 
 TEST_F(TwoPointZeroInstantiatorTest, SwitchedOnItBuildsTheNewerInterfaceAndWiresItIn) {
@@ -205,7 +205,7 @@ TEST_F(TwoPointZeroInstantiatorTest, TheMarketsSwitchWithdrawsAndRestoresTheVisu
     EXPECT_FALSE(t1->activeSelf());
     EXPECT_EQ(UIController::GetUIItem("VSViewButton"), nullptr);
     EXPECT_EQ(UIController::GetUIItem("StartVSButton"), nullptr);
-    EXPECT_FALSE(coachMarks->_visualSearchCoachMark->activeSelf());
+    EXPECT_FALSE(coachMarks->_visualSearchObject->activeSelf());
     EXPECT_FALSE(InNonFloating(t1));
 
     MarketWithVisualSearch(true);
@@ -213,7 +213,7 @@ TEST_F(TwoPointZeroInstantiatorTest, TheMarketsSwitchWithdrawsAndRestoresTheVisu
     ApiV2::OnDownloadFinished(true);
     EXPECT_NE(UIController::GetUIItem("VSViewButton"), nullptr);
     EXPECT_NE(UIController::GetUIItem("StartVSButton"), nullptr);
-    EXPECT_TRUE(coachMarks->_visualSearchCoachMark->activeSelf());
+    EXPECT_TRUE(coachMarks->_visualSearchObject->activeSelf());
     EXPECT_TRUE(InNonFloating(t1));  // once, however often it is checked
     EXPECT_FALSE(t1->activeSelf());  // the button sets show it with the live buttons
 }

@@ -11,7 +11,8 @@ namespace zelto::test {
 // page and the terms agreed; the hand-over to the floor scan follows.
 inline constexpr const char* kFirstStart =
     "wait 6s\ntap \"Reply 0\"\nwait 4s\ntap \"Reply 1\"\nwait 1s\ncamera allow\nwait 3s\ntap \"Reply 13\"\n"
-    "wait 2s\npage \"accept\"\nwait 4s\ntap \"Reply 22\"\n";
+    "wait 2s\npage \"accept\"\nwait 4s\ntap \"Reply 22\"\n"
+    "until view CoachMarksView 60s\ntap \"Continue Coach Marks Button\"\n";
 
 // `zelto ARGS...`: the exit code, with standard output in `out`.
 int RunZelto(std::vector<std::string> args, std::string& out);

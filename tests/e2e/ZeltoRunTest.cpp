@@ -73,7 +73,8 @@ TEST(ZeltoRunTest, ARefusedCameraOffersTheSettingsAndAClosedPolicyPageAsksAgainI
     ASSERT_EQ(RunScript("wait 6s\ntap \"Reply 0\"\nwait 4s\ntap \"Reply 1\"\nwait 1s\ncamera deny\nwait 5s\n"
                         "tap \"Reply 5\"\nwait 1s\ncamera allow\nwait 3s\ntap \"Reply 13\"\nwait 2s\n"
                         "page \"back\"\nwait 3s\ntap \"Reply 12\"\nwait 3s\ntap \"Reply 21\"\nwait 4s\n"
-                        "tap \"Reply 22\"\nuntil view LiveView 30s\nquit\n",
+                        "tap \"Reply 22\"\nuntil view CoachMarksView 60s\ntap \"Continue Coach Marks Button\"\n"
+                        "until view LiveView 30s\nquit\n",
                         out),
               0)
         << out;

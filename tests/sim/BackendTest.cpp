@@ -394,3 +394,25 @@ TEST_F(BackendTest, TheProbePageNamedByTheReachabilityResourcePassesTheCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackendTest, SupportTicketsAreTakenOnlyWithTheRunsIdsAndAsTickets) {
+    auto auth = platform::AsText(Cipher::Base64Decode(backend->SupportAuthResource()).value());
+    auto first = auth.find(';'), second = auth.find(';', first + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(auth.substr(0, first), backend->BaseUrl() + "/support");
+    platform::HttpHeaders ids{{"X-Support-App-Id", auth.substr(first + 1, second - first - 1)},
+                              {"X-Support-Client-Id", auth.substr(second + 1)},
+                              {"Content-Type", "application/json"}};
+    const std::string ticket = R"({"subject":"Ada","description":"Hi","email":"ada@example.com","tags":["en-us"]})";
+
+    EXPECT_EQ(Status(Send(HttpMethod::Post, "/support/requests", {{"X-Support-App-Id", "guess"}}, ticket)), 401);
+    EXPECT_EQ(Status(Send(HttpMethod::Post, "/support/requests", ids, "{not json")), 400);
+    EXPECT_EQ(Status(Get("/support/requests", ids)), 405);
+    auto r = Send(HttpMethod::Post, "/support/requests", ids, ticket);
+    ASSERT_EQ(Status(r), 201);
+    EXPECT_EQ(backend->SupportRequests(), (std::vector<std::string>{ticket}));
+}
+
+}  // namespace

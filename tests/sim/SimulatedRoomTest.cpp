@@ -216,16 +216,22 @@ TEST_F(SimulatedRoomTest, LostTrackingComesBack) {
         double lasts;
         ARSessionStatus during;
         double recovery;
+        platform::ARTrackingFailureReason reason = platform::ARTrackingFailureReason::None;
     };
+    using Reason = platform::ARTrackingFailureReason;
     const Case cases[] = {
-        {"fast turn", [](SimulatedRoom& r) { r.LookCamera(90, 50, 0.3); }, 0.3, ARSessionStatus::LostTracking, 0.5},
+        {"fast turn", [](SimulatedRoom& r) { r.LookCamera(90, 50, 0.3); }, 0.3, ARSessionStatus::LostTracking, 0.5,
+         Reason::ExcessiveMotion},
         {"fast step",
          [](SimulatedRoom& r) {
              r.MoveCamera({0, 0, 1.5f}, 0.5);
          },
-         0.5, ARSessionStatus::LostTracking, 0.5},
-        {"cover", [](SimulatedRoom& r) { r.CoverCamera(2); }, 2, ARSessionStatus::NotTracking, 0.5},
+         0.5, ARSessionStatus::LostTracking, 0.5, Reason::ExcessiveMotion},
+        {"cover", [](SimulatedRoom& r) { r.CoverCamera(2); }, 2, ARSessionStatus::NotTracking, 0.5,
+         Reason::InsufficientLight},
         {"forced", [](SimulatedRoom& r) { r.LoseTracking(3); }, 3, ARSessionStatus::LostTracking, 0},
+        {"forced, too little texture", [](SimulatedRoom& r) { r.LoseTracking(3, Reason::InsufficientFeatures); }, 3,
+         ARSessionStatus::LostTracking, 0, Reason::InsufficientFeatures},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +243,7 @@ TEST_F(SimulatedRoomTest, LostTrackingComesBack) {
         c.lose(*room);
         Run(*room, c.lasts);
         EXPECT_EQ(room->status(), c.during);
+        EXPECT_EQ(room->trackingFailureReason(), c.reason);
         EXPECT_EQ(room->camera().pose.position, before.position) << "the pose holds while lost";
         EXPECT_TRUE(room->pointCloud().empty());
         EXPECT_FALSE(room->lightEstimate().valid);
