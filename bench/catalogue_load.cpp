@@ -99,11 +99,12 @@ bool LoadApp(Course course, const std::string& input, Loaded& out) {
     out.jsonBytes = out.text.size();
     auto document = zelto::ParseCatalogueDocument(out.text);
     if (!document) return false;
+    platform::PaddedBuffer spent;
     if (course == Course::Cached) {
-        out.text.Release();
         if (zelto::IsPartialCatalogue(document.value())) return false;
+        out.text.Release();
     }
-    auto data = zelto::ReadCatalogue(std::move(document.value()));
+    auto data = zelto::ReadCatalogue(std::move(document.value()), std::move(spent));
     if (!data || data.value()->Products.empty()) return false;
     out.store = zelto::BuildProductStore(std::move(data.value()), false);
     return true;

@@ -2,6 +2,7 @@
 
 #include "catalogue/Util.h"
 #include "platform/Json.h"
+#include "platform/RecordArena.h"
 
 #include <deque>
 #include <string_view>
@@ -96,9 +97,16 @@ bool IsPartialCatalogue(const platform::JsonDocument& document) {
     return document.ContainsString("Partial");
 }
 
-engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document) {
+engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document,
+                                                           platform::PaddedBuffer spent) {
     auto data = std::make_shared<AllDataBase>();
-    if (auto read = document.ReadInto(*data); !read) return read.error();
+    {
+        auto arena = std::make_shared<platform::RecordArena>();
+        arena->Adopt(std::move(spent));
+        platform::RecordArena::Scope scope(arena);
+        if (auto read = document.ConsumeInto(*data); !read) return read.error();
+        arena->Trim();
+    }
     data->RemoveNullEntries();
     return data;
 }

@@ -56,7 +56,10 @@ engine::Result<platform::JsonDocument> ParseCatalogueDocument(const platform::Pa
 // it did when the file's text was searched); such a catalogue is not used.
 bool IsPartialCatalogue(const platform::JsonDocument& document);
 // The document read into the records, null list entries dropped; the document's memory goes on return.
-engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document);
+// The shared records are placed in an arena of their own; `spent`, a buffer whose content is no longer
+// needed (the text the document was parsed from), lends it its memory, already paged in.
+engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document,
+                                                           platform::PaddedBuffer spent = {});
 // Both steps, for a text at hand.
 engine::Result<std::shared_ptr<AllDataBase>> ParseCatalogue(std::string_view text);
 engine::Result<std::shared_ptr<FrontPage>> ParseFrontPage(std::string_view text);
