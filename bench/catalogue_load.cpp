@@ -5,7 +5,8 @@
 // inflate and the parser's padded document, with no records.
 //
 // "first" is the first load of a fresh process (a child of its own per figure: cold allocator, cold page
-// tables, as at a start); "warm" is the best of several loads in one process. The store's teardown runs
+// tables, as at a start); "warm" is the best of several loads in one process. Every load runs on a new
+// thread, as the app's load worker does. The store's teardown runs
 // after the clock stops and is never counted. "peak/json" is the first load's growth of the process's peak
 // resident memory over the size of the JSON text.
 //
@@ -32,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -99,12 +101,11 @@ bool LoadApp(Course course, const std::string& input, Loaded& out) {
     out.jsonBytes = out.text.size();
     auto document = zelto::ParseCatalogueDocument(out.text);
     if (!document) return false;
-    platform::PaddedBuffer spent;
     if (course == Course::Cached) {
-        if (zelto::IsPartialCatalogue(document.value())) return false;
         out.text.Release();
+        if (zelto::IsPartialCatalogue(document.value())) return false;
     }
-    auto data = zelto::ReadCatalogue(std::move(document.value()), std::move(spent));
+    auto data = zelto::ReadCatalogue(std::move(document.value()));
     if (!data || data.value()->Products.empty()) return false;
     out.store = zelto::BuildProductStore(std::move(data.value()), false);
     return true;
@@ -140,7 +141,10 @@ int Measure(Kind kind, Course course, const fs::path& file, int repeat) {
     for (int i = 0; i < repeat; ++i) {
         auto* loaded = new Loaded;
         auto start = Clock::now();
-        bool ok = LoadOnce(kind, course, input, *loaded);
+        bool ok = false;
+        // On a thread of its own, as the app's load worker: a fresh thread starts with an allocator arena of
+        // its own, which a start pays for.
+        std::thread([&] { ok = LoadOnce(kind, course, input, *loaded); }).join();
         double ms = Ms(Clock::now() - start);
         if (!ok) return std::fprintf(stderr, "the catalogue did not load\n"), 1;
         best = std::min(best, ms);

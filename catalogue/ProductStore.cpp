@@ -97,12 +97,10 @@ bool IsPartialCatalogue(const platform::JsonDocument& document) {
     return document.ContainsString("Partial");
 }
 
-engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document,
-                                                           platform::PaddedBuffer spent) {
+engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document) {
     auto data = std::make_shared<AllDataBase>();
     {
         auto arena = std::make_shared<platform::RecordArena>();
-        arena->Adopt(std::move(spent));
         platform::RecordArena::Scope scope(arena);
         if (auto read = document.ConsumeInto(*data); !read) return read.error();
         arena->Trim();

@@ -39,14 +39,6 @@ void RecordArena::NewBlock(size_t atLeast) {
     end_ = next_ + blocks_.back().capacity();
 }
 
-void RecordArena::Adopt(PaddedBuffer&& buffer) {
-    if (buffer.capacity() == 0) return;
-    // The block in use keeps its remainder; records simply go on in the adopted one.
-    blocks_.push_back(std::move(buffer));
-    next_ = blocks_.back().data();
-    end_ = next_ + blocks_.back().capacity();
-}
-
 void RecordArena::Trim() {
     if (!next_) return;
     static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));

@@ -26,9 +26,6 @@ public:
 
     // `bytes` aligned to `align` (a power of two, at most 64).
     void* Allocate(size_t bytes, size_t align);
-    // A buffer whose content is no longer needed becomes the next block: its pages are already in memory,
-    // so records placed there cost no page faults.
-    void Adopt(PaddedBuffer&& buffer);
     // Hands the untouched whole pages after the last record of the current block back to the system.
     void Trim();
     size_t used() const { return used_; }

@@ -1,4 +1,5 @@
 #include "platform/Json.h"
+#include "platform/RecordArena.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,44 @@ TEST(JsonDocumentTest, PaddedBuffersKeepTheirBytesWhenTheyGrow) {
         EXPECT_EQ(buffer.view(), "xxx");
         EXPECT_EQ(buffer.data()[3], '\0') << "the padding is zeroed";
     }
+}
+
+// Records made inside a scope share its arena across several blocks, aligned as their type asks, and stay
+// whole after the arena's own handle and the scope have gone; outside a scope they come from the heap.
+TEST(RecordArenaTest, RecordsLiveInTheirArenaUntilTheLastOneGoes) {
+    struct alignas(32) Wide {
+        char bytes[3000];
+        std::string text;
+    };
+    std::vector<std::shared_ptr<Wide>> kept;
+    std::weak_ptr<platform::RecordArena> watch;
+    {
+        auto arena = std::make_shared<platform::RecordArena>();
+        watch = arena;
+        platform::RecordArena::Scope scope(arena);
+        for (int i = 0; i < 2000; ++i) {  // about 6 MB: more than the first blocks
+            auto record = platform::ArenaShared<Wide>();
+            record->text = "record number " + std::to_string(i) + " with a text on the heap";
+            std::memset(record->bytes, i & 0xFF, sizeof record->bytes);
+            kept.push_back(std::move(record));
+        }
+        EXPECT_GE(arena->used(), 2000 * sizeof(Wide));
+        arena->Trim();
+    }
+    EXPECT_FALSE(platform::RecordArena::Current());
+    ASSERT_FALSE(watch.expired()) << "the records hold their arena";
+    int wrong = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Wide& r = *kept[i];
+        wrong += reinterpret_cast<uintptr_t>(&r) % 32 != 0 || r.bytes[2999] != static_cast<char>(i & 0xFF) ||
+                 r.text != "record number " + std::to_string(i) + " with a text on the heap";
+    }
+    EXPECT_EQ(wrong, 0);
+    kept.resize(1);
+    EXPECT_FALSE(watch.expired());
+    std::thread([last = std::move(kept.front())]() mutable { last.reset(); }).join();
+    EXPECT_TRUE(watch.expired()) << "the last record takes the arena with it";
+    EXPECT_NE(platform::ArenaShared<Wide>(), nullptr);  // no scope: the heap
 }
 
 }  // namespace
