@@ -17,6 +17,7 @@
 #include "catalogue/ProductStore.h"
 #include "platform/Archive.h"
 #include "platform/Cipher.h"
+#include "platform/HeapTuning.h"
 #include "platform/Json.h"
 #include "sim/BackendWire.h"
 
@@ -226,6 +227,7 @@ void PrintRow(size_t products, const char* course, const Figure& appFirst, const
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!std::getenv("ZELTO_BENCH_DEFAULT_HEAP")) platform::TuneHeapForLargeLoads();  // as the app's main does
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 5 && args[0] == "--measure") {
         Kind kind = args[1] == "floor" ? Kind::Floor : Kind::App;

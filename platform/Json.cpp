@@ -161,6 +161,7 @@ void JsonValue::ReleaseBefore(const JsonTape& tape, size_t index) {
 struct JsonDocument::Impl {
     simdjson::dom::parser parser;
     JsonTape tape;
+    size_t textSize = 0;
 };
 
 JsonDocument::JsonDocument() = default;
@@ -176,6 +177,10 @@ engine::Result<JsonDocument> JsonDocument::Parse(const PaddedBuffer& text) {
         // The parser's buffers are sized for the worst case and touched only in part; huge pages turn the
         // faults of the part it fills from tens of thousands into hundreds.
         if (auto code = parser.allocate(text.size()); code != simdjson::SUCCESS) return ParseFailure(code).error();
+        // The document's own buffers are otherwise made inside the parse, too late for the advice.
+        if (auto code = parser.doc.allocate(text.size()); code != simdjson::SUCCESS) {
+            return ParseFailure(code).error();
+        }
         PaddedBuffer::AdviseHugePages(parser.doc.tape.get(), text.size() * sizeof(uint64_t));
         PaddedBuffer::AdviseHugePages(parser.doc.string_buf.get(), text.size() / 3 * 5);
         PaddedBuffer::AdviseHugePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(uint32_t));
@@ -186,6 +191,7 @@ engine::Result<JsonDocument> JsonDocument::Parse(const PaddedBuffer& text) {
         return ParseFailure(code).error();
     }
     document.impl_->tape = TapeOf(parser.doc);
+    document.impl_->textSize = text.size();
     // The structural indexes serve the parse only; a large document gives their memory back at once.
     if (text.size() >= kLargeDocument) {
         GiveBack(parser.implementation->structural_indexes.get(),
@@ -198,6 +204,10 @@ engine::Result<JsonDocument> JsonDocument::Parse(std::string_view text) {
     PaddedBuffer padded(text.size());
     if (!text.empty()) std::memcpy(padded.data(), text.data(), text.size());
     return Parse(padded);
+}
+
+size_t JsonDocument::TextSize() const {
+    return impl_ ? impl_->textSize : 0;
 }
 
 JsonValue JsonDocument::Root() const {

@@ -319,6 +319,8 @@ public:
     static engine::Result<JsonDocument> Parse(std::string_view text);  // copied into padded memory first
 
     JsonValue Root() const;
+    // The length of the text it was parsed from; 0 once read with Consume.
+    size_t TextSize() const;
     // Whether any member name or string value of the document is exactly `text`.
     bool ContainsString(std::string_view text) const;
     // Hands the root to `read`; a failed read becomes a Parse error naming where it went wrong.
