@@ -11,6 +11,9 @@
 // resident memory over the size of the JSON text.
 //
 //     bench_catalogue_load [--sizes 1000,20000,100000] [--repeat N] [--write FILE PRODUCTS]
+//
+// The allocator is set up as the app's main sets it up; ZELTO_BENCH_DEFAULT_HEAP=1 in the environment
+// keeps the C library's defaults instead, to see what the set-up is worth.
 
 #include "bench/CatalogueGenerator.h"
 #include "catalogue/CatalogueCache.h"
