@@ -171,8 +171,8 @@ TEST(LargeCatalogueReadTest, ReadsWholeWhileGivingMemoryBackAndRecordsOutliveThe
     text += R"(],"Products":[)";
     for (int i = 0; i < kProducts; ++i) {
         if (i > 0) text += ',';
-        text += R"({"ProductId":"p)" + std::to_string(i) + R"(","ProductName":")" + name(i) +
-                R"(","Price":)" + std::to_string(i) + R"(.5,"CategoryIdList":[1,)" + std::to_string(i % 7) +
+        text += R"({"ProductId":"p)" + std::to_string(i) + R"(","ProductName":")" + name(i) + R"(","Price":)" +
+                std::to_string(i) + R"(.5,"CategoryIdList":[1,)" + std::to_string(i % 7) +
                 R"(],"ImageUrls":[{"SortNr":2,"Url":"https://img.example/)" + std::to_string(i) +
                 R"(/b.jpg"},{"SortNr":1,"Url":"a"}],"LatestAsset":{"Url":"m.glb","Version":)" + std::to_string(i) +
                 "}}";

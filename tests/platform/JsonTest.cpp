@@ -1,3 +1,4 @@
+#include "platform/HeapTuning.h"
 #include "platform/Json.h"
 #include "platform/RecordArena.h"
 
@@ -283,6 +284,35 @@ TEST(RecordArenaTest, RecordsLiveInTheirArenaUntilTheLastOneGoes) {
     std::thread([last = std::move(kept.front())]() mutable { last.reset(); }).join();
     EXPECT_TRUE(watch.expired()) << "the last record takes the arena with it";
     EXPECT_NE(platform::ArenaShared<Wide>(), nullptr);  // no scope: the heap
+}
+
+// Reservations that overlap on two threads leave the heap whole: what is allocated meanwhile and after
+// keeps its bytes, and a reservation too small to matter does nothing.
+TEST(HeapReservationTest, OverlappingReservationsLeaveTheHeapWhole) {
+    auto fill = [](std::vector<std::string>& out, int seed) {
+        for (int i = 0; i < 20000; ++i) {
+            out.push_back("text " + std::to_string(seed * 100000 + i) + std::string(40, 'x'));
+        }
+    };
+    std::vector<std::string> a, b, after;
+    {
+        platform::HeapReservation small(1024);
+        platform::HeapReservation first(size_t{40} << 20);
+        std::thread other([&] {
+            platform::HeapReservation second(size_t{80} << 20);
+            fill(b, 2);
+        });
+        fill(a, 1);
+        other.join();
+    }
+    fill(after, 3);
+    int wrong = 0;
+    for (int i = 0; i < 20000; ++i) {
+        wrong += a[i] != "text " + std::to_string(100000 + i) + std::string(40, 'x');
+        wrong += b[i] != "text " + std::to_string(200000 + i) + std::string(40, 'x');
+        wrong += after[i] != "text " + std::to_string(300000 + i) + std::string(40, 'x');
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
