@@ -12,6 +12,7 @@
 
 #include "app/ARSceneSetup.h"
 #include "app/DemoBackend.h"
+#include "app/PromptVerbs.h"
 #include "app/SceneAR.h"
 #include "app/SessionHooks.h"
 #include "catalogue/RijndaelManagedEncryption.h"
@@ -319,6 +320,7 @@ int main(int argc, char** argv) {
         hooks.Register(runner);
         zelto::app::ARSessionHooks arHooks(engine, trace);
         arHooks.Register(runner);
+        zelto::app::RegisterPromptVerbs(runner);
         auto ar = zelto::app::FindARScene(engine.scene());
         std::unique_ptr<TimedARService> timedService;
         if (ar.travlox && ar.travlox->Service) {
@@ -326,7 +328,10 @@ int main(int argc, char** argv) {
             ar.travlox->Service = timedService.get();
         }
 
+        // A first start: the chat answered, the camera allowed, the policy and terms accepted.
         std::string setup =
+            "wait 6s\ntap \"Reply 0\"\nwait 4s\ntap \"Reply 1\"\nwait 1s\ncamera allow\nwait 3s\ntap \"Reply 13\"\n"
+            "wait 2s\npage \"accept\"\nwait 4s\ntap \"Reply 22\"\n"
             "until view LiveView 30s\ncamera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\nwait 2s\n";
         for (int i = 0; i < products; ++i) {
             setup += std::string("place ") + kProducts[i % std::size(kProducts)] + "\nwait 0.5s\nback\n";
