@@ -5,17 +5,22 @@
 // inflate and the parser's padded document, with no records.
 //
 // "first" is the first load of a fresh process (a child of its own per figure: cold allocator, cold page
-// tables, as at a start); "warm" is the best of several loads in one process. The store's teardown runs
+// tables, as at a start); "warm" is the best of several loads in one process. Every load runs on a new
+// thread, as the app's load worker does. The store's teardown runs
 // after the clock stops and is never counted. "peak/json" is the first load's growth of the process's peak
 // resident memory over the size of the JSON text.
 //
 //     bench_catalogue_load [--sizes 1000,20000,100000] [--repeat N] [--write FILE PRODUCTS]
+//
+// The allocator is set up as the app's main sets it up; ZELTO_BENCH_DEFAULT_HEAP=1 in the environment
+// keeps the C library's defaults instead, to see what the set-up is worth.
 
 #include "bench/CatalogueGenerator.h"
 #include "catalogue/CatalogueCache.h"
 #include "catalogue/ProductStore.h"
 #include "platform/Archive.h"
 #include "platform/Cipher.h"
+#include "platform/HeapTuning.h"
 #include "platform/Json.h"
 #include "sim/BackendWire.h"
 
@@ -32,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -139,7 +145,10 @@ int Measure(Kind kind, Course course, const fs::path& file, int repeat) {
     for (int i = 0; i < repeat; ++i) {
         auto* loaded = new Loaded;
         auto start = Clock::now();
-        bool ok = LoadOnce(kind, course, input, *loaded);
+        bool ok = false;
+        // On a thread of its own, as the app's load worker: a fresh thread starts with an allocator arena of
+        // its own, which a start pays for.
+        std::thread([&] { ok = LoadOnce(kind, course, input, *loaded); }).join();
         double ms = Ms(Clock::now() - start);
         if (!ok) return std::fprintf(stderr, "the catalogue did not load\n"), 1;
         best = std::min(best, ms);
@@ -221,6 +230,7 @@ void PrintRow(size_t products, const char* course, const Figure& appFirst, const
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!std::getenv("ZELTO_BENCH_DEFAULT_HEAP")) platform::TuneHeapForLargeLoads();  // as the app's main does
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 5 && args[0] == "--measure") {
         Kind kind = args[1] == "floor" ? Kind::Floor : Kind::App;

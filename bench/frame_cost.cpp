@@ -14,6 +14,7 @@
 
 #include "app/ARSceneSetup.h"
 #include "app/DemoBackend.h"
+#include "app/PromptVerbs.h"
 #include "app/SceneAR.h"
 #include "app/SessionHooks.h"
 #include "catalogue/RijndaelManagedEncryption.h"
@@ -321,6 +322,7 @@ int main(int argc, char** argv) {
         hooks.Register(runner);
         zelto::app::ARSessionHooks arHooks(engine, trace);
         arHooks.Register(runner);
+        zelto::app::RegisterPromptVerbs(runner);
         auto ar = zelto::app::FindARScene(engine.scene());
         std::unique_ptr<TimedARService> timedService;
         if (ar.travlox && ar.travlox->Service) {

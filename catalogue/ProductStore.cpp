@@ -1,7 +1,9 @@
 #include "catalogue/ProductStore.h"
 
 #include "catalogue/Util.h"
+#include "platform/HeapTuning.h"
 #include "platform/Json.h"
+#include "platform/RecordArena.h"
 
 #include <deque>
 #include <string_view>
@@ -98,7 +100,14 @@ bool IsPartialCatalogue(const platform::JsonDocument& document) {
 
 engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document) {
     auto data = std::make_shared<AllDataBase>();
-    if (auto read = document.ReadInto(*data); !read) return read.error();
+    {
+        // The records' strings and lists take about as much heap as the text had bytes.
+        platform::HeapReservation heap(document.TextSize());
+        auto arena = std::make_shared<platform::RecordArena>();
+        platform::RecordArena::Scope scope(arena);
+        if (auto read = document.ConsumeInto(*data); !read) return read.error();
+        arena->Trim();
+    }
     data->RemoveNullEntries();
     return data;
 }

@@ -56,6 +56,8 @@ engine::Result<platform::JsonDocument> ParseCatalogueDocument(const platform::Pa
 // it did when the file's text was searched); such a catalogue is not used.
 bool IsPartialCatalogue(const platform::JsonDocument& document);
 // The document read into the records, null list entries dropped; the document's memory goes on return.
+// The document gives its memory back behind the read as it goes, and the shared records are placed in
+// an arena of their own, which they keep alive.
 engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document);
 // Both steps, for a text at hand.
 engine::Result<std::shared_ptr<AllDataBase>> ParseCatalogue(std::string_view text);

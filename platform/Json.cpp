@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -110,9 +113,55 @@ engine::Result<void> ParseJson(std::string_view text, FunctionRef<bool(JsonValue
 
 constexpr size_t kLargeDocument = size_t{4} << 20;
 
+namespace {
+
+// Hands back the whole huge-page-sized blocks inside [from, from + size); the range stays mapped and
+// reads as zero if touched again.
+constexpr uintptr_t kGiveBackStep = uintptr_t{2} << 20;
+
+uintptr_t GiveBackRange(uintptr_t from, uintptr_t to) {
+    from = (from + kGiveBackStep - 1) & ~(kGiveBackStep - 1);
+    to &= ~(kGiveBackStep - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    return std::max(from, to);
+}
+
+void GiveBack(const void* data, size_t size) {
+    auto from = reinterpret_cast<uintptr_t>(data);
+    GiveBackRange(from, from + size);
+}
+
+}  // namespace
+
+// What of a document read once has gone back so far.
+struct JsonTapeRelease {
+    uintptr_t words = 0;    // word memory before this has gone
+    uintptr_t strings = 0;  // string memory before this has gone
+    size_t end = 0;         // the index of the root's last word
+};
+
+void JsonValue::ReleaseBefore(const JsonTape& tape, size_t index) {
+    JsonTapeRelease& done = *tape.release;
+    auto words = reinterpret_cast<uintptr_t>(tape.words + index);
+    if (words < done.words + kGiveBackStep) return;
+    done.words = GiveBackRange(done.words, words);
+    // Strings lie in document order: those before the next string from `index` on have been read.
+    for (size_t i = index, steps = 0; i < done.end && steps < 16; ++steps) {
+        uint64_t w = tape.words[i];
+        char tag = static_cast<char>(w >> 56);
+        if (tag == '"') {
+            auto at = reinterpret_cast<uintptr_t>(tape.strings + (w & 0x00FFFFFFFFFFFFFFull));
+            if (at >= done.strings + kGiveBackStep) done.strings = GiveBackRange(done.strings, at);
+            return;
+        }
+        i += tag == 'l' || tag == 'u' || tag == 'd' ? 2 : 1;
+    }
+}
+
 struct JsonDocument::Impl {
     simdjson::dom::parser parser;
     JsonTape tape;
+    size_t textSize = 0;
 };
 
 JsonDocument::JsonDocument() = default;
@@ -128,6 +177,10 @@ engine::Result<JsonDocument> JsonDocument::Parse(const PaddedBuffer& text) {
         // The parser's buffers are sized for the worst case and touched only in part; huge pages turn the
         // faults of the part it fills from tens of thousands into hundreds.
         if (auto code = parser.allocate(text.size()); code != simdjson::SUCCESS) return ParseFailure(code).error();
+        // The document's own buffers are otherwise made inside the parse, too late for the advice.
+        if (auto code = parser.doc.allocate(text.size()); code != simdjson::SUCCESS) {
+            return ParseFailure(code).error();
+        }
         PaddedBuffer::AdviseHugePages(parser.doc.tape.get(), text.size() * sizeof(uint64_t));
         PaddedBuffer::AdviseHugePages(parser.doc.string_buf.get(), text.size() / 3 * 5);
         PaddedBuffer::AdviseHugePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(uint32_t));
@@ -138,6 +191,12 @@ engine::Result<JsonDocument> JsonDocument::Parse(const PaddedBuffer& text) {
         return ParseFailure(code).error();
     }
     document.impl_->tape = TapeOf(parser.doc);
+    document.impl_->textSize = text.size();
+    // The structural indexes serve the parse only; a large document gives their memory back at once.
+    if (text.size() >= kLargeDocument) {
+        GiveBack(parser.implementation->structural_indexes.get(),
+                 (size_t{parser.implementation->n_structural_indexes} + 1) * sizeof(uint32_t));
+    }
     return document;
 }
 
@@ -145,6 +204,10 @@ engine::Result<JsonDocument> JsonDocument::Parse(std::string_view text) {
     PaddedBuffer padded(text.size());
     if (!text.empty()) std::memcpy(padded.data(), text.data(), text.size());
     return Parse(padded);
+}
+
+size_t JsonDocument::TextSize() const {
+    return impl_ ? impl_->textSize : 0;
 }
 
 JsonValue JsonDocument::Root() const {
@@ -174,6 +237,18 @@ bool JsonDocument::ContainsString(std::string_view text) const {
 engine::Result<void> JsonDocument::Read(FunctionRef<bool(JsonValue, JsonReadError&)> read) const {
     if (!impl_) return engine::MakeError(engine::ErrorKind::Parse, "JSON: no document");
     return ReadRoot(impl_->tape, read);
+}
+
+engine::Result<void> JsonDocument::Consume(FunctionRef<bool(JsonValue, JsonReadError&)> read) {
+    if (!impl_) return engine::MakeError(engine::ErrorKind::Parse, "JSON: no document");
+    JsonTapeRelease release;
+    release.words = reinterpret_cast<uintptr_t>(impl_->tape.words);
+    release.strings = reinterpret_cast<uintptr_t>(impl_->tape.strings);
+    release.end = static_cast<size_t>(impl_->tape.words[0] & 0x00FFFFFFFFFFFFFFull);
+    impl_->tape.release = &release;
+    auto result = ReadRoot(impl_->tape, read);
+    impl_.reset();
+    return result;
 }
 
 // ---- writing ----

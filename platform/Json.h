@@ -75,10 +75,13 @@ struct JsonReadError {
 // A parsed document's words and strings as the parser lays them out: one 64-bit word per value (a type
 // byte over a payload; numbers take a second word; an object or array word holds the index past its end),
 // and each string's length and bytes in a buffer of their own. Read in place, without copying.
+struct JsonTapeRelease;
 struct JsonTape {
     const uint64_t* words = nullptr;
     const uint8_t* strings = nullptr;
     const void* document = nullptr;  // the library's own document, for writing a value back out
+    // Set while a document is read once (JsonDocument::ConsumeInto): the memory behind the read goes.
+    JsonTapeRelease* release = nullptr;
 };
 
 // A view of one value of a parsed document, valid while the document is being read. The accessors are
@@ -182,12 +185,16 @@ public:
     }
 
     // In document order; stops when fn returns false, and then returns false.
+    // Where the next member or element starts is read before fn runs, so in a document read once the
+    // words behind the read may go while fn reads.
     template <class F>
     bool ForEachMember(F&& fn) const {
         if (Tag() != '{') return true;
         size_t end = End() - 1;
-        for (size_t i = index_ + 1; i < end; i = After(i + 1)) {
+        for (size_t i = index_ + 1; i < end;) {
+            size_t next = After(i + 1);
             if (!fn(StringAt(i), JsonValue(tape_, i + 1))) return false;
+            i = next;
         }
         return true;
     }
@@ -195,8 +202,11 @@ public:
     bool ForEachElement(F&& fn) const {
         if (Tag() != '[') return true;
         size_t end = End() - 1;
-        for (size_t i = index_ + 1; i < end; i = After(i)) {
+        for (size_t i = index_ + 1; i < end;) {
+            size_t next = After(i);
             if (!fn(JsonValue(tape_, i))) return false;
+            if (tape_->release) ReleaseBefore(*tape_, next);
+            i = next;
         }
         return true;
     }
@@ -212,6 +222,8 @@ public:
 
 private:
     friend struct JsonValueAccess;
+    // Gives back the whole pages of words and strings before the value at `index`.
+    static void ReleaseBefore(const JsonTape& tape, size_t index);
     uint64_t Word() const { return tape_->words[index_]; }
     char Tag() const { return tape_ ? static_cast<char>(Word() >> 56) : 'n'; }
     uint64_t Next() const { return tape_->words[index_ + 1]; }
@@ -307,12 +319,19 @@ public:
     static engine::Result<JsonDocument> Parse(std::string_view text);  // copied into padded memory first
 
     JsonValue Root() const;
+    // The length of the text it was parsed from; 0 once read with Consume.
+    size_t TextSize() const;
     // Whether any member name or string value of the document is exactly `text`.
     bool ContainsString(std::string_view text) const;
     // Hands the root to `read`; a failed read becomes a Parse error naming where it went wrong.
     engine::Result<void> Read(FunctionRef<bool(JsonValue root, JsonReadError& err)> read) const;
     template <class T>
     engine::Result<void> ReadInto(T& out) const;
+    // Reads the document once, front to back, giving its memory back behind the read as it goes (the
+    // record mapping never looks back); the document holds nothing afterwards.
+    engine::Result<void> Consume(FunctionRef<bool(JsonValue root, JsonReadError& err)> read);
+    template <class T>
+    engine::Result<void> ConsumeInto(T& out);
 
 private:
     struct Impl;
@@ -488,6 +507,7 @@ bool JsonRead(JsonValue v, T& out, JsonReadError& err) {
         } else if constexpr (IsVector<T>::value) {
             if (v.type() != JsonValue::Type::Array) return err.Fail("expected an array");
             out.clear();
+            out.reserve(v.Count());
             size_t index = 0;
             return v.ForEachElement([&](JsonValue item) {
                 bool ok = false;
@@ -565,6 +585,11 @@ engine::Result<void> FromJsonInto(std::string_view text, T& out) {
 template <class T>
 engine::Result<void> JsonDocument::ReadInto(T& out) const {
     return Read([&](JsonValue root, JsonReadError& err) { return JsonRead(root, out, err); });
+}
+
+template <class T>
+engine::Result<void> JsonDocument::ConsumeInto(T& out) {
+    return Consume([&](JsonValue root, JsonReadError& err) { return JsonRead(root, out, err); });
 }
 
 template <class T>

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -148,6 +151,71 @@ TEST_F(ProductStoreTest, TheIdMapKeepsEntriesOfEarlierCatalogues) {
     EXPECT_EQ(Api().GetProductIDByGlobalProductId("g1"), "p1");
     EXPECT_EQ(Api().GetProductByGlobalProductId("g1"), nullptr) << "checked against the new store";
     EXPECT_EQ(Api().GetProductByGlobalProductId("g9")->ProductId, "q1");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zelto;
+
+// A catalogue large enough that its document gives memory back while it is read (several blocks of
+// words and strings), with members before and after the products: every record reads as written, and
+// a product kept after its catalogue and store have gone is still whole, on another thread too.
+TEST(LargeCatalogueReadTest, ReadsWholeWhileGivingMemoryBackAndRecordsOutliveTheirStore) {
+    constexpr int kProducts = 40000;
+    auto name = [](int i) { return "Product name long enough for the heap " + std::to_string(i); };
+    constexpr int kCategories = 60000;  // so that the products start past the first block given back
+    std::string text = R"({"CatalogueType":"FULL","Categories":[{"CategoryId":1,"CategoryName":"Root"})";
+    for (int i = 2; i <= kCategories; ++i) text += R"(,{"CategoryId":)" + std::to_string(i) + "}";
+    text += R"(],"Products":[)";
+    for (int i = 0; i < kProducts; ++i) {
+        if (i > 0) text += ',';
+        text += R"({"ProductId":"p)" + std::to_string(i) + R"(","ProductName":")" + name(i) + R"(","Price":)" +
+                std::to_string(i) + R"(.5,"CategoryIdList":[1,)" + std::to_string(i % 7) +
+                R"(],"ImageUrls":[{"SortNr":2,"Url":"https://img.example/)" + std::to_string(i) +
+                R"(/b.jpg"},{"SortNr":1,"Url":"a"}],"LatestAsset":{"Url":"m.glb","Version":)" + std::to_string(i) +
+                "}}";
+    }
+    text += R"(],"DeletedProducts":["gone1","gone2"]})";
+    ASSERT_GT(text.size(), size_t{8} << 20);
+
+    platform::PaddedBuffer buffer(text.size());
+    std::memcpy(buffer.data(), text.data(), text.size());
+    auto document = ParseCatalogueDocument(buffer);
+    ASSERT_TRUE(document) << document.error().message;
+    buffer.Release();
+    auto data = ReadCatalogue(std::move(document.value()));
+    ASSERT_TRUE(data) << data.error().message;
+
+    const AllDataBase& read = *data.value();
+    EXPECT_EQ(read.CatalogueType, "FULL");
+    ASSERT_EQ(read.Categories.size(), size_t{kCategories});
+    EXPECT_EQ(read.Categories[0]->CategoryName, "Root");
+    EXPECT_EQ(read.Categories.back()->CategoryId, kCategories);
+    EXPECT_EQ(read.DeletedProducts, (std::vector<std::string>{"gone1", "gone2"}));
+    ASSERT_EQ(read.Products.size(), size_t{kProducts});
+    int wrong = 0;
+    for (int i = 0; i < kProducts; ++i) {
+        const ProductModel& p = *read.Products[i];
+        bool same = p.ProductId == "p" + std::to_string(i) && p.ProductName == name(i) && p.Price == i + 0.5 &&
+                    p.CategoryIdList == std::vector<int>{1, i % 7} && p.ImageUrls.size() == 2 &&
+                    p.ImageUrls[0].Url == "https://img.example/" + std::to_string(i) + "/b.jpg" &&
+                    p.ThumbnailUrl() == "a" && p.LatestAsset && p.LatestAsset->Version == i;
+        wrong += !same;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    ProductPtr kept = read.Products[kProducts - 1];
+    auto store = std::make_unique<ProductStoreBuild>(BuildProductStore(std::move(data.value()), false));
+    ASSERT_EQ(store->products.Find("p17")->ProductName, name(17));
+    store.reset();
+    std::string seen;
+    std::thread([&seen, product = std::move(kept)]() mutable {
+        seen = product->ProductName;
+        product.reset();  // the last record of its arena
+    }).join();
+    EXPECT_EQ(seen, name(kProducts - 1));
 }
 
 }  // namespace

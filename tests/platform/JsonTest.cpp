@@ -1,4 +1,6 @@
+#include "platform/HeapTuning.h"
 #include "platform/Json.h"
+#include "platform/RecordArena.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +246,73 @@ TEST(JsonDocumentTest, PaddedBuffersKeepTheirBytesWhenTheyGrow) {
         EXPECT_EQ(buffer.view(), "xxx");
         EXPECT_EQ(buffer.data()[3], '\0') << "the padding is zeroed";
     }
+}
+
+// Records made inside a scope share its arena across several blocks, aligned as their type asks, and stay
+// whole after the arena's own handle and the scope have gone; outside a scope they come from the heap.
+TEST(RecordArenaTest, RecordsLiveInTheirArenaUntilTheLastOneGoes) {
+    struct alignas(32) Wide {
+        char bytes[3000];
+        std::string text;
+    };
+    std::vector<std::shared_ptr<Wide>> kept;
+    std::weak_ptr<platform::RecordArena> watch;
+    {
+        auto arena = std::make_shared<platform::RecordArena>();
+        watch = arena;
+        platform::RecordArena::Scope scope(arena);
+        for (int i = 0; i < 2000; ++i) {  // about 6 MB: more than the first blocks
+            auto record = platform::ArenaShared<Wide>();
+            record->text = "record number " + std::to_string(i) + " with a text on the heap";
+            std::memset(record->bytes, i & 0xFF, sizeof record->bytes);
+            kept.push_back(std::move(record));
+        }
+        EXPECT_GE(arena->used(), 2000 * sizeof(Wide));
+        arena->Trim();
+    }
+    EXPECT_FALSE(platform::RecordArena::Current());
+    ASSERT_FALSE(watch.expired()) << "the records hold their arena";
+    int wrong = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Wide& r = *kept[i];
+        wrong += reinterpret_cast<uintptr_t>(&r) % 32 != 0 || r.bytes[2999] != static_cast<char>(i & 0xFF) ||
+                 r.text != "record number " + std::to_string(i) + " with a text on the heap";
+    }
+    EXPECT_EQ(wrong, 0);
+    kept.resize(1);
+    EXPECT_FALSE(watch.expired());
+    std::thread([last = std::move(kept.front())]() mutable { last.reset(); }).join();
+    EXPECT_TRUE(watch.expired()) << "the last record takes the arena with it";
+    EXPECT_NE(platform::ArenaShared<Wide>(), nullptr);  // no scope: the heap
+}
+
+// Reservations that overlap on two threads leave the heap whole: what is allocated meanwhile and after
+// keeps its bytes, and a reservation too small to matter does nothing.
+TEST(HeapReservationTest, OverlappingReservationsLeaveTheHeapWhole) {
+    auto fill = [](std::vector<std::string>& out, int seed) {
+        for (int i = 0; i < 20000; ++i) {
+            out.push_back("text " + std::to_string(seed * 100000 + i) + std::string(40, 'x'));
+        }
+    };
+    std::vector<std::string> a, b, after;
+    {
+        platform::HeapReservation small(1024);
+        platform::HeapReservation first(size_t{40} << 20);
+        std::thread other([&] {
+            platform::HeapReservation second(size_t{80} << 20);
+            fill(b, 2);
+        });
+        fill(a, 1);
+        other.join();
+    }
+    fill(after, 3);
+    int wrong = 0;
+    for (int i = 0; i < 20000; ++i) {
+        wrong += a[i] != "text " + std::to_string(100000 + i) + std::string(40, 'x');
+        wrong += b[i] != "text " + std::to_string(200000 + i) + std::string(40, 'x');
+        wrong += after[i] != "text " + std::to_string(300000 + i) + std::string(40, 'x');
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
