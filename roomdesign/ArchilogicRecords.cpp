@@ -84,9 +84,15 @@ bool RuderovER::ShapeInfoConverter::ReadJson(platform::JsonValue v, std::shared_
         return true;
     }
     if (v.type() != platform::JsonValue::Type::Object) return err.Fail("expected an object");
+    // The footprint's class follows the same "type" member the record mapping keeps (the last one, matched
+    // as the mapping matches keys), so a reply that names its type twice reads as one consistent shape.
     std::string type;
-    platform::JsonValue typeValue;
-    if (v.FindMember("type", typeValue) && !platform::JsonRead(typeValue, type, err)) {
+    bool typeRead = v.ForEachMember([&](std::string_view key, platform::JsonValue value) {
+        if (!platform::json_detail::EqualsIgnoreCase(key, "type")) return true;
+        type.clear();
+        return platform::JsonRead(value, type, err);
+    });
+    if (!typeRead) {
         err.Prefix(".type");
         return false;
     }

@@ -110,6 +110,18 @@ TEST(ArchilogicRecordsTest, ReplyShapesReadByTheirType) {
     EXPECT_TRUE(RuderovER::ShapeInfoConverter::WriteJson().error().message == "Use default serialization.");
 }
 
+TEST(ArchilogicRecordsTest, AShapeThatNamesItsTypeTwiceTakesTheTypeItKeeps) {
+    auto reply = ArchilogicAPI::ParseReply<ResponseObj<FurnishResult>>(
+        R"({"id":"x","jsonrpc":"2.0","result":{"furnishings":[{"id":"L1","furniture":[)"
+        R"({"type":"chair","shape":{"a":0.45,"type":"blob","b":0.52,"Type":"box","h":0.85}}]}]}})");
+    ASSERT_TRUE(reply) << reply.error().message;
+    const auto& shape = reply->result->furnishings.at(0).furniture.at(0).shape;
+    auto* box = dynamic_cast<Box*>(shape.get());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->type, "box");
+    EXPECT_DOUBLE_EQ(box->b, 0.52);
+}
+
 TEST(ArchilogicRecordsTest, EscapedTextReadsAsItIsAndAnEscapedWholeReplyWithoutItsBackslashes) {
     auto escapedText = ArchilogicAPI::ParseReply<ResponseObj<FurnishResult>>(
         R"({"result":{"warnings":[{"code":"warning_7","message":"window \"A\" at C:\\room"}]}})");
