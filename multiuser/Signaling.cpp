@@ -26,16 +26,6 @@ namespace zelto {
 
 namespace {
 
-void Log(const std::string& text) {
-    engine::PlatformLog::Log(text);
-}
-void LogWarning(const std::string& text) {
-    engine::PlatformLog::Warning(text);
-}
-void LogError(const std::string& text) {
-    engine::PlatformLog::Error(text);
-}
-
 std::string Quote(std::string_view text) {
     return platform::hub::Quote(text);
 }
@@ -126,9 +116,9 @@ void Signaling::OnApplicationQuit() {
 
 void Signaling::Update() {
     if (connection && connection->State() != lastState) {
-        Log(std::string("Connection state changed from ") + platform::ToString(lastState) + " to " +
-            platform::ToString(connection->State()));
-        Log("With state change the connection id is " + signalRConnectionId_);
+        engine::PlatformLog::Log(std::string("Connection state changed from ") + platform::ToString(lastState) +
+                                 " to " + platform::ToString(connection->State()));
+        engine::PlatformLog::Log("With state change the connection id is " + signalRConnectionId_);
         lastState = connection->State();
     }
     if (doPingLoop) timespan = timespan.load() + static_cast<float>(engine::Time::deltaTime());
@@ -166,12 +156,12 @@ void Signaling::Call(const std::string& method, std::vector<std::string> argumen
 // ---- Hub client ----
 
 void Signaling::Setup(std::function<void(bool)> onResult) {
-    Log("Setup");
+    engine::PlatformLog::Log("Setup");
     auto built = WEBSOCKET_SERVER.empty() ? engine::Result<std::unique_ptr<platform::HubConnection>>(
                                                 engine::MakeError(engine::ErrorKind::Invalid, "no signalling address"))
                                           : platform::HubConnection::Create(WEBSOCKET_SERVER + "roomHub/");
     if (!built) {
-        LogError("== signal server error: " + built.error().message);
+        engine::PlatformLog::Error("== signal server error: " + built.error().message);
         if (onResult) onResult(false);
         return;
     }
@@ -181,7 +171,7 @@ void Signaling::Setup(std::function<void(bool)> onResult) {
     RegisterHubEvents();
     auto* raw = connection.get();
     raw->OnConnected([this, onResult] {
-        Log("== Singal initialized");
+        engine::PlatformLog::Log("== Singal initialized");
         initialized = true;
         UpdateMyConnectionId([onResult](bool ok) {
             if (onResult) onResult(ok);
@@ -190,12 +180,12 @@ void Signaling::Setup(std::function<void(bool)> onResult) {
         Ping();
     });
     raw->OnError([this, onResult](const std::string& error) {
-        Log("== signal server error: " + error);
+        engine::PlatformLog::Log("== signal server error: " + error);
         initialized = false;
         if (onResult) onResult(false);
     });
     raw->OnClosed([this] {
-        Log("== signal server Closed");
+        engine::PlatformLog::Log("== signal server Closed");
         initialized = false;
         doPingLoop = false;
         Disconnected();
@@ -210,7 +200,7 @@ void Signaling::RegisterHubEvents() {
         if (i >= args.size()) return std::nullopt;
         auto read = HubJsonEncoder::Read<Room>(args[i]);
         if (!read) {
-            LogError("Signaling: a room record could not be read: " + read.error().message);
+            engine::PlatformLog::Error("Signaling: a room record could not be read: " + read.error().message);
             return std::nullopt;
         }
         return std::move(*read);
@@ -235,7 +225,8 @@ void Signaling::RegisterHubEvents() {
 
 void Signaling::OnHubValueChanged(const std::string& key, const std::string& value) {
     if (value.size() > kMaxRoomValueLength) {
-        LogWarning("Signaling: dropped a room value of " + std::to_string(value.size()) + " characters under " + key);
+        engine::PlatformLog::Warning("Signaling: dropped a room value of " + std::to_string(value.size()) +
+                                     " characters under " + key);
         return;
     }
     if (canSyncProducts && key.find("armap_") == std::string::npos && IsGuid(key)) SyncProduct(key, value);
@@ -247,7 +238,7 @@ void Signaling::StartConnect() {
 }
 
 void Signaling::UpdateMyConnectionId(std::function<void(bool)> onResult) {
-    Log(std::string("UpdateMyConnectionId and init: ") + (initialized ? "True" : "False"));
+    engine::PlatformLog::Log(std::string("UpdateMyConnectionId and init: ") + (initialized ? "True" : "False"));
     if (!initialized) {
         if (onResult) onResult(false);
         return;
@@ -255,19 +246,19 @@ void Signaling::UpdateMyConnectionId(std::function<void(bool)> onResult) {
     Call("GetMyConnectionId", {}, [this, onResult](engine::Result<std::string> result) {
         auto id = result ? platform::FromJson<std::string>(*result) : engine::Result<std::string>(result.error());
         if (!id) {
-            Log("We got an exception: " + id.error().message);
+            engine::PlatformLog::Log("We got an exception: " + id.error().message);
             if (onResult) onResult(false);
             return;
         }
         signalRConnectionId_ = *id;
-        Log("SignalR connection id: " + signalRConnectionId_);
+        engine::PlatformLog::Log("SignalR connection id: " + signalRConnectionId_);
         if (onResult) onResult(true);
     });
 }
 
 bool Signaling::Ping() {
     if (doPingLoop) {
-        Log("Ping: already running");
+        engine::PlatformLog::Log("Ping: already running");
         return false;
     }
     doPingLoop = true;
@@ -294,9 +285,9 @@ void Signaling::PingLoopStep(uint64_t generation) {
     }
     char line[64];
     std::snprintf(line, sizeof line, "Ping difference is %g ", static_cast<double>(timespan.load()));
-    Log(line);
+    engine::PlatformLog::Log(line);
     if (timespan > pingTimeoutMiliseconds) {
-        Log("Signaling: closing signalR connection because of clientside timeout detected ===");
+        engine::PlatformLog::Log("Signaling: closing signalR connection because of clientside timeout detected ===");
         connection->Stop();
         Queue([this] {
             Disconnected();
@@ -345,22 +336,24 @@ void Signaling::StartNewSessionWith(const std::string& recipientConnectionId, Tr
 
 void Signaling::SetSessionAvailable(const std::string& anchorId, std::function<void()> successCallback) {
     if (!initialized) return;
-    Log("SIGNALING: sending SetSessionAvailable to room " + currentRoomNumber + " with anchorId " + anchorId);
+    engine::PlatformLog::Log("SIGNALING: sending SetSessionAvailable to room " + currentRoomNumber + " with anchorId " +
+                             anchorId);
     Call("SetSessionAvailable", {Quote(currentRoomNumber), Quote(anchorId)},
          [successCallback](engine::Result<std::string> result) {
              bool ok = ReadBool(result);
-             Log(std::string("SIGNALING: SetSessionAvailable succeeded: ") + (ok ? "True" : "False"));
-             if (!ok) return LogError("SetSessionAvailable failed, do something about it");
+             engine::PlatformLog::Log(std::string("SIGNALING: SetSessionAvailable succeeded: ") +
+                                      (ok ? "True" : "False"));
+             if (!ok) return engine::PlatformLog::Error("SetSessionAvailable failed, do something about it");
              if (successCallback) successCallback();
          });
 }
 
 void Signaling::ClientJoin(std::function<void()> successCallback) {
     if (!initialized) return;
-    Log("Now sending ClientJoin to room " + currentRoomNumber);
+    engine::PlatformLog::Log("Now sending ClientJoin to room " + currentRoomNumber);
     Call("ClientJoin", {Quote(currentRoomNumber)}, [successCallback](engine::Result<std::string> result) {
         if (!result) return;
-        LogError(std::string("ClientJoin success: ") + (ReadBool(result) ? "True" : "False"));
+        engine::PlatformLog::Error(std::string("ClientJoin success: ") + (ReadBool(result) ? "True" : "False"));
         if (successCallback) successCallback();
     });
 }
@@ -380,7 +373,7 @@ bool Signaling::GetMyRoom(std::function<void(std::optional<Room>)> callback) {
 }
 
 void Signaling::LeaveRoom() {
-    Log("LeaveRoom");
+    engine::PlatformLog::Log("LeaveRoom");
     if (initialized && InRoom() && connection) {
         Call("Leave", {Quote(currentRoomNumber)}, [left = currentRoomNumber](engine::Result<std::string> result) {
             // The hub's answer, either way; not a call that the closing connection failed.

@@ -22,13 +22,6 @@ namespace zelto {
 
 namespace {
 
-void Log(const std::string& text) {
-    engine::PlatformLog::Log(text);
-}
-void LogWarning(const std::string& text) {
-    engine::PlatformLog::Warning(text);
-}
-
 std::optional<int> Number(std::string_view text) {
     int n = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -48,7 +41,8 @@ void Signaling::MultiZeltoTransformableChanged(const std::string& uniqueId, cons
                              _transform.localEulerAngles() + glm::vec3(0.f), idx};
     auto sent = RawInsertOrUpdate(uniqueId, HubJsonEncoder::Write(record));
     sent.Then([uniqueId](const engine::Result<bool>& result) {
-        if (!result) LogWarning("Signaling: publishing " + uniqueId + " failed: " + result.error().message);
+        if (!result)
+            engine::PlatformLog::Warning("Signaling: publishing " + uniqueId + " failed: " + result.error().message);
     });
 }
 
@@ -68,7 +62,8 @@ void Signaling::SyncProduct(const std::string& uniqueId, const std::string& json
 void Signaling::SyncProduct(const std::string& uniqueId, const MultiZeltoProduct& prod) {
     // A value that names another product than its key would move or place the wrong one.
     if (prod.uid != uniqueId) {
-        LogWarning("Signaling: dropped the room value under " + uniqueId + ", which names " + prod.uid);
+        engine::PlatformLog::Warning("Signaling: dropped the room value under " + uniqueId + ", which names " +
+                                     prod.uid);
         return;
     }
     Queue([this, uniqueId, prod] {
@@ -117,7 +112,7 @@ void Signaling::UpdateProduct(const MultiZeltoProduct& product) {
     auto it = sceneProducts.find(product.uid);
     if (it == sceneProducts.end()) return;
     if (!it->second) {
-        LogWarning(
+        engine::PlatformLog::Warning(
             "Signaling.UpdateProduct(): OMG why is there still a reference to a destroyed "
             "MultiZeltoTransformable?!");
         return;
@@ -188,7 +183,8 @@ HubTask<Signaling::ValueMap> Signaling::multiZeltoDictProducts() {
 void Signaling::ResyncRoom() {
     multiZeltoProducts().Then([alive = alive_, this](const engine::Result<ProductMap>& read) {
         if (!*alive) return;
-        if (!read) return LogWarning("Signaling: the room could not be read: " + read.error().message);
+        if (!read)
+            return engine::PlatformLog::Warning("Signaling: the room could not be read: " + read.error().message);
         SyncRoomProducts(*read);
     });
 }
@@ -216,8 +212,9 @@ void Signaling::AddARMap(const std::string& data, std::function<void(bool)> onRe
             const auto& response = r.Response();
             bool ok = r.State() == platform::HttpState::Finished && response && response->IsSuccess();
             // The body is the hub's answer, never the map.
-            Log("AddARMap success: " + std::string(ok ? "True" : "False") + " " +
-                std::to_string(response ? response->statusCode : 0) + " " + (response ? response->BodyText() : ""));
+            engine::PlatformLog::Log("AddARMap success: " + std::string(ok ? "True" : "False") + " " +
+                                     std::to_string(response ? response->statusCode : 0) + " " +
+                                     (response ? response->BodyText() : ""));
             if (onResult) onResult(ok);
         });
     request->SetHeader("Content-Type", "application/json");
@@ -240,12 +237,12 @@ void Signaling::GetARMap(std::function<void(bool, const std::string&)> onResult)
 
 void Signaling::AddARMap(const MapList& data, std::function<void(bool)> onResult) {
     if (!initialized) {
-        Log("== Singal not initialized");
+        engine::PlatformLog::Log("== Singal not initialized");
         if (onResult) onResult(false);
         return;
     }
     const int n = static_cast<int>(data.list.size());
-    Log("== signal " + std::to_string(n));
+    engine::PlatformLog::Log("== signal " + std::to_string(n));
     // No piece would ever complete, so the caller hears at once rather than never.
     if (n == 0) {
         if (onResult) onResult(false);
@@ -262,23 +259,24 @@ void Signaling::AddARMap(const MapList& data, std::function<void(bool)> onResult
         std::string piece = data.list[i];
         Queue(
             [this, i, n, key, piece, progress, onResult] {
-                Log("--- " + std::to_string(i) + " : " + std::to_string(piece.size()) + " characters");
+                engine::PlatformLog::Log("--- " + std::to_string(i) + " : " + std::to_string(piece.size()) +
+                                         " characters");
                 RawInsertOrUpdate(key, piece).Then([i, progress, onResult](const engine::Result<bool>& result) {
                     if (progress->given) return;
                     if (!result) {
-                        Log("== signal failed send");
+                        engine::PlatformLog::Log("== signal failed send");
                         progress->given = true;
                         if (onResult) onResult(false);
                         return;
                     }
-                    Log("== Stored " + std::to_string(i) + " _ " + (*result ? "True" : "False"));
+                    engine::PlatformLog::Log("== Stored " + std::to_string(i) + " _ " + (*result ? "True" : "False"));
                     if (--progress->left == 0) {
-                        Log("== signal sent All Ok");
+                        engine::PlatformLog::Log("== signal sent All Ok");
                         progress->given = true;
                         if (onResult) onResult(true);
                     }
                 });
-                if (i == n - 1) Log("== signal end send");
+                if (i == n - 1) engine::PlatformLog::Log("== signal end send");
             },
             5 * (i + 1));
     }
@@ -286,17 +284,17 @@ void Signaling::AddARMap(const MapList& data, std::function<void(bool)> onResult
 
 void Signaling::GetARMap(std::function<void(std::optional<MapList>)> onResult) {
     if (!initialized) {
-        Log("== Singal not initialized");
+        engine::PlatformLog::Log("== Singal not initialized");
         onResult(std::nullopt);
         return;
     }
     multiZeltoDictProducts().Then([onResult](const engine::Result<ValueMap>& values) {
         if (!values) return;  // no answer on a hub error
-        Log("== GetArMap2");
+        engine::PlatformLog::Log("== GetArMap2");
         std::vector<std::optional<std::string>> pieces;
         for (const auto& [key, value] : *values) {
             if (key.find("armap") == std::string::npos) continue;
-            Log("== getarmap key " + key);
+            engine::PlatformLog::Log("== getarmap key " + key);
             std::vector<std::string_view> parts;
             std::string_view rest = key;
             for (size_t at; (at = rest.find('_')) != std::string_view::npos; rest.remove_prefix(at + 1))
@@ -310,7 +308,7 @@ void Signaling::GetARMap(std::function<void(std::optional<MapList>)> onResult) {
             if (value.size() > kMapPieceLength) continue;
             if (pieces.size() < static_cast<size_t>(*count)) pieces.resize(*count);
             pieces[*index] = value;
-            Log("=== signal received " + std::to_string(*index) + " _ " + std::to_string(*count));
+            engine::PlatformLog::Log("=== signal received " + std::to_string(*index) + " _ " + std::to_string(*count));
         }
         MapList out;
         for (auto& piece : pieces)

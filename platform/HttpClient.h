@@ -37,6 +37,8 @@ inline bool IsDone(HttpState state) {
 }
 
 enum class HttpMethod { Get, Head, Post, Put, Patch, Delete };
+// The method as it goes on the wire ("GET", "POST", ...).
+const char* HttpMethodName(HttpMethod method);
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 

@@ -64,7 +64,9 @@ using http_detail::Lower;
 using http_detail::SameName;
 using http_detail::Trim;
 
-const char* MethodName(HttpMethod method) {
+}  // namespace
+
+const char* HttpMethodName(HttpMethod method) {
     switch (method) {
         case HttpMethod::Get:
             return "GET";
@@ -81,8 +83,6 @@ const char* MethodName(HttpMethod method) {
     }
     return "GET";
 }
-
-}  // namespace
 
 HttpTransfer::~HttpTransfer() {
     if (easy) curl_easy_cleanup(easy);  // before the mime parts it may still point to
@@ -201,7 +201,7 @@ bool HttpTransfer::Configure(HttpCache& cache) {
             break;
         default:
             SetBody(hasContentType);
-            if (r.method_ != HttpMethod::Post) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, MethodName(r.method_));
+            if (r.method_ != HttpMethod::Post) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, HttpMethodName(r.method_));
             AddHeader("Expect", "");  // no 100-continue round trip before the body
             break;
     }

@@ -12,24 +12,6 @@ using platform::HttpMethod;
 using platform::HttpRequest;
 using platform::HttpState;
 
-const char* MethodText(HttpMethod method) {
-    switch (method) {
-        case HttpMethod::Get:
-            return "GET";
-        case HttpMethod::Head:
-            return "HEAD";
-        case HttpMethod::Post:
-            return "POST";
-        case HttpMethod::Put:
-            return "PUT";
-        case HttpMethod::Patch:
-            return "PATCH";
-        case HttpMethod::Delete:
-            return "DELETE";
-    }
-    return "POST";
-}
-
 }  // namespace
 
 std::string ArchilogicAPI::StripBackslashes(const std::string& text) {
@@ -74,7 +56,7 @@ std::shared_ptr<HttpRequest> ArchilogicAPI::Send(HttpMethod method, std::string 
     request->SetHeader("x-api-key", settings->ArchilogicAPISecret);
     request->SetTimeout(kTimeout);
     request->Send();
-    Debug::Log()(std::string(MethodText(method)) + " call sent to " + url + " with post data:\n" + body);
+    Debug::Log()(std::string(platform::HttpMethodName(method)) + " call sent to " + url + " with post data:\n" + body);
     return request;
 }
 
