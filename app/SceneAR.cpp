@@ -9,6 +9,7 @@
 #include "app/PlacementScene.h"
 #include "app/RoomDesignScene.h"
 #include "app/RoomsScene.h"
+#include "app/ShowroomScene.h"
 #include "app/SceneItems.h"
 #include "ar/ScanningAnim.h"
 #include "ar/ShakeDetection.h"
@@ -350,6 +351,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddSingleton<DeepLinkingManager>(scene);
     AddTwoPointZero(scene, machine, canvasObject.transform());
     AddLighting(scene, canvasObject.transform());
+    AddShowroom(scene);
 
     engine.LoadScene();
     FinishLighting(scene);
