@@ -85,8 +85,19 @@ void ShowroomTrace::OnFrame() {
         auto* room = portal->_roomCollider.get();
         auto* materials = portal->GetComponentInChildren<MaterialSwitcher>(true);
         if (portal->_animation)
-            portalHooks_ += portal->_animation->OnPortalReady.Subscribe(
-                [this] { trace_.Emit("showroom", {{"event", std::string("ready")}}); });
+            portalHooks_ += portal->_animation->OnPortalReady.Subscribe([this, portal] {
+                // Where the doorway stands and which way it faces, for walking in.
+                const glm::vec3 p = portal->transform().position();
+                auto* doorway = portal->_portalSwitch ? portal->_portalSwitch->exitCollider.get() : nullptr;
+                const glm::vec3 f = doorway ? doorway->transform().TransformPoint({0, 0, 1}) -
+                                                  doorway->transform().TransformPoint({0, 0, 0})
+                                            : glm::vec3(0.f);
+                const glm::vec3 c = portal->GetCam() ? portal->GetCam()->transform().position() : glm::vec3(0.f);
+                trace_.Emit("showroom", {{"event", std::string("ready")},
+                                         {"at", Fixed(p.x) + " " + Fixed(p.y) + " " + Fixed(p.z)},
+                                         {"facing", Fixed(f.x) + " " + Fixed(f.z)},
+                                         {"camera", Fixed(c.x) + " " + Fixed(c.y) + " " + Fixed(c.z)}});
+            });
         if (switcher) {
             auto crossing = [this, materials, room](const char* what) {
                 float stencil = -1;

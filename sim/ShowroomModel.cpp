@@ -42,6 +42,8 @@ std::vector<uint8_t> ShowroomModel::Build() {
     const int shadow = w.AddNode("Shadow ", base);
     w.AddBox(shadow, {1.3f, 0.002f, 0.7f}, {0, 0.001f, 0}, "groundplane");
     const int cap = w.AddNode("CardboardAndPortal", base);
+    // The doorway faces the box's long side, which the build turns towards the viewer.
+    w.SetTransform(cap, {0, 0, 0}, glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0)));
 
     // The flat-pack box: it bobs, lands, and its animation folds it open.
     const int box = w.AddNode("Box", cap);
