@@ -49,7 +49,7 @@ public:
     void LongPressDetected(int i);
     void Cancel();
     void Place();
-    void FixShaders(ProductObjectContainer& container);
+    static void FixShaders(ProductObjectContainer& container);
     bool IsOpening() const { return _opening; }
     Portal* InstantiatedPortal() const { return _instantiatedPortal.get(); }
     engine::GameObject* LoadedTemplate() const { return template_.get(); }
