@@ -9,11 +9,13 @@
 #include "placement/PortalInstantiator.h"
 #include "placement/ProductObject.h"
 #include "placement/ProductObjectContainer.h"
+#include "placement/UniqueObjectRoot.h"
 #include "placement/showroom/DoorHandler.h"
 #include "placement/showroom/Lamp.h"
 #include "placement/showroom/Portal.h"
 #include "placement/showroom/PortalSwitcher.h"
 #include "placement/showroom/ShowroomBundle.h"
+#include "placement/showroom/ShowroomCommon.h"
 #include "placement/showroom/ShowroomInside.h"
 
 #include <array>
@@ -80,6 +82,13 @@ void ShowroomTrace::OnFrame() {
         doorLeft_ = doorRight_ = 1000;
         sim::TraceFields built{{"event", std::string("built")}};
         if (maker->poc && maker->poc->ProductObject()) built.emplace_back("record", maker->poc->ProductObject()->productID());
+        // What the build made of the template: the pickable "Base", the box's layer, the stencil list.
+        auto* base = showroom::Child(portal->transform(), "Base");
+        auto* box = base ? showroom::Child(*base, "CardboardAndPortal") : nullptr;
+        built.emplace_back("pickable", base && base->gameObject().GetComponent<UniqueObjectRoot>() != nullptr);
+        built.emplace_back("layer", box ? engine::LayerMask::LayerToName(box->gameObject().layer) : std::string());
+        if (auto* m = portal->GetComponentInChildren<MaterialSwitcher>(true))
+            built.emplace_back("stencil_materials", static_cast<int64_t>(m->stencilMaterials.size()));
         trace_.Emit("showroom", built);
         auto* switcher = portal->_portalSwitch.get();
         auto* room = portal->_roomCollider.get();
