@@ -7,7 +7,8 @@
 namespace sim {
 namespace {
 
-// Keeps the writer's results out of the way: a malformed literal here is a bug of this file.
+// The extras below are this file's own literals; one that does not parse leaves its component out, which
+// the showroom's tests, built from this template, catch.
 void Must(const engine::Result<void>& r) {
     (void)r;
 }
