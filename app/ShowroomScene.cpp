@@ -27,9 +27,8 @@ namespace zelto::app {
 namespace {
 
 // The progress lines of the showroom's parts, as they write them to the engine's log.
-constexpr std::array<std::string_view, 8> kHookLines = {"8",         "Starting animation", "PackOpen", "showing",
-                                                         "Prep portal", "FINALPOS",           "PortalReady",
-                                                         "Cancel portal"};
+constexpr std::array<std::string_view, 8> kHookLines = {
+    "8", "Starting animation", "PackOpen", "showing", "Prep portal", "FINALPOS", "PortalReady", "Cancel portal"};
 
 std::string Fixed(double v) {
     char buf[32];
@@ -57,8 +56,8 @@ ShowroomTrace::ShowroomTrace(engine::Engine& engine, sim::Trace& trace) : engine
     });
     connections_ += engine::AudioLog::OnRecord().Subscribe([this](const engine::AudioRecord& r) {
         if (r.kind != engine::AudioRecord::Kind::Play || !portalId_) return;
-        for (std::string_view clip : {"box_fold_1", "box_fold_2", "box_fold_3", "chimes", "door_slam",
-                                      "box_ground_hit", "showroom_music"})
+        for (std::string_view clip :
+             {"box_fold_1", "box_fold_2", "box_fold_3", "chimes", "door_slam", "box_ground_hit", "showroom_music"})
             if (r.clip == clip) trace_.Emit("showroom", {{"event", std::string("sound")}, {"clip", r.clip}});
     });
 }
@@ -81,7 +80,8 @@ void ShowroomTrace::OnFrame() {
         lampsOn_.clear();
         doorLeft_ = doorRight_ = 1000;
         sim::TraceFields built{{"event", std::string("built")}};
-        if (maker->poc && maker->poc->ProductObject()) built.emplace_back("record", maker->poc->ProductObject()->productID());
+        if (maker->poc && maker->poc->ProductObject())
+            built.emplace_back("record", maker->poc->ProductObject()->productID());
         // What the build made of the template: the pickable "Base", the box's layer, the stencil list.
         auto* base = showroom::Child(portal->transform(), "Base");
         auto* box = base ? showroom::Child(*base, "CardboardAndPortal") : nullptr;
@@ -115,10 +115,11 @@ void ShowroomTrace::OnFrame() {
                 std::string layer = materials && materials->model
                                         ? engine::LayerMask::LayerToName(materials->model->layer)
                                         : std::string();
-                trace_.Emit("showroom", {{"event", std::string(what)},
-                                         {"stencil", Fixed(stencil)},
-                                         {"layer", layer},
-                                         {"room", static_cast<int64_t>(room ? static_cast<int>(room->GetState()) : -1)}});
+                trace_.Emit("showroom",
+                            {{"event", std::string(what)},
+                             {"stencil", Fixed(stencil)},
+                             {"layer", layer},
+                             {"room", static_cast<int64_t>(room ? static_cast<int>(room->GetState()) : -1)}});
             };
             portalHooks_ += switcher->OnEnteredPortal.Subscribe([crossing] { crossing("entered"); });
             portalHooks_ += switcher->OnExitedPortal.Subscribe([crossing] { crossing("exited"); });
@@ -132,8 +133,8 @@ void ShowroomTrace::OnFrame() {
     }
     // The doors' angles, every half second while they follow the visitor and have moved.
     const double now = engine::Time::time();
-    if (auto* doors = portal->GetComponentInChildren<DoorHandler>(); doors && doors->Driving() &&
-                                                                     now - lastDoorTrace_ >= 0.5) {
+    if (auto* doors = portal->GetComponentInChildren<DoorHandler>();
+        doors && doors->Driving() && now - lastDoorTrace_ >= 0.5) {
         lastDoorTrace_ = now;
         // Signed degrees, as the doors are driven (the engine reports 0..360).
         auto angle = [](const engine::Ref<engine::Transform>& door) {

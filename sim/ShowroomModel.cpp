@@ -68,8 +68,9 @@ std::vector<uint8_t> ShowroomModel::Build() {
                                         {"time":1.5,"method":"Chimes"}]},
                                       {"name":"Unfolded"}],
                             "transitions":[{"from":"Closed","trigger":"OpenBox","to":"Unfold"}]})"));
-    Must(w.AddComponent(box, "FlatpackSounds", "",
-                        R"({"refs":{"boxFold1":"Fold1","boxFold2":"Fold2","boxFold3":"Fold3","chimes":"ChimesSound"}})"));
+    Must(w.AddComponent(
+        box, "FlatpackSounds", "",
+        R"({"refs":{"boxFold1":"Fold1","boxFold2":"Fold2","boxFold3":"Fold3","chimes":"ChimesSound"}})"));
     Must(w.AddComponent(box, "FlatpackAnimation", "", R"({"refs":{"portalAnimator":"Wardrobe"}})"));
 
     // The wardrobe: its animation assembles it, shows the doors, slams them and readies the doorway.
@@ -128,7 +129,8 @@ std::vector<uint8_t> ShowroomModel::Build() {
     w.AddBox(sign, {0.8f, 0.3f, 0.02f}, {0, 1.9f, -3.25f}, "RoomWall");
     const int music = w.AddNode("Music", cap);
     Must(w.AddComponent(music, "AudioSource", "", Audio("showroom_music", 8.0f, true, 0.8f)));
-    Must(w.AddComponent(music, "FadeOnEnterPortal", "", R"({"floats":{"_fadeTimeInSecs":1},"refs":{"_switcher":"Showroom"}})"));
+    Must(w.AddComponent(music, "FadeOnEnterPortal", "",
+                        R"({"floats":{"_fadeTimeInSecs":1},"refs":{"_switcher":"Showroom"}})"));
     const int entryPortal = w.AddNode("EntryPortal", room);
     w.AddBox(entryPortal, {1.0f, 0.02f, 0.2f}, {0, 0.02f, 0.0f}, "RoomFloor");
     const int exitPortal = w.AddNode("ExitPortal", room);
@@ -149,8 +151,10 @@ std::vector<uint8_t> ShowroomModel::Build() {
         Must(w.AddComponent(zone, "BoxCollider", "", R"({"center":[0,1.2,-1.8],"size":[3,2.6,3.2]})"));
         Must(w.AddComponent(lamp, "Lamp", "",
                             R"({"refs":{"_renderer":")" + n + R"(Shade","_lightSource":")" + n + R"(Light",
-                                "_collider":")" + n + R"(Zone"},
-                                "materials":{"_lampOnMaterial":"LampOnSample","_lampOffMaterial":")" + n + R"(Shade"},
+                                "_collider":")" +
+                                n + R"(Zone"},
+                                "materials":{"_lampOnMaterial":"LampOnSample","_lampOffMaterial":")" +
+                                n + R"(Shade"},
                                 "floats":{"_baseValue":0.8,"_flicker":0.1}})"));
         lampNames += (i > 1 ? "," : "") + ("\"" + n + "\"");
     }
@@ -175,19 +179,22 @@ std::vector<uint8_t> ShowroomModel::Build() {
     Must(w.AddComponent(root, "Portal", "",
                         R"({"refs":{"_roomCollider":"Showroom","_animation":"Wardrobe","_floatingIdle":"Box",
                                     "_portalSwitch":"Showroom"},
-                            "lists":{"_lamps":[)" + lampNames + R"(]}})"));
+                            "lists":{"_lamps":[)" +
+                            lampNames + R"(]}})"));
     Must(w.AddComponent(root, "PortalSwitcher", "",
                         R"({"refs":{"entryCollider":"EntryCollider","exitCollider":"ExitCollider",
                                     "animationUpdater":"Wardrobe"}})"));
-    Must(w.AddComponent(root, "RoomCollider", "",
-                        R"({"refs":{"insideCollider":"InsideBox","outsideCollider":"OutsideBox","_portal":"Showroom"}})"));
+    Must(w.AddComponent(
+        root, "RoomCollider", "",
+        R"({"refs":{"insideCollider":"InsideBox","outsideCollider":"OutsideBox","_portal":"Showroom"}})"));
     Must(w.AddComponent(root, "InsidesHandler", "",
                         R"({"lists":{"insides":["Zones","Frame","DoorLeft","DoorRight","DoorwayMask","Backboard",
                                                 "InsideBackboard","ReverseBackboard","ShelvesLeft","ShelvesRight",
                                                 "Room","ExitPortal"]}})"));
     Must(w.AddComponent(root, "InsideQuorlinCheck", "", R"({"refs":{"collider":"WardrobeBox"}})"));
-    Must(w.AddComponent(root, "ShelfHandler", "",
-                        R"({"floats":{"doorOpening":0.5},"lists":{"leftShelfs":["ShelvesLeft"],"rightShelfs":["ShelvesRight"]},
+    Must(w.AddComponent(
+        root, "ShelfHandler", "",
+        R"({"floats":{"doorOpening":0.5},"lists":{"leftShelfs":["ShelvesLeft"],"rightShelfs":["ShelvesRight"]},
                             "refs":{"_switcher":"Showroom","_portal":"Showroom","_insideQuorlinCheck":"Showroom"}})"));
     Must(w.AddComponent(root, "BackboardHandler", "",
                         R"({"refs":{"_backboard":"Backboard","_insideBackboard":"InsideBackboard",

@@ -60,12 +60,15 @@ struct Spec {
     bool loop = false;
     std::vector<StateSpec> states;
     std::vector<TransitionSpec> transitions;
-    static constexpr auto fields = std::tuple{
-        platform::Field("refs", &Spec::refs),        platform::Field("lists", &Spec::lists),
-        platform::Field("materials", &Spec::materials), platform::Field("floats", &Spec::floats),
-        platform::Field("clip", &Spec::clip),        platform::Field("length", &Spec::length),
-        platform::Field("loop", &Spec::loop),        platform::Field("states", &Spec::states),
-        platform::Field("transitions", &Spec::transitions)};
+    static constexpr auto fields = std::tuple{platform::Field("refs", &Spec::refs),
+                                              platform::Field("lists", &Spec::lists),
+                                              platform::Field("materials", &Spec::materials),
+                                              platform::Field("floats", &Spec::floats),
+                                              platform::Field("clip", &Spec::clip),
+                                              platform::Field("length", &Spec::length),
+                                              platform::Field("loop", &Spec::loop),
+                                              platform::Field("states", &Spec::states),
+                                              platform::Field("transitions", &Spec::transitions)};
 };
 
 // Looks a spec's names up in the built template.
@@ -136,7 +139,8 @@ std::vector<PendingBind>& Pending() {
 template <class T>
 void Register(const char* type, std::function<void(T&, const Resolver&)> wire) {
     platform::ModelBundle::RegisterComponentType(
-        type, [wire](engine::GameObject& go, const platform::ModelBundle::ComponentSpec& entry) -> engine::Result<void> {
+        type,
+        [wire](engine::GameObject& go, const platform::ModelBundle::ComponentSpec& entry) -> engine::Result<void> {
             auto spec = platform::FromJson<Spec>(entry.json);
             if (!spec) return spec.error();
             if (!go.GetComponent<T>()) go.AddComponent<T>();
@@ -149,7 +153,8 @@ void Register(const char* type, std::function<void(T&, const Resolver&)> wire) {
 
 void RegisterAnimatorAndAudio() {
     platform::ModelBundle::RegisterComponentType(
-        "Animator", [](engine::GameObject& go, const platform::ModelBundle::ComponentSpec& entry) -> engine::Result<void> {
+        "Animator",
+        [](engine::GameObject& go, const platform::ModelBundle::ComponentSpec& entry) -> engine::Result<void> {
             auto spec = platform::FromJson<Spec>(entry.json);
             if (!spec) return spec.error();
             auto* animator = go.AddComponent<engine::Animator>();
@@ -175,7 +180,8 @@ void RegisterAnimatorAndAudio() {
                 source->volume = it->second;
             return {};
         });
-    Register<engine::Light>("Light", [](engine::Light& l, const Resolver& r) { l.intensity = r.Float("intensity", 1); });
+    Register<engine::Light>("Light",
+                            [](engine::Light& l, const Resolver& r) { l.intensity = r.Float("intensity", 1); });
 }
 
 void RegisterOpening() {
@@ -263,9 +269,8 @@ void RegisterInside() {
         t.entryPortal = r.Object("entryPortal");
         t.exitPortal = r.Object("exitPortal");
     });
-    Register<InsidesHandler>("InsidesHandler", [](InsidesHandler& h, const Resolver& r) {
-        h.insides = r.Objects("insides");
-    });
+    Register<InsidesHandler>("InsidesHandler",
+                             [](InsidesHandler& h, const Resolver& r) { h.insides = r.Objects("insides"); });
 }
 
 void RegisterDoorsAndLamps() {

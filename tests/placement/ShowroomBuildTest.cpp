@@ -40,8 +40,9 @@ struct ShowroomBuild {
         showroom::RegisterBundleComponents();
         engine::LayerMask::SetLayerName(8, "3D");
         platform::BundleManager::Reset();
-        server.Answer("/b/manifest.json",
-                      ScriptedAnswer::Status(200, R"({"bundles":[{"name":"portal_android.glb","version":3,"crc":0}]})"));
+        server.Answer(
+            "/b/manifest.json",
+            ScriptedAnswer::Status(200, R"({"bundles":[{"name":"portal_android.glb","version":3,"crc":0}]})"));
         server.Answer("/b/portal_android.glb", ScriptedAnswer::Status(200, std::string(glb.begin(), glb.end())));
         s.CreateHub();
         auto& placement = s.Create("ExternalAssetController");

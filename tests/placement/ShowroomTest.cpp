@@ -131,7 +131,8 @@ TEST(ShowroomTest, OpeningLandsTheBoxThenCallsTheHooksInTheAnimationsOrder) {
     for (const auto& e : logs.entries())
         for (const char* line : {"FINALPOS", "Starting animation", "PackOpen", "showing", "Prep portal"})
             if (e.message == line) order.push_back(line);
-    EXPECT_EQ(order, (std::vector<std::string>{"FINALPOS", "Starting animation", "PackOpen", "showing", "Prep portal"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"FINALPOS", "Starting animation", "PackOpen", "showing", "Prep portal"}));
     EXPECT_EQ(ShowroomSounds(), (std::vector<std::string>{"box_ground_hit", "box_fold_1", "box_fold_2", "box_fold_3",
                                                           "chimes", "door_slam"}));
     EXPECT_TRUE(w.Node("Box").GetComponent<Floating>()->ReachedPosition());
@@ -292,12 +293,11 @@ TEST(FloorSpecsTest, ARightHandedPoseTurnsLeftHandedWithZAndWNegated) {
         glm::vec4 xyzw;
     };
     const float h = std::sqrt(0.5f);
-    for (const auto& c : std::vector<Case>{
-             {"identity", glm::mat3(1, 0, 0, 0, 1, 0, 0, 0, 1), {0, 0, 0, -1}},
-             {"90 about z", glm::mat3(0, -1, 0, 1, 0, 0, 0, 0, 1), {0, 0, -h, -h}},
-             {"90 about x", glm::mat3(1, 0, 0, 0, 0, -1, 0, 1, 0), {h, 0, 0, -h}},
-             // No difference to take the sign from: it counts as positive.
-             {"180 about y", glm::mat3(-1, 0, 0, 0, 1, 0, 0, 0, -1), {0, 1, 0, 0}}}) {
+    for (const auto& c : std::vector<Case>{{"identity", glm::mat3(1, 0, 0, 0, 1, 0, 0, 0, 1), {0, 0, 0, -1}},
+                                           {"90 about z", glm::mat3(0, -1, 0, 1, 0, 0, 0, 0, 1), {0, 0, -h, -h}},
+                                           {"90 about x", glm::mat3(1, 0, 0, 0, 0, -1, 0, 1, 0), {h, 0, 0, -h}},
+                                           // No difference to take the sign from: it counts as positive.
+                                           {"180 about y", glm::mat3(-1, 0, 0, 0, 1, 0, 0, 0, -1), {0, 1, 0, 0}}}) {
         SCOPED_TRACE(c.name);
         FloorSpecs specs({"a", Pose(c.rows, {1, 2, 3}), {4, 5, 0}});
         const glm::quat q = specs.Rotation();
