@@ -5,6 +5,7 @@
 #include "app/SceneAR.h"
 #include "app/ScreenSnapshots.h"
 #include "app/LightingScene.h"
+#include "app/ShowroomScene.h"
 #include "app/SessionHooks.h"
 #include "core/PermissionsController.h"
 #include "core/SoundManager.h"
@@ -278,6 +279,7 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     LoadTrace loadTrace(engine, trace, demo->get());
     SessionHooks hooks(engine, trace);
     LightingTrace lightingTrace(engine, trace);
+    ShowroomTrace showroomTrace(engine, trace);
     sim::SessionRunner runner(engine, trace);
     hooks.Register(runner);
     ARSessionHooks arHooks(engine, trace);

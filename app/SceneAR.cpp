@@ -10,6 +10,7 @@
 #include "app/PlacementScene.h"
 #include "app/RoomDesignScene.h"
 #include "app/RoomsScene.h"
+#include "app/ShowroomScene.h"
 #include "app/SceneItems.h"
 #include "ar/ScanningAnim.h"
 #include "ar/ShakeDetection.h"
@@ -353,6 +354,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddLighting(scene, canvasObject.transform());
     // Coach marks, the push prompt, support requests and the height panel.
     AddEngagement(scene, canvasObject.transform());
+    AddShowroom(scene);
 
     engine.LoadScene();
     FinishLighting(scene);

@@ -9,6 +9,7 @@
 #include "platform/Json.h"
 #include "sim/BundleWriter.h"
 #include "sim/ProductModels.h"
+#include "sim/ShowroomModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -280,6 +281,7 @@ uint32_t BackendData::ProductBundleCrc(const std::string& productId) const {
 }
 
 Bytes BackendData::ListBundle(const ListAssetSource& asset, const std::string& value) {
+    if (asset.Model == "showroom") return ShowroomModel::Build();
     Color32 c = NameColour(value);
     return ProductModels::Build({value, "", asset.Size, asset.Model, Linear(c), false});
 }

@@ -69,8 +69,9 @@ bool Lamp::ColliderContains(const engine::BoxCollider& check, const glm::vec3& p
     engine::Ray ray{pos, (centre - pos) / distance};
     float hit = 0;
     if (!check.Raycast(ray, distance * 1.1f, hit)) return true;
-    // A ray that starts inside the box meets it at once, not at a face ahead.
-    return hit <= 0.f;
+    // A ray that starts inside the box meets it at once, not at a face ahead; the round trip through the
+    // box's space leaves that distance a hair above zero.
+    return hit <= 1e-4f;
 }
 
 void Lamp::Update() {

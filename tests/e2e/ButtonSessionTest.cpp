@@ -12,7 +12,8 @@ namespace zelto::test {
 namespace {
 
 // The add button in a whole session: a tap opens the catalogue and reports the tap; back in the live view a
-// 12 s hold runs the showroom's stages up to the medium pulses, and lifting the finger cancels the showroom.
+// 12 s hold runs the showroom's stages; at the 5 s mark the showroom is built and floats as the active
+// product, whose view takes the live buttons (and the held one with them) away.
 TEST(ButtonSessionTest, TapThenHoldTheAddButtonForTwelveSeconds) {
     TempDataDir resources("resources"), data("data"), scripts("scripts");
     auto script =
@@ -34,10 +35,15 @@ TEST(ButtonSessionTest, TapThenHoldTheAddButtonForTwelveSeconds) {
                         out);
     ASSERT_EQ(code, 0) << out;
     EXPECT_EQ(LinesWith(out, "\"kind\":\"analytics\"", "\"content_event\":\"add_button_pressed\"").size(), 1u) << out;
-    for (const char* stage : {"FIREHOLD:1\"", "FIREHOLD:2\"", "FIREHOLD:5\"", "FIREHOLD:10\""})
+    for (const char* stage : {"FIREHOLD:1\"", "FIREHOLD:2\"", "FIREHOLD:5\""})
         EXPECT_EQ(LinesWith(out, "\"kind\":\"log\"", stage).size(), 1u) << stage;
     EXPECT_EQ(LinesWith(out, "\"kind\":\"log\"", "FIREHOLD:20\"").size(), 0u);
-    EXPECT_EQ(LinesWith(out, "\"kind\":\"log\"", "Cancel portal").size(), 1u);
+    EXPECT_EQ(LinesWith(out, "\"kind\":\"showroom\"",
+                        "\"event\":\"built\",\"record\":\"1\",\"pickable\":true,\"layer\":\"3D\",\"stencil_materials\":6")
+                  .size(),
+              1u)
+        << out;
+    EXPECT_EQ(LinesWith(out, "\"kind\":\"view\"", "\"view\":\"FloatView\"").size(), 1u);
 }
 
 }  // namespace
