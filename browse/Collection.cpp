@@ -143,18 +143,22 @@ void Collection::HighlightStep(std::shared_ptr<engine::Texture2D> t, std::shared
             if (_imageScript && Browse::instance) _imageScript->sprite = Browse::instance->GetMissingPrite();
             Debug::Log()("Setting backup images for category highlight thumbnails");
         }
+        OnPictureShown.Raise(GetTitle(), t->width() < kMinPictureWidth ? "placeholder" : "picture");
         return;
     }
     if (image2) {
         ShowTexture(image2, false);
+        OnPictureShown.Raise(GetTitle(), "placeholder");
     } else if (useColor && !_imagePath.empty()) {
         AnimateImageIn();
         if (_imageScript) {
             _imageScript->sprite = std::make_shared<engine::Texture2D>(690, 380);
             _imageScript->color = ConvertToColor("#224455");
         }
+        OnPictureShown.Raise(GetTitle(), "colour");
     } else {
         ShowReload();
+        OnPictureShown.Raise(GetTitle(), "reload");
     }
 }
 
@@ -167,15 +171,19 @@ void Collection::CategoryStep(std::shared_ptr<engine::Texture2D> t, std::shared_
             if (_imageScript) _imageScript->sprite.reset();
             Debug::Log()("Setting backup images for category thumbnails");
         }
+        OnPictureShown.Raise(GetTitle(), t->width() < kMinPictureWidth ? "none" : "picture");
         return;
     }
     if (image2) {
         ShowTexture(image2, true);
+        OnPictureShown.Raise(GetTitle(), "placeholder");
     } else if (useColor && _imagePath.empty()) {
         AnimateImageIn();
         if (_imageScript) _imageScript->color = ConvertToColor("#0058ACFF");
+        OnPictureShown.Raise(GetTitle(), "colour");
     } else {
         ShowReload();
+        OnPictureShown.Raise(GetTitle(), "reload");
     }
 }
 

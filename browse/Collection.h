@@ -8,6 +8,7 @@
 
 #include "browse/CategoryMenu.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Texture2D.h"
 #include "ui/Image.h"
@@ -28,6 +29,9 @@ class Collection : public engine::Behaviour {
 public:
     static constexpr int kMinPictureWidth = 256;
     using TextureStep = std::function<void(std::shared_ptr<engine::Texture2D>)>;
+
+    // What a tile's picture step showed (for the trace): "picture", "placeholder", "colour" or "reload".
+    static inline engine::Event<void(const std::string& title, const std::string& shown)> OnPictureShown;
 
     // Scene settings; the marks and the holder may be absent.
     engine::Ref<engine::GameObject> _image;
@@ -72,12 +76,14 @@ public:
     // a text shorter than 5 characters or one that is not hexadecimal.
     static glm::vec4 ConvertToColor(const std::string& colorStr);
 
+    // What a fetched picture (or none) shows on a highlight tile and on a category tile.
+    void HighlightStep(std::shared_ptr<engine::Texture2D> t, std::shared_ptr<engine::Texture2D> image2, bool useColor);
+    void CategoryStep(std::shared_ptr<engine::Texture2D> t, std::shared_ptr<engine::Texture2D> image2, bool useColor);
+
 private:
     void ShowTexture(const std::shared_ptr<engine::Texture2D>& t, bool fit);
     void SetFitter(const std::shared_ptr<engine::Texture2D>& t);
     void ShowReload();
-    void HighlightStep(std::shared_ptr<engine::Texture2D> t, std::shared_ptr<engine::Texture2D> image2, bool useColor);
-    void CategoryStep(std::shared_ptr<engine::Texture2D> t, std::shared_ptr<engine::Texture2D> image2, bool useColor);
 
     std::shared_ptr<ApiDownloadChunk> request_;
     uint64_t ticket_ = 0;

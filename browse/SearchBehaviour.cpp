@@ -94,7 +94,9 @@ int RoundHalfEven(double value) {
 void FsmSearchEnter::Enter(State* old, const std::string& other) {
     FsmSearchState::Enter(old, other);
     auto* search = SearchBehaviour::instance;
-    if (FSScrollController::currentScroller) FSScrollController::currentScroller->SetEnabled(true);
+    if (auto* menu = Menu()) {
+        if (menu->scroller) menu->scroller->Blocked = false;
+    }
     if (search) search->ToggleNothingFound(false);
     if (auto* menu = Menu()) menu->MoveToSearchTabExtra();
     if (Browse::instance && Browse::instance->ProductViewTempAnim) Browse::instance->ProductViewTempAnim->AnimateIn();
@@ -256,7 +258,6 @@ void SearchBehaviour::OnChangeSearchText(const std::string& searchText) {
 
 void SearchBehaviour::ChangeSearch() {
     Track("auto", "", "search_term", searchSaved, false);
-    OnSearched.Raise(searchSaved);
     engine::Ref<SearchBehaviour> self(this);
     if (auto* menu = Menu()) {
         menu->ResetSearch(searchSaved, 1, -1, -1, [self] {
@@ -267,6 +268,7 @@ void SearchBehaviour::ChangeSearch() {
             });
         });
     }
+    OnSearched.Raise(searchSaved);
     if (!HasResults() && !searchSaved.empty() && _loader) {
         _loader->SetActive(true);
         After("HideLoader", 1, [this] {
@@ -283,6 +285,7 @@ void SearchBehaviour::ExecuteSearch(float delay, bool withPrices) {
     if (auto* menu = Menu()) menu->ResetSearch(searchSaved, delay, min, max, nullptr);
     Track("auto", "", "search_term", searchSaved, false);
     OnSearched.Raise(searchSaved);
+    if (withPrices) OnPriceRange.Raise(_absoluteMinPrice, _absoluteMaxPrice, _selectedMinPrice, _selectedMaxPrice);
 }
 
 void SearchBehaviour::MakeSearchFromTag(const std::string& newSearch, const std::string& catId) {
@@ -308,7 +311,7 @@ void SearchBehaviour::AddToSearchTab(const std::string& text) {
     LayoutGroupAnimationDown(topPaddingNormal, ResultsPadding());
     if (_activeTagTemplate && _activeSearchTagContent) {
         auto& chip = engine::Instantiate(*_activeTagTemplate, _activeSearchTagContent.get());
-        chip.SetName(text);
+        chip.SetName("Active " + text);
         if (auto* tag = chip.GetComponent<ActiveTagBehaviour>()) {
             tag->Tag = ActiveTagBehaviour::TagName::TEXT;
             tag->SetText(text);
@@ -461,7 +464,7 @@ engine::Routine SearchBehaviour::CreateTags(float time, bool top) {
     auto chip = [&](const std::string& text, const std::string& catId) {
         if (!_tagTemplate || !_searchSuggetsionsContent) return;
         auto& go = engine::Instantiate(*_tagTemplate, _searchSuggetsionsContent.get());
-        go.SetName(text);
+        go.SetName("Suggestion " + text);
         if (auto* tag = go.GetComponent<TagsBehaviour>()) {
             tag->SetText(text);
             tag->catId = catId;
@@ -753,18 +756,16 @@ void SearchBehaviour::UpdateActivePriceTag() {
     if (auto* menu = Menu()) currencyCode = menu->currencyCode();
     if (!AddedPriceTag && _activeTagTemplate && _activeSearchTagContent) {
         auto& chip = engine::Instantiate(*_activeTagTemplate, _activeSearchTagContent.get());
-        chip.SetName("Price Tag");
+        chip.SetName("Active Price");
         _activePriceTag = chip.GetComponent<ActiveTagBehaviour>();
         if (_activePriceTag) _activePriceTag->Tag = ActiveTagBehaviour::TagName::PRICE;
         chip.SetActive(true);
         AddedPriceTag = true;
+        OnActiveTagAdded.Raise("price");
     }
     const std::string text =
         currencyCode + " " + std::to_string(_selectedMinPrice) + " - " + std::to_string(_selectedMaxPrice);
-    if (_activePriceTag && _activePriceTag->Text() != text) {
-        _activePriceTag->SetText(text);
-        OnActiveTagAdded.Raise(text);
-    }
+    if (_activePriceTag) _activePriceTag->SetText(text);
 }
 
 }  // namespace zelto

@@ -23,6 +23,11 @@ void TagsBehaviour::SetText(const std::string& text) {
     if (auto* label = gameObject().GetComponentInChildren<ui::Text>(true)) label->SetText(text);
 }
 
+std::function<void()> TagsBehaviour::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<TagsBehaviour> table{{"OnClick", &TagsBehaviour::OnClick}};
+    return table.Bind(this, name);
+}
+
 void TagsBehaviour::OnClick() {
     if (PressManager::instance && !PressManager::instance->CanClick()) return;
     auto* search = SearchBehaviour::instance;
@@ -47,6 +52,12 @@ void ActiveTagBehaviour::SetText(const std::string& text) {
     if (auto* label = gameObject().GetComponentInChildren<ui::Text>(true)) label->SetText(text);
 }
 
+std::function<void()> ActiveTagBehaviour::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<ActiveTagBehaviour> table{
+        {"OnRemoveActiveTag", &ActiveTagBehaviour::OnRemoveActiveTag}};
+    return table.Bind(this, name);
+}
+
 void ActiveTagBehaviour::OnEnable() {
     cg = GetComponent<ui::CanvasGroup>();
     FadeInTag();
@@ -58,7 +69,8 @@ void ActiveTagBehaviour::OnDestroy() {
 
 void ActiveTagBehaviour::OnUpdateLogo(float f) {
     if (cg) cg->alpha = f;
-    transform().SetLocalScale(glm::vec3(f, f, 0));
+    // Depth stays 1: a flat chip with no depth could no longer be hit by a touch.
+    transform().SetLocalScale(glm::vec3(f, f, 1));
 }
 
 void ActiveTagBehaviour::FadeInTag() {

@@ -9,7 +9,9 @@
 #include "engine/Event.h"
 #include "engine/Tween.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace ui {
 class CanvasGroup;
@@ -24,6 +26,7 @@ class TagsBehaviour : public engine::Behaviour {
 public:
     std::string catId;  // the highlight's catalogue id; empty for a word chip
 
+    std::function<void()> ResolveMethod(std::string_view name) override;
     std::string Text() const;
     void SetText(const std::string& text);
     void OnClick();
@@ -42,6 +45,7 @@ public:
 
     void OnEnable() override;
     void OnDestroy() override;
+    std::function<void()> ResolveMethod(std::string_view name) override;
 
     std::string Text() const;
     void SetText(const std::string& text);
