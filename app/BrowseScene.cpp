@@ -162,6 +162,11 @@ engine::GameObject& CollectionTileTemplate(engine::Scene& scene, engine::Transfo
     auto& loading = Item(scene, "Picture Loader", tile, {0.5f, 0.5f}, {0, 30}, {50, 50});
     Backing(loading.gameObject(), {0.8f, 0.8f, 0.8f, 1})->raycastTarget = false;
     collection->_preLoader = &loading.gameObject();
+    auto& reload = Item(scene, "Picture Reload", tile, {0.5f, 0.5f}, {0, 30}, {70, 70});
+    Backing(reload.gameObject(), {0.7f, 0.7f, 0.7f, 1});
+    reload.gameObject().AddComponent<ui::Button>()->onClick.AddPersistentListener(*collection, "OnClickReload");
+    reload.gameObject().SetActive(false);
+    collection->_reloadImage = &reload.gameObject();
     collection->_title = Label(scene, tile, "Title", {0.5f, 0}, {0, 60}, {size.x - 20, 40}, 26);
     collection->_nrOfItems = Label(scene, tile, "Count", {0.5f, 0}, {0, 22}, {size.x - 20, 30}, 20);
     auto* element = tile.gameObject().AddComponent<ui::LayoutElement>();

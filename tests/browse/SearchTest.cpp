@@ -258,6 +258,21 @@ TEST_F(SearchTest, TheEndOfEditingFixesTheTextUnlessTheSuggestionsScroll) {
     EXPECT_FALSE(search->isFilterMenuActive);
 }
 
+TEST_F(SearchTest, EnteringTheSearchTracksItsStartAndLeavingClosesTheKeyboard025sLater) {
+    EXPECT_TRUE(search->FsmSearch->IsCurrentState("FsmSearchEnter"));
+    search->searchInputField->ActivateInputField();
+    search->FsmSearch->SwitchState("FsmSearchExit");
+    s.StepFrames(14);
+    EXPECT_TRUE(search->searchInputField->isFocused);
+    s.StepFrames(2);
+    EXPECT_FALSE(search->searchInputField->isFocused);
+    analytics.Clear();
+    search->MoveToSearchTab();
+    ASSERT_FALSE(analytics.events().empty());
+    EXPECT_TRUE(analytics.events().back().view());
+    EXPECT_EQ(analytics.events().back().Get("content_event"), "search_start");
+}
+
 TEST_F(SearchTest, ClearingRemovesEveryChipEmptiesTheInputAndClosesTheMenu) {
     Catalogue(kTree, {{"a", 11, 10, "Lamp", ""}, {"b", 11, 20, "Lamp", ""}});
     search->searchInputField->TypeText("lamp");
