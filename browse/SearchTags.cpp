@@ -65,6 +65,8 @@ void ActiveTagBehaviour::OnEnable() {
 
 void ActiveTagBehaviour::OnDestroy() {
     fade_.Kill();
+    // A chip that goes while fading out must not hold up the removal of the others.
+    if (removing_ && SearchBehaviour::instance) SearchBehaviour::instance->RemovingTag = false;
 }
 
 void ActiveTagBehaviour::OnUpdateLogo(float f) {
