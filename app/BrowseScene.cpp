@@ -9,20 +9,28 @@
 #include "browse/FavoriteContainer.h"
 #include "browse/ProductItem.h"
 #include "browse/ProductMenu.h"
+#include "browse/SearchBehaviour.h"
+#include "browse/SearchTags.h"
 #include "browse/SubCategoryHolder.h"
+#include "browse/SwipeBack.h"
 #include "core/AnimationAndSound.h"
 #include "core/App.h"
 #include "core/FSScrollController.h"
+#include "core/FiniteStateMachine.h"
+#include "core/KeyboardHandler.h"
 #include "core/PressHandler.h"
+#include "core/UIController.h"
 #include "core/TilkController.h"
 #include "sim/Trace.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
+#include "ui/InputField.h"
 #include "ui/LayoutGroup.h"
 #include "ui/Mask.h"
 #include "ui/RawImage.h"
 #include "ui/ScrollRect.h"
+#include "ui/Slider.h"
 #include "ui/Text.h"
 
 #include <string>
@@ -146,6 +154,19 @@ engine::GameObject& CollectionTileTemplate(engine::Scene& scene, engine::Transfo
     Backing(tile.gameObject(), colour);
     tile.gameObject().AddComponent<ui::Button>();
     auto* collection = tile.gameObject().AddComponent<Collection>();
+    auto& picture = Item(scene, "Picture", tile, {0.5f, 1}, {0, -size.y / 2 + 40}, {size.x - 20, size.y - 100});
+    auto* image = picture.gameObject().AddComponent<ui::Image>();
+    image->raycastTarget = false;
+    collection->_image = &picture.gameObject();
+    collection->_imageScript = image;
+    auto& loading = Item(scene, "Picture Loader", tile, {0.5f, 0.5f}, {0, 30}, {50, 50});
+    Backing(loading.gameObject(), {0.8f, 0.8f, 0.8f, 1})->raycastTarget = false;
+    collection->_preLoader = &loading.gameObject();
+    auto& reload = Item(scene, "Picture Reload", tile, {0.5f, 0.5f}, {0, 30}, {70, 70});
+    Backing(reload.gameObject(), {0.7f, 0.7f, 0.7f, 1});
+    reload.gameObject().AddComponent<ui::Button>()->onClick.AddPersistentListener(*collection, "OnClickReload");
+    reload.gameObject().SetActive(false);
+    collection->_reloadImage = &reload.gameObject();
     collection->_title = Label(scene, tile, "Title", {0.5f, 0}, {0, 60}, {size.x - 20, 40}, 26);
     collection->_nrOfItems = Label(scene, tile, "Count", {0.5f, 0}, {0, 22}, {size.x - 20, 30}, 20);
     auto* element = tile.gameObject().AddComponent<ui::LayoutElement>();
@@ -179,6 +200,147 @@ engine::GameObject& SubCategoryRowTemplate(engine::Scene& scene, engine::Transfo
     holder->targetObj = &products.gameObject();
     row.gameObject().SetActive(false);
     return row.gameObject();
+}
+
+// ---- the text search of the product list view ----
+
+// A chip: a backing, its text and a size the chip row lays out.
+ui::RectTransform& Chip(engine::Scene& scene, engine::Transform& templates, const std::string& name, glm::vec4 colour) {
+    auto& chip = Item(scene, name, templates, {0.5f, 0.5f}, {0, 0}, {200, 70});
+    Backing(chip.gameObject(), colour);
+    Label(scene, chip, "Text", {0.5f, 0.5f}, {0, 0}, {190, 60}, 24);
+    auto* element = chip.gameObject().AddComponent<ui::LayoutElement>();
+    element->preferredWidth = 200;
+    element->preferredHeight = 70;
+    chip.gameObject().SetActive(false);
+    return chip;
+}
+
+ui::Slider* PriceSlider(engine::Scene& scene, engine::Transform& parent, const std::string& name, float y, bool isMin) {
+    auto& rt = Item(scene, name, parent, {0.5f, 0.5f}, {0, y}, {600, 40});
+    Backing(rt.gameObject(), {0.8f, 0.8f, 0.8f, 1});
+    auto* slider = rt.gameObject().AddComponent<ui::Slider>();
+    rt.gameObject().AddComponent<SearchSlider>()->IsMinSlider = isMin;
+    return slider;
+}
+
+ui::RectTransform& BusButton(engine::Scene& scene, engine::Transform& parent, const std::string& name,
+                             BUTTONENUM group, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    auto& rt = Item(scene, name, parent, anchor, position, size);
+    Backing(rt.gameObject(), kAccent);
+    rt.gameObject().AddComponent<PressHandler>()->_group = group;
+    return rt;
+}
+
+void AddSearch(engine::Scene& scene, ui::RectTransform& panel, ui::RectTransform& browseView, ui::RectTransform& list,
+               engine::Transform& templates, ui::GridLayoutGroup& results, FSScrollController& scroller) {
+    // On the browse panel, which stays on while the list view slides in and out.
+    auto& holder = AddItem(scene, "Search", panel);
+    auto* search = holder.gameObject().AddComponent<SearchBehaviour>();
+    search->_searchItemsVLayout = &results;
+    results.padding.top = static_cast<int>(SearchBehaviour::topPaddingNormal);
+
+    // The search machine: it starts idle; entering and leaving the search act.
+    auto& machine = AddItem(scene, "Search FSM", holder);
+    auto* fsm = machine.gameObject().AddComponent<FiniteStateMachine>();
+    fsm->StartState = AddView<FsmSearchEmpty>(scene, machine.gameObject());
+    AddView<FsmSearchEnter>(scene, machine.gameObject());
+    AddView<FsmSearchExit>(scene, machine.gameObject());
+    search->FsmSearch = fsm;
+
+    // The browse view's search button opens the search in the list view.
+    // The search slides the list view over the browse view; its back button slides it out again.
+    BusButton(scene, browseView, "Search Button", BUTTONENUM::SEARCH, {1, 1}, {-70, -60}, {100, 100});
+
+    // The search box: the field, and the button that shows the magnifier or the clearing cross.
+    auto& box = Item(scene, "Search Box", list, {0.5f, 1}, {0, -60}, {500, 90});
+    auto* boxLook = box.gameObject().AddComponent<ui::CanvasGroup>();
+    auto& field = Item(scene, "Search Field", box, {0, 0.5f}, {210, 0}, {410, 80});
+    Backing(field.gameObject(), kTile);
+    search->searchInputField = field.gameObject().AddComponent<ui::InputField>();
+    auto& clear = BusButton(scene, box, "Search Clear Button", BUTTONENUM::CLEARSEARCH, {1, 0.5f}, {-50, 0}, {80, 80});
+    search->_searchButtonImage = clear.gameObject().GetComponent<ui::Image>();
+    search->_searchIcon = std::make_shared<engine::Texture2D>(8, 8);
+    search->_searchIconX = std::make_shared<engine::Texture2D>(8, 8);
+    search->_searchButtonImage->sprite = search->_searchIcon;
+    search->canvasLabelSearch = boxLook;
+    if (auto* layout = scene.FindObjectOfType<UIController>(true)) {
+        layout->searchObj = &box.gameObject();
+        layout->inputObj = boxLook;
+        layout->cgSearch = boxLook;
+    }
+
+    // The suggestion chips, riding above the keyboard when nothing was found.
+    auto& suggestions = Item(scene, "Suggestions", list, {0.5f, 1}, {0, SearchBehaviour::_searchTagHolderY}, {750, 80});
+    suggestions.gameObject().AddComponent<ui::CanvasGroup>()->alpha = 0;
+    auto* keyboard = suggestions.gameObject().AddComponent<KeyboardHandler>();
+    keyboard->target = &suggestions;
+    search->SearchSuggestionsHolder = &suggestions;
+    auto& chips = AddItem(scene, "Suggestion Chips", suggestions);
+    chips.SetSizeDelta({750, 80});
+    chips.gameObject().AddComponent<ui::HorizontalLayoutGroup>()->spacing = 12;
+    chips.gameObject().AddComponent<ui::ContentSizeFitter>()->horizontalFit =
+        ui::ContentSizeFitter::FitMode::PreferredSize;
+    auto& bottom = Item(scene, "Search Bottom Align", list, {0.5f, 0}, {0, 200}, {750, 10});
+    search->_bottomAlignObj = &bottom;
+
+    // The active chips; a tap on one removes it.
+    auto& active = Item(scene, "Active Chips", list, {0.5f, 1}, {0, -150}, {750, 80});
+    search->_activeSearchTagHolder = &active;
+    auto& activeRow = AddItem(scene, "Active Chip Row", active);
+    activeRow.SetSizeDelta({750, 80});
+    activeRow.gameObject().AddComponent<ui::HorizontalLayoutGroup>()->spacing = 12;
+
+    auto& suggestion = Chip(scene, templates, "Suggestion Chip", {0.85f, 0.9f, 1, 1});
+    auto* tag = suggestion.gameObject().AddComponent<TagsBehaviour>();
+    suggestion.gameObject().AddComponent<ui::Button>()->onClick.AddPersistentListener(*tag, "OnClick");
+    search->_tagTemplate = &suggestion.gameObject();
+    auto& activeChip = Chip(scene, templates, "Active Chip", kAccent);
+    activeChip.gameObject().AddComponent<ui::CanvasGroup>();
+    auto* activeTag = activeChip.gameObject().AddComponent<ActiveTagBehaviour>();
+    activeChip.gameObject().AddComponent<ui::Button>()->onClick.AddPersistentListener(*activeTag, "OnRemoveActiveTag");
+    search->_activeTagTemplate = &activeChip.gameObject();
+
+    // The filter button, shown once a term is fixed, and the price filter menu below the search box.
+    auto& filterHolder = Item(scene, "Filter Button Holder", list, {0.5f, 1}, {0, 0}, {750, 10});
+    auto& filterButton = BusButton(scene, filterHolder, "Filter Button", BUTTONENUM::FILTERBUTTON, {0.5f, 0.5f},
+                                   {0, 0}, {300, 90});
+    search->filterButtonBackground = &filterButton;
+    search->filterButtonText = Label(scene, filterButton, "Filter Label", {0.5f, 0.5f}, {0, 0}, {280, 80}, 26);
+    filterButton.gameObject().SetActive(false);
+    auto& filterMenu = Item(scene, "Filter Menu", list, {0.5f, 1}, {0, SearchBehaviour::topPaddingNormal}, {750, 0});
+    search->_searchFilterHolderHelper = &filterMenu;
+    auto* filterLook = filterMenu.gameObject().AddComponent<ui::CanvasGroup>();
+    filterLook->alpha = 0;
+    search->_priceFilterCG = filterLook;
+    auto& body = FullScreen(scene, "Filter Body", filterMenu);
+    Backing(body.gameObject(), kTile);
+    search->_minSlider = PriceSlider(scene, body, "Min Price Slider", 30, true);
+    search->_maxSlider = PriceSlider(scene, body, "Max Price Slider", -30, false);
+    search->_minLabel = Label(scene, body, "Min Price", {0, 0.5f}, {100, 30}, {180, 40}, 22);
+    search->_maxLabel = Label(scene, body, "Max Price", {1, 0.5f}, {-100, -30}, {180, 40}, 22);
+    body.gameObject().SetActive(false);
+
+    // Nothing found, and the loader while a search has shown nothing yet.
+    search->_placeholderNothingFound =
+        &Label(scene, list, "Nothing Found", {0.5f, 0.5f}, {0, 200}, {700, 60}, 30)->gameObject();
+    search->_reportBugs = &Label(scene, list, "Report Bugs", {0.5f, 0.5f}, {0, 120}, {700, 50}, 24)->gameObject();
+    auto& image = Item(scene, "Nothing Found Image", list, {0.5f, 0.5f}, {0, 350}, {200, 200});
+    Backing(image.gameObject(), {0.8f, 0.8f, 0.8f, 1})->raycastTarget = false;
+    search->_imageNothingFound = &image.gameObject();
+    for (auto* part : {search->_placeholderNothingFound.get(), search->_reportBugs.get(), &image.gameObject()})
+        part->SetActive(false);
+    auto& loader = Item(scene, "Search Loader", list, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    Backing(loader.gameObject(), kAccent)->raycastTarget = false;
+    loader.gameObject().SetActive(false);
+    search->_loader = &loader.gameObject();
+
+    // A fast swipe to the right goes back; a scroll of the list cancels it.
+    auto* swipe = holder.gameObject().AddComponent<SwipeBack>();
+    engine::Ref<SwipeBack> swiping(swipe);
+    scroller.OnScroll.Bind(*swipe, [swiping](glm::vec2 v) {
+        if (swiping) swiping->OnScroller(v);
+    });
 }
 
 }  // namespace
@@ -320,6 +482,8 @@ void AddBrowseScreen(engine::Scene& scene, engine::Transform& canvas, TilkContro
     loader.gameObject().SetActive(false);
     menu->_loaderSubs = &loader.gameObject();
     menu->_subCategoryRowTemplate = &SubCategoryRowTemplate(scene, templates, *menu);
+
+    AddSearch(scene, panel, view, list, templates, *productGrid, *scroller);
 }
 
 void TraceBrowse(sim::Trace& trace, engine::ConnectionSet& connections) {
@@ -338,6 +502,33 @@ void TraceBrowse(sim::Trace& trace, engine::ConnectionSet& connections) {
                               {"first", static_cast<double>(first)},
                               {"last", static_cast<double>(last)}});
     });
+    connections += SearchBehaviour::OnSearched.Subscribe([&trace](const std::string& query) {
+        auto* menu = Browse::instance ? Browse::instance->CatMenu.get() : nullptr;
+        const double found = menu && menu->productIDs ? static_cast<double>(menu->productIDs->size()) : 0;
+        trace.Emit("browse", {{"event", std::string("search")}, {"query", query}, {"products", found}});
+    });
+    connections += SearchBehaviour::OnSuggestionsShown.Subscribe(
+        [&trace](const std::vector<std::string>& chips, bool highlights) {
+            std::string joined;
+            for (const auto& c : chips) joined += (joined.empty() ? "" : ", ") + c;
+            trace.Emit("browse", {{"event", std::string(highlights ? "highlight chips" : "suggestions")},
+                                  {"chips", joined}});
+        });
+    connections += SearchBehaviour::OnActiveTagAdded.Subscribe([&trace](const std::string& chip) {
+        trace.Emit("browse", {{"event", std::string("active chip")}, {"chip", chip}});
+    });
+    connections += SearchBehaviour::OnPriceRange.Subscribe([&trace](int min, int max, int selMin, int selMax) {
+        trace.Emit("browse", {{"event", std::string("price filter")},
+                              {"min", static_cast<double>(min)},
+                              {"max", static_cast<double>(max)},
+                              {"from", static_cast<double>(selMin)},
+                              {"to", static_cast<double>(selMax)}});
+    });
+    connections += Collection::OnPictureShown.Subscribe([&trace](const std::string& title, const std::string& shown) {
+        trace.Emit("browse", {{"event", std::string("tile picture")}, {"tile", title}, {"shown", shown}});
+    });
+    connections += SwipeBack::OnSwipedBack.Subscribe(
+        [&trace] { trace.Emit("browse", {{"event", std::string("swipe back")}}); });
 }
 
 }  // namespace zelto::app

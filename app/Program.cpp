@@ -80,7 +80,7 @@ constexpr const char* kUsage =
     "\n"
     "script verbs, one a line (\"#\" starts a comment outside quotes; durations such as 2s, 500ms, 1m):\n"
     "  wait DURATION                     until view NAME DURATION      until scan STATE DURATION\n"
-    "  tap NAME                          hold NAME DURATION            type NAME \"text\"\n"
+    "  tap NAME                          hold NAME DURATION            type NAME \"text\" [open]\n"
     "  swipe NAME DX DY DURATION         scroll NAME DY                shake\n"
     "  back                              place PRODUCTID               deeplink \"openproduct: ID\"\n"
     "  camera look YAW PITCH DURATION    camera move DX DY DZ DURATION camera cover DURATION\n"

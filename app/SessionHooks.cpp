@@ -29,6 +29,8 @@
 #include "ui/RectTransform.h"
 #include "ui/WebView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -297,18 +299,30 @@ void SessionHooks::Register(sim::SessionRunner& runner) {
         manager->OnReceiveDeepLink(line.words[1]);
         return {};
     });
-    // `type NAME "text"`: the text typed into the named input field, then editing ends.
+    // `type NAME "text" [open]`: the field's text cleared and the text typed into it a key every 0.1 s,
+    // then editing ends; with `open` the keyboard stays open and editing goes on.
     runner.AddVerb("type", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
-        if (line.words.size() != 3) return engine::MakeError(engine::ErrorKind::Invalid, "usage: type NAME \"text\"");
+        const bool keepOpen = line.words.size() == 4 && line.words[3] == "open";
+        if (line.words.size() != 3 && !keepOpen)
+            return engine::MakeError(engine::ErrorKind::Invalid, "usage: type NAME \"text\" [open]");
         engine::GameObject* go = engine_.scene().Find(line.words[1]);
         auto* field = go ? go->GetComponent<ui::InputField>() : nullptr;
         if (!field)
             return engine::MakeError(engine::ErrorKind::NotFound, "no active input field named " + line.words[1]);
+        engine::Ref<ui::InputField> typed(field);
+        const double frame = engine_.config().frameTime > 0 ? engine_.config().frameTime : 1.0 / 60.0;
+        const int framesPerKey = std::max(1, static_cast<int>(std::lround(0.1 / frame)));
         field->ActivateInputField();
-        field->text = line.words[2];
-        engine_.StepFrames(1);
-        field->DeactivateInputField();
-        field->onEndEdit(field->text);
+        field->TypeText("");
+        const std::string& text = line.words[2];
+        for (size_t i = 1; i <= text.size() && typed; ++i) {
+            // A key is a whole character: no cut inside a UTF-8 sequence.
+            if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+            typed->TypeText(text.substr(0, i));
+            engine_.StepFrames(framesPerKey);
+        }
+        if (!typed) return engine::MakeError(engine::ErrorKind::NotFound, "the input field went while typing");
+        if (!keepOpen) typed->Submit();
         engine_.StepFrames(1);
         return {};
     });

@@ -143,8 +143,8 @@ Collection* Browse::AddCollection(const std::string& id, FILTERCAT filterCat, co
     tile.SetName(title);
     auto* collection = tile.GetComponent<Collection>();
     if (!collection) collection = tile.AddComponent<Collection>();
-    GetMissingPrite();
-    collection->CreateCollectionHighLight(id, filterCat, image, title, subtitle, nrOfItems, groupId, parentCategoryId);
+    collection->CreateCollectionHighLight(id, filterCat, image, title, subtitle, nrOfItems, GetMissingPrite(), groupId,
+                                          false, parentCategoryId);
     // The first tile stays first; each later one goes second.
     if (parent->childCount() > 1) tile.transform().SetSiblingIndex(1);
     auto* item = tile.GetComponent<CategoryItem>();
@@ -166,13 +166,14 @@ Collection* Browse::AddCollection(const std::string& id, FILTERCAT filterCat, co
 }
 
 engine::GameObject* Browse::AddCategory(const std::string& imagePath, const std::string& title,
-                                        const std::string& nrOfItems, std::shared_ptr<engine::Texture2D>, bool) {
+                                        const std::string& nrOfItems, std::shared_ptr<engine::Texture2D> sprite,
+                                        bool useColor) {
     if (!_categoryTemplate || !_categoryParent) return nullptr;
     auto& tile = engine::Instantiate(*_categoryTemplate, _categoryParent.get());
     tile.SetActive(true);
     auto* collection = tile.GetComponent<Collection>();
     if (!collection) collection = tile.AddComponent<Collection>();
-    collection->CreateCollection(imagePath, title, "", nrOfItems);
+    collection->CreateCollection(imagePath, title, nullptr, nrOfItems, std::move(sprite), useColor);
     if (auto* button = tile.GetComponent<ui::Button>()) {
         engine::Ref<engine::GameObject> self(&tile);
         button->onClick.Bind(*this, [self] {

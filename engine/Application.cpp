@@ -34,7 +34,9 @@ Result<std::filesystem::path> Resources::Locate(std::string_view name) {
     auto root = Application::resourcesPath();
     std::filesystem::path relative{std::string(name)};
     // Built-in names are fixed by the app; anything that climbs out of the folder is refused.
-    if (relative.is_absolute() || relative.lexically_normal().string().starts_with(".."))
+    // A NUL would cut the name short where the file is opened.
+    if (name.find('\0') != std::string_view::npos || relative.is_absolute() ||
+        relative.lexically_normal().string().starts_with(".."))
         return MakeError(ErrorKind::Invalid, "resource name outside the resources folder");
     auto base = root / relative;
     std::error_code ec;

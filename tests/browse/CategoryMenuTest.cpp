@@ -144,7 +144,7 @@ TEST_F(CategoryMenuTest, RootCategoriesNeedMoreThanFourProductsAndSortByName) {
     s.StepFrames(2);
     std::vector<std::string> tiles;
     for (auto& item : menu()->_items)
-        if (item) tiles.push_back(item->_name);
+        if (item) tiles.push_back(item->tempName);
     // "Ä" sorts with "A"; Bad has 4; Keller has no picture.
     EXPECT_EQ(tiles, (std::vector<std::string>{"Ähnlich", "Zimmer"}));
 }

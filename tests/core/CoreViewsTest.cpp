@@ -204,7 +204,8 @@ TEST_F(CoreViewsTest, TheProductViewBlursAndLeavingForACategoryKeepsThePanelsOpe
 
     Switch("CategoryView");
     s.Advance(0.5);
-    EXPECT_FALSE(hub->IsBlurred());
+    // The category view blurs the screen behind it again.
+    EXPECT_TRUE(hub->IsBlurred());
     EXPECT_TRUE(scroller->Blocked);
     EXPECT_EQ(Where(favoritesPanel), favoritesPanel->OnScreenPosition);
     EXPECT_FALSE(allCategories.activeSelf());

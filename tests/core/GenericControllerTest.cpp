@@ -26,8 +26,10 @@
 #include "shop/ShoppingBag.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
+#include "ui/CanvasGroup.h"
 #include "ui/Image.h"
 #include "ui/InputField.h"
+#include "ui/RectTransform.h"
 #include "visualsearch/VisualSearch.h"
 
 #include <gtest/gtest.h>
@@ -118,9 +120,10 @@ protected:
         browse->ProductMenu = productMenu = s.Create("ProductMenu").AddComponent<ProductMenu>();
         search = s.Create("SearchBehaviour").AddComponent<SearchBehaviour>();
         search->searchInputField = s.Create("Search Input").AddComponent<ui::InputField>();
-        search->_suggestions = &s.Create("Suggestions");
-        search->_filterMenu = &s.Create("Filter Menu");
-        search->_nothingFound = &s.Create("Nothing Found");
+        auto& suggestions = s.scene().CreateGameObject<ui::RectTransform>("Suggestions");
+        suggestions.AddComponent<ui::CanvasGroup>();
+        search->SearchSuggestionsHolder = static_cast<ui::RectTransform*>(&suggestions.transform());
+        search->_placeholderNothingFound = &s.Create("Nothing Found");
         vs = s.Create("VisualSearch").AddComponent<VisualSearch>();
         focus = s.Create("FocusOnItem").AddComponent<FocusOnItem>();
         focus->FocusedItemBackground = &s.Create("Focused Background");
@@ -311,24 +314,25 @@ TEST_F(GenericControllerTest, SearchEmptiesTheListAndTheQueryAndClearsTheFilters
     ProductItem* tile = productMenu->Pool()->GetNextObject();
     tile->gameObject().SetName("Sofa");
     search->searchInputField->text = "sofa";
-    search->_filters = {"red"};
+    search->catSearchId = "S1";
     Notify(BUTTONENUM::SEARCH);
     EXPECT_FALSE(productMenu->poolProducts->IsTaken(*tile));
     EXPECT_FALSE(tile->gameObject().activeSelf());
     EXPECT_EQ(search->searchInputField->text, "");
-    EXPECT_FALSE(search->_suggestions->activeSelf());
-    EXPECT_EQ(search->_filters.size(), 1u);
+    EXPECT_EQ(search->SearchSuggestionsHolder->gameObject().GetComponent<ui::CanvasGroup>()->alpha, 0.f);
+    EXPECT_EQ(search->catSearchId, "S1");
     s.Advance(0.15);
-    EXPECT_TRUE(search->_filters.empty());
+    EXPECT_TRUE(search->catSearchId.empty());
 
     search->searchInputField->text = "lamp";
     Notify(BUTTONENUM::CLEARSEARCH);
     EXPECT_EQ(search->searchInputField->text, "");
-    EXPECT_FALSE(search->_nothingFound->activeSelf());
+    EXPECT_FALSE(search->_placeholderNothingFound->activeSelf());
 
-    bool open = search->_filterMenu->activeSelf();
     Notify(BUTTONENUM::FILTERBUTTON);
-    EXPECT_NE(search->_filterMenu->activeSelf(), open);
+    EXPECT_TRUE(search->isFilterMenuActive);
+    Notify(BUTTONENUM::FILTERBUTTON);
+    EXPECT_FALSE(search->isFilterMenuActive);
 }
 
 TEST_F(GenericControllerTest, TheBagGetsThePlacedProductOrElseThePreviewedOneWithItsQuantity) {
