@@ -27,6 +27,8 @@
 #include "core/DeepLinkingManager.h"
 #include "core/GenericController.h"
 #include "core/HideAllView.h"
+#include "roomdesign/RoomMappingView.h"
+#include "roomdesign/RuderovERViews.h"
 #include "core/LandscapeHelperView.h"
 #include "core/LandscapeView.h"
 #include "core/LiveView.h"
@@ -258,6 +260,10 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddView<CaptureView>(scene, machine);
     AddView<LandscapeHelperView>(scene, machine);
     AddView<LandscapeView>(scene, machine);
+    // Room design's views of outlining and furnishing.
+    AddView<RoomMappingView>(scene, machine);
+    AddView<RuderovERMainView>(scene, machine);
+    AddView<RuderovERRetryView>(scene, machine);
     out.hub->FSM = out.mainFSM;
     AddARScene(scene, ar, machine);
 
