@@ -205,14 +205,16 @@ void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
                                   {"openings", openings},
                                   {"furniture", wanted}});
     });
-    connections += ProductObjectContainer::OnModelLoaded.Subscribe([&trace](ProductObjectContainer& container) {
-        const auto& record = container.ProductObject();
-        if (!record || record->_ruderoverTag.empty()) return;
-        glm::vec3 p = container.transform().position();
+    connections += RuderovER::OnItemFurnished.Subscribe([&trace](engine::GameObject& placed) {
+        auto* container = placed.GetComponent<ProductObjectContainer>();
+        const auto& record = container ? container->ProductObject() : nullptr;
+        if (!record) return;
+        glm::vec3 p = record->_ruderoverWolrdPos;
         trace.Emit("roomdesign", {{"event", std::string("furnished")},
                                   {"product", record->_productID},
                                   {"item", record->_ruderoverTag},
-                                  {"position", Metres(p.x) + ", " + Metres(p.y) + ", " + Metres(p.z)}});
+                                  {"position", Metres(p.x) + ", " + Metres(p.y) + ", " + Metres(p.z)},
+                                  {"yaw", Metres(placed.transform().eulerAngles().y)}});
     });
 }
 

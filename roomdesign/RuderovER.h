@@ -140,6 +140,8 @@ public:
     std::mt19937 random{std::random_device{}()};
     // After a corner, a step change or a cancel: for the trace.
     static inline engine::Event<void()> OnOutlineChanged;
+    // A furnished item's product placed (the container's object), for the trace.
+    static inline engine::Event<void(engine::GameObject&)> OnItemFurnished;
     // The request body as posted, for the trace.
     static inline engine::Event<void(const std::string&)> OnFurnishRequested;
 

@@ -397,6 +397,7 @@ void RuderovER::ProcessProductResult(const Archilogic::Furniture* item, int id, 
     holder.transform().SetLocalScale(glm::vec3(1.f));
     auto* container = placed->GetComponent<ProductObjectContainer>();
     if (container && container->ProductObject()) container->ProductObject()->_ruderoverWolrdPos = placed->transform().position();
+    OnItemFurnished.Raise(*placed);
     if (!chosen) return;
 
     // A smart-suggestion chair: pulled towards its table, then moved out of the holder to the room.
