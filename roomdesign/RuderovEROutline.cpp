@@ -453,7 +453,8 @@ void RuderovER::Cancel(bool toLiveView) {
     pt2.reset();
     if (activeFloor) DestroyNow(*activeFloor);
     activeFloor = nullptr;
-    for (auto* marker : gameObject().scene().FindObjectsOfType<FurnishObj>(true)) DestroyNow(marker->gameObject());
+    // Active ones only: the templates carry a marker too.
+    for (auto* marker : gameObject().scene().FindObjectsOfType<FurnishObj>(false)) DestroyNow(marker->gameObject());
     walls.clear();
     Slide(retryButton, false);
     Slide(cancelButton, false);

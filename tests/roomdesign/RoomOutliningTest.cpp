@@ -155,6 +155,7 @@ TEST_F(RoomOutliningTest, BackGoesWhereEachStepLeadsAndBackFromStepTwoKeepsTheSt
         room->StepNumber = c.from;
         room->PreviousStep();
         EXPECT_EQ(room->StepNumber, c.to) << "from " << c.from;
+        EXPECT_EQ(room->WallParent->childCount(), c.from == 2 ? 3 : 4) << "from " << c.from << ": cancels keep the templates";
         if (c.from == 2) {
             EXPECT_EQ(room->pts.size(), 4u) << "the closing corner is gone";
             EXPECT_EQ(room->walls.size(), 3u);
