@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -90,8 +91,19 @@ TEST(RoomDesignTraceTest, AnOutlinedRoomWithAWindowIsFurnishedItemByItem) {
               std::string::npos)
         << request[0];
 
+    EXPECT_EQ(LinesWith(out, "\"key\":\"roomsets_window_scale\"").size(), 1u) << "the first tap fixes the window";
+    EXPECT_EQ(LinesWith(out, "\"key\":\"roomsets_window_complete\"").size(), 1u) << "the second finishes it";
+
     auto furnished = LinesWith(out, "\"event\":\"furnished\"");
     ASSERT_EQ(furnished.size(), 5u) << out;
+    // The service's z is applied negated: every product stands inside the outline.
+    float x0 = 0, z0 = 0;
+    ASSERT_EQ(std::sscanf(corners.c_str(), "%f,%f", &x0, &z0), 2) << corners;
+    for (const auto& line : furnished) {
+        float x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(Field(line, "position").c_str(), "%f, %f, %f", &x, &y, &z), 3) << line;
+        EXPECT_TRUE(x > x0 && x < x0 + 3 && z > z0 && z < z0 + 4) << line;
+    }
     for (size_t i = 1; i < furnished.size(); ++i)
         EXPECT_NEAR(Seconds(furnished[i]) - Seconds(furnished[i - 1]), 0.5, 0.02) << furnished[i];
     EXPECT_NE(furnished[0].find("\"item\":\"dining_table\""), std::string::npos) << furnished[0];

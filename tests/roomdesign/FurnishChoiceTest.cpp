@@ -2,6 +2,7 @@
 
 #include "catalogue/ApiV2.h"
 #include "catalogue/ProductStore.h"
+#include "catalogue/RuvoSettings.h"
 #include "catalogue/WebAPI.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
@@ -94,6 +95,39 @@ TEST_F(FurnishChoiceTest, SkippedItemsPlaceNothingAndAnItemWithoutARowIsWarnedAb
     EXPECT_EQ(log.Count(engine::LogType::Warning, "No productmapping match found for: tv"), 1u);
     room->ProcessProductResult(nullptr, 3, true, nullptr);
     EXPECT_EQ(log.Count(engine::LogType::Error, "Error ProcessResult"), 1u);
+}
+
+TEST_F(FurnishChoiceTest, TheCategoryTableFollowsTheMarketAndAMarketWithoutOneHasNoRoomDesign) {
+    struct Case {
+        ServiceType type;
+        size_t rows;
+        std::vector<std::string> seventeenth;  // the tags of the 17th row
+    };
+    std::vector<Case> cases{{ServiceType::KYV, 19, {"task_chair"}},
+                            {ServiceType::VUZ, 20, {"task_chair"}},
+                            {ServiceType::TURKEY, 0, {}}};
+    auto& entry = s.Create("DesignAssistant");
+    room->DesignAssistant = &entry;
+    room->kyvCategoryIds = std::vector<std::string>(19, "tables");
+    room->vuzCategoryIds = std::vector<std::string>(20, "chairs");
+    for (const auto& c : cases) {
+        auto settings = std::make_shared<RuvoSettings>();
+        Ruvo::Api::Settings::Locale market;
+        market.LocaleName = "en-us";
+        market.ServiceType = c.type;
+        settings->Locales = std::vector<Ruvo::Api::Settings::Locale>{market};
+        WebAPI::Instance().api->SetSettings(settings);
+        entry.SetActive(true);
+        room->autofurnishModeActive = true;
+        room->SetupMapping();
+        ASSERT_EQ(room->productCategoryMappings.size(), c.rows) << static_cast<int>(c.type);
+        if (c.rows) {
+            EXPECT_EQ(room->productCategoryMappings[16].tags, c.seventeenth) << static_cast<int>(c.type);
+        }
+        EXPECT_EQ(entry.activeSelf(), c.rows > 0) << static_cast<int>(c.type);
+        EXPECT_EQ(room->autofurnishModeActive, c.rows > 0) << static_cast<int>(c.type);
+    }
+    EXPECT_EQ(room->WarningAndErrorTranslations.at("error_3"), "roomsets_warning_8");
 }
 
 }  // namespace
