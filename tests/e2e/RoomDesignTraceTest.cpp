@@ -121,5 +121,31 @@ TEST(RoomDesignTraceTest, AnOutlineSmallerThanTwoSquareMetresIsRefusedAndBegunAg
     EXPECT_TRUE(LinesWith(out, "\"event\":\"furnish request\"").empty());
 }
 
+TEST(RoomDesignTraceTest, OutliningBeforeTheFloorIsFoundScansFirstThenBegins) {
+    std::string out;
+    ASSERT_EQ(RunScript(std::string(kFirstStart) +
+                            "until view LiveView 30s\n"
+                            "tap \"DesignAssistant\"\n"
+                            "wait 1s\n"
+                            "tap \"Furnish Button\"\n"
+                            "wait 2s\n"
+                            "camera look 0 50 1s\n"
+                            "camera move 0 0 1.5 3s\n"
+                            "until view RoomMappingView 30s\n"
+                            "quit\n",
+                        out),
+              0)
+        << out;
+    auto scanPopup = LinesWith(out, "\"key\":\"popup_message_6\"", "\"type\":\"SCAN\"");
+    ASSERT_EQ(scanPopup.size(), 1u) << out;
+    auto hidden = LinesWith(out, "\"view\":\"HideAllView\"", "\"previous\":\"LiveView\"");
+    ASSERT_FALSE(hidden.empty());
+    auto scanned = LinesWith(out, "\"state\":\"SCANNED\"");
+    auto mapping = LinesWith(out, "\"view\":\"RoomMappingView\"");
+    ASSERT_EQ(scanned.size(), 1u);
+    ASSERT_EQ(mapping.size(), 1u);
+    EXPECT_GT(Seconds(mapping[0]), Seconds(scanned[0])) << "outlining begins once the floor is found";
+}
+
 }  // namespace
 }  // namespace zelto::test
