@@ -135,12 +135,15 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     room.loader = &hint("RoomDesign Loader");
 
     RuderovER* r = &room;
-    room.nextStepButton = StepButton(scene, canvas, room, "RoomDesign Next", {1, 0}, {-150, 150}, [r] { r->NextStep(); });
-    room._backButton = StepButton(scene, canvas, room, "RoomDesign Back", {0, 0}, {150, 150}, [r] { r->PreviousStep(); });
-    room.cancelButton = StepButton(scene, canvas, room, "RoomDesign Cancel", {0, 1}, {150, -150}, [r] { r->Cancel(true); });
+    room.nextStepButton =
+        StepButton(scene, canvas, room, "RoomDesign Next", {1, 0}, {-150, 150}, [r] { r->NextStep(); });
+    room._backButton =
+        StepButton(scene, canvas, room, "RoomDesign Back", {0, 0}, {150, 150}, [r] { r->PreviousStep(); });
+    room.cancelButton =
+        StepButton(scene, canvas, room, "RoomDesign Cancel", {0, 1}, {150, -150}, [r] { r->Cancel(true); });
     room.retryButton = StepButton(scene, canvas, room, "RoomDesign Retry", {0.5f, 0}, {0, 150}, [r] { r->Retry(); });
-    room.newWindowButton =
-        StepButton(scene, canvas, room, "RoomDesign New Window", {0.5f, 0}, {0, 300}, [r] { r->NewWindowButtonClick(); });
+    room.newWindowButton = StepButton(scene, canvas, room, "RoomDesign New Window", {0.5f, 0}, {0, 300},
+                                      [r] { r->NewWindowButtonClick(); });
 
     // The entry of room design: it opens the customisation panel for the selected room type.
     auto& entry = Item(scene, "DesignAssistant", canvas, {1, 1}, {-150, -330}, {200, 120});

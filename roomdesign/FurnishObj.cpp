@@ -97,12 +97,13 @@ void Draggable::MoveOnBounds(const ScreenPoint& screenPos, bool wallsAreClockwis
     }
     glm::vec3 position = hit.point - along * width * fractionXOffset - up * height * fractionYOffset;
     if (hit.wall) {
-        marker->fromTheWindowToTheWallXOffset = static_cast<float>(std::abs(hit.wall->x - position.x) +
-                                                                  std::abs(hit.wall->z - position.z));
+        marker->fromTheWindowToTheWallXOffset =
+            static_cast<float>(std::abs(hit.wall->x - position.x) + std::abs(hit.wall->z - position.z));
     }
     if (auto* box = hit.object ? hit.object->GetComponent<engine::BoxCollider>() : nullptr) {
         if (!Contains(*box, position)) position = box->ClosestPoint(position);
-        if (!Contains(*box, position + along * width)) position = box->ClosestPoint(position + along * width) - along * width;
+        if (!Contains(*box, position + along * width))
+            position = box->ClosestPoint(position + along * width) - along * width;
         if (!Contains(*box, position + up * height)) position = box->ClosestPoint(position + up * height) - up * height;
     }
     mover.SetPosition(position);

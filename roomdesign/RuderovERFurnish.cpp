@@ -31,8 +31,8 @@
 namespace zelto {
 namespace {
 
-using Archilogic::Furniture;
 using Archilogic::Furnishings;
+using Archilogic::Furniture;
 
 std::string Tr(const std::string& key) {
     auto* language = LanguageController::Instance();
@@ -136,7 +136,8 @@ void RuderovER::SetupMapping() {
     for (int i = 1; i <= 6; ++i)
         WarningAndErrorTranslations["warning_" + std::to_string(i)] = Tr("roomsets_warning_" + std::to_string(i));
     WarningAndErrorTranslations["warning_7"] =
-        "There was a problem with one of \nthe windows or doors \xF0\x9F\x98\xBF Furniture \nmight be placed in front of them.";
+        "There was a problem with one of \nthe windows or doors \xF0\x9F\x98\xBF Furniture \nmight be placed in front "
+        "of them.";
     for (int i : {1, 2, 4, 5}) WarningAndErrorTranslations["error_" + std::to_string(i)] = Tr("roomsets_warning_7");
     WarningAndErrorTranslations["error_3"] = Tr("roomsets_warning_8");
     WarningAndErrorTranslations["error_6"] = Tr("roomsets_warning_9");
@@ -245,8 +246,9 @@ void RuderovER::OnFurnishReply(Archilogic::ResponseObj<Archilogic::FurnishResult
         auto fixed = std::find_if(warnings.begin(), warnings.end(), [&](const auto& e) {
             return is(e, {W::FIXED_FURNITURE_OVERLAP, W::FIXED_FURNITURE_OUTSIDE_ROOM, W::FIXED_FURNITURE_TOO_CLOSE});
         });
-        bool none = std::any_of(warnings.begin(), warnings.end(),
-                                [&](const auto& e) { return is(e, {W::NO_FURNISHINGS_FOUND, W::NOT_ENOUGH_WALLS}); });
+        bool none = std::any_of(warnings.begin(), warnings.end(), [&](const auto& e) {
+            return is(e, {W::NO_FURNISHINGS_FOUND, W::NOT_ENOUGH_WALLS});
+        });
         if (fixed != warnings.end()) {
             Popup(text(fixed->code).value_or(fixed->message) + ":EXTIMED", true);
         } else if (none) {
@@ -375,7 +377,8 @@ void RuderovER::ProcessProductResult(const Archilogic::Furniture* item, int id, 
         float w = std::abs(box->minX - box->maxX) / 1000.f, d = std::abs(box->minZ - box->maxZ) / 1000.f;
         offset = {w / 2, ownY, -d / 2};
         depth = d;
-    } else if (auto* b = dynamic_cast<const Box*>(item->shape.get()); b && (shapeType == "box" || shapeType == "l-extrusion")) {
+    } else if (auto* b = dynamic_cast<const Box*>(item->shape.get());
+               b && (shapeType == "box" || shapeType == "l-extrusion")) {
         offset = {static_cast<float>(b->a / 2), ownY, static_cast<float>(-b->b / 2)};
         depth = static_cast<float>(-b->b / 2);
     }
@@ -396,7 +399,8 @@ void RuderovER::ProcessProductResult(const Archilogic::Furniture* item, int id, 
         glm::angleAxis(glm::radians(static_cast<float>(item->rotation)), glm::vec3(0, 1, 0)));
     holder.transform().SetLocalScale(glm::vec3(1.f));
     auto* container = placed->GetComponent<ProductObjectContainer>();
-    if (container && container->ProductObject()) container->ProductObject()->_ruderoverWolrdPos = placed->transform().position();
+    if (container && container->ProductObject())
+        container->ProductObject()->_ruderoverWolrdPos = placed->transform().position();
     OnItemFurnished.Raise(*placed);
     if (!chosen) return;
 
@@ -442,7 +446,8 @@ std::map<std::string, RuderovER::ProductPtr> RuderovER::SearchRuvoProducts(const
         if (!product || product->SearchString.empty()) continue;
         if (TilkController::LoadProductsWithAssetsOnly && !product->Has3DAsset()) continue;
         auto has = [&](const std::string& w) { return product->SearchString.find(w) != std::string::npos; };
-        bool match = op == 0 ? std::all_of(words.begin(), words.end(), has) : std::any_of(words.begin(), words.end(), has);
+        bool match =
+            op == 0 ? std::all_of(words.begin(), words.end(), has) : std::any_of(words.begin(), words.end(), has);
         if (match) out.emplace(product->ProductId, product);
     }
     return out;

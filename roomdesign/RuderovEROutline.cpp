@@ -253,7 +253,8 @@ void RuderovER::AddWall(glm::vec3 start, glm::vec3 end) {
     if (!activeFloor && floorTemplate) {
         engine::GameObject& floor = engine::Instantiate(*floorTemplate, &transform());
         // Each outline gets a mesh of its own: the template's would be shared by every copy.
-        if (auto* filter = floor.GetComponent<engine::MeshFilter>()) filter->sharedMesh = std::make_shared<engine::Mesh>();
+        if (auto* filter = floor.GetComponent<engine::MeshFilter>())
+            filter->sharedMesh = std::make_shared<engine::Mesh>();
         if (auto* renderer = floor.GetComponent<engine::MeshRenderer>(); renderer && floorMatOriginal) {
             renderer->sharedMaterials = {std::make_shared<engine::Material>(*floorMatOriginal)};
         }
@@ -333,11 +334,10 @@ void RuderovER::NextStep() {
             show(bottomLeftWindowIndicator);
             engine::Ref<RuderovER> self(this);
             bottomLeftWindowTween.Kill();
-            bottomLeftWindowTween = engine::Tweens::Float([](float) {}, 0.f, 1.f, kWindowHintSeconds)
-                                        .SetTarget(*this)
-                                        .OnComplete([self] {
-                                            if (self && self->StepNumber == 3) self->NextStep();
-                                        });
+            bottomLeftWindowTween =
+                engine::Tweens::Float([](float) {}, 0.f, 1.f, kWindowHintSeconds).SetTarget(*this).OnComplete([self] {
+                    if (self && self->StepNumber == 3) self->NextStep();
+                });
             hide(wallHeightIcons);
             TurnWallsVisible(false, wall3DMaterial);
             Slide(nextStepButton, false);

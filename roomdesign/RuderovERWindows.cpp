@@ -26,7 +26,8 @@ std::string Tr(const std::string& key) {
 
 std::string WallJson(const Archilogic::Wall& wall) {
     char text[256];
-    std::snprintf(text, sizeof text, R"({"type":"%s","x":%.3f,"y":%.3f,"z":%.3f,"l":%.3f,"h":%.3f,"ry":%.3f,"children":%zu})",
+    std::snprintf(text, sizeof text,
+                  R"({"type":"%s","x":%.3f,"y":%.3f,"z":%.3f,"l":%.3f,"h":%.3f,"ry":%.3f,"children":%zu})",
                   wall.type.c_str(), wall.x, wall.y, wall.z, wall.l, wall.h, wall.ry, wall.children.size());
     return text;
 }
@@ -83,7 +84,8 @@ engine::GameObject* RuderovER::PlaceObjectOnWall(bool isDoor, const engine::Game
 
 engine::GameObject* RuderovER::PlaceWindow(std::optional<glm::vec2> screenPoint) {
     if (!windowTemplate) return nullptr;
-    engine::GameObject* window = PlaceObjectOnWall(false, *windowTemplate, false, screenPoint.value_or(centerOfTheScreen()));
+    engine::GameObject* window =
+        PlaceObjectOnWall(false, *windowTemplate, false, screenPoint.value_or(centerOfTheScreen()));
     if (window)
         if (auto* marker = window->GetComponent<FurnishObj>(); marker && marker->obj) marker->obj->h = 1;
     return window;

@@ -123,16 +123,15 @@ TEST(RoomDesignTraceTest, AnOutlineSmallerThanTwoSquareMetresIsRefusedAndBegunAg
 
 TEST(RoomDesignTraceTest, OutliningBeforeTheFloorIsFoundScansFirstThenBegins) {
     std::string out;
-    ASSERT_EQ(RunScript(std::string(kFirstStart) +
-                            "until view LiveView 30s\n"
-                            "tap \"DesignAssistant\"\n"
-                            "wait 1s\n"
-                            "tap \"Furnish Button\"\n"
-                            "wait 2s\n"
-                            "camera look 0 50 1s\n"
-                            "camera move 0 0 1.5 3s\n"
-                            "until view RoomMappingView 30s\n"
-                            "quit\n",
+    ASSERT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\n"
+                                                   "tap \"DesignAssistant\"\n"
+                                                   "wait 1s\n"
+                                                   "tap \"Furnish Button\"\n"
+                                                   "wait 2s\n"
+                                                   "camera look 0 50 1s\n"
+                                                   "camera move 0 0 1.5 3s\n"
+                                                   "until view RoomMappingView 30s\n"
+                                                   "quit\n",
                         out),
               0)
         << out;

@@ -26,8 +26,8 @@ protected:
         previous_ = WebAPI::Instance().api;
         WebAPI::Instance().api = std::make_shared<ApiV2>();
         auto product = [](const char* id, const char* type, const char* name, int category, int width) {
-            return std::string(R"({"ProductId":")") + id + R"(","ProductTypeName":")" + type +
-                   R"(","ProductName":")" + name + R"(","CategoryIdList":[)" + std::to_string(category) +
+            return std::string(R"({"ProductId":")") + id + R"(","ProductTypeName":")" + type + R"(","ProductName":")" +
+                   name + R"(","CategoryIdList":[)" + std::to_string(category) +
                    R"(],"LatestAsset":{"Url":"m.glb","AssetInfo":[{"Key":"AABB","Value":"{\"minX\":0,\"maxX\":)" +
                    std::to_string(width) + R"(,\"minZ\":0,\"maxZ\":800}"}]}})";
         };
@@ -41,9 +41,8 @@ protected:
         WebAPI::Instance().api->PublishStore(BuildProductStore(catalogue.value(), false));
         room = s.Create("RuderovER").AddComponent<RuderovER>();
         s.Load();
-        room->productCategoryMappings = {{{"dining_table", "table", "6P", "4P"}, "tables"},
-                                         {{"table"}, "tables"},
-                                         {{"dining_chair"}, "chairs"}};
+        room->productCategoryMappings = {
+            {{"dining_table", "table", "6P", "4P"}, "tables"}, {{"table"}, "tables"}, {{"dining_chair"}, "chairs"}};
     }
     ~FurnishChoiceTest() override { WebAPI::Instance().api = previous_; }
 
@@ -103,9 +102,8 @@ TEST_F(FurnishChoiceTest, TheCategoryTableFollowsTheMarketAndAMarketWithoutOneHa
         size_t rows;
         std::vector<std::string> seventeenth;  // the tags of the 17th row
     };
-    std::vector<Case> cases{{ServiceType::KYV, 19, {"task_chair"}},
-                            {ServiceType::VUZ, 20, {"task_chair"}},
-                            {ServiceType::TURKEY, 0, {}}};
+    std::vector<Case> cases{
+        {ServiceType::KYV, 19, {"task_chair"}}, {ServiceType::VUZ, 20, {"task_chair"}}, {ServiceType::TURKEY, 0, {}}};
     auto& entry = s.Create("DesignAssistant");
     room->DesignAssistant = &entry;
     room->kyvCategoryIds = std::vector<std::string>(19, "tables");

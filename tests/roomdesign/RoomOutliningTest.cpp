@@ -155,7 +155,8 @@ TEST_F(RoomOutliningTest, BackGoesWhereEachStepLeadsAndBackFromStepTwoKeepsTheSt
         room->StepNumber = c.from;
         room->PreviousStep();
         EXPECT_EQ(room->StepNumber, c.to) << "from " << c.from;
-        EXPECT_EQ(room->WallParent->childCount(), c.from == 2 ? 3 : 4) << "from " << c.from << ": cancels keep the templates";
+        EXPECT_EQ(room->WallParent->childCount(), c.from == 2 ? 3 : 4)
+            << "from " << c.from << ": cancels keep the templates";
         if (c.from == 2) {
             EXPECT_EQ(room->pts.size(), 4u) << "the closing corner is gone";
             EXPECT_EQ(room->walls.size(), 3u);
@@ -288,8 +289,7 @@ TEST_F(FurnishRequestTest, TheRequestCarriesTheClosedOutlineABoundedHeightAndThe
     room->windows = {Archilogic::Openings("window", 7.5, 1.2, 0.9, 1.1)};
     Furnish();
     auto body = server.Requests("/furnishing/").at(0).body;
-    EXPECT_NE(body.find(R"("points":[[0.0,0.0],[3.0,0.0],[3.0,4.0],[0.0,4.0],[0.0,0.0]],"h":0.5})"),
-              std::string::npos)
+    EXPECT_NE(body.find(R"("points":[[0.0,0.0],[3.0,0.0],[3.0,4.0],[0.0,4.0],[0.0,0.0]],"h":0.5})"), std::string::npos)
         << body;
     EXPECT_NE(body.find(R"("openings":[{"type":"window","pos":7.5,"l":1.2,"y":0.9,"h":1.1}])"), std::string::npos)
         << body;
@@ -312,10 +312,13 @@ TEST_F(FurnishRequestTest, RepliesWithoutALayoutToShowLeadToTheRetryViewAndAGrou
          {},
          "RuderovERRetryView"},
         {"an HTTP failure", ScriptedAnswer::Status(500, "down"), {}, "RuderovERRetryView"},
-        {"an error", ScriptedAnswer::Status(200, R"({"id":"1","jsonrpc":"2.0","error":{"code":"x","message":"m"}})"),
+        {"an error",
+         ScriptedAnswer::Status(200, R"({"id":"1","jsonrpc":"2.0","error":{"code":"x","message":"m"}})"),
          {},
          "RuderovERRetryView"},
-        {"no layout and no warning", ScriptedAnswer::Status(200, R"({"id":"1","jsonrpc":"2.0","result":{}})"), {},
+        {"no layout and no warning",
+         ScriptedAnswer::Status(200, R"({"id":"1","jsonrpc":"2.0","result":{}})"),
+         {},
          "RuderovERRetryView"},
         {"group 3 of two layouts", ScriptedAnswer::Status(200, two), {"A"}, "HideAllView"},
     };
