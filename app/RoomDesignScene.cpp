@@ -75,9 +75,11 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     room.floor3DMat = std::make_shared<engine::Material>("Standard", "RoomDesignFloor3D");
 
     auto& root = room.transform();
-    room.WallParent = &scene.CreateGameObject("Walls", &root).transform();
+    // Walls and pins stand where the corners were taken; the openings and the furnished products follow the
+    // floor's height, which the room-design object takes on when the floor is found again.
+    room.WallParent = &scene.CreateGameObject("Walls").transform();
+    room.CornerPinsParent = &scene.CreateGameObject("Corner Pins").transform();
     room.OpeningsParent = &scene.CreateGameObject("Openings", &root).transform();
-    room.CornerPinsParent = &scene.CreateGameObject("Corner Pins", &root).transform();
     room.RuderovERObjectParent = &scene.CreateGameObject("RuderovER Objects", &root).transform();
 
     // A wall: a unit face scaled to the wall's length and height, with a thin box on each side; the back
