@@ -10,6 +10,7 @@
 #include "core/TilkController.h"
 #include "engine/Input.h"
 #include "engine/Physics.h"
+#include "platform/Haptics.h"
 #include "roomdesign/FurnishObj.h"
 #include "roomdesign/RuderovERViews.h"
 #include "tests/support/LocalHttpServer.h"
@@ -177,6 +178,8 @@ TEST_F(RoomOutliningTest, BackWithNoCornerLeftCancelsButTheOnlyCornerIsJustRemov
 }
 
 TEST_F(RoomOutliningTest, TheHeightDragFollowsTheFingerAndStaysWithinARoomsHeights) {
+    auto haptics = std::make_shared<platform::RecordingHaptics>();
+    platform::Haptics::Install(haptics);
     Closed3By4();
     room->SetThisActive(true);
     engine::Input::BeginTouch(0, {500, 900});
@@ -187,6 +190,8 @@ TEST_F(RoomOutliningTest, TheHeightDragFollowsTheFingerAndStaysWithinARoomsHeigh
     engine::Input::MoveTouch(0, {500, 920});
     s.StepFrames(1);
     EXPECT_NEAR(room->wallHeight, 2.6f, 1e-4);
+    // Ticks follow the parity of the tenths: 2.5 is odd while the flag asks for even; 2.6 ticks.
+    EXPECT_EQ(haptics->impacts().size(), 1u);
     for (const auto& wall : room->walls) EXPECT_NEAR(wall->h, 2.6, 1e-4);
     auto* marker = room->WallParent->GetChild(0);
     EXPECT_NEAR(marker->localScale().y, 2.6f, 1e-4);
@@ -200,6 +205,19 @@ TEST_F(RoomOutliningTest, TheHeightDragFollowsTheFingerAndStaysWithinARoomsHeigh
     engine::Input::EndTouch(0);
     s.StepFrames(2);
     EXPECT_FALSE(room->isDragging);
+    platform::Haptics::Install(nullptr);
+}
+
+TEST_F(RoomOutliningTest, ANewFloorHeightMovesTheLinesButNotTheCorners) {
+    room->_solidLine = s.Create("Outline").AddComponent<engine::LineRenderer>();
+    Outline({{0, 0}, {3, 0}, {3, 4}});
+    room->FromDottedToSolidLines();
+    room->OnUpdateAnchor(-1.3f);
+    EXPECT_FLOAT_EQ(room->transform().position().y, -1.3f);
+    ASSERT_EQ(room->_solidLine->positionCount(), 3);
+    EXPECT_EQ(room->_solidLine->GetPosition(2), glm::vec3(3, -1.3f, 4));
+    EXPECT_EQ(room->listPositions[1], glm::vec3(3, -1.3f, 0));
+    EXPECT_EQ(room->pts[1], glm::vec3(3, 0, 0));
 }
 
 TEST_F(RoomOutliningTest, AWindowIsMeasuredAlongTheOutlineAndATurnedOneFromItsFarEdge) {
