@@ -25,14 +25,13 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <map>
 
 namespace zelto {
 
@@ -208,7 +207,7 @@ public:
                        std::function<void(const std::string&)> onHttpError);
     std::vector<std::vector<double>> ConvertLastClosedLoopToV2();
     void PFPHelper(const Archilogic::Furnishings& layout, ProductPtr chosen);
-    void ProcessProductResult(const Archilogic::Furniture* item, int id, bool random, ProductPtr chosen);
+    void ProcessProductResult(const Archilogic::Furniture* item, int id, bool randomDraw, ProductPtr chosen);
     void EnableLoaderAnimation();
     std::vector<ProductPtr> ProductsOfRow(const MappingRow& row) const;
     std::map<std::string, ProductPtr> SearchRuvoProducts(const std::string& text, int op) const;
