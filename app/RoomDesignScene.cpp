@@ -1,11 +1,16 @@
 #include "app/RoomDesignScene.h"
 
 #include "app/SceneItems.h"
+#include "placement/ProductObjectContainer.h"
 #include "catalogue/ApiV2.h"
 #include "engine/LineRenderer.h"
 #include "engine/MainThread.h"
 #include "engine/Mesh.h"
+#include "core/AnimationAndSound.h"
+#include "engine/LayerMask.h"
+#include "engine/Physics.h"
 #include "roomdesign/CustomizeableSlider.h"
+#include "roomdesign/FurnishObj.h"
 #include "roomdesign/RuderovER.h"
 #include "roomdesign/RuderoverSlider.h"
 #include "roomdesign/WallPinMover.h"
@@ -17,7 +22,208 @@
 #include "ui/Slider.h"
 #include "ui/Text.h"
 
+#include <cstdio>
+
 namespace zelto::app {
+namespace {
+
+constexpr int kRoomDesignLayer = 14;
+constexpr int kHiddenLayer = 15;
+
+// A unit square in the x-y plane, from the origin or about it, drawn from both sides.
+std::shared_ptr<engine::Mesh> UnitQuad(float from) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    float to = from + 1;
+    mesh->vertices = {{from, from, 0}, {to, from, 0}, {to, to, 0}, {from, to, 0}};
+    mesh->subMeshes = {{0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}};
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+engine::GameObject& Face(engine::Scene& scene, const std::string& name, engine::Transform& parent,
+                         const std::shared_ptr<engine::Mesh>& quad, const std::shared_ptr<engine::Material>& look) {
+    auto& face = scene.CreateGameObject(name, &parent);
+    face.AddComponent<engine::MeshFilter>()->sharedMesh = quad;
+    face.AddComponent<engine::MeshRenderer>()->sharedMaterials = {look};
+    return face;
+}
+
+// A step control of outlining: off screen until its step slides it in.
+AnimationAndSound* StepButton(engine::Scene& scene, engine::Transform& canvas, RuderovER& room, const std::string& name,
+                              glm::vec2 anchor, glm::vec2 position, std::function<void()> action) {
+    auto& rt = Item(scene, name, canvas, anchor, position, {220, 120});
+    rt.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
+    rt.gameObject().AddComponent<ui::Button>()->onClick.Bind(room, std::move(action));
+    auto* look = rt.gameObject().AddComponent<ui::CanvasGroup>();
+    auto* anim = rt.gameObject().AddComponent<AnimationAndSound>();
+    anim->Animate = anim->ActivateCanvas = true;
+    anim->OnScreenStart = false;
+    anim->canvasCGItem = look;
+    anim->OffScreenOffset = {0, -400, 0};
+    anim->MoveInTime = anim->MoveOutTime = 0.25f;
+    return anim;
+}
+
+// The drawn room's templates and parents, the step controls and the entry that opens the panel.
+void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& room) {
+    engine::LayerMask::SetLayerName(kRoomDesignLayer, "RuderovER");
+    engine::LayerMask::SetLayerName(kHiddenLayer, "Hidden");
+    auto quad = UnitQuad(0);
+    auto wallLook = std::make_shared<engine::Material>("Standard", "RoomDesignWall");
+    wallLook->SetMainColor({0.85f, 0.85f, 0.9f, 0.6f});
+    room.wall3DMaterial = std::make_shared<engine::Material>("Standard", "RoomDesignWall3D");
+    room.floor3DMat = std::make_shared<engine::Material>("Standard", "RoomDesignFloor3D");
+
+    auto& root = room.transform();
+    // Walls and pins stand where the corners were taken; the openings and the furnished products follow the
+    // floor's height, which the room-design object takes on when the floor is found again.
+    room.WallParent = &scene.CreateGameObject("Walls").transform();
+    room.CornerPinsParent = &scene.CreateGameObject("Corner Pins").transform();
+    room.OpeningsParent = &scene.CreateGameObject("Openings", &root).transform();
+    room.RuderovERObjectParent = &scene.CreateGameObject("RuderovER Objects", &root).transform();
+
+    // A wall: a unit face scaled to the wall's length and height, with a thin box on each side; the back
+    // face is turned half a turn about x, which tells a hit on it.
+    auto& wall = scene.CreateGameObject("Wall Template", &root);
+    wall.AddComponent<FurnishObj>();
+    auto& front = Face(scene, "Front", wall.transform(), quad, wallLook);
+    auto* frontBox = front.AddComponent<engine::BoxCollider>();
+    frontBox->center = {0.5f, 0.5f, -0.011f};
+    frontBox->size = {1, 1, 0.02f};
+    auto& back = scene.CreateGameObject("Back", &wall.transform());
+    back.transform().SetLocalRotation(glm::quat(0, 1, 0, 0));
+    auto* backBox = back.AddComponent<engine::BoxCollider>();
+    backBox->center = {0.5f, -0.5f, -0.011f};
+    backBox->size = {1, 1, 0.02f};
+    wall.SetActive(false);
+    room.wallTemplate = &wall;
+
+    // A window: its pane ("Quad", origin at the bottom-left corner) and its two corner handles.
+    auto windowLook = std::make_shared<engine::Material>("Standard", "RoomDesignWindow");
+    windowLook->SetMainColor({0.55f, 0.8f, 1.0f, 1});
+    auto& window = scene.CreateGameObject("Window Template", &root);
+    window.AddComponent<FurnishObj>();
+    window.AddComponent<Draggable>();
+    auto* windowPart = window.AddComponent<RuderovERWindow>();
+    auto& pane = Face(scene, "Quad", window.transform(), UnitQuad(-0.5f), windowLook);
+    pane.transform().SetLocalPosition({0.5f, 0.5f, -0.03f});
+    auto& blc = scene.CreateGameObject("BottomLeftCorner", &window.transform());
+    blc.AddComponent<engine::LineRenderer>();
+    auto& trcHolder = scene.CreateGameObject("TopRightHandle", &window.transform());
+    trcHolder.transform().SetLocalPosition({0.75f, 0.75f, 0});
+    auto& trc = scene.CreateGameObject("TopRightCorner", &trcHolder.transform());
+    trc.transform().SetLocalPosition({0.2222222f, 0.2222222f, 0});
+    trc.AddComponent<engine::LineRenderer>();
+    windowPart->BottomLeftCorner = &blc;
+    windowPart->TopRightCorner = &trc;
+    window.SetActive(false);
+    room.windowTemplate = &window;
+
+    auto& pin = scene.CreateGameObject("Corner Pin Template", &root);
+    pin.SetActive(false);
+    room.CornerPin = &pin;
+    room._solidLine = scene.CreateGameObject("Outline", &root).AddComponent<engine::LineRenderer>();
+    room._dottedLine = scene.CreateGameObject("Outline Guide", &root).AddComponent<engine::LineRenderer>();
+    room._dottedLine2 = scene.CreateGameObject("Outline Guide 2", &root).AddComponent<engine::LineRenderer>();
+
+    auto hint = [&](const std::string& name) -> engine::GameObject& {
+        auto& rt = Item(scene, name, canvas, {0.5f, 0.5f}, {0, -300}, {300, 300});
+        rt.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 0.5f};
+        rt.gameObject().SetActive(false);
+        return rt.gameObject();
+    };
+    room.wallHeightIcons = &hint("Wall Height Icons");
+    room.bottomLeftWindowIndicator = &hint("Window Hint");
+    room.loader = &hint("RoomDesign Loader");
+
+    RuderovER* r = &room;
+    room.nextStepButton =
+        StepButton(scene, canvas, room, "RoomDesign Next", {1, 0}, {-150, 150}, [r] { r->NextStep(); });
+    room._backButton =
+        StepButton(scene, canvas, room, "RoomDesign Back", {0, 0}, {150, 150}, [r] { r->PreviousStep(); });
+    room.cancelButton =
+        StepButton(scene, canvas, room, "RoomDesign Cancel", {0, 1}, {150, -150}, [r] { r->Cancel(true); });
+    room.retryButton = StepButton(scene, canvas, room, "RoomDesign Retry", {0.5f, 0}, {0, 150}, [r] { r->Retry(); });
+    room.newWindowButton = StepButton(scene, canvas, room, "RoomDesign New Window", {0.5f, 0}, {0, 300},
+                                      [r] { r->NewWindowButtonClick(); });
+
+    // The entry of room design: it opens the customisation panel for the selected room type.
+    auto& entry = Item(scene, "DesignAssistant", canvas, {1, 1}, {-150, -330}, {200, 120});
+    entry.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
+    entry.gameObject().AddComponent<ui::Button>()->onClick.Bind(room, [r] {
+        r->CustomizeLayout(r->RoomSelector ? r->RoomSelector->value() : 0);
+    });
+    room.DesignAssistant = &entry.gameObject();
+    room._buttonBackground->onClick.Bind(room, [r] { r->EnterWallPlacement(); });
+
+    // The demo catalogue's categories for the table's rows, by market kind (deployment data).
+    std::vector<std::string> ids{"fixed-tables", "fixed-tables", "extendable-tables", "two-seat-sofas",
+                                 "three-seat-sofas", "coffee-tables", "lounge-chairs", "floor-lamps",
+                                 "bookcases", "chests-of-drawers", "dining-chairs", "double-beds",
+                                 "bedside-tables", "chests-of-drawers", "single-beds", "fixed-tables",
+                                 "table-lamps", "dining-chairs", "", ""};
+    room.vuzCategoryIds = ids;
+    std::swap(room.vuzCategoryIds[16], room.vuzCategoryIds[17]);
+    ids.erase(ids.begin() + 4);
+    room.kyvCategoryIds = ids;
+    room.random.seed(20260101u);  // the demo's draws repeat from run to run
+}
+
+std::string Metres(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+
+// The outline as the user draws it, the request the furnishing service is sent, and where each furnished
+// product stands once the layout has been placed.
+void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
+    connections += RuderovER::OnOutlineChanged.Subscribe([&trace] {
+        auto* room = RuderovER::instance;
+        if (!room) return;
+        std::string corners;
+        for (const auto& p : room->pts) corners += (corners.empty() ? "" : " ") + Metres(p.x) + "," + Metres(p.z);
+        trace.Emit("roomdesign", {{"event", std::string("outline")},
+                                  {"step", static_cast<int64_t>(room->StepNumber)},
+                                  {"corners", corners},
+                                  {"walls", static_cast<int64_t>(room->walls.size())},
+                                  {"area", Metres(room->CurrentOutlineArea())},
+                                  {"height", Metres(room->wallHeight)}});
+    });
+    connections += RuderovER::OnFurnishRequested.Subscribe([&trace](const std::string& body) {
+        auto request = platform::FromJson<Archilogic::RequestObj<Archilogic::Params>>(body);
+        if (!request) return;
+        const auto& params = request.value()._params;
+        std::string outline, openings, wanted;
+        for (const auto& p : params.room.boundary.shape.points)
+            if (p.size() == 2) outline += (outline.empty() ? "" : " ") + Metres(p[0]) + "," + Metres(p[1]);
+        for (const auto& o : params.room.boundary.openings)
+            openings += (openings.empty() ? "" : "; ") + o.type + " pos " + Metres(o.pos) + " l " + Metres(o.l) +
+                        " y " + Metres(o.y) + " h " + Metres(o.h);
+        for (const auto& f : params.furniture)
+            wanted += (wanted.empty() ? "" : ", ") + f.type + " " + std::to_string(f.targetCount);
+        trace.Emit("roomdesign", {{"event", std::string("furnish request")},
+                                  {"method", request.value().method},
+                                  {"template", params.template_ ? params.template_->name : std::string()},
+                                  {"outline", outline},
+                                  {"h", Metres(params.room.boundary.shape.h)},
+                                  {"openings", openings},
+                                  {"furniture", wanted}});
+    });
+    connections += RuderovER::OnItemFurnished.Subscribe([&trace](engine::GameObject& placed) {
+        auto* container = placed.GetComponent<ProductObjectContainer>();
+        const auto& record = container ? container->ProductObject() : nullptr;
+        if (!record) return;
+        glm::vec3 p = record->_ruderoverWolrdPos;
+        trace.Emit("roomdesign", {{"event", std::string("furnished")},
+                                  {"product", record->_productID},
+                                  {"item", record->_ruderoverTag},
+                                  {"position", Metres(p.x) + ", " + Metres(p.y) + ", " + Metres(p.z)},
+                                  {"yaw", Metres(placed.transform().eulerAngles().y)}});
+    });
+}
+
+}  // namespace
 
 void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     auto* room = AddSingleton<RuderovER>(scene);
@@ -56,14 +262,26 @@ void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     auto* types = selector.gameObject().AddComponent<ui::Dropdown>();
     types->AddOptions(room->roomTypes);
     room->RoomSelector = types;
-    panel.gameObject().SetActive(false);
+    {
+        // The panel slides in when a room type is chosen and out when outlining starts.
+        auto* look = panel.gameObject().AddComponent<ui::CanvasGroup>();
+        auto* anim = panel.gameObject().AddComponent<AnimationAndSound>();
+        anim->Animate = anim->ActivateCanvas = true;
+        anim->OnScreenStart = false;
+        anim->canvasCGItem = look;
+        anim->OffScreenOffset = {0, -1600, 0};
+        anim->MoveInTime = anim->MoveOutTime = 0.3f;
+        // Stays awake off screen, so that the rows made before it slides in report their counts.
+        anim->deactivateOnOut = false;
+        room->_panelAas = anim;
+    }
 
     // The outline's floor (its mesh is rebuilt with every wall) and the corner pin with its guides.
     auto& floor = scene.CreateGameObject("RoomDesign Floor");
     floor.AddComponent<engine::MeshFilter>()->sharedMesh = std::make_shared<engine::Mesh>();
     floor.AddComponent<engine::MeshRenderer>();
     floor.SetActive(false);
-    room->activeFloor = &floor;
+    room->floorTemplate = &floor;
     room->floorMatOriginal = std::make_shared<engine::Material>("Standard", "RoomDesignFloor");
 
     auto& pin = scene.CreateGameObject("Wall Pin");
@@ -72,9 +290,12 @@ void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     mover->dottedLine2 =
         scene.CreateGameObject("Wall Pin Guide", &pin.transform()).AddComponent<engine::LineRenderer>();
     pin.SetActive(false);
+    room->wallPin = mover;
+    AddOutlining(scene, canvas, *room);
 }
 
 void TraceRoomDesign(sim::Trace& trace, engine::ConnectionSet& connections) {
+    TraceOutlining(trace, connections);
     connections += ApiV2::OnLoadLangCharacterSet.Subscribe([&trace](bool loaded) {
         if (!loaded) return;
         // After the room-design component's own handler has filled its tables.

@@ -53,6 +53,8 @@
 #include "placement/ExternalAssetController.h"
 #include "placement/FloatView.h"
 #include "placement/PortalInstantiator.h"
+#include "roomdesign/RoomMappingView.h"
+#include "roomdesign/RuderovERViews.h"
 #include "shop/ShoppingBag.h"
 #include "shop/ShoppingBagView.h"
 #include "ui/Button.h"
@@ -260,6 +262,10 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddView<CaptureView>(scene, machine);
     AddView<LandscapeHelperView>(scene, machine);
     AddView<LandscapeView>(scene, machine);
+    // Room design's views of outlining and furnishing.
+    AddView<RoomMappingView>(scene, machine);
+    AddView<RuderovERMainView>(scene, machine);
+    AddView<RuderovERRetryView>(scene, machine);
     out.hub->FSM = out.mainFSM;
     AddARScene(scene, ar, machine);
 

@@ -17,6 +17,7 @@ class LineRenderer : public Behaviour {
 public:
     float startWidth = 0.01f;
     float endWidth = 0.01f;
+    glm::vec4 color{1.f};  // the line material's colour
 
     int positionCount() const { return static_cast<int>(positions_.size()); }
     // Growing keeps the points there are and adds points at the origin.

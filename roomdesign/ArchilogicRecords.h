@@ -363,10 +363,15 @@ struct Extensions {
 // ---- room elements, room design's own ----
 
 struct ArchilogicBase {
+    ArchilogicBase() = default;
+    ArchilogicBase(const ArchilogicBase&) = default;
+    ArchilogicBase& operator=(const ArchilogicBase&) = default;
+    virtual ~ArchilogicBase() = default;
+
     std::string type;
     double l = 0, w = 0, h = 0, x = 0, y = 0, z = 0;
     double ry = 0;  // degrees about the vertical axis
-    std::vector<AnyJson> children;
+    std::vector<std::shared_ptr<ArchilogicBase>> children;  // the openings placed on a wall
     std::string id = NewGuid();
 };
 

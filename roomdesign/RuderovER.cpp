@@ -1,5 +1,6 @@
 #include "roomdesign/RuderovER.h"
 
+#include "ar/ScanningController.h"
 #include "ar/Travlox.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/LanguageController.h"
@@ -85,18 +86,26 @@ void RuderovER::Awake() {
     });
 }
 
+void RuderovER::Start() {
+    engine::Ref<RuderovER> self(this);
+    anchorUpdated_ = ScanningController::OnUpdateAnchor.Subscribe([self](float lowestY) {
+        if (self) self->OnUpdateAnchor(lowestY);
+    });
+    secondPart_ = ApiV2::OnFinishedSecondPart.Subscribe([self] {
+        if (self) self->SetupMapping();
+    });
+}
+
 void RuderovER::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void RuderovER::EnterWallPlacement() {
-    autofurnishModeActive = true;
-    StepNumber = 1;
-    GetUpdatedData();
+glm::vec2 RuderovER::crossHairPosition() {
+    return {static_cast<float>(engine::Screen::width / 2), static_cast<float>(engine::Screen::height / 4)};
 }
 
-glm::vec2 RuderovER::crossHairPosition() {
-    return {engine::Screen::width / 2.f, engine::Screen::height / 4.f};
+glm::vec2 RuderovER::centerOfTheScreen() {
+    return {static_cast<float>(engine::Screen::width / 2), static_cast<float>(engine::Screen::height / 2)};
 }
 
 std::optional<glm::vec3> RuderovER::GroundPointAt(glm::vec2 screenPoint) const {
@@ -283,6 +292,11 @@ void RuderovER::EnableHiddenLayer() {
 void RuderovER::SwitchMainView(const char* view) {
     auto* hub = TilkController::instance;
     if (hub && hub->FSM) hub->FSM->SwitchState(view);
+}
+
+bool RuderovER::IsMainView(const char* view) {
+    auto* hub = TilkController::instance;
+    return hub && hub->FSM && hub->FSM->IsCurrentState(view);
 }
 
 // ---- floor ----
