@@ -1,5 +1,6 @@
 #include "multiuser/Signaling.h"
 
+#include "ar/ScanningController.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/ProductModel.h"
 #include "catalogue/ProductStore.h"
@@ -37,8 +38,8 @@ protected:
         auto* placement = w.s.scene().FindObjectOfType<ExternalAssetController>(true);
         placement->Models = &w.s.scene().Find("Models")->transform();
         placement->_hidden = &w.s.Create("Hidden", &placement->gameObject()).transform();
-        auto& multi = w.s.Create("MultiZelto");
-        multi.AddComponent<MultiZelto>()->Anchor = anchor = &w.s.Create("MultiZeltoAnchor");
+        anchor = &w.s.Create("MultiZeltoAnchor");
+        MultiZelto::Instance().Anchor = anchor->AddComponent<MultiZeltoAnchor>();
         anchor->transform().SetPosition({0, 0, 1});
         anchor->transform().SetRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0)));
         signaling = w.s.Create("Signaling").AddComponent<Signaling>();
@@ -72,6 +73,15 @@ protected:
     void Settle() {
         ASSERT_TRUE(w.s.RunUntilReal([&] { return peer->Idle(); }));
         w.s.StepFrames(10);
+    }
+    // A peer's update is followed for 0.2 s, eased toward its pose and kept on the floor; one update alone
+    // closes most of the gap.
+    void ExpectFollowedTo(MultiZeltoTransformable* product, glm::vec3 target, float jump) {
+        w.s.StepFrames(15);
+        glm::vec3 p = product->transform().localPosition();
+        EXPECT_LT(glm::distance(glm::vec2(p.x, p.z), glm::vec2(target.x, target.z)), 0.1f * jump);
+        EXPECT_NEAR(product->transform().position().y, ScanningController::instance->GetLowestY(), 1e-4f);
+        EXPECT_FALSE(product->following());
     }
     size_t PhoneWrites() const {
         size_t n = 0;
@@ -112,7 +122,7 @@ TEST_F(RoomStoreTest, APeersProductIsPlacedUnderTheAnchorAndDoesNotPublishItself
     PeerWrites(kPeerKey, Record(kPeerKey, "g1", R"("pra":{"x":-1,"y":0,"z":0.5},"rra":{"x":0,"y":0,"z":0})"));
     Settle();
     EXPECT_EQ(Products().size(), 1u);
-    EXPECT_EQ(product->transform().localPosition(), glm::vec3(-1, 0, 0.5f));
+    ExpectFollowedTo(product, glm::vec3(-1, 0, 0.5f), 2.5f);
 
     // The peer's delete removes it; a delete of an unknown key does nothing.
     peer->Call("Delete", {platform::hub::Quote(room), platform::hub::Quote("0c9d8e7f-6a5b-4c3d-2e1f-0a9b8c7d6e5f")});
@@ -129,9 +139,10 @@ TEST_F(RoomStoreTest, TheRoomsEchoOfAnOwnProductMapsItWithoutASecondPlacement) {
     auto* own = go->GetComponent<MultiZeltoTransformable>();
     Settle();
     ASSERT_EQ(PhoneWrites(), 1u) << "a product placed in a room publishes its first pose";
+    // It moved under the anchor keeping its world pose, so its pose is published in the anchor's frame.
     auto value = hub.Room(room)->Values.at(own->UniqueId);
     EXPECT_EQ(value, R"({"uid":")" + own->UniqueId +
-                         R"(","gid":"g2","pra":{"x":0.5,"y":0.0,"z":0.25},"rra":{"x":0.0,"y":0.0,"z":0.0},"idx":-1})");
+                         R"(","gid":"g2","pra":{"x":0.7499998,"y":0.0,"z":0.5},"rra":{"x":0.0,"y":270.0,"z":0.0},"idx":-1})");
     EXPECT_EQ(Products().size(), 1u);
     EXPECT_EQ(own->ExternUniqueId, own->UniqueId);
     EXPECT_EQ(signaling->sceneProducts.at(own->UniqueId).get(), own);
@@ -204,7 +215,7 @@ TEST_F(RoomStoreTest, AfterLeavingAndComingBackAProductWithItsKeyIsMappedAgain) 
     EXPECT_EQ(signaling->sceneProducts.count(kPeerKey), 1u);
     PeerWrites(kPeerKey, Record(kPeerKey, "g1", R"("pra":{"x":4,"y":0,"z":4},"rra":{"x":0,"y":0,"z":0})"));
     Settle();
-    EXPECT_EQ(Products()[0]->transform().localPosition(), glm::vec3(4, 0, 4));
+    ExpectFollowedTo(Products()[0], glm::vec3(4, 0, 4), 3.6f);  // from where it was first placed
 }
 
 }  // namespace
