@@ -17,6 +17,7 @@
 #include "placement/ProductObjectContainer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelto {
 
@@ -52,6 +53,8 @@ void MultiZeltoTransformable::Start() {
 }
 
 void MultiZeltoTransformable::Update() {
+    // Once a frame, also if the engine should call twice: the drag test reads a change since last frame.
+    if (std::exchange(lastFrame_, engine::Time::frameCount()) == lastFrame_) return;
     auto& t = transform();
     if (t.hasChanged && _beingUpdated == 0 && !ExternUniqueId.empty() && PrimaryPointerHeld()) {
         _isPressed = 1;
@@ -95,6 +98,7 @@ void MultiZeltoTransformable::Update() {
 }
 
 void MultiZeltoTransformable::FixedUpdate() {
+    if (std::exchange(lastFixedStep_, engine::Time::fixedStepCount()) == lastFixedStep_) return;
     if (_isPressed == 1 && !_waitForTracking) {
         ++_currIdx;
         Publish(ExternUniqueId, _currIdx);

@@ -1,6 +1,8 @@
 #include "multiuser/Signaling.h"
 
+#include "ar/RoomController.h"
 #include "ar/ScanningController.h"
+#include "engine/Input.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/ProductModel.h"
 #include "catalogue/ProductStore.h"
@@ -17,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -216,6 +220,156 @@ TEST_F(RoomStoreTest, AfterLeavingAndComingBackAProductWithItsKeyIsMappedAgain) 
     PeerWrites(kPeerKey, Record(kPeerKey, "g1", R"("pra":{"x":4,"y":0,"z":4},"rra":{"x":0,"y":0,"z":0})"));
     Settle();
     ExpectFollowedTo(Products()[0], glm::vec3(4, 0, 4), 3.6f);  // from where it was first placed
+}
+
+// Publishing a drag and following the peer's: the room's product publishers on the same fixture.
+class PosePublishingTest : public RoomStoreTest {
+protected:
+    MultiZeltoTransformable* PeersProduct() {
+        PeerWrites(kPeerKey, Record(kPeerKey, "g1"));
+        Settle();
+        return Products().empty() ? nullptr : Products()[0];
+    }
+    // The finger holds the product and moves it a centimetre a frame until the counter reaches `idx`;
+    // then the finger lifts and the room's echoes drain and are followed to their end.
+    void DragUntil(MultiZeltoTransformable* product, int idx) {
+        engine::Input::BeginTouch(0, {540, 960});
+        for (int i = 0; i < 600 && product->currIdx() < idx; ++i) {
+            product->transform().SetLocalPosition(product->transform().localPosition() + glm::vec3(0.01f, 0, 0));
+            w.s.StepFrames(1);
+        }
+        engine::Input::EndTouch(0);
+        w.s.StepFrames(2);
+        ASSERT_FALSE(product->isPressed());
+        Drain();
+    }
+    void Drain() {
+        ASSERT_TRUE(w.s.RunUntilReal([&] { return peer->Idle() && PublishedCounters().size() >= published; }));
+        w.s.StepFrames(20);
+    }
+    // The counters the phone published for its products, in order, from the hub's side.
+    std::vector<int> PublishedCounters() {
+        std::vector<int> out;
+        static const std::regex idx(R"re(InsertOrUpdate.*idx\\":(-?\d+))re");
+        std::smatch m;
+        auto received = hub.Received();
+        for (size_t k = 0; k < received.size(); ++k)
+            if (std::regex_search(received[k], m, idx)) out.push_back(std::stoi(m[1]));
+        return out;
+    }
+    size_t published = 0;
+};
+
+TEST_F(PosePublishingTest, ADragPublishesEveryFixedStepWithRisingCountersAndWinsOverThePeer) {
+    auto* product = PeersProduct();
+    ASSERT_NE(product, nullptr);
+    auto before = PublishedCounters();
+    engine::Input::BeginTouch(0, {540, 960});
+    glm::vec3 held;
+    for (int i = 0; i < 12; ++i) {
+        product->transform().SetLocalPosition(glm::vec3(1, 0, 2) + glm::vec3(0.01f * i, 0, 0));
+        held = product->transform().localPosition();
+        w.s.StepFrames(1);
+    }
+    ASSERT_TRUE(product->isPressed());
+    // The peer moves it at the same time: dropped while this phone holds it.
+    product->MultiZeltoUpdateTransform(40, kPeerKey, {5, 0, 5}, glm::quat(1, 0, 0, 0));
+    EXPECT_FALSE(product->following());
+    product->transform().SetLocalPosition(held);
+    w.s.StepFrames(1);
+    EXPECT_EQ(product->transform().localPosition(), held);
+    engine::Input::EndTouch(0);
+    w.s.StepFrames(2);
+    int last = product->currIdx();
+    ASSERT_GE(last, 8);
+    published = before.size() + static_cast<size_t>(last);
+    Drain();
+    auto after = PublishedCounters();
+    std::vector<int> drag(after.begin() + static_cast<long>(before.size()), after.end());
+    std::vector<int> expected(static_cast<size_t>(last));
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(drag, expected) << "one publication a fixed step, counters 1, 2, 3 and on";
+}
+
+TEST_F(PosePublishingTest, StaleEchoesAreDroppedByTheirCounterAndTheEqualOneIsFollowed) {
+    auto* go = ExternalAssetController::instance->PlaceProductAt("p2", CATEGORYTYPE::NONE, {0.5f, 0, 0.25f},
+                                                                 glm::quat(1, 0, 0, 0), "", "", 0, 0, std::nullopt);
+    auto* own = go->GetComponent<MultiZeltoTransformable>();
+    Settle();
+    ASSERT_EQ(own->ExternUniqueId, own->UniqueId) << "echoed";
+    published = PublishedCounters().size() + 10;
+    DragUntil(own, 10);
+    int n = own->currIdx();
+    ASSERT_GE(n, 10);
+    size_t old = logs.Count("MultiZeltoUpdateTransform: Not transforming because sync is old");
+    own->MultiZeltoUpdateTransform(n - 2, own->UniqueId, {3, 0, 3}, glm::quat(1, 0, 0, 0));
+    EXPECT_FALSE(own->following());
+    own->MultiZeltoUpdateTransform(n - 1, own->UniqueId, {3, 0, 3}, glm::quat(1, 0, 0, 0));
+    EXPECT_FALSE(own->following());
+    EXPECT_EQ(logs.Count("MultiZeltoUpdateTransform: Not transforming because sync is old"), old + 2);
+    own->MultiZeltoUpdateTransform(n, own->UniqueId, own->transform().localPosition(), own->transform().localRotation());
+    EXPECT_TRUE(own->following());
+
+    // A counter past 99,999,999 still compares as a number.
+    own->MultiZeltoUpdateTransform(100'000'000, own->UniqueId, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_TRUE(own->following());
+}
+
+TEST_F(PosePublishingTest, TakingOverThePeersMoveContinuesAboveItsCounter) {
+    auto* product = PeersProduct();
+    ASSERT_NE(product, nullptr);
+    published = PublishedCounters().size() + 4;
+    DragUntil(product, 4);
+    ASSERT_LT(product->currIdx(), 25);
+    product->MultiZeltoUpdateTransform(25, kPeerKey, {1.5f, 0, 2}, glm::quat(1, 0, 0, 0));
+    w.s.StepFrames(20);
+    published = PublishedCounters().size() + 1;
+    DragUntil(product, 26);
+    EXPECT_EQ(PublishedCounters()[published - 1], 26);
+}
+
+TEST_F(PosePublishingTest, WithoutTrackingADragWaitsAndAGoneProductIsDeletedFromTheRoom) {
+    auto* product = PeersProduct();
+    ASSERT_NE(product, nullptr);
+    w.service.SetStatus(platform::ARSessionStatus::LostTracking);
+    engine::Input::BeginTouch(0, {540, 960});
+    for (int i = 0; i < 10; ++i) {
+        product->transform().SetLocalPosition(glm::vec3(1, 0, 2) + glm::vec3(0.01f * i, 0, 0));
+        w.s.StepFrames(1);
+    }
+    EXPECT_TRUE(product->waitingForTracking());
+    EXPECT_EQ(product->currIdx(), 0) << "nothing published while tracking is lost";
+    w.service.SetStatus(platform::ARSessionStatus::Tracking);
+    for (int i = 0; i < 10; ++i) {
+        product->transform().SetLocalPosition(glm::vec3(1, 0, 2) - glm::vec3(0.01f * i, 0, 0));
+        w.s.StepFrames(1);
+    }
+    EXPECT_FALSE(product->waitingForTracking());
+    EXPECT_GT(product->currIdx(), 0);
+    engine::Input::EndTouch(0);
+    w.s.StepFrames(2);
+
+    // Unlinked products publish only forced poses; the room's delete goes out under the product's key.
+    MultiZelto::Instance().ClearAllExternReferences(w.s.scene());
+    EXPECT_TRUE(product->ExternUniqueId.empty());
+    RoomController::instance->DeleteProductFromCurrentRoom(product->GetComponent<ProductObjectContainer>());
+    ASSERT_TRUE(w.s.RunUntilReal([&] {
+        for (const auto& r : hub.Received())
+            if (r.find("\"target\":\"Delete\"") != std::string::npos) return true;
+        return false;
+    }));
+}
+
+TEST_F(PosePublishingTest, AnchoringWithoutAnAnchorMovesNothing) {
+    auto* go = ExternalAssetController::instance->PlaceProductAt("p2", CATEGORYTYPE::NONE, {0.5f, 0, 0.25f},
+                                                                 glm::quat(1, 0, 0, 0), "", "", 0, 0, std::nullopt);
+    ASSERT_NE(go, nullptr);
+    w.s.StepFrames(1);
+    anchor->scene().Destroy(*anchor);
+    w.s.StepFrames(1);
+    EXPECT_FALSE(MultiZelto::Instance().Anchor) << "the weak reference reads as absent";
+    MultiZelto::Instance().AnchorMultiZeltoTransformables(w.s.scene(), nullptr);
+    EXPECT_EQ(logs.Count("Num of CurrentRoom objects: 0"), 1u);
 }
 
 }  // namespace
