@@ -365,16 +365,17 @@ platform::ARCameraImage SimulatedRoom::CameraImage() const {
     return image;
 }
 
-// Cloud anchors go to the room's shared service, which answers after its delay. A hosted anchor needs
-// tracking when the answer comes; a resolved one becomes a local anchor on no trackable.
+// Cloud anchors go to the room's shared service, which answers after its delay. A hosted anchor is
+// stored as it stood when hosting was asked for (later plane corrections do not move the cloud's copy)
+// and needs tracking when the answer comes; a resolved one becomes a local anchor on no trackable.
 void SimulatedRoom::HostCloudAnchor(platform::ARAnchorId anchor,
                                     std::function<void(platform::ARCloudAnchorState, std::string)> done) {
     using platform::ARCloudAnchorState;
-    auto answer = [this, anchor, done = std::move(done)] {
+    auto local = GetAnchor(anchor);
+    auto answer = [this, local, done = std::move(done)] {
         if (!done) return;
         if (!cloud_) return done(ARCloudAnchorState::ErrorServiceUnavailable, std::string());
         if (!Tracking()) return done(ARCloudAnchorState::ErrorNotTracking, std::string());
-        auto local = GetAnchor(anchor);
         if (!local) return done(ARCloudAnchorState::ErrorInternal, std::string());
         auto [state, id] = cloud_->Host(local->pose);
         done(state, id);
