@@ -107,7 +107,8 @@ void MultiZeltoTransformable::FixedUpdate() {
 }
 
 void MultiZeltoTransformable::OnDestroy() {
-    if (auto* hub = Signaling::instance) hub->MultiZeltoTransformableDestroyed(ExternUniqueId.empty() ? UniqueId : ExternUniqueId);
+    if (auto* hub = Signaling::instance)
+        hub->MultiZeltoTransformableDestroyed(ExternUniqueId.empty() ? UniqueId : ExternUniqueId);
     auto* tilk = TilkController::instance;
     if (!tilk || !tilk->FSM || !tilk->FSM->IsCurrentState(FloatView::StaticTypeName())) return;
     if (tilk->ActiveProductObjectContainer() == GetComponent<ProductObjectContainer>())

@@ -96,23 +96,23 @@ void MultizeltoCloudAnchorController::ResolveClientARAnchor(Signaling::HostingTy
     }
     Log("== Start resolve cloudAnchorId " + cloudAnchorId);
     engine::Ref<MultizeltoCloudAnchorController> self = this;
-    service->ResolveCloudAnchor(cloudAnchorId, [self, cloudAnchorId, onResolve](
-                                                   platform::ARCloudAnchorState state,
-                                                   std::optional<platform::ARAnchor> anchor) {
-        if (!self) return;
-        if (state != platform::ARCloudAnchorState::Success || !anchor) {
-            engine::PlatformLog::Error(std::string("== Error resolving anchor: ") + platform::ToString(state));
-            Log("== Cloud anchor id used " + cloudAnchorId);
-            if (onResolve) onResolve(false);
-            return;
-        }
-        Log(std::string("== ResolveClientARAnchor: ResolveCloudAnchor returned ") + platform::ToString(state) +
-            " so instantiating flatpack anchor");
-        // Only the heading: the guest's frame stays level whatever tilt the service reports.
-        float heading = engine::QuatToEuler(anchor->pose.rotation).y;
-        self->PlacePair(anchor->pose.position, engine::EulerToQuat({0.f, heading, 0.f}));
-        if (onResolve) onResolve(true);
-    });
+    service->ResolveCloudAnchor(
+        cloudAnchorId,
+        [self, cloudAnchorId, onResolve](platform::ARCloudAnchorState state, std::optional<platform::ARAnchor> anchor) {
+            if (!self) return;
+            if (state != platform::ARCloudAnchorState::Success || !anchor) {
+                engine::PlatformLog::Error(std::string("== Error resolving anchor: ") + platform::ToString(state));
+                Log("== Cloud anchor id used " + cloudAnchorId);
+                if (onResolve) onResolve(false);
+                return;
+            }
+            Log(std::string("== ResolveClientARAnchor: ResolveCloudAnchor returned ") + platform::ToString(state) +
+                " so instantiating flatpack anchor");
+            // Only the heading: the guest's frame stays level whatever tilt the service reports.
+            float heading = engine::QuatToEuler(anchor->pose.rotation).y;
+            self->PlacePair(anchor->pose.position, engine::EulerToQuat({0.f, heading, 0.f}));
+            if (onResolve) onResolve(true);
+        });
 }
 
 void MultizeltoCloudAnchorController::PlacePair(const glm::vec3& position, const glm::quat& rotation) {

@@ -101,7 +101,8 @@ std::optional<Clock::time_point> NearbyDevices::ParseTimestamp(std::string_view 
         for (; digits < 7; ++digits) fraction *= 10;
     }
     if (at + 1 != s.size() || s[at] != 'Z') return {};
-    std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(unsigned(mo)), std::chrono::day(unsigned(d))};
+    std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(unsigned(mo)),
+                                     std::chrono::day(unsigned(d))};
     if (!date.ok() || h > 23 || mi > 59 || se > 59) return {};
     auto t = std::chrono::sys_days(date) + std::chrono::hours(h) + std::chrono::minutes(mi) + std::chrono::seconds(se);
     return std::chrono::time_point_cast<Clock::duration>(t + Ticks(fraction));
@@ -227,7 +228,8 @@ void NearbyDevices::HandleFound(const std::string& messageJson) {
 void NearbyDevices::OnLostDevice(const std::string& messageJson) {
     auto message = ReadMessage(messageJson);
     if (!message || Empty(message->SignalRConnectionId)) return;
-    if (auto* ui = MultizeltoCloudAnchorUIController::instance) ui->RemovePotentialConnection(message->uuid.value_or(""));
+    if (auto* ui = MultizeltoCloudAnchorUIController::instance)
+        ui->RemovePotentialConnection(message->uuid.value_or(""));
 }
 
 void NearbyDevices::CreateNearByStub() {

@@ -41,7 +41,7 @@ public:
         std::optional<std::string> DeviceName;
         std::optional<std::string> SignalRConnectionId;
         std::optional<std::string> Locale;
-        std::optional<std::string> Data;  // null in a presence message; a snapshot's Base64 JPEG
+        std::optional<std::string> Data;       // null in a presence message; a snapshot's Base64 JPEG
         std::optional<std::string> Timestamp;  // UTC, ISO 8601 with up to seven fraction digits and "Z"
         std::optional<std::string> uuid;
 

@@ -121,9 +121,9 @@ TEST_F(NearbyDevicesTest, TheMessageHasItsExactJsonForm) {
         EXPECT_EQ(NearbyDevices::FormatTimestamp(t), text);
         EXPECT_EQ(NearbyDevices::ParseTimestamp(text), std::chrono::floor<Ticks>(t)) << text;
     }
-    for (const char* bad : {"", "2025-03-12", "2025-03-12T10:00:00", "2025-03-12T10:00:00.Z",
-                            "2025-03-12T10:00:00.12345678Z", "2025-13-12T10:00:00Z", "2025-03-12T10:00:00+01:00",
-                            "2025-03-12T10:00:00Zjunk"})
+    for (const char* bad :
+         {"", "2025-03-12", "2025-03-12T10:00:00", "2025-03-12T10:00:00.Z", "2025-03-12T10:00:00.12345678Z",
+          "2025-13-12T10:00:00Z", "2025-03-12T10:00:00+01:00", "2025-03-12T10:00:00Zjunk"})
         EXPECT_FALSE(NearbyDevices::ParseTimestamp(bad)) << bad;
 }
 

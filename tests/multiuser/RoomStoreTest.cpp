@@ -145,8 +145,8 @@ TEST_F(RoomStoreTest, TheRoomsEchoOfAnOwnProductMapsItWithoutASecondPlacement) {
     ASSERT_EQ(PhoneWrites(), 1u) << "a product placed in a room publishes its first pose";
     // It moved under the anchor keeping its world pose, so its pose is published in the anchor's frame.
     auto value = hub.Room(room)->Values.at(own->UniqueId);
-    EXPECT_EQ(value, R"({"uid":")" + own->UniqueId +
-                         R"(","gid":"g2","pra":{"x":0.7499998,"y":0.0,"z":0.5},"rra":{"x":0.0,"y":270.0,"z":0.0},"idx":-1})");
+    EXPECT_EQ(value, R"({"uid":")" + own->UniqueId + R"(","gid":"g2","pra":{"x":0.7499998,"y":0.0,"z":0.5},)" +
+                         R"("rra":{"x":0.0,"y":270.0,"z":0.0},"idx":-1})");
     EXPECT_EQ(Products().size(), 1u);
     EXPECT_EQ(own->ExternUniqueId, own->UniqueId);
     EXPECT_EQ(signaling->sceneProducts.at(own->UniqueId).get(), own);
@@ -307,7 +307,8 @@ TEST_F(PosePublishingTest, StaleEchoesAreDroppedByTheirCounterAndTheEqualOneIsFo
     own->MultiZeltoUpdateTransform(n - 1, own->UniqueId, {3, 0, 3}, glm::quat(1, 0, 0, 0));
     EXPECT_FALSE(own->following());
     EXPECT_EQ(logs.Count("MultiZeltoUpdateTransform: Not transforming because sync is old"), old + 2);
-    own->MultiZeltoUpdateTransform(n, own->UniqueId, own->transform().localPosition(), own->transform().localRotation());
+    own->MultiZeltoUpdateTransform(n, own->UniqueId, own->transform().localPosition(),
+                                   own->transform().localRotation());
     EXPECT_TRUE(own->following());
 
     // A counter past 99,999,999 still compares as a number.

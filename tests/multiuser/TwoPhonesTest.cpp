@@ -106,12 +106,14 @@ TEST(TwoPhonesTest, AProductPlacedOnOnePhoneStandsAtTheSamePlaceOnTheOther) {
 
     // A places a chair in front of the anchor; B reads its room value and puts it in its own frame.
     glm::vec3 where = anchorA->transform().position() + glm::vec3(0.4f, 0, 0.7f);
-    auto* chair = placement->PlaceProductAt("p1", CATEGORYTYPE::NONE, where, glm::quat(1, 0, 0, 0), "", "", 0, 0,
-                                            std::nullopt);
+    auto* chair =
+        placement->PlaceProductAt("p1", CATEGORYTYPE::NONE, where, glm::quat(1, 0, 0, 0), "", "", 0, 0, std::nullopt);
     ASSERT_NE(chair, nullptr);
     auto* shared = chair->GetComponent<MultiZeltoTransformable>();
-    ASSERT_TRUE(a.s.RunUntilReal([&] { return !shared->UniqueId.empty() && hub.Room(signaling->RoomId()) &&
-                                              hub.Room(signaling->RoomId())->Values.count(shared->UniqueId); }));
+    ASSERT_TRUE(a.s.RunUntilReal([&] {
+        return !shared->UniqueId.empty() && hub.Room(signaling->RoomId()) &&
+               hub.Room(signaling->RoomId())->Values.count(shared->UniqueId);
+    }));
     auto record = Signaling::HubJsonEncoder::Read<Signaling::MultiZeltoProduct>(
         hub.Room(signaling->RoomId())->Values.at(shared->UniqueId));
     ASSERT_TRUE(record);

@@ -493,9 +493,8 @@ TEST_F(SimulatedRoomTest, AGuestInTheSameRoomResolvesTheHostsCloudAnchor) {
     guest->SetCloudAnchors(cloud);
     auto resolve = [&](const std::string& id) {
         std::optional<std::pair<ARCloudAnchorState, std::optional<platform::ARAnchor>>> answer;
-        guest->ResolveCloudAnchor(id, [&](ARCloudAnchorState s, std::optional<platform::ARAnchor> a) {
-            answer.emplace(s, a);
-        });
+        guest->ResolveCloudAnchor(
+            id, [&](ARCloudAnchorState s, std::optional<platform::ARAnchor> a) { answer.emplace(s, a); });
         EXPECT_TRUE(RunUntil(
             *guest, [&] { return answer.has_value(); }, 2));
         return answer.value_or(std::make_pair(ARCloudAnchorState::ErrorInternal, std::nullopt));
