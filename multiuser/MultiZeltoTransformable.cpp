@@ -54,7 +54,8 @@ void MultiZeltoTransformable::Start() {
 
 void MultiZeltoTransformable::Update() {
     // Once a frame, also if the engine should call twice: the drag test reads a change since last frame.
-    if (std::exchange(lastFrame_, engine::Time::frameCount()) == lastFrame_) return;
+    int64_t frame = engine::Time::frameCount();
+    if (std::exchange(lastFrame_, frame) == frame) return;
     auto& t = transform();
     if (t.hasChanged && _beingUpdated == 0 && !ExternUniqueId.empty() && PrimaryPointerHeld()) {
         _isPressed = 1;
@@ -98,7 +99,8 @@ void MultiZeltoTransformable::Update() {
 }
 
 void MultiZeltoTransformable::FixedUpdate() {
-    if (std::exchange(lastFixedStep_, engine::Time::fixedStepCount()) == lastFixedStep_) return;
+    int64_t step = engine::Time::fixedStepCount();
+    if (std::exchange(lastFixedStep_, step) == step) return;
     if (_isPressed == 1 && !_waitForTracking) {
         ++_currIdx;
         Publish(ExternUniqueId, _currIdx);
