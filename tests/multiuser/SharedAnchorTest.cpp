@@ -2,8 +2,11 @@
 
 #include "engine/Mesh.h"
 #include "multiuser/MultiZelto.h"
+#include "multiuser/MultiZeltoTransformable.h"
+#include "placement/FloatView.h"
 #include "tests/ar/ScanFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProductContainers.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,25 @@ TEST_F(SharedAnchorTest, AHiddenModelStaysDarkWhenShownAndShutdownKeepsProductsI
         EXPECT_EQ(t->parent(), &root->transform());
         EXPECT_NEAR(glm::distance(t->position(), world), 0.f, 1e-5f);
     }
+}
+
+// A product going while it floats takes the main machine back to the live view.
+TEST(ProductPublisherTest, DeletingTheFloatingProductReturnsToTheLiveView) {
+    ScanScene w(false);
+    w.AddState<FloatView>(w.mainFSM->gameObject());
+    w.Load();
+    auto& floating = MakeContainer(w.s.scene(), nullptr);
+    auto& other = MakeContainer(w.s.scene(), nullptr);
+    w.s.StepFrames(1);
+    ASSERT_NE(floating.GetComponent<MultiZeltoTransformable>(), nullptr);
+    w.hub->SetActiveProductObjectContainer(&floating);
+    w.mainFSM->SwitchState("FloatView");
+    w.s.scene().Destroy(other.gameObject());
+    w.s.StepFrames(1);
+    EXPECT_TRUE(w.MainIs("FloatView")) << "another product going changes nothing";
+    w.s.scene().Destroy(floating.gameObject());
+    w.s.StepFrames(1);
+    EXPECT_TRUE(w.MainIs("LiveView"));
 }
 
 }  // namespace
