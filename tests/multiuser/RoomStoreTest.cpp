@@ -243,8 +243,18 @@ protected:
         ASSERT_FALSE(product->isPressed());
         Drain();
     }
+    // The hub passes each value on to both phones at once: once the peer has heard the last one, so has
+    // this phone, give or take the socket.
     void Drain() {
         ASSERT_TRUE(w.s.RunUntilReal([&] { return peer->Idle() && PublishedCounters().size() >= published; }));
+        auto counters = PublishedCounters();
+        std::string last = counters.empty() ? "" : "\"idx\":" + std::to_string(counters.back()) + "}";
+        ASSERT_TRUE(w.s.RunUntilReal([&] {
+            auto heard = peer->values;
+            return last.empty() || std::any_of(heard.begin(), heard.end(), [&](const std::string& v) {
+                       return v.size() >= last.size() && v.compare(v.size() - last.size(), last.size(), last) == 0;
+                   });
+        }));
         w.s.StepFrames(20);
     }
     // The counters the phone published for its products, in order, from the hub's side.
@@ -333,6 +343,8 @@ TEST_F(PosePublishingTest, WithoutTrackingADragWaitsAndAGoneProductIsDeletedFrom
     auto* product = PeersProduct();
     ASSERT_NE(product, nullptr);
     w.service.SetStatus(platform::ARSessionStatus::LostTracking);
+    w.s.StepFrames(5);
+    ASSERT_TRUE(product->waitingForTracking());
     engine::Input::BeginTouch(0, {540, 960});
     for (int i = 0; i < 10; ++i) {
         product->transform().SetLocalPosition(glm::vec3(1, 0, 2) + glm::vec3(0.01f * i, 0, 0));
