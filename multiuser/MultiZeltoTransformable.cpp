@@ -17,7 +17,6 @@
 #include "placement/ProductObjectContainer.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace zelto {
 
@@ -53,9 +52,6 @@ void MultiZeltoTransformable::Start() {
 }
 
 void MultiZeltoTransformable::Update() {
-    // Once a frame, also if the engine should call twice: the drag test reads a change since last frame.
-    int64_t frame = engine::Time::frameCount();
-    if (std::exchange(lastFrame_, frame) == frame) return;
     auto& t = transform();
     if (t.hasChanged && _beingUpdated == 0 && !ExternUniqueId.empty() && PrimaryPointerHeld()) {
         _isPressed = 1;
@@ -99,8 +95,6 @@ void MultiZeltoTransformable::Update() {
 }
 
 void MultiZeltoTransformable::FixedUpdate() {
-    int64_t step = engine::Time::fixedStepCount();
-    if (std::exchange(lastFixedStep_, step) == step) return;
     if (_isPressed == 1 && !_waitForTracking) {
         ++_currIdx;
         Publish(ExternUniqueId, _currIdx);

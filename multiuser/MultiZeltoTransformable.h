@@ -13,7 +13,6 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include <cstdint>
 #include <string>
 
 namespace zelto {
@@ -61,7 +60,6 @@ private:
     glm::vec3 _followPos{0.f};
     glm::quat _followRot{1.f, 0.f, 0.f, 0.f};
     float _timerFollow = 0;
-    int64_t lastFrame_ = -1, lastFixedStep_ = -1;
 };
 
 }  // namespace zelto
