@@ -117,7 +117,7 @@ void DebugDisplay::ShowFlatPack(bool isOn) {
 }
 
 void DebugDisplay::TmpForceUpdateMultizeltoTransformables(int) {
-    if (MultiZelto::Instance) MultiZelto::Instance->ForceUpdateOfAllTransformables();
+    MultiZelto::Instance().ForceUpdateOfAllTransformables(gameObject().scene());
 }
 
 void DebugTextField::AddText(const std::string& str) {

@@ -186,7 +186,12 @@ void Scene::Disable(Behaviour& b) {
 void Scene::OnComponentAdded(Component& component) {
     if (!component.IsBehaviour()) return;
     auto& b = static_cast<Behaviour&>(component);
+    const auto* before = behaviours_.data();
     behaviours_.emplace_back(&b);
+    // The list is the scene's bookkeeping, not a field of a copied tree: when it grows during a copy, its
+    // moved entries must not be remapped to the copy (which would list a copy twice and drop its original).
+    if (auto* session = detail::CloneSession::Active(); session && behaviours_.data() != before)
+        for (auto& entry : behaviours_) session->Forget(&entry);
     if (!loaded_ || !b.gameObject().activeInHierarchy()) return;
     Wake(b);
     if (b.enabled_ && b.gameObject().activeInHierarchy()) Enable(b);

@@ -73,6 +73,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 worldScale = lossyScale();
     Detach();
     parent_ = parent;
+    hasChanged = true;
     if (parent)
         parent->children_.push_back(this);
     else
@@ -82,6 +83,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(worldRot);
         glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1);
         localScale_ = worldScale / glm::max(ps, glm::vec3(1e-6f));
+        hasChanged = true;
     }
     bool nowActive = gameObject().activeInHierarchy();
     if (wasActive != nowActive) {
@@ -165,10 +167,12 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& p) {
     localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1)) : p;
+    hasChanged = true;
 }
 
 void Transform::SetRotation(const glm::quat& r) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+    hasChanged = true;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {

@@ -48,11 +48,24 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        hasChanged = true;
+    }
+    void SetLocalRotation(const glm::quat& r) {
+        localRotation_ = glm::normalize(r);
+        hasChanged = true;
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        hasChanged = true;
+    }
     glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
-    void SetLocalEulerAngles(const glm::vec3& e) { localRotation_ = EulerToQuat(e); }
+    void SetLocalEulerAngles(const glm::vec3& e) { SetLocalRotation(EulerToQuat(e)); }
+
+    // Set by every change of this transform's own pose or parent; its readers clear it. A move of a
+    // parent does not set it.
+    bool hasChanged = true;
 
     glm::vec3 position() const;
     glm::quat rotation() const;

@@ -1,30 +1,42 @@
 #pragma once
 
-// The mirroring of placed products to the peer. First form: publishing comes with multi-user sessions.
+// The shared frame of a session. Both phones place one anchor object (carrying MultiZeltoAnchor) at the
+// same physical spot; every mirrored product sits directly under it, so its local pose is its pose in
+// the shared frame. MultiZelto is one plain object per app that holds a weak reference to that anchor and
+// moves, forces or unlinks the scene's product publishers. Main thread.
 
 #include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/Object.h"
+
+namespace engine {
+class Scene;
+}
 
 namespace zelto {
 
-class MultiZelto : public engine::Behaviour {
-    ENGINE_COMPONENT(MultiZelto)
+// Marks the shared anchor object; no data, no behaviour.
+class MultiZeltoAnchor : public engine::Behaviour {
+    ENGINE_COMPONENT(MultiZeltoAnchor)
+};
 
+class MultiZelto {
 public:
-    static inline MultiZelto* Instance = nullptr;
+    // Made on first use and kept.
+    static MultiZelto& Instance();
 
-    // The shared anchor object, the frame of every mirrored pose; none until the anchor is placed.
-    engine::Ref<engine::GameObject> Anchor;
+    // The anchor in use; reads as absent once its object is deleted.
+    engine::Ref<MultiZeltoAnchor> Anchor;
 
-    void Awake() override {
-        if (!Instance) Instance = this;
-    }
-    void OnDestroy() override {
-        if (Instance == this) Instance = nullptr;
-    }
-
-    // Every mirrored product without a remote key publishes its pose; there are none before sessions run.
-    void ForceUpdateOfAllTransformables() {}
+    // Makes `a` (or, when null, the anchor found in the scene) the anchor and moves the current room's
+    // products under it, keeping their world poses.
+    void AnchorMultiZeltoTransformables(engine::Scene& scene, MultiZeltoAnchor* a);
+    // Every product publisher without a room key publishes its pose now.
+    void ForceUpdateOfAllTransformables(engine::Scene& scene);
+    // Unlinks every product from the room (a session ended).
+    void ClearAllExternReferences(engine::Scene& scene);
+    // The world-map host's form: the anchor found in the scene becomes the anchor; `onResult` is not
+    // called (world-map rooms do not occur on this platform).
+    void AddArkit2(engine::Scene& scene);
 };
 
 }  // namespace zelto

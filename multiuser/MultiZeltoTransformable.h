@@ -1,11 +1,12 @@
 #pragma once
 
-// The pose publisher of a placed product in a shared room. It holds the product's own id (a new GUID)
-// and its key in the shared room, which the placement sets before the publisher starts for a product
-// that came from the peer. A product of this phone publishes its first pose when it starts while the hub
-// client is in a room; a published or mirrored product deletes its key when it goes. Following a peer's
-// pose (MultiZeltoUpdateTransform) sets the local pose. Scene component on the product container; main
-// thread.
+// The pose publisher of a placed product in a shared room. Every product sits directly under the shared
+// anchor (MultiZelto), so its local pose is what it publishes and what a peer's update sets. A product of
+// this phone publishes its first pose (counter -1) under its own id when it starts; once the room echoes
+// it (or, for a peer's product, from the start) it has a room key, and a drag publishes every fixed-rate
+// step under that key with a counter that rises by one each time. A peer's pose is followed smoothly
+// over 0.2 s on the floor; updates while the user drags are dropped, and so are late echoes of this
+// phone's own drags. Scene component on the product container; main thread.
 
 #include "engine/Component.h"
 
@@ -20,25 +21,45 @@ class MultiZeltoTransformable : public engine::Behaviour {
     ENGINE_COMPONENT(MultiZeltoTransformable)
 
 public:
-    std::string UniqueId;        // this product's own id, made when the component wakes
+    static constexpr float kFollowSeconds = 0.2f;
+    static constexpr float kPositionLerp = 12.f;  // per second of frame time
+    static constexpr float kRotationLerp = 20.f;
+    static constexpr int kFollowFrames = 3;  // frames in which following does not count as a drag
+
+    std::string UniqueId;        // this product's own id, made when the component starts
     std::string ExternUniqueId;  // its key in the shared room; empty until the room has it
 
-    void Awake() override;
     void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
     void OnDestroy() override;
 
-    // The room key this product publishes under: the room's, else its own.
-    const std::string& Key() const { return ExternUniqueId.empty() ? UniqueId : ExternUniqueId; }
-    // A peer's pose for this product, relative to the shared anchor.
-    void MultiZeltoUpdateTransform(int idx, const std::string& uid, const glm::vec3& position,
-                                   const glm::quat& rotation);
-    // Publishes the current local pose (idx -1: a first or forced publication).
-    void Publish(int idx = -1);
+    // A peer's pose for this product, relative to the shared anchor, with the record's counter and key.
+    void MultiZeltoUpdateTransform(int idx, const std::string& externalIdx, const glm::vec3& posRelativeToAnchor,
+                                   const glm::quat& rotRelativeToAnchor);
+    // Publishes the current pose with counter -1 when the product has no room key.
+    void ForceMultizeltoUpdate();
 
-    int lastIdx = -1;  // the last peer counter followed
+    // What the tests and the trace read.
+    int currIdx() const { return _currIdx; }
+    bool isPressed() const { return _isPressed == 1; }
+    bool following() const { return _shouldFollow; }
+    bool waitingForTracking() const { return _waitForTracking; }
 
 private:
-    bool published_ = false;
+    void Publish(const std::string& key, int idx);
+    void ResetFollowTarget();
+
+    int _currIdx = 0;
+    int _tempDelayedIdx = -1;
+    int _beingUpdated = 0;
+    std::string _associatedGlobalProductId;
+    int _isPressed = 0;
+    bool _waitForTracking = false;
+    bool _shouldFollow = false;
+    glm::vec3 _followPos{0.f};
+    glm::quat _followRot{1.f, 0.f, 0.f, 0.f};
+    float _timerFollow = 0;
 };
 
 }  // namespace zelto

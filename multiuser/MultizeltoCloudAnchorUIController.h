@@ -1,10 +1,11 @@
 #pragma once
 
-// Owner of the multi-user view machine. First form: the machine and the coming-soon switch; its bus
-// handling comes with multi-user sessions.
+// Owner of the multi-user view machine. First form: the machine, the coming-soon switch and the
+// found-devices list that nearby discovery fills; its bus handling comes with multi-user sessions.
 
 #include "core/FiniteStateMachine.h"
 #include "engine/Component.h"
+#include "multiuser/NearbyDevices.h"
 
 namespace zelto {
 
@@ -16,6 +17,13 @@ public:
 
     engine::Ref<FiniteStateMachine> FSM;  // scene setting
     bool AndroidComingSoonEnabled = false;
+    engine::Ref<NearbyDevicesMenu> nearbyDevicesMenu;  // scene setting
+
+    // A phone found nearby: listed unless it is this phone.
+    void AddPotentialConnection(const NearbyDevices::Message& message);
+    bool RemovePotentialConnection(const std::string& uuid) {
+        return nearbyDevicesMenu && nearbyDevicesMenu->RemoveDeviceButton(uuid);
+    }
 
     void Awake() override {
         if (!instance) instance = this;

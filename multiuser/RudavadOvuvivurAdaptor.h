@@ -1,10 +1,13 @@
 #pragma once
 
-// Runs a multi-user session. First form: its hub client and anchor controller; the session flow comes
-// with multi-user sessions.
+// Runs a multi-user session. First form: its hub client and anchor controller, and asking the hub for
+// a session with a phone found nearby; the session flow comes with multi-user sessions.
 
+#include "ar/Travlox.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
+
+#include <string>
 
 namespace zelto {
 
@@ -26,6 +29,9 @@ public:
     void OnDestroy() override {
         if (instance == this) instance = nullptr;
     }
+
+    // Asks the hub for a session with the phone of that hub connection id.
+    void StartNewSessionWith(const std::string& connectionId, Travlox::ARAPI api);
 };
 
 }  // namespace zelto

@@ -99,9 +99,8 @@ void Signaling::CreateProduct(const MultiZeltoProduct& p) {
     auto* go = placement->PlaceProductAt(productId, CATEGORYTYPE::NONE, p.pra, engine::EulerToQuat(p.rra), "", "", 0, 0,
                                          p.uid);
     if (!go) return;
-    engine::Transform* parent = MultiZelto::Instance && MultiZelto::Instance->Anchor
-                                    ? &MultiZelto::Instance->Anchor->transform()
-                                    : &transform();
+    auto& anchor = MultiZelto::Instance().Anchor;
+    engine::Transform* parent = anchor ? &anchor->transform() : &transform();
     go->transform().SetParent(parent, false);
     go->transform().SetLocalPosition(p.pra);
     go->transform().SetLocalRotation(engine::EulerToQuat(p.rra));

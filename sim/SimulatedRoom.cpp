@@ -116,6 +116,14 @@ void SimulatedRoom::Update(double dt) {
     // Answers asked for inside an answer wait for the next frame.
     auto due = std::exchange(due_, {});
     for (auto& answer : due) answer();
+    for (auto& [left, answer] : timed_) left -= dt;
+    auto timed = std::exchange(timed_, {});
+    for (auto& entry : timed) {
+        if (entry.first > kEpsilon)
+            timed_.push_back(std::move(entry));
+        else
+            entry.second();
+    }
 
     Motion motion = StepCamera(dt);
     StepTracking(motion, dt);
@@ -330,7 +338,7 @@ std::optional<platform::ARAnchor> SimulatedRoom::GetAnchor(platform::ARAnchorId 
     if (it == anchors_.end()) return std::nullopt;
     const Anchor& a = it->second;
     platform::ARPose pose = a.pose;
-    if (a.trackable < kFirstPointId) pose.position += finder_->Shift(a.trackable, a.planeOffset);
+    if (a.trackable != 0 && a.trackable < kFirstPointId) pose.position += finder_->Shift(a.trackable, a.planeOffset);
     return platform::ARAnchor{id, a.trackable, LiveState(), pose};
 }
 
@@ -369,22 +377,46 @@ platform::ARCameraImage SimulatedRoom::CameraImage() const {
     return image;
 }
 
-// Cloud anchors need a cloud service that the simulated room does not have.
+// Cloud anchors go to the room's shared service, which answers after its delay. A hosted anchor is
+// stored as it stood when hosting was asked for (later plane corrections do not move the cloud's copy)
+// and needs tracking when the answer comes; a resolved one becomes a local anchor on no trackable.
 void SimulatedRoom::HostCloudAnchor(platform::ARAnchorId anchor,
                                     std::function<void(platform::ARCloudAnchorState, std::string)> done) {
-    (void)anchor;
-    due_.push_back([done = std::move(done)] {
-        if (done) done(platform::ARCloudAnchorState::ErrorServiceUnavailable, std::string());
-    });
+    using platform::ARCloudAnchorState;
+    auto local = GetAnchor(anchor);
+    auto answer = [this, local, done = std::move(done)] {
+        if (!done) return;
+        if (!cloud_) return done(ARCloudAnchorState::ErrorServiceUnavailable, std::string());
+        if (!Tracking()) return done(ARCloudAnchorState::ErrorNotTracking, std::string());
+        if (!local) return done(ARCloudAnchorState::ErrorInternal, std::string());
+        auto [state, id] = cloud_->Host(local->pose);
+        done(state, id);
+    };
+    timed_.emplace_back(cloud_ ? cloud_->options().delaySeconds : 0.0, std::move(answer));
 }
 
 void SimulatedRoom::ResolveCloudAnchor(
     const std::string& cloudId,
     std::function<void(platform::ARCloudAnchorState, std::optional<platform::ARAnchor>)> done) {
-    (void)cloudId;
-    due_.push_back([done = std::move(done)] {
-        if (done) done(platform::ARCloudAnchorState::ErrorServiceUnavailable, std::nullopt);
-    });
+    using platform::ARCloudAnchorState;
+    auto answer = [this, cloudId, done = std::move(done)] {
+        if (!done) return;
+        if (!cloud_) return done(ARCloudAnchorState::ErrorServiceUnavailable, std::nullopt);
+        if (!Tracking()) return done(ARCloudAnchorState::ErrorNotTracking, std::nullopt);
+        auto [state, pose] = cloud_->Resolve(cloudId);
+        if (state != ARCloudAnchorState::Success || !pose) return done(state, std::nullopt);
+        anchors_[nextAnchor_] = {0, *pose, 0.f};
+        done(state, GetAnchor(nextAnchor_++));
+    };
+    timed_.emplace_back(cloud_ ? cloud_->options().delaySeconds : 0.0, std::move(answer));
+}
+
+void SimulatedRoom::PlaceCamera(glm::vec3 position, float yawDegrees, float pitchDegrees) {
+    position_ = position;
+    yaw_ = yawTarget_ = yawDegrees;
+    pitch_ = pitchTarget_ = pitchDegrees;
+    moving_ = looking_ = false;
+    trackedPose_ = truePose();
 }
 
 }  // namespace sim

@@ -19,6 +19,7 @@
 // clock of its own: time is the sum of the dt given to Update).
 
 #include "platform/ARService.h"
+#include "sim/CloudAnchorService.h"
 #include "sim/SimulatedRoomModel.h"
 #include "sim/SimulatedRoomPlanes.h"
 
@@ -53,6 +54,11 @@ public:
     // too dark).
     void LoseTracking(double seconds, platform::ARTrackingFailureReason reason = platform::ARTrackingFailureReason::None);
     void SetCameraPermission(bool granted) { cameraPermission_ = granted; }
+    // The cloud-anchor service this phone shares with the other phones in the room; without one, hosting
+    // and resolving answer ErrorServiceUnavailable.
+    void SetCloudAnchors(std::shared_ptr<CloudAnchorService> service) { cloud_ = std::move(service); }
+    // Places the phone (before its session starts): another phone in the same room stands elsewhere.
+    void PlaceCamera(glm::vec3 position, float yawDegrees, float pitchDegrees);
 
     platform::ARPose truePose() const;
     float yaw() const { return yaw_; }
@@ -162,6 +168,8 @@ private:
     std::map<platform::ARAnchorId, Anchor> anchors_;
     platform::ARAnchorId nextAnchor_ = 1;
     std::vector<std::function<void()>> due_;
+    std::shared_ptr<CloudAnchorService> cloud_;
+    std::vector<std::pair<double, std::function<void()>>> timed_;  // seconds left, answer
 };
 
 }  // namespace sim

@@ -54,6 +54,15 @@ public:
     void Awake() override { g_calls.push_back("Peer.Awake:" + (root ? root->name() : std::string("null"))); }
 };
 
+// Counts its frames.
+class Ticker : public engine::Behaviour {
+    ENGINE_COMPONENT(Ticker)
+
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
 class InstantiateTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -211,4 +220,26 @@ TEST_F(InstantiateTest, UncopyableComponentIsLoggedAndLeftOut) {
 }
 
 }  // namespace
+TEST_F(InstantiateTest, EveryCopyRunsOnceAFrameHoweverTheScenesListGrowsWhileCopying) {
+    auto& ticking = s.Create("Ticking");
+    ticking.SetActive(false);
+    ticking.AddComponent<Ticker>();
+    for (int i = 0; i < 6; ++i) s.Create("Part", &ticking).AddComponent<Ticker>();
+    std::vector<Ticker*> copies;
+    for (int i = 0; i < 40; ++i) {
+        auto& copy = engine::Instantiate(ticking, &parent->transform());
+        copy.SetActive(true);
+        for (auto* t : copy.GetComponentsInChildren<Ticker>(true)) copies.push_back(t);
+    }
+    s.StepFrames(3);
+    int original = 0;
+    for (auto* t : ticking.GetComponentsInChildren<Ticker>(true)) original += t->updates;
+    EXPECT_EQ(original, 0) << "the inactive template";
+    ticking.SetActive(true);
+    s.StepFrames(1);
+    for (auto* t : ticking.GetComponentsInChildren<Ticker>(true))
+        EXPECT_EQ(t->updates, 1) << "the template keeps its own entry";
+    for (auto* t : copies) ASSERT_EQ(t->updates, 4) << t->gameObject().name();
+}
+
 }  // namespace zelto::test

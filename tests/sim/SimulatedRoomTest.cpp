@@ -468,5 +468,72 @@ TEST_F(SimulatedRoomTest, SameSeedAndCallsGiveTheSameFrames) {
     EXPECT_NE(run("43"), first);
 }
 
+TEST_F(SimulatedRoomTest, AGuestInTheSameRoomResolvesTheHostsCloudAnchor) {
+    using platform::ARCloudAnchorState;
+    auto cloud = std::make_shared<sim::CloudAnchorService>(sim::CloudAnchorService::Options{0.5, 0, {}, {}});
+    auto host = TrackingRoom(kOpenFloor, -60, 50);
+    host->SetCloudAnchors(cloud);
+    host->MoveCamera({0.3f, 0, 0}, 1.5);
+    ASSERT_TRUE(RunUntil(
+        *host, [&] { return !LiveFloors(*host).empty(); }, 1.5));
+    Sway(*host, 2, 0.3f);
+    auto hits = host->Raycast(glm::vec2(540, 960), ARHitFlags::PlaneWithinPolygon);
+    ASSERT_FALSE(hits.empty());
+    auto anchor = host->CreateAnchor(hits[0].trackable, hits[0].pose);
+    ASSERT_TRUE(anchor.ok());
+
+    std::optional<std::pair<ARCloudAnchorState, std::string>> hosted;
+    host->HostCloudAnchor(anchor.value(), [&](ARCloudAnchorState s, std::string id) { hosted.emplace(s, id); });
+    auto took = RunUntil(
+        *host, [&] { return hosted.has_value(); }, 2);
+    ASSERT_TRUE(took);
+    EXPECT_NEAR(*took, 0.5, 2 * kFrame) << "after the service's delay";
+    ASSERT_EQ(hosted->first, ARCloudAnchorState::Success);
+    auto stored = cloud->Resolve(hosted->second).second;
+    ASSERT_TRUE(stored);
+
+    // The guest stands elsewhere in the same room.
+    auto guest = Room(kOpenFloor);
+    guest->PlaceCamera({1.5f, 0, -1}, 40, 30);
+    guest->Enable();
+    Run(*guest, 1);
+    guest->SetCloudAnchors(cloud);
+    auto resolve = [&](const std::string& id) {
+        std::optional<std::pair<ARCloudAnchorState, std::optional<platform::ARAnchor>>> answer;
+        guest->ResolveCloudAnchor(
+            id, [&](ARCloudAnchorState s, std::optional<platform::ARAnchor> a) { answer.emplace(s, a); });
+        EXPECT_TRUE(RunUntil(
+            *guest, [&] { return answer.has_value(); }, 2));
+        return answer.value_or(std::make_pair(ARCloudAnchorState::ErrorInternal, std::nullopt));
+    };
+    auto [state, resolved] = resolve(hosted->second);
+    ASSERT_EQ(state, ARCloudAnchorState::Success);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->pose.position, stored->position);
+    EXPECT_TRUE(guest->GetAnchor(resolved->id)) << "a local anchor of the guest's session";
+    EXPECT_EQ(resolve("no-such-anchor").first, ARCloudAnchorState::ErrorCloudIdNotFound);
+
+    // The tilt and the failure switches.
+    cloud->SetOptions({0, 10, ARCloudAnchorState::ErrorServiceUnavailable, std::nullopt});
+    auto tilted = resolve(hosted->second).second;
+    ASSERT_TRUE(tilted);
+    EXPECT_NEAR(glm::degrees(glm::angle(tilted->pose.rotation * glm::inverse(stored->rotation))), 10.f, 1e-3f);
+    hosted.reset();
+    host->HostCloudAnchor(anchor.value(), [&](ARCloudAnchorState s, std::string id) { hosted.emplace(s, id); });
+    Run(*host, 2 * kFrame);
+    ASSERT_TRUE(hosted);
+    EXPECT_EQ(*hosted, std::make_pair(ARCloudAnchorState::ErrorServiceUnavailable, std::string()));
+    cloud->SetOptions({0, 0, std::nullopt, ARCloudAnchorState::ErrorInternal});
+    EXPECT_EQ(resolve(hosted->second).first, ARCloudAnchorState::ErrorInternal);
+
+    auto alone = Room(kOpenFloor);
+    alone->Enable();
+    Run(*alone, 1);
+    std::optional<ARCloudAnchorState> lonely;
+    alone->ResolveCloudAnchor("x", [&](ARCloudAnchorState s, std::optional<platform::ARAnchor>) { lonely = s; });
+    Run(*alone, kFrame);
+    EXPECT_EQ(lonely, ARCloudAnchorState::ErrorServiceUnavailable) << "a room without the service";
+}
+
 }  // namespace
 }  // namespace zelto::test
