@@ -1,4 +1,5 @@
 #include "app/BrowseScene.h"
+#include "app/FavoritesScene.h"
 
 #include "app/SceneItems.h"
 #include "browse/Browse.h"
@@ -320,6 +321,8 @@ void AddBrowseScreen(engine::Scene& scene, engine::Transform& canvas, TilkContro
     loader.gameObject().SetActive(false);
     menu->_loaderSubs = &loader.gameObject();
     menu->_subCategoryRowTemplate = &SubCategoryRowTemplate(scene, templates, *menu);
+
+    AddFavoritesPanel(scene, canvas, *browse, hub);
 }
 
 void TraceBrowse(sim::Trace& trace, engine::ConnectionSet& connections) {
