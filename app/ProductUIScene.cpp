@@ -73,7 +73,8 @@ void AddSettingsPanel(engine::Scene& scene, engine::Transform& canvas) {
     report->onClick.Bind(go, [self] {
         if (self) self->ReportBugs("Settings");
     });
-    go.SetActive(false);
+    // Starts off screen, so that the settings are known from the scene's start.
+    anim->OnScreenStart = false;
 }
 
 }  // namespace
@@ -82,9 +83,11 @@ void AddProductUI(engine::Scene& scene, engine::Transform& canvas, TilkControlle
     AddSettingsPanel(scene, canvas);
     hub._colorPickerEnabled = true;
 
-    auto& panel = Item(scene, "Product Type Drawer", canvas, {0.5f, 0}, {0, 280}, {750, 528});
+    // The drawer stays alive for the whole app; only its panel shows and hides.
+    auto& holder = AddItem(scene, "Product Type Drawer", canvas);
+    auto* drawer = holder.gameObject().AddComponent<ProductTypeDrawer>();
+    auto& panel = Item(scene, "Drawer Panel", holder, {0.5f, 0}, {0, 280}, {750, 528});
     panel.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
-    auto* drawer = panel.gameObject().AddComponent<ProductTypeDrawer>();
     drawer->_panel = &panel.gameObject();
     auto& tabsRow = Item(scene, "Drawer Tabs", panel, {0.5f, 1}, {0, -50}, {750, 80});
     tabsRow.gameObject().AddComponent<ui::HorizontalLayoutGroup>()->spacing = 12;

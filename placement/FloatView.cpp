@@ -99,7 +99,8 @@ void FloatView::Enter(State* oldState, const std::string& otherFSMState) {
             Browse::instance->BrowseAnim->AnimateOut();
         if (hub && hub->ButtonScript()) hub->ButtonScript()->EnableOnlyFloatingButtons(true);
     }
-    ShowProductGroupsButton(false);
+    // The product that floats now was made active just before the view was entered.
+    OnActiveContainerSet(hub && !FromOrientation() ? hub->ActiveProductObjectContainer() : nullptr);
     closeClick_ = CloseButton::OnClick.Subscribe([] {
         if (RoomController::instance) RoomController::instance->DeleteProductFromCurrentRoom();
     });
