@@ -1,4 +1,5 @@
 #include "app/BrowseScene.h"
+#include "app/FavoritesScene.h"
 
 #include "app/SceneItems.h"
 #include "browse/Browse.h"
@@ -484,6 +485,7 @@ void AddBrowseScreen(engine::Scene& scene, engine::Transform& canvas, TilkContro
     menu->_subCategoryRowTemplate = &SubCategoryRowTemplate(scene, templates, *menu);
 
     AddSearch(scene, panel, view, list, templates, *productGrid, *scroller);
+    AddFavoritesPanel(scene, canvas, *browse, hub);
 }
 
 void TraceBrowse(sim::Trace& trace, engine::ConnectionSet& connections) {

@@ -1,4 +1,5 @@
 #include "app/SceneAR.h"
+#include "app/ProductUIScene.h"
 
 #include "app/ARSceneSetup.h"
 #include "app/BrowseScene.h"
@@ -361,6 +362,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     // Coach marks, the push prompt, support requests and the height panel.
     AddEngagement(scene, canvasObject.transform());
     AddShowroom(scene);
+    AddProductUI(scene, canvasObject.transform(), *out.hub);
 
     engine.LoadScene();
     FinishLighting(scene);

@@ -1,4 +1,5 @@
 #include "app/SessionHooks.h"
+#include "app/ProductUIScene.h"
 
 #include "app/BrowseScene.h"
 #include "app/EngagementVerbs.h"
@@ -265,6 +266,7 @@ engine::Result<void> SessionHooks::Touch(const std::string& name, double seconds
 void SessionHooks::Register(sim::SessionRunner& runner) {
     RegisterGestureVerbs(runner);
     RegisterEngagementVerbs(runner, engine_, trace_, connections_);
+    RegisterProductUIVerbs(runner, engine_, trace_, connections_);
     runner.AddCondition(
         "view",
         [this](const std::vector<std::string>& args) -> engine::Result<std::function<bool()>> {

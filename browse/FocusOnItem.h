@@ -1,7 +1,8 @@
 #pragma once
 
-// The focused product card that a long press on a tile opens. First form: the card's background and
-// product, and closing it.
+// The focus card: an enlarged copy of a long-pressed product, favourite, get-started or news tile over a
+// backdrop, with the favourite mark, a favourite toggle and a place button. Closes on the close button,
+// the back key, the place action and every pause or resume of the app. Scene singleton; main thread.
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -10,34 +11,39 @@
 
 namespace zelto {
 
+class ProductItem;
+
 class FocusOnItem : public engine::Behaviour {
     ENGINE_COMPONENT(FocusOnItem)
 
 public:
     static inline FocusOnItem* instance = nullptr;
 
+    // Scene settings.
     engine::Ref<engine::GameObject> FocusedItemBackground;  // active while a card is shown
-    std::string productID;
-    engine::Ref<engine::GameObject> _favoriteIcon;  // the card's filled heart
+    engine::Ref<engine::Transform> ItemHolder;              // holds the copy
+    engine::Ref<engine::GameObject> FavoriteIconAnim;
+    engine::Ref<engine::GameObject> _favoriteIcon;  // the favourite mark
+    engine::Ref<engine::GameObject> PlaceFurnitureButton;
 
-    void Awake() override {
-        if (!instance) instance = this;
-    }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    std::string productID;  // of the last long-pressed product-list tile
+    engine::Ref<ProductItem> productItemSelected;
 
-    // Places the card's product as a tap on its tile would, and closes the card. First form: the card
-    // closes; the placing comes with the product lists.
-    void PlaceItem() { DestroyItem(); }
-    void ToggleFavoriteIcon() {
-        if (_favoriteIcon) _favoriteIcon->SetActive(!_favoriteIcon->activeSelf());
-    }
-    // Removes the card's item and hides the card.
-    void DestroyItem() {
-        productID.clear();
-        if (FocusedItemBackground) FocusedItemBackground->SetActive(false);
-    }
+    void Awake() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+
+    bool IsActive() const { return FocusedItemBackground && FocusedItemBackground->activeInHierarchy(); }
+    void SetFocusedItem(engine::GameObject& tile);
+    void PlaceItem();
+    void DestroyItem();
+    void ToggleFavoriteIcon();
+    void EnableFavoriteIcon();
+    void DisableFavoriteIcon();
+    void EnableFavoriteAnim();
+
+private:
+    engine::GameObject* Copy() const;
 };
 
 }  // namespace zelto

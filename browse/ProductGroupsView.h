@@ -1,6 +1,6 @@
 #pragma once
 
-// First form of a main view of the catalogue screens: the main machine can switch to it by name.
+// The main view in which the product-type drawer is open over the active placed product.
 
 #include "core/State.h"
 
@@ -8,6 +8,10 @@ namespace zelto {
 
 class ProductGroupsView : public State {
     ENGINE_COMPONENT(ProductGroupsView)
+
+public:
+    void Enter(State* oldState, const std::string& otherFSMState) override;
+    void Leave(State* newState) override;
 };
 
 }  // namespace zelto

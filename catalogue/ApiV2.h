@@ -108,6 +108,12 @@ public:
     // Tests and shutdown: waits for the load's worker threads.
     void JoinWorkers() { workers_.JoinAll(); }
 
+    // A market change starts the series and collection look-ups afresh.
+    void ClearSeriesAndCollectionCaches() {
+        cachedGetSeriesCollection.clear();
+        cachedGetSeriesCollectionProducts.clear();
+    }
+
 private:
     // Start-up load (ApiV2Load.cpp).
     void GetConfig();

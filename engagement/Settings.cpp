@@ -1,12 +1,65 @@
 #include "engagement/Settings.h"
 
+#include "ar/RoomController.h"
+#include "ar/ScanningController.h"
+#include "browse/Browse.h"
+#include "browse/ItemInfoBehaviour.h"
+#include "catalogue/ApiV2.h"
+#include "catalogue/BackendSelector.h"
+#include "catalogue/LanguageController.h"
+#include "catalogue/RuvoSettings.h"
+#include "catalogue/WebAPI.h"
+#include "core/AnimationAndSound.h"
 #include "core/App.h"
 #include "core/Debug.h"
+#include "core/FiniteStateMachine.h"
+#include "core/PressManager.h"
+#include "core/ReloadFromSettingsView.h"
 #include "core/SoundManager.h"
+#include "core/SplashBehaviour.h"
 #include "core/TilkController.h"
+#include "core/UIController.h"
+#include "engagement/ChatController.h"
+#include "engagement/GAManager.h"
+#include "engagement/PrivacyPolicy.h"
+#include "engagement/TealiumInitializer.h"
+#include "engagement/iOSNativePopUp.h"
+#include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
+#include "platform/SystemBrowser.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "placement/ExternalAssetController.h"
+#include "ui/Button.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <locale>
+
+#ifndef ZELTO_DEBUG_BUILD
+#define ZELTO_DEBUG_BUILD 0
+#endif
 
 namespace zelto {
+namespace {
+
+std::string Lower(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+const RuvoSettings* Market() {
+    const auto& api = WebAPI::Instance().api;
+    return api && api->Settings() ? api->Settings().get() : nullptr;
+}
+
+std::string Translate(const std::string& key) {
+    auto* language = LanguageController::Instance();
+    return language ? language->GetTranslation(key) : key;
+}
+
+}  // namespace
 
 void Settings::Awake() {
     if (instance && instance != this) {
@@ -20,33 +73,282 @@ void Settings::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+std::function<void()> Settings::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<Settings> table{{"ShowPopUpClose", &Settings::ShowPopUpClose}};
+    return table.Bind(this, name);
+}
+
 void Settings::OnEnable() {
     if (SoundManager::instance) SoundManager::instance->SetSoundActive(engine::PlayerPrefs::GetInt("MUTE") != 1);
+}
+
+void Settings::OnApplicationPause(bool paused) {
+    // A pick not yet applied is dropped when the app comes back.
+    if (!paused) LocaleHasChanged = false;
 }
 
 bool Settings::HasChangedLocale() const {
     return LocaleHasChanged && !_currentLocaleChoice.empty() && _currentLocaleChoice != _lastLocale;
 }
 
+std::string Settings::GetLanguage(const std::string& id) const { return Translate("settings_countrylist_" + id); }
+
+std::vector<std::string> Settings::ExtractName() const {
+    std::vector<std::string> out;
+    for (const auto& item : _flagList) out.push_back(item.label);
+    return out;
+}
+
+void Settings::CreateFlagList() {
+    _flagList.clear();
+    if (const auto* market = Market())
+        if (market->Locales)
+            for (const auto& locale : *market->Locales)
+            if (locale.Shown) {
+                std::string id = Lower(locale.LocaleName);
+                _flagList.push_back({GetLanguage(id), id});
+            }
+    const auto& collate = std::use_facet<std::collate<char>>(std::locale());
+    std::stable_sort(_flagList.begin(), _flagList.end(), [&](const FlagItem& a, const FlagItem& b) {
+        return collate.compare(a.label.data(), a.label.data() + a.label.size(), b.label.data(),
+                               b.label.data() + b.label.size()) < 0;
+    });
+    if (_flagList.empty()) _flagList.push_back({"us", "en-us"});
+}
+
+int Settings::FindLocale(const std::string& locale) const {
+    for (size_t i = 0; i < _flagList.size(); ++i)
+        if (Lower(_flagList[i].locale) == locale) return static_cast<int>(i);
+    return 0;
+}
+
+std::string Settings::VersionText() const {
+    std::string version;
+    if (ZELTO_DEBUG_BUILD) {
+        version = "dev";
+    } else {
+        auto number = engine::Resources::LoadText("versionNumber");
+        version = "v" + (number ? *number : std::string());
+    }
+    const auto* market = Market();
+    version += "|" + std::to_string(market ? market->AppVersion : 0);
+    std::string text = Translate("settings_label_copyright");
+    auto at = text.find("<version>");
+    if (at != std::string::npos) text.replace(at, 9, version);
+    return text;
+}
+
+void Settings::OnClickShowSettings() {
+    gameObject().SetActive(true);
+    if (_animate) _animate->AnimateInstantOut();
+    if (SoundManager::instance) SoundManager::instance->PlaySound(SoundManager::SoundType::GenericTap, 1, 1, 0);
+    bool products = RoomController::instance && RoomController::instance->RoomHasProducts();
+    for (auto& button : _rescanButton)
+        if (button) button->SetActive(products);
+    if (_animate) _animate->AnimateIn();
+    LocaleHasChanged = false;
+    if (_copyText) _copyText->SetText(VersionText());
+    CreateFlagList();
+    CreateMarketRows();
+    auto* hub = TilkController::instance;
+    std::string current = hub ? Lower(hub->Locale()) : std::string();
+    const FlagItem& item = _flagList[FindLocale(current)];
+    _lastLocale = _currentLocaleChoice = item.locale;
+    if (_displayChoice) _displayChoice->SetText(item.label);
+    if (hub && !hub->ActiveProductObjectContainer() && ItemInfoBehaviour::instance)
+        ItemInfoBehaviour::instance->gameObject().SetActive(false);
+    if (TealiumInitializer::Instance)
+        TealiumInitializer::Instance->TrackEvent({"settings_view"}, "camera_view", "tap", "open_settings", {}, "",
+                                                 true);
+}
+
+void Settings::CreateMarketRows() {
+    if (_rowsMade || !_marketRows || !_marketRowTemplate) return;
+    _rowsMade = true;
+    for (const auto& item : _flagList) {
+        auto& row = engine::Instantiate(*_marketRowTemplate, _marketRows.get());
+        row.SetName("item " + item.locale);
+        row.SetActive(true);
+        if (auto* label = row.GetComponentInChildren<ui::Text>(true)) label->SetText(item.label);
+        if (auto* button = row.GetComponent<ui::Button>()) {
+            engine::Ref<Settings> self = this;
+            button->onClick.Bind(row, [self, locale = item.locale, label = item.label] {
+                if (self) self->PickMarket(locale, label);
+            });
+        }
+    }
+}
+
+void Settings::PickMarket(const std::string& locale, const std::string& label) {
+    Debug::Log()("default label set to: " + label);
+    if (_displayChoice) _displayChoice->SetText(label);
+    _currentLocaleChoice = locale;
+    if (label != "Choose country") LocaleHasChanged = true;
+}
+
+void Settings::Step(const char* name) { OnMarketChangeStep(name); }
+
 void Settings::OnClickExitSettings() {
-    if (!HasChangedLocale()) return;
-    if (TilkController::instance) TilkController::instance->SetLocale(_currentLocaleChoice);
-    // The rooms gallery rebuilds its tiles for the new market.
-    App::instance().SetContext("RoomRelocalizeManual");
-    App::instance().Notify(BUTTONENUM::CHANGE_LOCALE);
-    App::instance().SetContext("");
+    if (_applying) return;
+    bool picked = LocaleHasChanged;
+    LocaleHasChanged = false;
+    auto* hub = TilkController::instance;
+    if (picked && !_currentLocaleChoice.empty() && _currentLocaleChoice != _lastLocale) {
+        _applying = true;
+        const auto* market = Market();
+        if (!(market && market->OverrideLocale) && hub) hub->SetHiddenPrice(false);
+        Step("1 prices");
+        ForceReloadFromSettings = true;
+        Step("2 force reload");
+        if (Browse::instance && Browse::instance->AllCategoriesListBackgroundSroller) {
+            auto* list = Browse::instance->AllCategoriesListBackgroundSroller.get();
+            for (int i = list->childCount() - 1; i >= 0; --i)
+                list->GetChild(i)->gameObject().scene().Destroy(list->GetChild(i)->gameObject());
+        }
+        Step("3 categories cleared");
+        if (hub) hub->ActivateFallBack(false);
+        if (ExternalAssetController::instance) ExternalAssetController::instance->IsFromCategory = CATEGORYTYPE::NONE;
+        Step("4 fallback off");
+        if (hub) {
+            hub->SetLocale(_currentLocaleChoice);
+            hub->CheckHiddenPrices();
+        }
+        Step("5 locale");
+        UIController::CloseAllObjects();
+        if (PressManager::instance) PressManager::instance->LockCanClick();
+        if (hub) hub->DisableButtons();
+        Step("6 screens closed");
+        if (GAManager::Instance) GAManager::Instance->RegisterEvent("RELOAD NEW LANGUAGE", _currentLocaleChoice);
+        Step("7 reported");
+        if (const auto& api = WebAPI::Instance().api) api->ClearSeriesAndCollectionCaches();
+        Step("8 caches cleared");
+        if (hub && hub->splash) hub->splash->gameObject().SetActive(true);
+        if (hub) hub->RayCatcherActive(false);
+        CancelInvoke("ShowPopUpClose");
+        Invoke("ShowPopUpClose", 0.1);
+        Step("9 splash");
+        if (ScanningController::instance) ScanningController::instance->BlockAR(SCANBLOCK::BLOCK);
+        Step("10 scan blocked");
+        if (hub && hub->FSM) {
+            hub->FSM->SwitchState("HideAllView");
+            hub->FSM->SwitchState("ReloadFromSettingsView");
+        }
+        Step("11 reload view");
+        Step("12 list picker hidden");
+        App::instance().SetContext("RoomRelocalizeManual");
+        App::instance().Notify(BUTTONENUM::CHANGE_LOCALE);
+        App::instance().SetContext("");
+        Step("13 rooms told");
+        if (hub && hub->splash) hub->splash->StartDownloadProducts();
+        Step("14 load");
+        _applying = false;
+    } else if (!picked && hub && hub->FSM) {
+        // No reload follows: a rescan's request for the AR reset does not outlive the screen.
+        if (auto* reload = hub->FSM->GetState<ReloadFromSettingsView>(); reload && !ForceReloadFromSettings)
+            reload->ExecuteARReset = false;
+    }
+    if (picked) {
+        _lastLocale = _currentLocaleChoice;
+        if (hub) hub->CheckEcommerce();
+    }
+    if (_animate && gameObject().activeInHierarchy()) {
+        engine::Ref<engine::GameObject> panel = &gameObject();
+        _animate->OnCompleteAnimateOut = [panel] {
+            if (panel) panel->SetActive(false);
+        };
+        _animate->AnimateOut();
+    }
 }
 
 void Settings::ReloadChatSelectLanguage() {
-    if (!LocaleHasChanged || _currentLocaleChoice.empty()) return;
-    if (TilkController::instance) TilkController::instance->SetLocale(_currentLocaleChoice);
+    if (_currentLocaleChoice.empty()) return;
     LocaleHasChanged = false;
+    auto* hub = TilkController::instance;
+    const auto* market = Market();
+    if (!(market && market->OverrideLocale) && hub) hub->SetHiddenPrice(false);
+    if (hub) hub->ActivateFallBack(false);
+    if (ExternalAssetController::instance) ExternalAssetController::instance->IsFromCategory = CATEGORYTYPE::NONE;
+    if (hub) {
+        hub->SetLocale(_currentLocaleChoice);
+        hub->CheckHiddenPrices();
+    }
+    if (GAManager::Instance) GAManager::Instance->RegisterEvent("RELOAD NEW LANGUAGE", _currentLocaleChoice);
+    _lastLocale = _currentLocaleChoice;
 }
 
 void Settings::ToggleMute() {
-    int muted = engine::PlayerPrefs::GetInt("MUTE") == 1 ? 0 : 1;
-    engine::PlayerPrefs::SetInt("MUTE", muted);
-    if (SoundManager::instance) SoundManager::instance->SetSoundActive(muted != 1);
+    int old = engine::PlayerPrefs::GetInt("MUTE");
+    engine::PlayerPrefs::SetInt("MUTE", old != 1 ? 1 : 0);
+    if (SoundManager::instance) SoundManager::instance->SetSoundActive(old == 1);
+}
+
+void Settings::TermsAndConditions() {
+    std::string url;
+    for (const auto& link : _linkList)
+        if (link.locale == _currentLocaleChoice) url = link.urlTerms;
+    if (url.empty())
+        for (const auto& link : _linkList)
+            if (link.locale == "en-us") url = link.urlTerms;
+    if (url.empty()) return;
+    platform::SystemBrowser::Instance().OpenURL(url);
+}
+
+void Settings::OnClickPrivacyPolicy() {
+    if (PrivacyPolicy::Instance) PrivacyPolicy::Instance->ShowPrivacyPolicy(true);
+}
+
+void Settings::OnClickRescan() {
+    if (!HasChangedLocale()) {
+        if (ScanningController::instance) ScanningController::instance->ResetFromSettings();
+        return;
+    }
+    auto* hub = TilkController::instance;
+    if (hub && hub->FSM)
+        if (auto* reload = hub->FSM->GetState<ReloadFromSettingsView>()) reload->ExecuteARReset = true;
+    OnClickExitSettings();
+}
+
+void Settings::ReportBugs(const std::string& view) {
+    if (ChatController::instance) ChatController::instance->TagZendeskTicketView = view;
+    if (auto* hub = TilkController::instance; hub && hub->FSM) hub->FSM->SwitchState("ConversationalView");
+}
+
+void Settings::ReportBugsFromSplash() {
+    ReportBugs("Splashscreen");
+    if (TilkController::instance) TilkController::instance->Blur(false, false);
+}
+
+void Settings::OnClickDebugBackend(int index) {
+    if (!ZELTO_DEBUG_BUILD) return;  // the back end is chosen only in development builds
+    std::ofstream file(engine::Application::persistentDataPath() / "debugVersion.txt", std::ios::trunc);
+    file << (index == 0 ? "TRUNK" : index == 1 ? "STAGING" : "PROD");
+    BackendSelector::SetBackend(index);
+    LocaleHasChanged = true;
+    _lastLocale.clear();
+    if (UIController::instance) UIController::instance->CloseAllObjectsClick();
+}
+
+void Settings::CopyrightClick(bool click) {
+    _held = click;
+    _heldTime = 0;
+}
+
+void Settings::Update() {
+    if (!_held) return;
+    if (_heldTime >= _copyrightTrigger) {
+        _held = false;
+        _heldTime = 0;
+        engine::PlayerPrefs::DeleteAll();
+        if (iOSNativePopUp::Instance)
+            iOSNativePopUp::Instance->showMessage("Ruvo Zelto", "Reset all settings of the app.", "OK");
+        return;
+    }
+    _heldTime += engine::Time::deltaTime();
+}
+
+void Settings::ShowPopUpClose() {
+    if (ChatController::instance && ChatController::instance->ChatControllerBlur)
+        ChatController::instance->ChatControllerBlur->SetActive(true);
 }
 
 }  // namespace zelto

@@ -6,6 +6,11 @@
 #include "ar/ScanningController.h"
 #include "ar/ViewSteps.h"
 #include "browse/Browse.h"
+#include "browse/ProductTypeDrawer.h"
+#include "catalogue/ApiV2.h"
+#include "catalogue/ProductModel.h"
+#include "catalogue/RuvoSettings.h"
+#include "catalogue/WebAPI.h"
 #include "core/AnimationAndSound.h"
 #include "core/App.h"
 #include "core/Buttons.h"
@@ -94,7 +99,8 @@ void FloatView::Enter(State* oldState, const std::string& otherFSMState) {
             Browse::instance->BrowseAnim->AnimateOut();
         if (hub && hub->ButtonScript()) hub->ButtonScript()->EnableOnlyFloatingButtons(true);
     }
-    ShowProductGroupsButton(false);
+    // The product that floats now was made active just before the view was entered.
+    OnActiveContainerSet(hub && !FromOrientation() ? hub->ActiveProductObjectContainer() : nullptr);
     closeClick_ = CloseButton::OnClick.Subscribe([] {
         if (RoomController::instance) RoomController::instance->DeleteProductFromCurrentRoom();
     });
@@ -236,10 +242,29 @@ void FloatView::Finish() {
     OnFinished(this);
 }
 
-void FloatView::OnActiveContainerSet(ProductObjectContainer*) {
-    // The variant button needs the product-type drawer's variants, which come with the catalogue
-    // screens; until then it stays hidden, as on the drawer's error.
+void FloatView::OnActiveContainerSet(ProductObjectContainer* container) {
     ShowProductGroupsButton(false);
+    auto* hub = TilkController::instance;
+    auto* drawer = ProductTypeDrawer::instance;
+    const auto& api = WebAPI::Instance().api;
+    const auto* market = api && api->Settings() ? api->Settings()->GetSettingLocale() : nullptr;
+    if (!container || !drawer || !hub || !hub->ColorPickerEnbaled() || !market || !market->ColorAndTypesPickerEnabled)
+        return;
+    engine::Ref<FloatView> self(this);
+    drawer->FillForProduct(
+        container->Product(),
+        [self](const std::vector<std::string>& ids) {
+            const auto& store = WebAPI::Instance().api;
+            bool any = false;
+            for (const auto& id : ids) {
+                auto p = store ? store->GetProductByGlobalProductId(id) : nullptr;
+                any = any || (p && p->Has3DAsset());
+            }
+            if (self) self->ShowProductGroupsButton(any);
+        },
+        [self] {
+            if (self) self->ShowProductGroupsButton(false);
+        });
 }
 
 void FloatView::ShowProductGroupsButton(bool on) {

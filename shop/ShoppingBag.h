@@ -16,6 +16,7 @@
 namespace zelto {
 
 class AnimationAndSound;
+class ProductDropdown;
 
 class ShoppingBag : public engine::Behaviour {
     ENGINE_COMPONENT(ShoppingBag)
@@ -30,6 +31,20 @@ public:
     // sales-order service comes with shopping.
     std::vector<std::pair<std::string, int>> AddedItems;
     int ShippingCostRequests = 0;
+
+    // The edit panel's variant picker. First form: the bag remembers the variant chosen there and the
+    // picker refills for it; prices and the layout come with shopping.
+    static inline ShoppingBag* instance = nullptr;
+    engine::Ref<ProductDropdown> _editDropdown;
+    std::string ChangedItem;
+    void Awake() override {
+        if (!instance) instance = this;
+    }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+    void SetChangedItem(const std::string& productId);
+    void EditPanelUpdateSize() {}
 
     void AddToShoppingBag(const ProductModel& pm, int quantity) {
         Debug::Log()("Add to shopping bag: " + pm.GlobalProductId + " times " + std::to_string(quantity));

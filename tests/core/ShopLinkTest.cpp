@@ -189,7 +189,9 @@ TEST_F(ShopLinkTest, TheHeartOfAPlacedProductFavoritesAndUnfavoritesWithoutAskin
     hub->SetFavoriteButton("10345678");
     EXPECT_FALSE(filled->activeSelf());
     EXPECT_TRUE(empty->activeSelf());
-    EXPECT_EQ(tealium->events.size(), 1u);  // taking it away sends nothing
+    ASSERT_EQ(tealium->events.size(), 2u);
+    EXPECT_EQ(tealium->events[1].contentEvent, "product_unfavorited");
+    EXPECT_EQ(tealium->events[1].productId, "g1");
 }
 
 TEST_F(ShopLinkTest, WithoutAPlacedProductTheHeartActsOnTheGivenProduct) {

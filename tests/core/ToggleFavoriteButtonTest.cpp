@@ -2,7 +2,10 @@
 #include "browse/FavoriteMenu.h"
 #include "browse/FocusOnItem.h"
 #include "browse/ProductItem.h"
+#include "catalogue/ApiV2.h"
 #include "catalogue/ProductModel.h"
+#include "catalogue/ProductStore.h"
+#include "catalogue/WebAPI.h"
 #include "core/PressHandler.h"
 #include "core/TilkController.h"
 #include "core/ToggleFavoriteButton.h"
@@ -41,6 +44,12 @@ protected:
         auto& cardObject = s.Create("FocusOnItem");
         card = cardObject.AddComponent<FocusOnItem>();
         card->_favoriteIcon = &s.Create("Card Heart", &cardObject);
+        // Favourites are products of the store.
+        auto data = ParseCatalogue(
+            R"({"Categories":[],"Products":[{"ProductId":"p1"},{"ProductId":"p2"},{"ProductId":"p3"},)"
+            R"({"ProductId":"p4"},{"ProductId":"p5"},{"ProductId":"p6"}]})");
+        ASSERT_TRUE(data);
+        WebAPI::Instance().api->PublishStore(BuildProductStore(data.value(), false));
         s.Load();
         s.StepFrames(1);
     }

@@ -1,0 +1,166 @@
+#include "app/ProductUIScene.h"
+
+#include "app/SceneItems.h"
+#include "browse/FavoriteContainer.h"
+#include "browse/FavoriteMenu.h"
+#include "browse/HorizontalVerticalScroll.h"
+#include "browse/ProductTypeDrawer.h"
+#include "catalogue/ApiV2.h"
+#include "catalogue/WebAPI.h"
+#include "core/AnimationAndSound.h"
+#include "core/FiniteStateMachine.h"
+#include "core/TilkController.h"
+#include "engagement/Settings.h"
+#include "engine/Engine.h"
+#include "engine/PlayerPrefs.h"
+#include "sim/SessionScript.h"
+#include "sim/Trace.h"
+#include "ui/Button.h"
+#include "ui/CanvasGroup.h"
+#include "ui/Image.h"
+#include "ui/LayoutGroup.h"
+#include "ui/Text.h"
+#include "ui/Toggle.h"
+
+#include <string>
+
+namespace zelto::app {
+namespace {
+
+ui::Text* Caption(engine::Scene& scene, engine::Transform& parent, const std::string& name, glm::vec2 position,
+                  glm::vec2 size) {
+    auto* text = Item(scene, name, parent, {0.5f, 1}, position, size).gameObject().AddComponent<ui::Text>();
+    text->fontSize = 30;
+    text->color = {0.1f, 0.1f, 0.1f, 1};
+    text->raycastTarget = false;
+    return text;
+}
+
+ui::Button* Push(engine::Scene& scene, engine::Transform& parent, const std::string& name, glm::vec2 position) {
+    auto& rt = Item(scene, name, parent, {0.5f, 1}, position, {300, 80});
+    rt.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.34f, 0.6f, 1};
+    return rt.gameObject().AddComponent<ui::Button>();
+}
+
+void AddSettingsPanel(engine::Scene& scene, engine::Transform& canvas) {
+    auto& panel = FullScreen(scene, "Settings Panel", canvas);
+    auto& go = panel.gameObject();
+    go.AddComponent<ui::Image>()->color = {0.96f, 0.96f, 0.94f, 1};
+    auto* anim = go.AddComponent<AnimationAndSound>();
+    anim->Animate = anim->ActivateCanvas = true;
+    anim->canvasCGItem = go.AddComponent<ui::CanvasGroup>();
+    anim->OffScreenOffset = {0, -1400, 0};
+    anim->MoveInTime = anim->MoveOutTime = 0.3f;
+    auto* settings = go.AddComponent<Settings>();
+    settings->_animate = anim;
+    settings->_copyText = Caption(scene, panel, "Settings Version", {0, -80}, {700, 50});
+    settings->_displayChoice = Caption(scene, panel, "Settings Market", {0, -160}, {700, 60});
+    auto& rows = Item(scene, "Settings Market Rows", panel, {0.5f, 1}, {0, -420}, {690, 450});
+    rows.gameObject().AddComponent<ui::VerticalLayoutGroup>()->spacing = 6;
+    settings->_marketRows = &rows;
+    auto& row = Item(scene, "Settings Market Row", panel, {0.5f, 0.5f}, {0, 0}, {690, 60});
+    row.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+    row.gameObject().AddComponent<ui::Button>();
+    Caption(scene, row, "Label", {0, -30}, {600, 50});
+    row.gameObject().SetActive(false);
+    settings->_marketRowTemplate = &row.gameObject();
+    engine::Ref<Settings> self = settings;
+    auto* mute = Push(scene, panel, "Settings Mute", {-180, -700});
+    mute->onClick.Bind(go, [self] {
+        if (self) self->ToggleMute();
+    });
+    auto* report = Push(scene, panel, "Settings Report", {180, -700});
+    report->onClick.Bind(go, [self] {
+        if (self) self->ReportBugs("Settings");
+    });
+    // Starts off screen, so that the settings are known from the scene's start.
+    anim->OnScreenStart = false;
+}
+
+}  // namespace
+
+void AddProductUI(engine::Scene& scene, engine::Transform& canvas, TilkController& hub) {
+    AddSettingsPanel(scene, canvas);
+    hub._colorPickerEnabled = true;
+
+    // The drawer stays alive for the whole app; only its panel shows and hides.
+    auto& holder = AddItem(scene, "Product Type Drawer", canvas);
+    auto* drawer = holder.gameObject().AddComponent<ProductTypeDrawer>();
+    auto& panel = Item(scene, "Drawer Panel", holder, {0.5f, 0}, {0, 280}, {750, 528});
+    panel.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+    drawer->_panel = &panel.gameObject();
+    auto& tabsRow = Item(scene, "Drawer Tabs", panel, {0.5f, 1}, {0, -50}, {750, 80});
+    tabsRow.gameObject().AddComponent<ui::HorizontalLayoutGroup>()->spacing = 12;
+    AddItem(scene, "Drawer Tabs Start", tabsRow);
+    drawer->topLabelsHolder = &tabsRow;
+    auto& tab = Item(scene, "Drawer Tab", panel, {0.5f, 0.5f}, {0, 0}, {220, 70});
+    tab.gameObject().AddComponent<ui::Toggle>();
+    Caption(scene, tab, "Label", {0, -35}, {200, 60});
+    tab.gameObject().SetActive(false);
+    drawer->_tabTemplate = &tab.gameObject();
+    auto& strip = Item(scene, "Drawer Strip", panel, {0.5f, 0}, {0, 200}, {750, 340});
+    strip.gameObject().AddComponent<ui::HorizontalLayoutGroup>()->spacing = 16;
+    auto* scroll = strip.gameObject().AddComponent<HorizontalVerticalScroll>();
+    scroll->parent = &strip;
+    drawer->scrollComponent = scroll;
+    drawer->baseProducts = &strip;
+    panel.gameObject().SetActive(false);
+}
+
+void RegisterProductUIVerbs(sim::SessionRunner& runner, engine::Engine& engine, sim::Trace& trace,
+                            engine::ConnectionSet& connections) {
+    connections += ProductTypeDrawer::OnFilled.Subscribe(
+        [&trace](const std::string& product, const std::vector<ProductTypeDrawer::ProductGroupTab>& tabs) {
+            std::string shown;
+            for (const auto& t : tabs)
+                shown += (shown.empty() ? "" : "|") + t.GroupType + ":" + std::to_string(t.Products.size());
+            trace.Emit("drawer", {{"event", std::string("filled")}, {"product", product}, {"tabs", shown}});
+        });
+    connections += Settings::OnMarketChangeStep.Subscribe([&trace](const std::string& step) {
+        trace.Emit("settings", {{"event", std::string("market change")}, {"step", step}});
+    });
+
+    runner.AddVerb("favorite", [&engine, &trace](sim::SessionRunner&,
+                                                 const sim::ScriptLine& line) -> engine::Result<void> {
+        if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: favorite ID");
+        auto* hub = TilkController::instance;
+        auto* menu = hub ? hub->GetFavoriteMenu() : nullptr;
+        if (!menu) return engine::MakeError(engine::ErrorKind::NotFound, "no favourites menu");
+        menu->AddFavorites(line.words[1], false, false);
+        engine.StepFrames(1);
+        std::string key = FavoriteMenu::CountryKey(hub->Locale());
+        trace.Emit("favorites", {{"event", std::string("added")},
+                                 {"product", line.words[1]},
+                                 {"key", key},
+                                 {"stored", engine::PlayerPrefs::GetString(key)},
+                                 {"count", static_cast<int64_t>(menu->Favorites.size())}});
+        return {};
+    });
+    runner.AddVerb("view", [&engine](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
+        if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: view NAME");
+        auto* hub = TilkController::instance;
+        if (!hub || !hub->FSM) return engine::MakeError(engine::ErrorKind::NotFound, "no main view machine");
+        hub->FSM->SwitchState(line.words[1]);
+        engine.StepFrames(1);
+        return {};
+    });
+    runner.AddVerb("swap", [&engine](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
+        if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: swap N");
+        auto* drawer = ProductTypeDrawer::instance;
+        if (!drawer) return engine::MakeError(engine::ErrorKind::NotFound, "no product-type drawer");
+        size_t n = static_cast<size_t>(std::max(1, std::atoi(line.words[1].c_str())));
+        for (const auto& tab : drawer->tabs) {
+            if (tab.GroupType != drawer->ActiveTab()) continue;
+            if (n > tab.Products.size()) break;
+            const auto& api = WebAPI::Instance().api;
+            auto product = api ? api->GetProductByGlobalProductId(tab.Products[n - 1]) : nullptr;
+            if (!product) break;
+            HorizontalVerticalScroll::SwapActiveProduct(product->ProductId);
+            engine.StepFrames(1);
+            return {};
+        }
+        return engine::MakeError(engine::ErrorKind::NotFound, "the drawer's tab has no such product");
+    });
+}
+
+}  // namespace zelto::app

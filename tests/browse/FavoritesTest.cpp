@@ -1,0 +1,102 @@
+#include "browse/FavoriteContainer.h"
+#include "browse/FavoriteMenu.h"
+#include "engine/PlayerPrefs.h"
+#include "tests/browse/BrowseFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zelto::test {
+namespace {
+
+// The browse screen with its favourites panel over a store of three products (global ids G1..G3).
+class FavoritesTest : public BrowseFixture {
+protected:
+    FavoritesTest() {
+        engine::PlayerPrefs::DeleteAll();
+        hub->SetLocale("en-us");
+        auto data = ParseCatalogue(
+            R"({"Categories":[],"Products":[{"ProductId":"p1","GlobalProductId":"G1","ProductName":"One"},)"
+            R"({"ProductId":"p2","GlobalProductId":"G2","ProductName":"Two"},)"
+            R"({"ProductId":"p3","GlobalProductId":"G3","ProductName":"Three"}]})");
+        EXPECT_TRUE(data);
+        WebAPI::Instance().api->PublishStore(BuildProductStore(data.value(), false));
+        favorites = browse->FavoriteMenu.get();
+    }
+
+    // Product ids of the favourite tiles in row order, after the frame's destroys.
+    std::vector<std::string> Row() {
+        s.StepFrames(1);
+        std::vector<std::string> out;
+        auto* row = browse->_favoriteParent.get();
+        for (int i = 0; i < row->childCount(); ++i)
+            if (auto* tile = row->GetChild(i)->gameObject().GetComponent<FavoriteContainer>())
+                out.push_back(tile->publicProductID);
+        return out;
+    }
+    int Placeholders() const {
+        int shown = 0;
+        for (auto& slot : browse->_favoritePlaceHolders) shown += slot->activeSelf() ? 1 : 0;
+        return shown;
+    }
+
+    FavoriteMenu* favorites = nullptr;
+};
+
+TEST_F(FavoritesTest, StoredGlobalIdsLoadNewestFirstAndRemovingAllLeavesNone) {
+    engine::PlayerPrefs::SetString("us_favorites", "G1;G2");
+    engine::PlayerPrefs::SetString("en-us_favorites", "G3");
+    favorites->LoadFavorites();
+    EXPECT_EQ(Row(), (std::vector<std::string>{"p2", "p1"}));
+    EXPECT_EQ(Placeholders(), 2);
+    EXPECT_EQ(favorites->_count->text, " (2)");
+
+    favorites->Favorites.at("p1")->Unfavorite(false);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("us_favorites"), "G2");
+    favorites->Favorites.at("p2")->Unfavorite(false);
+    EXPECT_TRUE(favorites->Favorites.empty()) << "the locale's older key is not read back";
+    EXPECT_TRUE(Row().empty());
+    EXPECT_EQ(Placeholders(), 4);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("us_favorites", "absent"), "");
+}
+
+TEST_F(FavoritesTest, WithoutACountryKeyTheLocalesKeyIsReadAndRewrittenAsGlobalIds) {
+    engine::PlayerPrefs::SetString("en-us_favorites", "p3;gone;;G1");
+    favorites->LoadFavorites();
+    EXPECT_EQ(Row(), (std::vector<std::string>{"p1", "p3"}));
+    EXPECT_EQ(engine::PlayerPrefs::GetString("us_favorites"), "G3;G1") << "stored order, unknown ids dropped";
+
+    favorites->AddFavorites("p2", false, false);
+    favorites->AddFavorites("p2", false, false);
+    favorites->AddFavorites("nothere", false, false);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("us_favorites"), "G3;G1;G2");
+    EXPECT_EQ(Placeholders(), 1);
+}
+
+TEST_F(FavoritesTest, ALocaleTooShortForACountryStoresNothing) {
+    EXPECT_EQ(FavoriteMenu::CountryKey("en-US"), "us_favorites");
+    EXPECT_EQ(FavoriteMenu::CountryKey("en-u"), "");
+    hub->SetLocale("en");
+    favorites->AddFavorites("p1", false, false);
+    EXPECT_TRUE(favorites->IsFavorite("p1"));
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("_favorites"));
+    EXPECT_TRUE(FavoriteMenu::StoredEntries("en").empty());
+}
+
+TEST_F(FavoritesTest, GetStartedRowKeepsTheOrderOfAddingAndIsNoFavourite) {
+    auto* started = hub->_getStartedMenu.get();
+    started->AddGetStarted("p3");
+    started->AddGetStarted("gone");
+    started->AddGetStarted("p1");
+    auto* row = browse->_getStartedParent.get();
+    ASSERT_EQ(row->childCount(), 2);
+    EXPECT_EQ(row->GetChild(0)->gameObject().name(), "p3");
+    EXPECT_EQ(row->GetChild(1)->gameObject().name(), "p1");
+    EXPECT_TRUE(started->Favorites.empty());
+    EXPECT_TRUE(favorites->Favorites.empty());
+}
+
+}  // namespace
+}  // namespace zelto::test

@@ -1,0 +1,91 @@
+#include "ar/Room.h"
+#include "ar/RoomController.h"
+#include "browse/InfoViewBehaviour.h"
+#include "browse/ItemInfoBehaviour.h"
+#include "placement/ProductObject.h"
+#include "placement/ProductObjectContainer.h"
+#include "tests/browse/BrowseFixture.h"
+#include "ui/Button.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelto::test {
+namespace {
+
+class InfoPanelsTest : public BrowseFixture {
+protected:
+    InfoPanelsTest() {
+        Catalogue("[]", {{"10000001", 0, 5, "Sofa", ""}, {"10000002", 0, 7, "Lamp", ""}});
+        rooms = s.Create("RoomController").AddComponent<RoomController>();
+        auto& panel = s.Create("Info View");
+        list = panel.AddComponent<InfoViewBehaviour>();
+        list->_parent = &s.Create("List", &panel).transform();
+        list->_noProductsMessage = &s.Create("No Products", &list->_parent->gameObject());
+        auto& row = s.Create("Row", &panel);
+        row.SetActive(false);
+        row.AddComponent<InfoViewItemBehaviour>()->_infoLabel = row.AddComponent<ui::Text>();
+        s.Create("Shop", &row).AddComponent<ui::Button>();
+        list->_rowTemplate = &row;
+    }
+    void Place(const std::string& id) {
+        auto record = std::make_shared<ProductObject>();
+        record->_productID = id;
+        rooms->CurrentRoom->productObjects.push_back(record);
+    }
+    std::vector<std::string> Rows() {
+        s.StepFrames(1);
+        std::vector<std::string> out;
+        for (int i = 0; i < list->_parent->childCount(); ++i)
+            if (auto* row = list->_parent->GetChild(i)->gameObject().GetComponent<InfoViewItemBehaviour>())
+                out.push_back(row->_infoLabel->text.substr(0, row->_infoLabel->text.find('\n')));
+        return out;
+    }
+
+    RoomController* rooms = nullptr;
+    InfoViewBehaviour* list = nullptr;
+};
+
+TEST_F(InfoPanelsTest, TheRoomListGroupsCopiesOfAProductInOrderOfFirstPlacing) {
+    list->CreateProducts();
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(list->_noProductsMessage->activeSelf());
+
+    Place("10000001");
+    Place("10000002");
+    Place("10000001");
+    Place("gone");
+    list->CreateProducts();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"<b>Sofa</b> (x2)", "<b>Lamp</b>"}));
+    EXPECT_FALSE(list->_noProductsMessage->activeSelf());
+    list->CreateProducts();
+    EXPECT_EQ(Rows().size(), 2u) << "rebuilt, not appended";
+}
+
+TEST_F(InfoPanelsTest, TheTrayKeepsItsContentForMinusOneAndWithoutAnActiveProduct) {
+    auto& trayObject = s.Create("Tray");
+    auto* tray = trayObject.AddComponent<ItemInfoBehaviour>();
+    tray->_prodName = s.Create("Name", &trayObject).AddComponent<ui::Text>();
+    tray->FillInInformation("10000001");
+    EXPECT_EQ(tray->_prodName->text, "");
+    auto* container = s.Create("Placed").AddComponent<ProductObjectContainer>();
+    container->SetProduct(WebAPI::Instance().api->GetItem("10000001"));
+    hub->SetActiveProductObjectContainer(container);
+    tray->FillInInformation("10000001");
+    EXPECT_EQ(tray->_prodName->text, "Sofa") << "no shop address: no link icon";
+    container->SetProduct(WebAPI::Instance().api->GetItem("10000002"));
+    tray->FillInInformation("-1");
+    EXPECT_EQ(tray->_prodName->text, "Sofa");
+}
+
+TEST(IdToArticleTest, OnlyEightCharacterIdsAreDotted) {
+    for (const auto& [id, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"12345678", "123.456.78"}, {"1234567", "1234567"}, {"123456789", "123456789"}, {"", ""}})
+        EXPECT_EQ(IdToArticle(id), shown) << id;
+}
+
+}  // namespace
+}  // namespace zelto::test

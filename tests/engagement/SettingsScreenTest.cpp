@@ -1,0 +1,133 @@
+#include "catalogue/ApiV2.h"
+#include "catalogue/RuvoSettings.h"
+#include "catalogue/WebAPI.h"
+#include "core/FiniteStateMachine.h"
+#include "core/HideAllView.h"
+#include "core/LiveView.h"
+#include "core/ReloadFromSettingsView.h"
+#include "core/TilkController.h"
+#include "core/UIController.h"
+#include "engagement/Settings.h"
+#include "engagement/SettingsView.h"
+#include "engine/PlayerPrefs.h"
+#include "tests/support/SteppedScene.h"
+#include "platform/SystemBrowser.h"
+#include "ui/Button.h"
+#include "ui/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zelto::test {
+namespace {
+
+// The hub with the main machine (live view, settings view, the reload view) and the settings panel with
+// its market rows, over market settings offering three markets.
+class SettingsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::PlayerPrefs::DeleteAll();
+        hub = &s.CreateHub();
+        auto& machine = s.Create("FSM", &hub->gameObject());
+        fsm = machine.AddComponent<FiniteStateMachine>();
+        fsm->StartState = s.Create("LiveView", &machine).AddComponent<LiveView>();
+        s.Create("HideAllView", &machine).AddComponent<HideAllView>();
+        s.Create("SettingsView", &machine).AddComponent<SettingsView>();
+        reload = s.Create("ReloadFromSettingsView", &machine).AddComponent<ReloadFromSettingsView>();
+        hub->FSM = fsm;
+        auto& panel = s.Create("Settings");
+        settings = panel.AddComponent<Settings>();
+        settings->_displayChoice = s.Create("Choice", &panel).AddComponent<ui::Text>();
+        settings->_marketRows = &s.Create("Rows", &panel).transform();
+        auto& row = s.Create("Row Template", &panel);
+        row.SetActive(false);
+        row.AddComponent<ui::Button>();
+        s.Create("Label", &row).AddComponent<ui::Text>();
+        settings->_marketRowTemplate = &row;
+
+        auto market = std::make_shared<RuvoSettings>();
+        market->Locales = std::vector<Locale>{};
+        for (const char* name : {"sv-SE", "en-US", "de-DE", "fr-FR"}) {
+            Locale l;
+            l.LocaleName = name;
+            l.Shown = std::string(name) != "fr-FR";
+            market->Locales->push_back(l);
+        }
+        WebAPI::Instance().api->SetSettings(market);
+        s.Load();
+        hub->SetLocale("en-us");
+        s.StepFrames(1);
+        connection = Settings::OnMarketChangeStep.Subscribe([this](const std::string& step) { steps.push_back(step); });
+    }
+
+    void Pick(const std::string& locale) {
+        auto* row = settings->_marketRows->Find("item " + locale);
+        ASSERT_NE(row, nullptr);
+        row->gameObject().GetComponent<ui::Button>()->onClick();
+    }
+
+    SteppedScene s;
+    TilkController* hub = nullptr;
+    FiniteStateMachine* fsm = nullptr;
+    ReloadFromSettingsView* reload = nullptr;
+    Settings* settings = nullptr;
+    std::vector<std::string> steps;
+    engine::Connection connection;
+};
+
+TEST_F(SettingsScreenTest, TheMarketListIsSortedAndAPickIsResolvedByItsLocale) {
+    fsm->SwitchState("SettingsView");
+    std::vector<std::string> locales;
+    for (const auto& item : settings->FlagList()) locales.push_back(item.locale);
+    EXPECT_EQ(locales, (std::vector<std::string>{"de-de", "en-us", "sv-se"})) << "by label, unshown left out";
+    EXPECT_EQ(settings->FindLocale("xx-yy"), 0);
+
+    Pick("sv-se");
+    EXPECT_TRUE(settings->HasChangedLocale());
+    UIController::CloseAllObjects();  // the blur button with a market pending
+    EXPECT_EQ(hub->Locale(), "sv-se");
+    EXPECT_TRUE(settings->ForceReloadFromSettings);
+    EXPECT_TRUE(fsm->IsCurrentState("ReloadFromSettingsView"));
+    ASSERT_EQ(steps.size(), 14u);
+    for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].substr(0, steps[i].find(' ')), std::to_string(i + 1));
+}
+
+TEST_F(SettingsScreenTest, LeavingWithoutAPickOrWithTheSameMarketReloadsNothing) {
+    fsm->SwitchState("SettingsView");
+    fsm->SwitchState("LiveView");
+    fsm->SwitchState("SettingsView");
+    Pick("en-us");
+    fsm->SwitchState("LiveView");
+    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(settings->ForceReloadFromSettings);
+    EXPECT_TRUE(fsm->IsCurrentState("LiveView"));
+}
+
+TEST_F(SettingsScreenTest, HoldingTheVersionTextTenSecondsErasesEveryStoredSetting) {
+    engine::PlayerPrefs::SetString("us_favorites", "G1");
+    settings->CopyrightClick(true);
+    s.Advance(9.9);
+    settings->CopyrightClick(false);
+    EXPECT_TRUE(engine::PlayerPrefs::HasKey("us_favorites"));
+    settings->CopyrightClick(true);
+    s.Advance(5);
+    EXPECT_TRUE(engine::PlayerPrefs::HasKey("us_favorites")) << "the count starts again at each press";
+    s.Advance(5.2);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("us_favorites"));
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("Language"));
+}
+
+TEST_F(SettingsScreenTest, TheTermsFallBackToTheUSLink) {
+    auto browser = std::make_shared<platform::RecordingSystemBrowser>();
+    platform::SystemBrowser::Install(browser);
+    settings->_linkList = {{"", "", "sv-se"}, {"", "https://terms.example/us", "en-us"}};
+    settings->_currentLocaleChoice = "sv-se";
+    settings->TermsAndConditions();
+    EXPECT_EQ(browser->opened(), (std::vector<std::string>{"https://terms.example/us"}));
+    platform::SystemBrowser::Install(nullptr);
+}
+
+}  // namespace
+}  // namespace zelto::test
