@@ -170,8 +170,10 @@ public:
     void RemoveAll() {
         std::lock_guard lock(mutex_);
         for (const auto& path : paths_) {
+            // On an interrupt other threads may still be writing into the folder, which makes a removal
+            // fail on a folder that is no longer empty; it is tried again until the folder is gone.
             std::error_code ec;
-            fs::remove_all(path, ec);
+            for (int attempt = 0; attempt < 50 && fs::exists(path, ec); ++attempt) fs::remove_all(path, ec);
         }
         paths_.clear();
     }
