@@ -225,8 +225,8 @@ ui::Slider* PriceSlider(engine::Scene& scene, engine::Transform& parent, const s
     return slider;
 }
 
-ui::RectTransform& BusButton(engine::Scene& scene, engine::Transform& parent, const std::string& name,
-                             BUTTONENUM group, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+ui::RectTransform& BusButton(engine::Scene& scene, engine::Transform& parent, const std::string& name, BUTTONENUM group,
+                             glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
     auto& rt = Item(scene, name, parent, anchor, position, size);
     Backing(rt.gameObject(), kAccent);
     rt.gameObject().AddComponent<PressHandler>()->_group = group;
@@ -304,8 +304,8 @@ void AddSearch(engine::Scene& scene, ui::RectTransform& panel, ui::RectTransform
 
     // The filter button, shown once a term is fixed, and the price filter menu below the search box.
     auto& filterHolder = Item(scene, "Filter Button Holder", list, {0.5f, 1}, {0, 0}, {750, 10});
-    auto& filterButton = BusButton(scene, filterHolder, "Filter Button", BUTTONENUM::FILTERBUTTON, {0.5f, 0.5f},
-                                   {0, 0}, {300, 90});
+    auto& filterButton =
+        BusButton(scene, filterHolder, "Filter Button", BUTTONENUM::FILTERBUTTON, {0.5f, 0.5f}, {0, 0}, {300, 90});
     search->filterButtonBackground = &filterButton;
     search->filterButtonText = Label(scene, filterButton, "Filter Label", {0.5f, 0.5f}, {0, 0}, {280, 80}, 26);
     filterButton.gameObject().SetActive(false);
@@ -509,12 +509,12 @@ void TraceBrowse(sim::Trace& trace, engine::ConnectionSet& connections) {
         const double found = menu && menu->productIDs ? static_cast<double>(menu->productIDs->size()) : 0;
         trace.Emit("browse", {{"event", std::string("search")}, {"query", query}, {"products", found}});
     });
-    connections += SearchBehaviour::OnSuggestionsShown.Subscribe(
-        [&trace](const std::vector<std::string>& chips, bool highlights) {
+    connections +=
+        SearchBehaviour::OnSuggestionsShown.Subscribe([&trace](const std::vector<std::string>& chips, bool highlights) {
             std::string joined;
             for (const auto& c : chips) joined += (joined.empty() ? "" : ", ") + c;
-            trace.Emit("browse", {{"event", std::string(highlights ? "highlight chips" : "suggestions")},
-                                  {"chips", joined}});
+            trace.Emit("browse",
+                       {{"event", std::string(highlights ? "highlight chips" : "suggestions")}, {"chips", joined}});
         });
     connections += SearchBehaviour::OnActiveTagAdded.Subscribe([&trace](const std::string& chip) {
         trace.Emit("browse", {{"event", std::string("active chip")}, {"chip", chip}});
@@ -529,8 +529,9 @@ void TraceBrowse(sim::Trace& trace, engine::ConnectionSet& connections) {
     connections += Collection::OnPictureShown.Subscribe([&trace](const std::string& title, const std::string& shown) {
         trace.Emit("browse", {{"event", std::string("tile picture")}, {"tile", title}, {"shown", shown}});
     });
-    connections += SwipeBack::OnSwipedBack.Subscribe(
-        [&trace] { trace.Emit("browse", {{"event", std::string("swipe back")}}); });
+    connections += SwipeBack::OnSwipedBack.Subscribe([&trace] {
+        trace.Emit("browse", {{"event", std::string("swipe back")}});
+    });
 }
 
 }  // namespace zelto::app

@@ -60,7 +60,8 @@ engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& 
     if (auto r = WriteResource(resources / "reachability.json", backend->ReachabilityResource()); !r) return r.error();
     if (auto r = WriteResource(resources / "zendeskauth.txt", backend->SupportAuthResource()); !r) return r.error();
     // The push service's application id is deployment data too; delivery is outside the simulation.
-    if (auto r = WriteResource(resources / "pushappid.txt", "5f0c2d7e-8a41-4b36-9e1d-3c7a6b2f4e90"); !r) return r.error();
+    if (auto r = WriteResource(resources / "pushappid.txt", "5f0c2d7e-8a41-4b36-9e1d-3c7a6b2f4e90"); !r)
+        return r.error();
     if (auto r = WriteResource(resources / "vstokenhost.txt", backend->VisualSearchTokenHostResource()); !r)
         return r.error();
     auto fallback = backend->data().TranslationFile("en-us");

@@ -19,8 +19,8 @@
 namespace zelto::app {
 namespace {
 
-ui::RectTransform& Pressable(engine::Scene& scene, const std::string& name, engine::Transform& parent,
-                             BUTTONENUM group, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+ui::RectTransform& Pressable(engine::Scene& scene, const std::string& name, engine::Transform& parent, BUTTONENUM group,
+                             glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
     auto& rt = Item(scene, name, parent, anchor, position, size);
     rt.gameObject().AddComponent<ui::Image>();
     rt.gameObject().AddComponent<PressHandler>()->_group = group;

@@ -120,22 +120,23 @@ void RegisterProductUIVerbs(sim::SessionRunner& runner, engine::Engine& engine, 
         trace.Emit("settings", {{"event", std::string("market change")}, {"step", step}});
     });
 
-    runner.AddVerb("favorite", [&engine, &trace](sim::SessionRunner&,
-                                                 const sim::ScriptLine& line) -> engine::Result<void> {
-        if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: favorite ID");
-        auto* hub = TilkController::instance;
-        auto* menu = hub ? hub->GetFavoriteMenu() : nullptr;
-        if (!menu) return engine::MakeError(engine::ErrorKind::NotFound, "no favourites menu");
-        menu->AddFavorites(line.words[1], false, false);
-        engine.StepFrames(1);
-        std::string key = FavoriteMenu::CountryKey(hub->Locale());
-        trace.Emit("favorites", {{"event", std::string("added")},
-                                 {"product", line.words[1]},
-                                 {"key", key},
-                                 {"stored", engine::PlayerPrefs::GetString(key)},
-                                 {"count", static_cast<int64_t>(menu->Favorites.size())}});
-        return {};
-    });
+    runner.AddVerb("favorite",
+                   [&engine, &trace](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
+                       if (line.words.size() != 2)
+                           return engine::MakeError(engine::ErrorKind::Invalid, "usage: favorite ID");
+                       auto* hub = TilkController::instance;
+                       auto* menu = hub ? hub->GetFavoriteMenu() : nullptr;
+                       if (!menu) return engine::MakeError(engine::ErrorKind::NotFound, "no favourites menu");
+                       menu->AddFavorites(line.words[1], false, false);
+                       engine.StepFrames(1);
+                       std::string key = FavoriteMenu::CountryKey(hub->Locale());
+                       trace.Emit("favorites", {{"event", std::string("added")},
+                                                {"product", line.words[1]},
+                                                {"key", key},
+                                                {"stored", engine::PlayerPrefs::GetString(key)},
+                                                {"count", static_cast<int64_t>(menu->Favorites.size())}});
+                       return {};
+                   });
     runner.AddVerb("view", [&engine](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
         if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: view NAME");
         auto* hub = TilkController::instance;

@@ -150,18 +150,32 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     // The entry of room design: it opens the customisation panel for the selected room type.
     auto& entry = Item(scene, "DesignAssistant", canvas, {1, 1}, {-150, -330}, {200, 120});
     entry.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
-    entry.gameObject().AddComponent<ui::Button>()->onClick.Bind(room, [r] {
-        r->CustomizeLayout(r->RoomSelector ? r->RoomSelector->value() : 0);
-    });
+    entry.gameObject().AddComponent<ui::Button>()->onClick.Bind(
+        room, [r] { r->CustomizeLayout(r->RoomSelector ? r->RoomSelector->value() : 0); });
     room.DesignAssistant = &entry.gameObject();
     room._buttonBackground->onClick.Bind(room, [r] { r->EnterWallPlacement(); });
 
     // The demo catalogue's categories for the table's rows, by market kind (deployment data).
-    std::vector<std::string> ids{"fixed-tables", "fixed-tables", "extendable-tables", "two-seat-sofas",
-                                 "three-seat-sofas", "coffee-tables", "lounge-chairs", "floor-lamps",
-                                 "bookcases", "chests-of-drawers", "dining-chairs", "double-beds",
-                                 "bedside-tables", "chests-of-drawers", "single-beds", "fixed-tables",
-                                 "table-lamps", "dining-chairs", "", ""};
+    std::vector<std::string> ids{"fixed-tables",
+                                 "fixed-tables",
+                                 "extendable-tables",
+                                 "two-seat-sofas",
+                                 "three-seat-sofas",
+                                 "coffee-tables",
+                                 "lounge-chairs",
+                                 "floor-lamps",
+                                 "bookcases",
+                                 "chests-of-drawers",
+                                 "dining-chairs",
+                                 "double-beds",
+                                 "bedside-tables",
+                                 "chests-of-drawers",
+                                 "single-beds",
+                                 "fixed-tables",
+                                 "table-lamps",
+                                 "dining-chairs",
+                                 "",
+                                 ""};
     room.vuzCategoryIds = ids;
     std::swap(room.vuzCategoryIds[16], room.vuzCategoryIds[17]);
     ids.erase(ids.begin() + 4);

@@ -102,12 +102,14 @@ void Collection::LoadCategoryThumb(const std::string& imagePath, TextureStep tex
         });
         return;
     }
-    if (imagePath.empty() || (imagePath.find(kLocal) == std::string::npos && imagePath.find('#') != std::string::npos)) {
+    if (imagePath.empty() ||
+        (imagePath.find(kLocal) == std::string::npos && imagePath.find('#') != std::string::npos)) {
         if (tex) tex(nullptr);
         return;
     }
     std::string path = imagePath;
-    for (size_t at = path.find(kLocal); at != std::string::npos; at = path.find(kLocal, at)) path.erase(at, kLocal.size());
+    for (size_t at = path.find(kLocal); at != std::string::npos; at = path.find(kLocal, at))
+        path.erase(at, kLocal.size());
     // The resources reader keeps the name inside its folder.
     auto texture = LoadLocalTexture(path);
     if (tex) tex(std::move(texture));

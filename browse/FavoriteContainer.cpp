@@ -83,17 +83,19 @@ void FavoriteContainer::Unfavorite(bool modal) {
     }
     std::vector<std::string> buttons{"modal_PrintedCatalogue_Button_No", "modal_PrintedCatalogue_Button_Yes"};
     engine::Ref<FavoriteContainer> self = this;
-    alerts->CreateAlert("favourite_delete_modal", buttons, {[] {}, [self] {
-                                                                if (self) self->DeleteFavorite();
-                                                            }},
+    alerts->CreateAlert("favourite_delete_modal", buttons,
+                        {[] {},
+                         [self] {
+                             if (self) self->DeleteFavorite();
+                         }},
                         true);
     _alert = alerts->_alertModals.empty() ? nullptr : alerts->_alertModals.back();
 }
 
 void FavoriteContainer::DeleteFavorite() {
     // Only the confirmation this tile opened is closed: another alert on top stays.
-    if (auto* alerts = AlertController::instance; alerts && _alert && !alerts->_alertModals.empty() &&
-                                                  alerts->_alertModals.back() == _alert)
+    if (auto* alerts = AlertController::instance;
+        alerts && _alert && !alerts->_alertModals.empty() && alerts->_alertModals.back() == _alert)
         alerts->RemoveAlert();
     _alert = nullptr;
     if (menu) {

@@ -51,7 +51,9 @@ size_t FavoriteMap::erase(const std::string& id) {
 
 namespace {
 
-const std::shared_ptr<ApiV2>& Api() { return WebAPI::Instance().api; }
+const std::shared_ptr<ApiV2>& Api() {
+    return WebAPI::Instance().api;
+}
 
 std::string Translate(const std::string& key) {
     auto* language = LanguageController::Instance();
@@ -80,7 +82,9 @@ std::vector<std::string> Split(const std::string& text) {
     return parts;
 }
 
-std::string CurrentLocale() { return TilkController::instance ? TilkController::instance->Locale() : std::string(); }
+std::string CurrentLocale() {
+    return TilkController::instance ? TilkController::instance->Locale() : std::string();
+}
 
 // The catalogue product id a stored entry names: by global product id first, then by product id.
 std::string Resolve(const std::string& entry) {
@@ -160,10 +164,10 @@ void FavoriteMenu::AddFavorites(const std::string& productID, bool load, bool is
         _showFavorites = true;
     }
     bool isNew = WebAPI::Instance().IsNewProduct(productID);
-    engine::GameObject* tile = Browse::instance ? Browse::instance->AddFavorite(product->ProductName,
-                                                                                product->ValidDesignText,
-                                                                                product->DisplayPrice, isNew)
-                                                : nullptr;
+    engine::GameObject* tile = Browse::instance
+                                   ? Browse::instance->AddFavorite(product->ProductName, product->ValidDesignText,
+                                                                   product->DisplayPrice, isNew)
+                                   : nullptr;
     if (!tile) tile = &gameObject().scene().CreateGameObject<ui::RectTransform>(productID, &transform());
     if (auto* rect = dynamic_cast<ui::RectTransform*>(&tile->transform())) rect->SetSizeDelta({240, 340});
     auto* container = tile->GetComponent<FavoriteContainer>();
@@ -291,8 +295,8 @@ void FavoriteMenu::AddGetStarted(const std::string& productID) {
     auto product = api ? api->GetProductById(productID, true) : nullptr;
     if (!product || !Browse::instance) return;
     bool isNew = WebAPI::Instance().IsNewProduct(productID);
-    auto* tile = Browse::instance->AddGetStarted(product->ProductName, product->ValidDesignText, product->DisplayPrice,
-                                                 isNew);
+    auto* tile =
+        Browse::instance->AddGetStarted(product->ProductName, product->ValidDesignText, product->DisplayPrice, isNew);
     if (!tile) return;
     auto* container = tile->GetComponent<FavoriteContainer>();
     if (!container) container = tile->AddComponent<FavoriteContainer>();

@@ -56,7 +56,7 @@ public:
     // Scene settings.
     engine::Ref<engine::Transform> _tempFavoritesHolder;  // where the copy of the favourite last taken away is kept
     engine::Ref<ui::Text> _title;
-    engine::Ref<ui::Text> _count;  // may be absent
+    engine::Ref<ui::Text> _count;                     // may be absent
     engine::Ref<engine::GameObject> _settingsButton;  // may be absent
     bool _showFavorites = true;
 

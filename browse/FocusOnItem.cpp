@@ -31,7 +31,9 @@ void FocusOnItem::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void FocusOnItem::OnApplicationPause(bool) { DestroyItem(); }
+void FocusOnItem::OnApplicationPause(bool) {
+    DestroyItem();
+}
 
 engine::GameObject* FocusOnItem::Copy() const {
     if (!ItemHolder || ItemHolder->childCount() == 0) return nullptr;

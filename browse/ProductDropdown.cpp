@@ -71,7 +71,8 @@ void ProductDropdown::CreateDropdownItems(const std::shared_ptr<ProductModel>& p
     engine::Ref<ProductDropdown> self = this;
     std::string locale = TilkController::instance ? TilkController::instance->SetupLocale() : std::string();
     WebAPI::Instance().apie->GetGenericProductGroup(
-        locale, grouping->ProductGroup.GroupKey, [self, fill, product, fromShoppingBag](std::shared_ptr<GenericProduct> g) {
+        locale, grouping->ProductGroup.GroupKey,
+        [self, fill, product, fromShoppingBag](std::shared_ptr<GenericProduct> g) {
             if (self) self->Answer(fill, product, g, fromShoppingBag);
         });
 }
@@ -92,9 +93,9 @@ std::vector<ProductDropdown::Option> ProductDropdown::GenericOptions(const Gener
             continue;
         if (!criterion.GPRCommSelectionCriteriaValueList) continue;
         for (const auto& v : criterion.GPRCommSelectionCriteriaValueList->GPRCommSelectionCriteraValue)
-            options.emplace_back(v.SelectionCriteriaValue.value_or(""),
-                                 v.ItemRefList && v.ItemRefList->ItemRef ? v.ItemRefList->ItemRef->ItemNo.value_or("")
-                                                                         : std::string());
+            options.emplace_back(
+                v.SelectionCriteriaValue.value_or(""),
+                v.ItemRefList && v.ItemRefList->ItemRef ? v.ItemRefList->ItemRef->ItemNo.value_or("") : std::string());
     }
     return options;
 }
@@ -173,7 +174,9 @@ void ProductDropdown::RemoveItemsDropDown() {
         _content->GetChild(i)->gameObject().scene().Destroy(_content->GetChild(i)->gameObject());
 }
 
-void ProductDropdown::ToggleVisible() { _contentVisible = !_contentVisible; }
+void ProductDropdown::ToggleVisible() {
+    _contentVisible = !_contentVisible;
+}
 
 void ProductDropdown::Hide() {
     if (_optionsRectTransform) _optionsRectTransform->SetActive(false);

@@ -36,12 +36,12 @@ public:
     using GenericProduct = Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::GenericProductCommunication;
 
     // Scene settings.
-    engine::Ref<engine::Transform> _content;                  // its first row is the current-variant line
+    engine::Ref<engine::Transform> _content;  // its first row is the current-variant line
     engine::Ref<ProductDropdownItem> _defaultDropdownItem;
-    engine::Ref<engine::GameObject> _itemTemplate;            // carries a ProductDropdownItem
+    engine::Ref<engine::GameObject> _itemTemplate;          // carries a ProductDropdownItem
     engine::Ref<engine::GameObject> _optionsRectTransform;  // may be absent
     engine::Ref<engine::GameObject> _spacer;                // may be absent
-    std::string productTypeFilter;  // criterion codes separated by ";"; empty: every criterion
+    std::string productTypeFilter;                          // criterion codes separated by ";"; empty: every criterion
 
     std::vector<engine::Ref<ProductDropdownItem>> DropdownItems;
     bool ContentVisible() const { return _contentVisible; }

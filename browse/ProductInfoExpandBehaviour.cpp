@@ -14,7 +14,8 @@ namespace zelto {
 namespace {
 
 void Rebuild(ui::VerticalLayoutGroup& layout) {
-    if (auto* rect = dynamic_cast<ui::RectTransform*>(&layout.transform())) ui::LayoutRebuilder::MarkLayoutForRebuild(*rect);
+    if (auto* rect = dynamic_cast<ui::RectTransform*>(&layout.transform()))
+        ui::LayoutRebuilder::MarkLayoutForRebuild(*rect);
     ui::LayoutRebuilder::RebuildPending();
 }
 

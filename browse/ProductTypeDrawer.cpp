@@ -111,9 +111,8 @@ std::vector<ProductTypeDrawer::ProductGroupTab> ProductTypeDrawer::BuildTabs(con
                 }
             if (items.empty() || onlyOwn) continue;
             if (items.size() > limit) items.resize(limit);
-            ProductGroupTab tab{criterion.SelectionCriteriaCode.value_or(""),
-                                criterion.SelectionCriteriaName.value_or(""),
-                                {}};
+            ProductGroupTab tab{
+                criterion.SelectionCriteriaCode.value_or(""), criterion.SelectionCriteriaName.value_or(""), {}};
             for (const auto& item : items) {
                 auto p = api->GetProductByGlobalProductId(item);
                 if (p && item != own && p->Has3DAsset()) tab.Products.push_back(item);

@@ -26,8 +26,8 @@ class ProductTypeDrawer : public engine::Behaviour {
 
 public:
     struct ProductGroupTab {
-        std::string GroupType;   // the criterion's code, or "SIMILAR_IN_CATEGORY"
-        std::string GroupLabel;  // shown on the tab
+        std::string GroupType;              // the criterion's code, or "SIMILAR_IN_CATEGORY"
+        std::string GroupLabel;             // shown on the tab
         std::vector<std::string> Products;  // global product ids
     };
     using GenericProduct = Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::GenericProductCommunication;
@@ -38,7 +38,7 @@ public:
 
     // Scene settings.
     engine::Ref<HorizontalVerticalScroll> scrollComponent;
-    engine::Ref<engine::GameObject> _tabTemplate;  // carries a Text
+    engine::Ref<engine::GameObject> _tabTemplate;    // carries a Text
     engine::Ref<engine::Transform> topLabelsHolder;  // its first child is no tab
     engine::Ref<engine::Transform> baseProducts;
     engine::Ref<engine::GameObject> _panel;  // shown while the drawer is open

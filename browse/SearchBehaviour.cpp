@@ -164,8 +164,8 @@ void SearchBehaviour::OnDestroy() {
 }
 
 std::function<void()> SearchBehaviour::ResolveMethod(std::string_view name) {
-    static const engine::MethodTable<SearchBehaviour> table{{"ClearSearchFilters", &SearchBehaviour::ClearSearchFilters},
-                                                            {"ChangeSearch", &SearchBehaviour::ChangeSearch}};
+    static const engine::MethodTable<SearchBehaviour> table{
+        {"ClearSearchFilters", &SearchBehaviour::ClearSearchFilters}, {"ChangeSearch", &SearchBehaviour::ChangeSearch}};
     return table.Bind(this, name);
 }
 
@@ -212,7 +212,11 @@ void SearchBehaviour::MoveToSearchTab() {
     if (canvasLabelSearch) {
         canvasLabelSearch->alpha = 0;
         engine::Ref<ui::CanvasGroup> label(canvasLabelSearch.get());
-        engine::Tweens::Float([label](float f) { if (label) label->alpha = f; }, 0, 1, 0.5)
+        engine::Tweens::Float(
+            [label](float f) {
+                if (label) label->alpha = f;
+            },
+            0, 1, 0.5)
             .SetDelay(1)
             .SetTarget(*canvasLabelSearch);
     }
@@ -477,8 +481,8 @@ engine::Routine SearchBehaviour::CreateTags(float time, bool top) {
         for (size_t i = 0; i < words.size() && i < kMaxSuggestions; ++i) chip(words[i], "");
     } else if (_searchSuggetsionsContent && _searchSuggetsionsContent->childCount() == 0) {
         if (SearchSuggestionsHolder && _bottomAlignObj)
-            SearchSuggestionsHolder->SetAnchoredPosition(
-                _bottomAlignObj->anchoredPosition() + glm::vec2(0, SearchSuggestionsHolder->rect().height));
+            SearchSuggestionsHolder->SetAnchoredPosition(_bottomAlignObj->anchoredPosition() +
+                                                         glm::vec2(0, SearchSuggestionsHolder->rect().height));
         SetTouchable(SearchSuggestionsHolder.get(), true);
         auto& api = WebAPI::Instance().api;
         auto customs = api && api->AllData() ? api->AllData()->GetCustomData(0) : std::vector<CustomCataloguePtr>{};
@@ -489,8 +493,8 @@ engine::Routine SearchBehaviour::CreateTags(float time, bool top) {
             }
         }
     }
-    auto* keyboard = SearchSuggestionsHolder ? SearchSuggestionsHolder->gameObject().GetComponent<KeyboardHandler>()
-                                             : nullptr;
+    auto* keyboard =
+        SearchSuggestionsHolder ? SearchSuggestionsHolder->gameObject().GetComponent<KeyboardHandler>() : nullptr;
     if (top || !UIController::IsIphone()) {
         animationFromTop = true;
         if (keyboard) keyboard->SetTracking(false);
@@ -608,8 +612,8 @@ void SearchBehaviour::SlideFilterButton() {
         .OnComplete([self, set] {
             if (!self) return;
             if (self->filterButtonText)
-                self->filterButtonText->SetText(self->Translate(self->isFilterMenuActive ? "search_close"
-                                                                                          : "search_filter"));
+                self->filterButtonText->SetText(
+                    self->Translate(self->isFilterMenuActive ? "search_close" : "search_filter"));
             engine::Tweens::Float(set, _filterButtonAnimationOut, 0, 0.2).SetEase(engine::Ease::InOutExpo);
         });
 }
@@ -620,8 +624,11 @@ void SearchBehaviour::ToggleFilterMenu() {
     auto slideMenu = [self](float from, float to, engine::Ease ease) {
         if (!self || !self->_searchFilterMenuRect) return;
         engine::Ref<ui::RectTransform> rect(self->_searchFilterMenuRect.get());
-        engine::Tweens::Float([rect](float y) { if (rect) rect->SetAnchoredPosition({rect->anchoredPosition().x, y}); },
-                              from, to, 0.2)
+        engine::Tweens::Float(
+            [rect](float y) {
+                if (rect) rect->SetAnchoredPosition({rect->anchoredPosition().x, y});
+            },
+            from, to, 0.2)
             .SetEase(ease)
             .SetTarget(*rect);
     };
@@ -656,9 +663,15 @@ void SearchBehaviour::ToggleFilterMenu() {
         if (_priceFilterCG) {
             engine::Tweens::Kill(*_priceFilterCG);
             engine::Ref<ui::CanvasGroup> group(_priceFilterCG.get());
-            engine::Tweens::Float([group](float f) { if (group) group->alpha = f; }, _priceFilterCG->alpha, 1, 0.2)
+            engine::Tweens::Float(
+                [group](float f) {
+                    if (group) group->alpha = f;
+                },
+                _priceFilterCG->alpha, 1, 0.2)
                 .SetTarget(*_priceFilterCG)
-                .OnComplete([self] { if (self) self->lockPriceSlider = false; });
+                .OnComplete([self] {
+                    if (self) self->lockPriceSlider = false;
+                });
         } else {
             lockPriceSlider = false;
         }
@@ -678,7 +691,11 @@ void SearchBehaviour::ToggleFilterMenu() {
     if (_priceFilterCG) {
         engine::Tweens::Kill(*_priceFilterCG);
         engine::Ref<ui::CanvasGroup> group(_priceFilterCG.get());
-        engine::Tweens::Float([group](float f) { if (group) group->alpha = f; }, _priceFilterCG->alpha, 0, 0.1)
+        engine::Tweens::Float(
+            [group](float f) {
+                if (group) group->alpha = f;
+            },
+            _priceFilterCG->alpha, 0, 0.1)
             .SetDelay(0.1)
             .SetTarget(*_priceFilterCG);
     }

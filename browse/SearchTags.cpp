@@ -78,10 +78,16 @@ void ActiveTagBehaviour::OnUpdateLogo(float f) {
 void ActiveTagBehaviour::FadeInTag() {
     fade_.Kill();
     engine::Ref<ActiveTagBehaviour> self(this);
-    fade_ = engine::Tweens::Float([self](float f) { if (self) self->OnUpdateLogo(f); }, 0.5f, 1.f, tagFadeOutTime)
+    fade_ = engine::Tweens::Float(
+                [self](float f) {
+                    if (self) self->OnUpdateLogo(f);
+                },
+                0.5f, 1.f, tagFadeOutTime)
                 .SetEase(engine::Ease::InOutExpo)
                 .SetTarget(*this)
-                .OnComplete([self] { if (self) self->OnFadeInComplete(); });
+                .OnComplete([self] {
+                    if (self) self->OnFadeInComplete();
+                });
 }
 
 void ActiveTagBehaviour::OnFadeInComplete() {
@@ -91,10 +97,16 @@ void ActiveTagBehaviour::OnFadeInComplete() {
 void ActiveTagBehaviour::FadeOutTag() {
     fade_.Kill();
     engine::Ref<ActiveTagBehaviour> self(this);
-    fade_ = engine::Tweens::Float([self](float f) { if (self) self->OnUpdateLogo(f); }, 1.f, 0.5f, tagFadeOutTime)
+    fade_ = engine::Tweens::Float(
+                [self](float f) {
+                    if (self) self->OnUpdateLogo(f);
+                },
+                1.f, 0.5f, tagFadeOutTime)
                 .SetEase(engine::Ease::InOutExpo)
                 .SetTarget(*this)
-                .OnComplete([self] { if (self) self->DestroyTag(); });
+                .OnComplete([self] {
+                    if (self) self->DestroyTag();
+                });
 }
 
 void ActiveTagBehaviour::OnRemoveActiveTag() {

@@ -230,7 +230,7 @@ public:
     // ---- The feedback form ----
     int _feedbackUserReply = 0;  // 0 message, 1 e-mail, 2 name, 3 done
     std::string _feedbackUserMessage, _feedbackUserEmail, _feedbackUserName;
-    std::string TagZendeskTicketView;  // where the form was opened, for the support request's tags
+    std::string TagZendeskTicketView;                      // where the form was opened, for the support request's tags
     engine::Ref<engine::GameObject> _feedbackReplyButton;  // the form's send button
     void StartFeedbackConversation();
     void StartFeedbackConversationAnimation();

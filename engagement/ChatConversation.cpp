@@ -481,7 +481,8 @@ void ChatController::Dispatch(int n, bool comeFromWebPP) {
         case 8: {
             // The form runs in whichever machine holds the feedback view.
             ConversationalView* view = nullptr;
-            for (FiniteStateMachine* machine : {fsm.get(), TilkController::instance ? TilkController::instance->FSM.get() : nullptr})
+            for (FiniteStateMachine* machine :
+                 {fsm.get(), TilkController::instance ? TilkController::instance->FSM.get() : nullptr})
                 if (machine && machine->IsCurrentState("ConversationalView"))
                     view = dynamic_cast<ConversationalView*>(machine->CurrentState.get());
             if (!view) return;

@@ -64,9 +64,9 @@ void ContextBubble::Update() {
 
 // ---- ChatController's context bubbles ----
 
-ContextBubble* ChatController::NewContextBubble(const std::string& text, glm::vec3 pos, bool isWorldPos,
-                                                bool stickTo3d, engine::Transform* transformStickyPos,
-                                                float displayTime, std::function<void()> onDestroyCallback) {
+ContextBubble* ChatController::NewContextBubble(const std::string& text, glm::vec3 pos, bool isWorldPos, bool stickTo3d,
+                                                engine::Transform* transformStickyPos, float displayTime,
+                                                std::function<void()> onDestroyCallback) {
     if (!_contextBubbleTemplate) return nullptr;
     engine::GameObject& go = engine::Instantiate(*_contextBubbleTemplate, &transform());
     go.SetActive(true);

@@ -91,7 +91,9 @@ bool Settings::HasChangedLocale() const {
     return LocaleHasChanged && !_currentLocaleChoice.empty() && _currentLocaleChoice != _lastLocale;
 }
 
-std::string Settings::GetLanguage(const std::string& id) const { return Translate("settings_countrylist_" + id); }
+std::string Settings::GetLanguage(const std::string& id) const {
+    return Translate("settings_countrylist_" + id);
+}
 
 std::vector<std::string> Settings::ExtractName() const {
     std::vector<std::string> out;
@@ -104,10 +106,10 @@ void Settings::CreateFlagList() {
     if (const auto* market = Market())
         if (market->Locales)
             for (const auto& locale : *market->Locales)
-            if (locale.Shown) {
-                std::string id = Lower(locale.LocaleName);
-                _flagList.push_back({GetLanguage(id), id});
-            }
+                if (locale.Shown) {
+                    std::string id = Lower(locale.LocaleName);
+                    _flagList.push_back({GetLanguage(id), id});
+                }
     const auto& collate = std::use_facet<std::collate<char>>(std::locale());
     std::stable_sort(_flagList.begin(), _flagList.end(), [&](const FlagItem& a, const FlagItem& b) {
         return collate.compare(a.label.data(), a.label.data() + a.label.size(), b.label.data(),
@@ -186,7 +188,9 @@ void Settings::PickMarket(const std::string& locale, const std::string& label) {
     if (label != "Choose country") LocaleHasChanged = true;
 }
 
-void Settings::Step(const char* name) { OnMarketChangeStep(name); }
+void Settings::Step(const char* name) {
+    OnMarketChangeStep(name);
+}
 
 void Settings::OnClickExitSettings() {
     if (_applying) return;

@@ -46,7 +46,7 @@ public:
 
     // Scene settings.
     std::vector<LinkItem> _linkList;
-    engine::Ref<ui::Text> _copyText;     // the version text
+    engine::Ref<ui::Text> _copyText;       // the version text
     engine::Ref<ui::Text> _displayChoice;  // the market list's header label
     engine::Ref<AnimationAndSound> _animate;
     std::vector<engine::Ref<engine::GameObject>> _rescanButton;  // shown only while products are placed

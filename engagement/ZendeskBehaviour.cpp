@@ -39,8 +39,9 @@ void ZendeskBehaviour::Awake() {
     Instance = this;
     if (!auth) {
         // The resource's content stays out of the log: it is a credential.
-        Debug::LogError()("The support service's deployment setting is missing or not three parts: no support "
-                          "requests can be filed.");
+        Debug::LogError()(
+            "The support service's deployment setting is missing or not three parts: no support "
+            "requests can be filed.");
         return;
     }
     url = auth->url;
@@ -67,11 +68,7 @@ std::string ZendeskBehaviour::NetworkType() {
 std::vector<std::string> ZendeskBehaviour::Tags() {
     std::string locale = TilkController::instance ? TilkController::instance->Locale() : std::string();
     std::string view = ChatController::instance ? ChatController::instance->TagZendeskTicketView : std::string();
-    return {locale,
-            "Android",
-            view,
-            engine::SystemInfo::deviceModel(),
-            engine::SystemInfo::operatingSystem(),
+    return {locale,       "Android", view, engine::SystemInfo::deviceModel(), engine::SystemInfo::operatingSystem(),
             NetworkType()};
 }
 
@@ -90,8 +87,9 @@ void ZendeskBehaviour::CreateRequest(const std::string& email, const std::string
 
 void ZendeskDemo::SendRequest() {
     if (!ZendeskBehaviour::Instance) return;
-    ZendeskBehaviour::Instance->CreateRequest(placeholderEmail, "This is an Android test!",
-                                              "This is an Android test! " + engine::WallClock::FormatNow("%A, %d %B %Y"));
+    ZendeskBehaviour::Instance->CreateRequest(
+        placeholderEmail, "This is an Android test!",
+        "This is an Android test! " + engine::WallClock::FormatNow("%A, %d %B %Y"));
 }
 
 }  // namespace zelto

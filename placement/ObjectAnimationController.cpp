@@ -29,8 +29,8 @@ struct PartSpec {
     float speed = 1;
     static constexpr auto fields =
         std::tuple{platform::Field("triggerA", &PartSpec::triggerA), platform::Field("triggerB", &PartSpec::triggerB),
-                   platform::Field("hidden", &PartSpec::hidden), platform::Field("animated", &PartSpec::animated),
-                   platform::Field("end", &PartSpec::end), platform::Field("speed", &PartSpec::speed)};
+                   platform::Field("hidden", &PartSpec::hidden),     platform::Field("animated", &PartSpec::animated),
+                   platform::Field("end", &PartSpec::end),           platform::Field("speed", &PartSpec::speed)};
 };
 
 engine::Transform* FindInModel(engine::Transform& root, std::string_view name) {

@@ -35,8 +35,8 @@ public:
     static inline engine::Event<void()> OnPointerDown;
     static inline engine::Event<void()> OnPointerUp;
 
-    static constexpr float kLongPress = 0.5f;       // seconds
-    static constexpr float kQuickRelease = 0.5f;    // seconds
+    static constexpr float kLongPress = 0.5f;     // seconds
+    static constexpr float kQuickRelease = 0.5f;  // seconds
     static constexpr float kGlideSeconds = 0.35f;
     static constexpr float kNewPlaneHeight = 0.4f;  // a floor this much higher or lower starts a glide
     static constexpr float kNearFloor = 0.3f;

@@ -49,9 +49,10 @@ void PixelSelection::Awake() {
     pixelselect_objectcolor_id = engine::Shader::PropertyToID("pixelselect_objectcolor");
     backgroundColor = IdColorOf(*this);
     EnsureBuffers();
-    if (originalCam) postRender_ = originalCam->OnPostRender.Subscribe([this](engine::Camera&) {
-        if (_savedAction) OnAfterRender();
-    });
+    if (originalCam)
+        postRender_ = originalCam->OnPostRender.Subscribe([this](engine::Camera&) {
+            if (_savedAction) OnAfterRender();
+        });
 }
 
 void PixelSelection::OnDestroy() {

@@ -29,7 +29,6 @@ namespace engine {
 class MeshRenderer;
 }
 
-
 namespace zelto {
 
 class UniqueObjectRoot;

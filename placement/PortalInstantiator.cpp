@@ -69,8 +69,8 @@ engine::Routine PortalInstantiator::LoadRoutine(std::string assetBundleName, std
     const double startTime = engine::Time::realtimeSinceStartup();
     if (!template_) {
         // No request can be made before the bundle source knows its manifest.
-        auto request = platform::BundleManager::IsInitialized() ? platform::BundleManager::LoadBundle(assetBundleName)
-                                                                : nullptr;
+        auto request =
+            platform::BundleManager::IsInitialized() ? platform::BundleManager::LoadBundle(assetBundleName) : nullptr;
         if (!request) {
             Debug::Log()("request == null");
             co_return;
@@ -81,8 +81,8 @@ engine::Routine PortalInstantiator::LoadRoutine(std::string assetBundleName, std
             // The template is kept asleep below an inactive holder; builds copy it.
             auto& holder = gameObject().scene().CreateGameObject("ShowroomTemplate", &transform());
             holder.SetActive(false);
-            if (auto* root = request->assetBundle()->InstantiateModel(assetName, gameObject().scene(),
-                                                                     &holder.transform())) {
+            if (auto* root =
+                    request->assetBundle()->InstantiateModel(assetName, gameObject().scene(), &holder.transform())) {
                 showroom::Bind(*root);
                 template_ = root;
                 templateHolder_ = &holder;
@@ -207,9 +207,10 @@ engine::Routine PortalInstantiator::InstantiatePartII(std::string assetName, dou
     }
     if (!shadow || !poc || !root) {
         // A template without the node never finishes; the build gives up and the hold can start over.
-        engine::PlatformLog::Error("The showroom template lacks the node " +
-                                   std::string(!baseT ? "\"Base\"" : !CardboardAndPortal ? "\"CardboardAndPortal\""
-                                                                                         : "\"Shadow \""));
+        engine::PlatformLog::Error("The showroom template lacks the node " + std::string(!baseT ? "\"Base\""
+                                                                                         : !CardboardAndPortal
+                                                                                             ? "\"CardboardAndPortal\""
+                                                                                             : "\"Shadow \""));
         if (_addButton) _addButton->Done();
         _opening = false;
         Canceling = false;

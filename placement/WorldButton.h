@@ -23,7 +23,9 @@ public:
     WorldButton() = default;
     // A copy listens to its own renderer once it starts.
     WorldButton(const WorldButton& other)
-        : engine::Behaviour(other), parentController(other.parentController), billboardMaterial(other.billboardMaterial) {}
+        : engine::Behaviour(other),
+          parentController(other.parentController),
+          billboardMaterial(other.billboardMaterial) {}
 
     // The part this button toggles.
     engine::Ref<ObjectAnimationController> parentController;

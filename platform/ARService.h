@@ -47,7 +47,12 @@ enum class ARSessionStatus : int {
 
 // Why a session that lost tracking lost it, as the service says while the status is LostTracking or
 // NotTracking.
-enum class ARTrackingFailureReason : int { None = 0, ExcessiveMotion = 1, InsufficientFeatures = 2, InsufficientLight = 3 };
+enum class ARTrackingFailureReason : int {
+    None = 0,
+    ExcessiveMotion = 1,
+    InsufficientFeatures = 2,
+    InsufficientLight = 3
+};
 
 enum class ARPlaneFindingMode : int { Disabled = 0, Horizontal = 1, Vertical = 2, HorizontalAndVertical = 3 };
 
@@ -117,7 +122,7 @@ struct ARAnchor {
 
 struct ARLightEstimate {
     bool valid = false;
-    float pixelIntensity = 0;  // average pixel brightness, 0..1
+    float pixelIntensity = 0;       // average pixel brightness, 0..1
     float colorTemperature = 6500;  // kelvin; phones without a colour estimate report daylight
 };
 

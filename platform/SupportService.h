@@ -26,13 +26,12 @@ struct SupportTicket {
     std::string requesterEmail;
     std::vector<std::string> tags;
 
-    static constexpr auto fields = std::tuple{
-        Field("subject", &SupportTicket::subject),
-        Field("description", &SupportTicket::description),
-        Field("email", &SupportTicket::email),
-        Field("requesterName", &SupportTicket::requesterName),
-        Field("requesterEmail", &SupportTicket::requesterEmail),
-        Field("tags", &SupportTicket::tags)};
+    static constexpr auto fields = std::tuple{Field("subject", &SupportTicket::subject),
+                                              Field("description", &SupportTicket::description),
+                                              Field("email", &SupportTicket::email),
+                                              Field("requesterName", &SupportTicket::requesterName),
+                                              Field("requesterEmail", &SupportTicket::requesterEmail),
+                                              Field("tags", &SupportTicket::tags)};
 };
 
 class SupportService {

@@ -370,7 +370,7 @@ struct ArchilogicBase {
 
     std::string type;
     double l = 0, w = 0, h = 0, x = 0, y = 0, z = 0;
-    double ry = 0;  // degrees about the vertical axis
+    double ry = 0;                                          // degrees about the vertical axis
     std::vector<std::shared_ptr<ArchilogicBase>> children;  // the openings placed on a wall
     std::string id = NewGuid();
 };

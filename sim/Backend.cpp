@@ -432,7 +432,8 @@ HttpServerReply Backend::Route(const HttpServerRequest& request) {
 
 // A ticket as the support SDK files it: the run's ids as headers, a JSON body with a subject and tags.
 HttpServerReply Backend::Support(const HttpServerRequest& request) {
-    if (request.Header("X-Support-App-Id") != supportAppId_ || request.Header("X-Support-Client-Id") != supportClientId_)
+    if (request.Header("X-Support-App-Id") != supportAppId_ ||
+        request.Header("X-Support-Client-Id") != supportClientId_)
         return Plain(401, "Unauthorized");
     auto ticket = platform::FromJson<platform::SupportTicket>(request.body);
     if (!ticket) return Plain(400, "not a ticket");

@@ -36,8 +36,8 @@ inline constexpr std::string_view kBundles = "/bundles/";
 inline constexpr std::string_view kImages = "/images/";
 inline constexpr std::string_view kPrivacy = "/privacy/";  // + locale + "/pp.zip"
 inline constexpr std::string_view kVisualSearch = "/visualsearch/";
-inline constexpr std::string_view kProbe = "/probe.html";  // the reachability probe's public page
-inline constexpr std::string_view kSupport = "/support";                    // the support service's base
+inline constexpr std::string_view kProbe = "/probe.html";                  // the reachability probe's public page
+inline constexpr std::string_view kSupport = "/support";                   // the support service's base
 inline constexpr std::string_view kSupportRequests = "/support/requests";  // POST: one ticket
 }  // namespace paths
 

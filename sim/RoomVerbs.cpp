@@ -56,8 +56,9 @@ engine::Result<void> Camera(SessionRunner& runner, SimulatedRoom& room, const Sc
 // `tracking lost [motion|features|dark] SECONDS`: a loss for that long, for the reason the service gives.
 engine::Result<void> Tracking(SessionRunner& runner, SimulatedRoom& room, const ScriptLine& line) {
     using Reason = platform::ARTrackingFailureReason;
-    static const std::pair<const char*, Reason> kReasons[] = {
-        {"motion", Reason::ExcessiveMotion}, {"features", Reason::InsufficientFeatures}, {"dark", Reason::InsufficientLight}};
+    static const std::pair<const char*, Reason> kReasons[] = {{"motion", Reason::ExcessiveMotion},
+                                                              {"features", Reason::InsufficientFeatures},
+                                                              {"dark", Reason::InsufficientLight}};
     double seconds = 0;
     Reason reason = Reason::None;
     ScriptLine plain = line;

@@ -52,7 +52,8 @@ public:
     void CoverCamera(double seconds);
     // A forced loss, for the reason given (a real service names one: too much motion, too little texture,
     // too dark).
-    void LoseTracking(double seconds, platform::ARTrackingFailureReason reason = platform::ARTrackingFailureReason::None);
+    void LoseTracking(double seconds,
+                      platform::ARTrackingFailureReason reason = platform::ARTrackingFailureReason::None);
     void SetCameraPermission(bool granted) { cameraPermission_ = granted; }
     // The cloud-anchor service this phone shares with the other phones in the room; without one, hosting
     // and resolving answer ErrorServiceUnavailable.

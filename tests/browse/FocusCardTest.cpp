@@ -14,9 +14,9 @@ namespace {
 class FocusCardTest : public BrowseFixture {
 protected:
     FocusCardTest() {
-        auto data = ParseCatalogue(
-            R"({"Categories":[],"Products":[{"ProductId":"p1","GlobalProductId":"G1",)"
-            R"("LatestAsset":{"Url":"http://127.0.0.1:1/m.glb","Version":1}},{"ProductId":"p2"}]})");
+        auto data =
+            ParseCatalogue(R"({"Categories":[],"Products":[{"ProductId":"p1","GlobalProductId":"G1",)"
+                           R"("LatestAsset":{"Url":"http://127.0.0.1:1/m.glb","Version":1}},{"ProductId":"p2"}]})");
         EXPECT_TRUE(data);
         WebAPI::Instance().api->PublishStore(BuildProductStore(data.value(), false));
         auto& object = s.Create("FocusOnItem");

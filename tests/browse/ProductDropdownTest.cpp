@@ -76,7 +76,7 @@ TEST_F(ProductDropdownTest, TheFilterPicksCriteriaAndShoppingOffDropsProductsWit
 
     auto current = WebAPI::Instance().api->GetItem("p1");
     picker->Answer(picker->CurrentFill(), nullptr, Generic(), false);  // no product: nothing
-    picker->CreateDropdownItems(current, true, false);                // no grouping: hidden
+    picker->CreateDropdownItems(current, true, false);                 // no grouping: hidden
     EXPECT_FALSE(picker->gameObject().activeSelf());
     picker->gameObject().SetActive(true);
     hub->SetECommerceSwitch(true);

@@ -33,8 +33,7 @@ protected:
         add("20", true, 5);
         add("21", true, 5);
         auto data = ParseCatalogue(
-            R"({"Categories":[{"CategoryId":5,"CategoryName":"Sofas","CatalogueId":"fu003"}],"Products":[)" +
-            products +
+            R"({"Categories":[{"CategoryId":5,"CategoryName":"Sofas","CatalogueId":"fu003"}],"Products":[)" + products +
             R"(],"ProductGroups":[{"ProductGroup":{"ProductGroupId":12,"GroupKey":"OTHER"}},)"
             R"({"ProductGroup":{"ProductGroupId":15,"GroupKey":"SOFA"}}]})");
         EXPECT_TRUE(data) << data.error().message;

@@ -126,10 +126,9 @@ TEST_F(SearchTest, SuggestionsPreferWordsByPrefixAtMostTenSortedElseBySubstring)
 }
 
 TEST_F(SearchTest, NothingFoundShowsTheHighlightChipsOfTheFirstType0Catalogue) {
-    const std::string extra =
-        R"(,"Series":[{"SeriesID":7,"SeriesName":"Vessla","CatalogueId":"S7","Products":["a"]}],)"
-        R"("CustomCatalogues":[{"AppCatalogueId":1,"AppCatalogueType":0,)"
-        R"("AppCatalogueGroup":{"Items":[{"Id":1,"Value":"S7"}]}}])";
+    const std::string extra = R"(,"Series":[{"SeriesID":7,"SeriesName":"Vessla","CatalogueId":"S7","Products":["a"]}],)"
+                              R"("CustomCatalogues":[{"AppCatalogueId":1,"AppCatalogueType":0,)"
+                              R"("AppCatalogueGroup":{"Items":[{"Id":1,"Value":"S7"}]}}])";
     Catalogue(kTree, {{"a", 11, 100, "Sofa", ""}}, extra);
     search->searchInputField->TypeText("nothing like it");
     s.Advance(0.5);

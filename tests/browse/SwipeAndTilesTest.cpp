@@ -73,7 +73,7 @@ TEST(CollectionTest, ConvertToColorReadsThreeHexPairsAfterPaddingWithZeros) {
         glm::vec3 rgb;  // 0..255
     };
     const std::vector<Case> cases{
-        {"#224455", {34, 68, 85}},  {"#0058ACFF", {0, 88, 172}}, {"#ABC", {127.5f, 127.5f, 127.5f}},
+        {"#224455", {34, 68, 85}},  {"#0058ACFF", {0, 88, 172}},    {"#ABC", {127.5f, 127.5f, 127.5f}},
         {"#ABCD", {0, 0xAB, 0xCD}}, {"", {127.5f, 127.5f, 127.5f}}, {"#GG0000", {127.5f, 127.5f, 127.5f}},
     };
     for (const auto& c : cases) {
@@ -143,8 +143,9 @@ TEST_F(CollectionTileTest, AMissingPictureFallsBackToThePlaceholderThenTheColour
 }
 
 TEST_F(CollectionTileTest, SourcesWithAHashOrOutsideTheResourcesGiveNoPictureAtOnce) {
-    for (const std::string& source : std::vector<std::string>{"", "#224455", "pictures/a#b.png", "LOCAL:../secret.png", "LOCAL:/etc/passwd",
-                                     std::string("LOCAL:ok.png\0../x", 17), "../up.png"}) {
+    for (const std::string& source :
+         std::vector<std::string>{"", "#224455", "pictures/a#b.png", "LOCAL:../secret.png", "LOCAL:/etc/passwd",
+                                  std::string("LOCAL:ok.png\0../x", 17), "../up.png"}) {
         SCOPED_TRACE(source);
         bool called = false;
         std::shared_ptr<engine::Texture2D> got = std::make_shared<engine::Texture2D>(1, 1);

@@ -45,9 +45,9 @@ protected:
         card = cardObject.AddComponent<FocusOnItem>();
         card->_favoriteIcon = &s.Create("Card Heart", &cardObject);
         // Favourites are products of the store.
-        auto data = ParseCatalogue(
-            R"({"Categories":[],"Products":[{"ProductId":"p1"},{"ProductId":"p2"},{"ProductId":"p3"},)"
-            R"({"ProductId":"p4"},{"ProductId":"p5"},{"ProductId":"p6"}]})");
+        auto data =
+            ParseCatalogue(R"({"Categories":[],"Products":[{"ProductId":"p1"},{"ProductId":"p2"},{"ProductId":"p3"},)"
+                           R"({"ProductId":"p4"},{"ProductId":"p5"},{"ProductId":"p6"}]})");
         ASSERT_TRUE(data);
         WebAPI::Instance().api->PublishStore(BuildProductStore(data.value(), false));
         s.Load();

@@ -38,10 +38,11 @@ TEST(ButtonSessionTest, TapThenHoldTheAddButtonForTwelveSeconds) {
     for (const char* stage : {"FIREHOLD:1\"", "FIREHOLD:2\"", "FIREHOLD:5\""})
         EXPECT_EQ(LinesWith(out, "\"kind\":\"log\"", stage).size(), 1u) << stage;
     EXPECT_EQ(LinesWith(out, "\"kind\":\"log\"", "FIREHOLD:20\"").size(), 0u);
-    EXPECT_EQ(LinesWith(out, "\"kind\":\"showroom\"",
-                        "\"event\":\"built\",\"record\":\"1\",\"pickable\":true,\"layer\":\"3D\",\"stencil_materials\":6")
-                  .size(),
-              1u)
+    EXPECT_EQ(
+        LinesWith(out, "\"kind\":\"showroom\"",
+                  "\"event\":\"built\",\"record\":\"1\",\"pickable\":true,\"layer\":\"3D\",\"stencil_materials\":6")
+            .size(),
+        1u)
         << out;
     EXPECT_EQ(LinesWith(out, "\"kind\":\"view\"", "\"view\":\"FloatView\"").size(), 1u);
 }

@@ -47,9 +47,8 @@ protected:
         s.Load();
         s.StepFrames(1);
         ChatController::SeedRandom(7);
-        shown = ChatController::OnPopupShown.Subscribe([this](const ChatController::PopupShown& p) {
-            texts.push_back(p.text);
-        });
+        shown = ChatController::OnPopupShown.Subscribe(
+            [this](const ChatController::PopupShown& p) { texts.push_back(p.text); });
     }
     void TearDown() override { platform::Haptics::Install(nullptr); }
 
@@ -210,7 +209,8 @@ TEST(AddBreaklineTest, BreaksAtTheBlankNearestEachTwentySixthCharacterButNeverTh
     expected[50] = '\n';
     EXPECT_EQ(ChatController::AddBreakline(line), expected);
 
-    EXPECT_EQ(ChatController::AddBreakline("nothingtobreakherenothingtobreakhere"), "nothingtobreakherenothingtobreakhere");
+    EXPECT_EQ(ChatController::AddBreakline("nothingtobreakherenothingtobreakhere"),
+              "nothingtobreakherenothingtobreakhere");
     EXPECT_EQ(ChatController::AddBreakline(" a short one"), " a short one") << "under 26: no break";
     EXPECT_EQ(ChatController::AddBreakline(std::string(30, 'y') + " z"), std::string(30, 'y') + " z")
         << "the only blank is also the last";
@@ -311,8 +311,9 @@ TEST_F(FeedbackFormTest, RefusedEntriesShakeTheFieldAndAFullFormFilesOneTaggedRe
     EXPECT_EQ(ticket.description, "The grey sofa is missing.");
     EXPECT_EQ(ticket.email, " ada@example.com ");
     EXPECT_EQ(ticket.requesterName, "Ada");
-    EXPECT_EQ(ticket.tags, (std::vector<std::string>{hub->Locale(), "Android", "Tips", engine::SystemInfo::deviceModel(),
-                                                     engine::SystemInfo::operatingSystem(), "WiFi"}));
+    EXPECT_EQ(ticket.tags,
+              (std::vector<std::string>{hub->Locale(), "Android", "Tips", engine::SystemInfo::deviceModel(),
+                                        engine::SystemInfo::operatingSystem(), "WiFi"}));
     Send("more");
     EXPECT_EQ(support->requests().size(), 1u) << "one request per form";
 }
@@ -330,8 +331,9 @@ TEST(ZendeskBehaviourTest, TheDeploymentSettingNeedsThreeParts) {
 
 TEST(ZendeskBehaviourTest, TheNetworkTag) {
     using R = engine::NetworkReachability;
-    const std::pair<R, const char*> cases[] = {
-        {R::ReachableViaLocalAreaNetwork, "WiFi"}, {R::ReachableViaCarrierDataNetwork, "Carrier"}, {R::NotReachable, "UnknownNetwork"}};
+    const std::pair<R, const char*> cases[] = {{R::ReachableViaLocalAreaNetwork, "WiFi"},
+                                               {R::ReachableViaCarrierDataNetwork, "Carrier"},
+                                               {R::NotReachable, "UnknownNetwork"}};
     for (auto [reach, tag] : cases) {
         engine::Network::SetReachability(reach);
         EXPECT_EQ(ZendeskBehaviour::NetworkType(), tag);

@@ -55,9 +55,8 @@ protected:
         s.Load();
         s.StepFrames(1);
         UIController::instance->_coachMarksController = marks;
-        connection = ChatController::OnPopupShown.Subscribe([this](const ChatController::PopupShown& p) {
-            popups.push_back(p.text);
-        });
+        connection = ChatController::OnPopupShown.Subscribe(
+            [this](const ChatController::PopupShown& p) { popups.push_back(p.text); });
     }
     size_t Bubbles() const { return chat->_popUpContainer->children().size(); }
 
@@ -128,7 +127,8 @@ protected:
         return *handler;
     }
 
-    std::shared_ptr<platform::RecordingPushNotifications> push = std::make_shared<platform::RecordingPushNotifications>();
+    std::shared_ptr<platform::RecordingPushNotifications> push =
+        std::make_shared<platform::RecordingPushNotifications>();
     SteppedScene s;
 };
 
@@ -305,8 +305,8 @@ protected:
 
 TEST_F(ContextBubbleTest, AnUntimedBubbleIgnoresALiftInItsFirstSecond) {
     int called = 0;
-    engine::Ref<ContextBubble> bubble = chat->NewContextBubble("Here", {300, 400, 0}, false, false, nullptr, 0,
-                                                               [&] { ++called; });
+    engine::Ref<ContextBubble> bubble =
+        chat->NewContextBubble("Here", {300, 400, 0}, false, false, nullptr, 0, [&] { ++called; });
     ASSERT_TRUE(bubble);
     s.StepFrames(1);
     s.Advance(0.5);
@@ -321,8 +321,8 @@ TEST_F(ContextBubbleTest, AnUntimedBubbleIgnoresALiftInItsFirstSecond) {
 
 TEST_F(ContextBubbleTest, ATimedBubbleIsParkedAndCallsBackOnce) {
     int called = 0;
-    engine::Ref<ContextBubble> bubble = chat->NewContextBubble("Here", {300, 400, 0}, false, false, nullptr, 2,
-                                                               [&] { ++called; });
+    engine::Ref<ContextBubble> bubble =
+        chat->NewContextBubble("Here", {300, 400, 0}, false, false, nullptr, 2, [&] { ++called; });
     ASSERT_TRUE(bubble);
     s.Advance(1.5);
     EXPECT_EQ(called, 0);
