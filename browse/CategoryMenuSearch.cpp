@@ -8,6 +8,7 @@
 #include "browse/SearchBehaviour.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/WebAPI.h"
+#include "core/StringExtensions.h"
 #include "core/TilkController.h"
 #include "engagement/TealiumInitializer.h"
 
@@ -15,20 +16,6 @@
 
 namespace zelto {
 namespace {
-
-std::string UpperAscii(std::string text) {
-    for (auto& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    size_t a = text.find_first_not_of(blanks);
-    if (a == std::string::npos) return {};
-    size_t b = text.find_last_not_of(blanks);
-    return text.substr(a, b - a + 1);
-}
 
 // Split at every single blank: two blanks in a row give an empty word, which every text contains.
 std::vector<std::string> Words(const std::string& text) {
@@ -84,11 +71,11 @@ std::vector<std::shared_ptr<ProductModel>> CategoryMenu::Search(const std::strin
         }
         return out;
     }
-    const auto words = Words(UpperAscii(Trim(txt)));
+    const auto words = Words(StringExtensions::UpperAscii(std::string(StringExtensions::TrimAscii(txt))));
     QueryWithPrice = minPrice >= 0;
     for (const auto& p : api->ProductDictionary().Values()) {
         if (!p || p->SearchString.empty() || (modelsOnly && !p->Has3DAsset())) continue;
-        const std::string text = UpperAscii(p->SearchString);
+        const std::string text = StringExtensions::UpperAscii(p->SearchString);
         bool all = true;
         for (const auto& w : words)
             if (text.find(w) == std::string::npos) {

@@ -11,6 +11,7 @@
 #include "core/AnimationAndSound.h"
 #include "core/FSScrollController.h"
 #include "core/KeyboardHandler.h"
+#include "core/StringExtensions.h"
 #include "core/UIController.h"
 #include "engagement/TealiumInitializer.h"
 #include "engine/Engine.h"
@@ -32,20 +33,6 @@
 
 namespace zelto {
 namespace {
-
-std::string Upper(std::string text) {
-    for (auto& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    size_t a = text.find_first_not_of(blanks);
-    if (a == std::string::npos) return {};
-    size_t b = text.find_last_not_of(blanks);
-    return text.substr(a, b - a + 1);
-}
 
 // The first of equal words, in the default string order.
 std::vector<std::string> Distinct(std::vector<std::string> words) {
@@ -256,7 +243,7 @@ void SearchBehaviour::ClearSearchFilters() {
 // ---- typing and searching ----
 
 void SearchBehaviour::OnChangeSearchText(const std::string& searchText) {
-    searchSaved = Trim(searchText);
+    searchSaved = StringExtensions::TrimAscii(searchText);
     After("ChangeSearch", kSearchDelay, [this] { ChangeSearch(); });
 }
 
@@ -432,18 +419,18 @@ void SearchBehaviour::SetFilterBarSize(ui::RectTransform& rt) {
 // ---- suggestions ----
 
 std::vector<std::string> SearchBehaviour::GetSuggestionsMain(const std::string& query) const {
-    const std::string q = Upper(query);
+    const std::string q = StringExtensions::UpperAscii(query);
     std::vector<std::string> out;
     for (const auto& w : Words())
-        if (Upper(w).starts_with(q)) out.push_back(w);
+        if (StringExtensions::UpperAscii(w).starts_with(q)) out.push_back(w);
     return Distinct(std::move(out));
 }
 
 std::vector<std::string> SearchBehaviour::GetSuggestionsSecondary(const std::string& query) const {
-    const std::string q = Upper(query);
+    const std::string q = StringExtensions::UpperAscii(query);
     std::vector<std::string> out;
     for (const auto& w : Words())
-        if (Upper(w).find(q) != std::string::npos) out.push_back(w);
+        if (StringExtensions::UpperAscii(w).find(q) != std::string::npos) out.push_back(w);
     return Distinct(std::move(out));
 }
 

@@ -100,6 +100,12 @@ std::string StringExtensions::TrimWithZeroWidthSpace(std::string_view text) {
     return out;
 }
 
+std::string StringExtensions::UpperAscii(std::string text) {
+    for (auto& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 std::string StringExtensions::FirstLetterToUpperCase(std::string_view text) {
     if (text.empty()) return {};
     const size_t n = SequenceLength(text);

@@ -20,6 +20,8 @@ public:
     static std::string TrimWithZeroWidthSpace(std::string_view text);
     // Empty text stays empty; otherwise the first character in upper case.
     static std::string FirstLetterToUpperCase(std::string_view text);
+    // The ASCII letters in upper case, every other byte as it is (the catalogue's search texts).
+    static std::string UpperAscii(std::string text);
 };
 
 }  // namespace zelto
