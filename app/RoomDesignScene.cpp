@@ -7,6 +7,8 @@
 #include "engine/MainThread.h"
 #include "engine/Mesh.h"
 #include "core/AnimationAndSound.h"
+#include "core/TilkController.h"
+#include "engine/Camera.h"
 #include "engine/LayerMask.h"
 #include "engine/Physics.h"
 #include "roomdesign/CustomizeableSlider.h"
@@ -167,6 +169,43 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     ids.erase(ids.begin() + 4);
     room.kyvCategoryIds = ids;
     room.random.seed(20260101u);  // the demo's draws repeat from run to run
+
+    // The furnished room's controls: shuffle (its animator plays while it rests), the series drop-down
+    // with a control that takes its next entry, and the long-press menu's lock control, acting on the
+    // furnished product nearest the screen centre.
+    {
+        auto& shuffle = Item(scene, "RoomDesign Shuffle", canvas, {1, 0}, {-150, 450}, {220, 120});
+        shuffle.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
+        auto* animator = shuffle.gameObject().AddComponent<engine::Animator>();
+        animator->SetEnabled(false);
+        room.shuffleButton = shuffle.gameObject().AddComponent<AnimationAndSound>();
+        shuffle.gameObject().AddComponent<ui::Button>()->onClick.Bind(room, [r, animator] { r->Shuffle(animator); });
+        auto& series = Item(scene, "RoomDesign Series", canvas, {1, 0}, {-150, 600}, {220, 120});
+        series.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
+        auto* selector = series.gameObject().AddComponent<ui::Dropdown>();
+        room.productSeriesSelector = selector;
+        series.gameObject().AddComponent<ui::Button>()->onClick.Bind(room, [r, selector] {
+            if (selector->options.empty()) return;
+            selector->SetValue((selector->value() + 1) % static_cast<int>(selector->options.size()));
+            r->ChangeSeries(std::nullopt);
+        });
+        auto& lock = Item(scene, "RoomDesign Lock", canvas, {1, 0}, {-150, 750}, {220, 120});
+        lock.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
+        lock.gameObject().AddComponent<ui::Button>()->onClick.Bind(room, [r] {
+            auto* hub = TilkController::instance;
+            engine::Camera* camera = hub ? hub->ARCamera() : nullptr;
+            if (!camera || !r->RuderovERObjectParent) return;
+            ProductObjectContainer* nearest = nullptr;
+            float best = 0;
+            glm::vec2 centre = RuderovER::centerOfTheScreen();
+            for (auto* c : r->RuderovERObjectParent->gameObject().GetComponentsInChildren<ProductObjectContainer>()) {
+                glm::vec3 p = camera->WorldToScreenPoint(c->transform().position());
+                float d = glm::length(glm::vec2(p) - centre);
+                if (p.z > 0 && (!nearest || d < best)) nearest = c, best = d;
+            }
+            r->ToggleProductLocked(nearest);
+        });
+    }
 }
 
 std::string Metres(double v) {
@@ -200,8 +239,12 @@ void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
         for (const auto& o : params.room.boundary.openings)
             openings += (openings.empty() ? "" : "; ") + o.type + " pos " + Metres(o.pos) + " l " + Metres(o.l) +
                         " y " + Metres(o.y) + " h " + Metres(o.h);
-        for (const auto& f : params.furniture)
+        for (const auto& f : params.furniture) {
             wanted += (wanted.empty() ? "" : ", ") + f.type + " " + std::to_string(f.targetCount);
+            if (f.customData && !f.customData->locked.empty() && f.position.size() == 3)
+                wanted += " locked at " + Metres(f.position[0]) + "," + Metres(f.position[2]) + " rot " +
+                          Metres(f.rotation);
+        }
         trace.Emit("roomdesign", {{"event", std::string("furnish request")},
                                   {"method", request.value().method},
                                   {"template", params.template_ ? params.template_->name : std::string()},
@@ -209,6 +252,14 @@ void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
                                   {"h", Metres(params.room.boundary.shape.h)},
                                   {"openings", openings},
                                   {"furniture", wanted}});
+    });
+    connections += RuderovER::OnShuffled.Subscribe([&trace](unsigned layout, size_t locked) {
+        trace.Emit("roomdesign", {{"event", std::string("shuffle")},
+                                  {"layout", static_cast<int64_t>(layout)},
+                                  {"locked", static_cast<int64_t>(locked)}});
+    });
+    connections += RuderovER::OnSeriesChanged.Subscribe([&trace](const std::string& series) {
+        trace.Emit("roomdesign", {{"event", std::string("series")}, {"series", series}});
     });
     connections += RuderovER::OnItemFurnished.Subscribe([&trace](engine::GameObject& placed) {
         auto* container = placed.GetComponent<ProductObjectContainer>();

@@ -144,6 +144,9 @@ public:
     static inline engine::Event<void()> OnOutlineChanged;
     // A furnished item's product placed (the container's object), for the trace.
     static inline engine::Event<void(engine::GameObject&)> OnItemFurnished;
+    // A shuffle (the layout index then, the number of locked products) and a series chosen, for the trace.
+    static inline engine::Event<void(unsigned, size_t)> OnShuffled;
+    static inline engine::Event<void(const std::string&)> OnSeriesChanged;
     // The request body as posted, for the trace.
     static inline engine::Event<void(const std::string&)> OnFurnishRequested;
 

@@ -71,6 +71,7 @@ void RuderovER::Shuffle(engine::Animator* animator) {
         size_t layouts = fr && fr->result ? fr->result->furnishings.size() : 0;
         ActiveGroupIndex = ActiveGroupIndex + 1 < layouts ? ActiveGroupIndex + 1 : 0;
     }
+    OnShuffled.Raise(ActiveGroupIndex, _lockedFurniture.size());
     ClearRoom();
 
     // The control rests for 3 s: 1 s pressed in, 2 s held, 1 s back out.
@@ -109,7 +110,7 @@ void RuderovER::ChangeSeries(std::optional<std::string> series) {
         series = offered[static_cast<size_t>(selected)]->front()->ProductName;
     }
     activeSeries = series;
-    Debug::Log()("Series: " + *activeSeries);
+    OnSeriesChanged.Raise(*activeSeries);
     ClearRoom();
 }
 
