@@ -14,6 +14,7 @@
 #include "roomdesign/CustomizeableSlider.h"
 #include "roomdesign/FurnishObj.h"
 #include "roomdesign/RuderovER.h"
+#include "roomdesign/RuderovERViews.h"
 #include "roomdesign/RuderoverSlider.h"
 #include "roomdesign/WallPinMover.h"
 #include "ui/Button.h"
@@ -174,24 +175,24 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     // with a control that takes its next entry, and the long-press menu's lock control, acting on the
     // furnished product nearest the screen centre.
     {
-        auto& shuffle = Item(scene, "RoomDesign Shuffle", canvas, {1, 0}, {-150, 450}, {220, 120});
-        shuffle.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
-        auto* animator = shuffle.gameObject().AddComponent<engine::Animator>();
+        engine::Animator* animator = nullptr;
+        auto* shuffle = StepButton(scene, canvas, room, "RoomDesign Shuffle", {1, 0}, {-150, 450},
+                                   [] {});
+        animator = shuffle->gameObject().AddComponent<engine::Animator>();
         animator->SetEnabled(false);
-        room.shuffleButton = shuffle.gameObject().AddComponent<AnimationAndSound>();
-        shuffle.gameObject().AddComponent<ui::Button>()->onClick.Bind(room, [r, animator] { r->Shuffle(animator); });
-        auto& series = Item(scene, "RoomDesign Series", canvas, {1, 0}, {-150, 600}, {220, 120});
-        series.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
-        auto* selector = series.gameObject().AddComponent<ui::Dropdown>();
+        shuffle->gameObject().GetComponent<ui::Button>()->onClick.Clear();
+        shuffle->gameObject().GetComponent<ui::Button>()->onClick.Bind(room, [r, animator] { r->Shuffle(animator); });
+        room.shuffleButton = shuffle;
+        auto* seriesControl = StepButton(scene, canvas, room, "RoomDesign Series", {1, 0}, {-150, 600}, [] {});
+        auto* selector = seriesControl->gameObject().AddComponent<ui::Dropdown>();
         room.productSeriesSelector = selector;
-        series.gameObject().AddComponent<ui::Button>()->onClick.Bind(room, [r, selector] {
+        seriesControl->gameObject().GetComponent<ui::Button>()->onClick.Clear();
+        seriesControl->gameObject().GetComponent<ui::Button>()->onClick.Bind(room, [r, selector] {
             if (selector->options.empty()) return;
             selector->SetValue((selector->value() + 1) % static_cast<int>(selector->options.size()));
             r->ChangeSeries(std::nullopt);
         });
-        auto& lock = Item(scene, "RoomDesign Lock", canvas, {1, 0}, {-150, 750}, {220, 120});
-        lock.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
-        lock.gameObject().AddComponent<ui::Button>()->onClick.Bind(room, [r] {
+        auto* lock = StepButton(scene, canvas, room, "RoomDesign Lock", {1, 0}, {-150, 750}, [r] {
             auto* hub = TilkController::instance;
             engine::Camera* camera = hub ? hub->ARCamera() : nullptr;
             if (!camera || !r->RuderovERObjectParent) return;
@@ -205,6 +206,16 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
             }
             r->ToggleProductLocked(nearest);
         });
+        auto* threeD = StepButton(scene, canvas, room, "RoomDesign 3D", {1, 0}, {-150, 900}, [r] { r->Toggle3D(); });
+        room.floor3DMat = std::make_shared<engine::Material>("Standard", "RoomDesignFloor3D");
+        // The furnished layout's views slide their controls in; the retry view its two step controls.
+        if (auto* main = scene.FindObjectOfType<RuderovERMainView>(true))
+            main->ToggleOnEnter = {shuffle, seriesControl, lock, threeD};
+        if (auto* three = scene.FindObjectOfType<ThreeDView>(true)) three->ToggleOnEnter = {threeD};
+        if (auto* retry = scene.FindObjectOfType<RuderovERRetryView>(true)) {
+            retry->RetryButton = room.retryButton;
+            retry->CancelButton = room.cancelButton;
+        }
     }
 }
 
