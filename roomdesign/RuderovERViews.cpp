@@ -92,10 +92,10 @@ void RuderovERMainView::Delayed() {
 }
 
 void RuderovERMainView::Welcome() {
-    auto* chat = ChatController::instance;
-    if (!chat) return;
-    chat->DestroyPopUpImmediate();
-    chat->EnqueuePopup(Tr("roomsets_newroom") + ":TIMED", POPUPTYPE::NONE, false);
+    if (auto* chat = ChatController::instance) {
+        chat->DestroyPopUpImmediate();
+        chat->EnqueuePopup(Tr("roomsets_newroom") + ":TIMED", POPUPTYPE::NONE, false);
+    }
     engine::Ref<RuderovERMainView> self(this);
     engine::Tweens::DelayedCall(4.0, [self] {
         if (self) self->SecondPopup();
@@ -103,10 +103,10 @@ void RuderovERMainView::Welcome() {
 }
 
 void RuderovERMainView::SecondPopup() {
-    auto* chat = ChatController::instance;
-    if (!chat) return;
-    chat->DestroyPopUpImmediate();
-    chat->CreateNewPopup(Tr("roomsets_explain") + ":EXTIMED", POPUPTYPE::NONE, false, nullptr);
+    if (auto* chat = ChatController::instance) {
+        chat->DestroyPopUpImmediate();
+        chat->CreateNewPopup(Tr("roomsets_explain") + ":EXTIMED", POPUPTYPE::NONE, false, nullptr);
+    }
     if (engine::PlayerPrefs::GetInt(kHintShownKey) == 0) ShowHintText();
 }
 
