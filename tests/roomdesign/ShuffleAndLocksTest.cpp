@@ -1,6 +1,8 @@
 #include "roomdesign/RuderovER.h"
 
 #include "core/AnimationAndSound.h"
+#include "engine/Mesh.h"
+#include "roomdesign/RuderovERViews.h"
 
 #include "tests/ar/RoomsFixture.h"
 #include "tests/support/LogCapture.h"
@@ -22,6 +24,8 @@ class ShuffleAndLocksTest : public ::testing::Test {
 protected:
     ShuffleAndLocksTest() {
         room = w.s.Create("RuderovER").AddComponent<RuderovER>();
+        w.AddState<RuderovERMainView>(w.mainFSM->gameObject());
+        w.AddState<ThreeDView>(w.mainFSM->gameObject());
         w.Load();
         room->RuderovERObjectParent = &w.Models();
         requested_ = RuderovER::OnFurnishRequested.Subscribe([this](const std::string& body) { requests.push_back(body); });
@@ -210,6 +214,30 @@ TEST_F(ShuffleAndLocksTest, ChangeSeriesTakesTheSelectedSeriesOfMoreThanOneProdu
     room->ChangeSeries("Alda");
     EXPECT_EQ(room->activeSeries, "Alda");
     EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(ShuffleAndLocksTest, TheThreeDToggleSwapsTheViewAndTheFloorLookAndIsKeptForTheNextEntry) {
+    auto& floor = w.s.Create("Floor");
+    auto* renderer = floor.AddComponent<engine::MeshRenderer>();
+    room->activeFloor = &floor;
+    room->floorMatOriginal = std::make_shared<engine::Material>("Standard", "Flat");
+    room->floor3DMat = std::make_shared<engine::Material>("Standard", "Model");
+    w.mainFSM->SwitchState("RuderovERMainView");
+    room->Toggle3D();
+    EXPECT_TRUE(w.MainIs("ThreeDView"));
+    EXPECT_TRUE(room->shouldBeIn3d);
+    ASSERT_EQ(renderer->sharedMaterials.size(), 1u);
+    EXPECT_NE(renderer->sharedMaterials[0], room->floor3DMat) << "a fresh copy";
+    EXPECT_EQ(renderer->sharedMaterials[0]->name, "Model");
+
+    // Back in the camera view and out to the live view; the furnished view then goes straight to 3D.
+    w.mainFSM->SwitchState("LiveView");
+    w.mainFSM->SwitchState("RuderovERMainView");
+    EXPECT_TRUE(w.MainIs("ThreeDView"));
+    room->Toggle3D();
+    EXPECT_TRUE(w.MainIs("RuderovERMainView"));
+    EXPECT_FALSE(room->shouldBeIn3d);
+    EXPECT_EQ(renderer->sharedMaterials[0]->name, "Flat");
 }
 
 }  // namespace
