@@ -7,11 +7,14 @@
 #include "engine/MainThread.h"
 #include "engine/Mesh.h"
 #include "core/AnimationAndSound.h"
+#include "core/TilkController.h"
+#include "engine/Camera.h"
 #include "engine/LayerMask.h"
 #include "engine/Physics.h"
 #include "roomdesign/CustomizeableSlider.h"
 #include "roomdesign/FurnishObj.h"
 #include "roomdesign/RuderovER.h"
+#include "roomdesign/RuderovERViews.h"
 #include "roomdesign/RuderoverSlider.h"
 #include "roomdesign/WallPinMover.h"
 #include "ui/Button.h"
@@ -181,6 +184,52 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     ids.erase(ids.begin() + 4);
     room.kyvCategoryIds = ids;
     room.random.seed(20260101u);  // the demo's draws repeat from run to run
+
+    // The furnished room's controls: shuffle (its animator plays while it rests), the series drop-down
+    // with a control that takes its next entry, and the long-press menu's lock control, acting on the
+    // furnished product nearest the screen centre.
+    {
+        engine::Animator* animator = nullptr;
+        auto* shuffle = StepButton(scene, canvas, room, "RoomDesign Shuffle", {1, 0}, {-150, 450}, [] {});
+        animator = shuffle->gameObject().AddComponent<engine::Animator>();
+        animator->SetEnabled(false);
+        shuffle->gameObject().GetComponent<ui::Button>()->onClick.Clear();
+        shuffle->gameObject().GetComponent<ui::Button>()->onClick.Bind(room, [r, animator] { r->Shuffle(animator); });
+        room.shuffleButton = shuffle;
+        auto* seriesControl = StepButton(scene, canvas, room, "RoomDesign Series", {1, 0}, {-150, 600}, [] {});
+        auto* selector = seriesControl->gameObject().AddComponent<ui::Dropdown>();
+        room.productSeriesSelector = selector;
+        seriesControl->gameObject().GetComponent<ui::Button>()->onClick.Clear();
+        seriesControl->gameObject().GetComponent<ui::Button>()->onClick.Bind(room, [r, selector] {
+            if (selector->options.empty()) return;
+            selector->SetValue((selector->value() + 1) % static_cast<int>(selector->options.size()));
+            r->ChangeSeries(std::nullopt);
+        });
+        auto* lock = StepButton(scene, canvas, room, "RoomDesign Lock", {1, 0}, {-150, 750}, [r] {
+            auto* hub = TilkController::instance;
+            engine::Camera* camera = hub ? hub->ARCamera() : nullptr;
+            if (!camera || !r->RuderovERObjectParent) return;
+            ProductObjectContainer* nearest = nullptr;
+            float best = 0;
+            glm::vec2 centre = RuderovER::centerOfTheScreen();
+            for (auto* c : r->RuderovERObjectParent->gameObject().GetComponentsInChildren<ProductObjectContainer>()) {
+                glm::vec3 p = camera->WorldToScreenPoint(c->transform().position());
+                float d = glm::length(glm::vec2(p) - centre);
+                if (p.z > 0 && (!nearest || d < best)) nearest = c, best = d;
+            }
+            r->ToggleProductLocked(nearest);
+        });
+        auto* threeD = StepButton(scene, canvas, room, "RoomDesign 3D", {1, 0}, {-150, 900}, [r] { r->Toggle3D(); });
+        room.floor3DMat = std::make_shared<engine::Material>("Standard", "RoomDesignFloor3D");
+        // The furnished layout's views slide their controls in; the retry view its two step controls.
+        if (auto* main = scene.FindObjectOfType<RuderovERMainView>(true))
+            main->ToggleOnEnter = {shuffle, seriesControl, lock, threeD};
+        if (auto* three = scene.FindObjectOfType<ThreeDView>(true)) three->ToggleOnEnter = {threeD};
+        if (auto* retry = scene.FindObjectOfType<RuderovERRetryView>(true)) {
+            retry->RetryButton = room.retryButton;
+            retry->CancelButton = room.cancelButton;
+        }
+    }
 }
 
 std::string Metres(double v) {
@@ -214,8 +263,12 @@ void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
         for (const auto& o : params.room.boundary.openings)
             openings += (openings.empty() ? "" : "; ") + o.type + " pos " + Metres(o.pos) + " l " + Metres(o.l) +
                         " y " + Metres(o.y) + " h " + Metres(o.h);
-        for (const auto& f : params.furniture)
+        for (const auto& f : params.furniture) {
             wanted += (wanted.empty() ? "" : ", ") + f.type + " " + std::to_string(f.targetCount);
+            if (f.customData && !f.customData->locked.empty() && f.position.size() == 3)
+                wanted +=
+                    " locked at " + Metres(f.position[0]) + "," + Metres(f.position[2]) + " rot " + Metres(f.rotation);
+        }
         trace.Emit("roomdesign", {{"event", std::string("furnish request")},
                                   {"method", request.value().method},
                                   {"template", params.template_ ? params.template_->name : std::string()},
@@ -223,6 +276,14 @@ void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
                                   {"h", Metres(params.room.boundary.shape.h)},
                                   {"openings", openings},
                                   {"furniture", wanted}});
+    });
+    connections += RuderovER::OnShuffled.Subscribe([&trace](unsigned layout, size_t locked) {
+        trace.Emit("roomdesign", {{"event", std::string("shuffle")},
+                                  {"layout", static_cast<int64_t>(layout)},
+                                  {"locked", static_cast<int64_t>(locked)}});
+    });
+    connections += RuderovER::OnSeriesChanged.Subscribe([&trace](const std::string& series) {
+        trace.Emit("roomdesign", {{"event", std::string("series")}, {"series", series}});
     });
     connections += RuderovER::OnItemFurnished.Subscribe([&trace](engine::GameObject& placed) {
         auto* container = placed.GetComponent<ProductObjectContainer>();

@@ -267,6 +267,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddView<RoomMappingView>(scene, machine);
     AddView<RuderovERMainView>(scene, machine);
     AddView<RuderovERRetryView>(scene, machine);
+    AddView<ThreeDView>(scene, machine);
     out.hub->FSM = out.mainFSM;
     AddARScene(scene, ar, machine);
 

@@ -20,9 +20,9 @@ std::string WithoutLocalPrefix(const std::string& url) {
     return out;
 }
 
-int RandomRange(int minInclusive, int maxExclusive) {
+int RandomRange(int minInclusive, int maxExclusive, std::mt19937* random) {
     thread_local std::mt19937 generator{std::random_device{}()};
-    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(generator);
+    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(random ? *random : generator);
 }
 
 }  // namespace
@@ -111,14 +111,14 @@ ProductPtr ProductModelExtensions::FirstOrDefault(const std::vector<ProductPtr>&
 }
 
 ProductPtr ProductModelExtensions::RandomInSeries(const std::vector<ProductPtr>& products,
-                                                  const std::string& seriesName) {
+                                                  const std::string& seriesName, std::mt19937* random) {
     std::vector<ProductPtr> named;
     for (const auto& p : products) {
         if (p && p->ProductName == seriesName) named.push_back(p);
     }
     const auto& pool = named.empty() ? products : named;
     if (pool.empty()) return nullptr;
-    return pool[static_cast<size_t>(RandomRange(0, static_cast<int>(pool.size())))];
+    return pool[static_cast<size_t>(RandomRange(0, static_cast<int>(pool.size()), random))];
 }
 
 }  // namespace zelto

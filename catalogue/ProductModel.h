@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -206,8 +207,10 @@ using ProductPtr = std::shared_ptr<ProductModel>;
 struct ProductModelExtensions {
     // The first product named seriesName, else the first product; null for an empty sequence.
     static ProductPtr FirstOrDefault(const std::vector<ProductPtr>& products, const std::string& seriesName);
-    // One of the products named seriesName, uniformly, else one of all; null for an empty sequence.
-    static ProductPtr RandomInSeries(const std::vector<ProductPtr>& products, const std::string& seriesName);
+    // One of the products named seriesName, uniformly, else one of all; null for an empty sequence. Drawn
+    // from `random` when given (a caller whose runs must repeat seeds its own), else from this thread's.
+    static ProductPtr RandomInSeries(const std::vector<ProductPtr>& products, const std::string& seriesName,
+                                     std::mt19937* random = nullptr);
 };
 
 // Reads a built-in picture named after "LOCAL:"; null when it is missing, not a picture, or names a path

@@ -413,7 +413,9 @@ void ProductObjectContainer::SetLocked(bool on) {
 }
 
 bool ProductObjectContainer::IsLocked() const {
-    return _lockedBillboard && _lockedBillboard->activeSelf();
+    // A container made without the billboard still keeps its lock on the record.
+    if (_lockedBillboard) return _lockedBillboard->activeSelf();
+    return record_.ptr && record_.ptr->_locked;
 }
 
 void ProductObjectContainer::AddSSChair(ProductObjectContainer* chair) {

@@ -7,6 +7,7 @@
 // a catalogue product for every item of the first layout it answers (RuderovERFurnish.cpp). The steps are
 // in RuderovEROutline.cpp, the windows in RuderovERWindows.cpp. Main thread.
 
+#include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
@@ -36,6 +37,8 @@
 namespace zelto {
 
 class AnimationAndSound;
+class ProductObject;
+class ProductObjectContainer;
 class CustomizeableSlider;
 class FurnishObj;
 class ProductModel;
@@ -141,6 +144,9 @@ public:
     static inline engine::Event<void()> OnOutlineChanged;
     // A furnished item's product placed (the container's object), for the trace.
     static inline engine::Event<void(engine::GameObject&)> OnItemFurnished;
+    // A shuffle (the layout index then, the number of locked products) and a series chosen, for the trace.
+    static inline engine::Event<void(unsigned, size_t)> OnShuffled;
+    static inline engine::Event<void(const std::string&)> OnSeriesChanged;
     // The request body as posted, for the trace.
     static inline engine::Event<void(const std::string&)> OnFurnishRequested;
 
@@ -235,6 +241,25 @@ public:
     void ToggleBlur(bool active, bool blocking);
     void EnableHiddenLayer();
 
+    // ---- shuffle, series and locks ----
+    // The locked products as fixed furniture, in the order found; a product's record is its key.
+    std::vector<std::pair<std::shared_ptr<ProductObject>, Archilogic::Furniture>> _lockedFurniture;
+    unsigned _oldActiveGroupIndex = 0;
+    bool shouldBeIn3d = false;
+    bool shuffleUsable = true;  // false while the shuffle control rests
+    void ClearRoom();
+    void Shuffle(engine::Animator* animator);
+    void ChangeSeries(std::optional<std::string> series);
+    bool HasLockedItem() const;
+    void GetLockedProducts(std::optional<std::vector<double>> fakePosition);
+    void EditCustomizedData();
+    void ToggleProductLocked(ProductObjectContainer* container);
+    void UnlockProduct(ProductObjectContainer* container);
+    void Toggle3D();
+    static glm::vec3 RotatePoint(glm::vec3 p1, glm::vec3 p2, float angle);
+    static std::vector<double> FromZeltoTo3dioSize(float a, float b);
+    engine::Routine TurnOffAnimator(engine::Animator* animator, float seconds);
+
     // ---- floor ----
     void UpdateFloorMesh(engine::Mesh& mesh);
     float GetActiveFloorSurfaceArea() const;
@@ -262,6 +287,7 @@ private:
     void LeaveForRetryOrLive(bool chosen);
     std::vector<FurnishObj*> Markers() const;
     static void DestroyNow(engine::GameObject& object);
+    void DropLock(ProductObjectContainer* container);
     static void Slide(const engine::Ref<AnimationAndSound>& control, bool in);
 
     engine::Connection languageLoaded_, anchorUpdated_, secondPart_;

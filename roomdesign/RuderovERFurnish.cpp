@@ -340,7 +340,7 @@ void RuderovER::ProcessProductResult(const Archilogic::Furniture* item, int id, 
     if (randomDraw && item->type != "dining_chair") {
         for (int draw = 0; draw < 5; ++draw) {
             if (activeSeries) {
-                pick = ProductModelExtensions::RandomInSeries(candidates, *activeSeries);
+                pick = ProductModelExtensions::RandomInSeries(candidates, *activeSeries, &random);
             } else if (!candidates.empty()) {
                 pick = candidates[std::uniform_int_distribution<size_t>(0, candidates.size() - 1)(random)];
             } else {
