@@ -172,7 +172,8 @@ void RuderovER::EditCustomizedData() {
     // took, or, for a further lock of a type already taken, a copy of that entry for one piece. The locked
     // entries go to the end of the list in the order of the locks.
     std::vector<Archilogic::Furniture> moved;
-    for (const auto& [record, locked] : _lockedFurniture) {
+    for (const auto& lockedEntry : _lockedFurniture) {
+        const auto& locked = lockedEntry.second;
         auto free = std::find_if(customizedFurnitureData.begin(), customizedFurnitureData.end(),
                                  [&](const auto& c) { return c.type == locked.type; });
         Archilogic::Furniture entry;
