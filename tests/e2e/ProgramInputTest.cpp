@@ -119,7 +119,8 @@ TEST(ProgramInputTest, AnInterruptedRunLeavesNoTemporaryFolderBehind) {
     while (scratch() < 2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(scratch(), 2u) << "resources and data";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the run is under way
+    // The run is under way and done writing its start-up files (slow under sanitizers and a loaded machine).
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     kill(child, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
