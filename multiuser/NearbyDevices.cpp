@@ -103,7 +103,8 @@ std::optional<Clock::time_point> NearbyDevices::ParseTimestamp(std::string_view 
     if (at + 1 != s.size() || s[at] != 'Z') return {};
     std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(unsigned(mo)),
                                      std::chrono::day(unsigned(d))};
-    if (!date.ok() || h > 23 || mi > 59 || se > 59) return {};
+    // Beyond the clock's range (about 1678 to 2262) the time cannot be held: malformed, so stale.
+    if (!date.ok() || y < 1970 || y > 2200 || h > 23 || mi > 59 || se > 59) return {};
     auto t = std::chrono::sys_days(date) + std::chrono::hours(h) + std::chrono::minutes(mi) + std::chrono::seconds(se);
     return std::chrono::time_point_cast<Clock::duration>(t + Ticks(fraction));
 }

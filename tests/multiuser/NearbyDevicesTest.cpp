@@ -123,7 +123,7 @@ TEST_F(NearbyDevicesTest, TheMessageHasItsExactJsonForm) {
     }
     for (const char* bad :
          {"", "2025-03-12", "2025-03-12T10:00:00", "2025-03-12T10:00:00.Z", "2025-03-12T10:00:00.12345678Z",
-          "2025-13-12T10:00:00Z", "2025-03-12T10:00:00+01:00", "2025-03-12T10:00:00Zjunk"})
+          "2025-13-12T10:00:00Z", "2025-03-12T10:00:00+01:00", "2025-03-12T10:00:00Zjunk", "4050-03-12T10:00:00Z"})
         EXPECT_FALSE(NearbyDevices::ParseTimestamp(bad)) << bad;
 }
 
