@@ -24,13 +24,13 @@ void Show(engine::GameObject* go, bool shown) {
 }
 
 // The component's entry in a bundle: the nodes it names, by name.
-struct PartSpec {
+struct PartSettings {
     std::string triggerA, triggerB, hidden, animated, end;
     float speed = 1;
-    static constexpr auto fields =
-        std::tuple{platform::Field("triggerA", &PartSpec::triggerA), platform::Field("triggerB", &PartSpec::triggerB),
-                   platform::Field("hidden", &PartSpec::hidden),     platform::Field("animated", &PartSpec::animated),
-                   platform::Field("end", &PartSpec::end),           platform::Field("speed", &PartSpec::speed)};
+    static constexpr auto fields = std::tuple{
+        platform::Field("triggerA", &PartSettings::triggerA), platform::Field("triggerB", &PartSettings::triggerB),
+        platform::Field("hidden", &PartSettings::hidden),     platform::Field("animated", &PartSettings::animated),
+        platform::Field("end", &PartSettings::end),           platform::Field("speed", &PartSettings::speed)};
 };
 
 engine::Transform* FindInModel(engine::Transform& root, std::string_view name) {
@@ -45,10 +45,10 @@ engine::Transform* FindInModel(engine::Transform& root, std::string_view name) {
 void ObjectAnimationController::RegisterBundleComponent() {
     platform::ModelBundle::RegisterComponentType(
         "ObjectAnimationController",
-        [](engine::GameObject& go, const platform::ModelBundle::ComponentSpec& spec) -> engine::Result<void> {
-            auto read = platform::FromJson<PartSpec>(spec.json);
+        [](engine::GameObject& go, const platform::ModelBundle::ComponentEntry& entry) -> engine::Result<void> {
+            auto read = platform::FromJson<PartSettings>(entry.json);
             if (!read) return read.error();
-            const PartSpec& p = read.value();
+            const PartSettings& p = read.value();
             engine::Transform& model = go.transform().parent() ? *go.transform().parent() : go.transform();
             auto node = [&](const std::string& name) { return name.empty() ? nullptr : FindInModel(model, name); };
             auto object = [&](const std::string& name) -> engine::GameObject* {

@@ -113,8 +113,8 @@ float NumberOf(const tinygltf::Value& v) {
 }
 
 // {"components":[{"type":"FontAsset","name":"..."}, ...]}
-std::vector<ModelBundle::ComponentSpec> ComponentsOf(const tinygltf::Value& extras) {
-    std::vector<ModelBundle::ComponentSpec> out;
+std::vector<ModelBundle::ComponentEntry> ComponentsOf(const tinygltf::Value& extras) {
+    std::vector<ModelBundle::ComponentEntry> out;
     if (!extras.IsObject() || !extras.Has("components")) return out;
     const auto& components = extras.Get("components");
     if (!components.IsArray()) return out;
@@ -231,7 +231,7 @@ struct Registry {
 Registry& TheRegistry() {
     static Registry* registry = [] {
         auto* r = new Registry;
-        r->factories["BoxCollider"] = [](engine::GameObject& go, const ModelBundle::ComponentSpec& entry) {
+        r->factories["BoxCollider"] = [](engine::GameObject& go, const ModelBundle::ComponentEntry& entry) {
             auto j = nlohmann::json::parse(entry.json, nullptr, false);
             auto* box = go.AddComponent<engine::BoxCollider>();
             auto vec = [&](const char* key, glm::vec3& out) {

@@ -46,13 +46,13 @@ public:
     };
 
     // One entry of a node's "extras"."components": its type, name and the entry's whole JSON text.
-    struct ComponentSpec {
+    struct ComponentEntry {
         std::string type;
         std::string name;
         std::string json;
     };
     // Adds the component described by the entry to the object; an error skips it with a log line.
-    using ComponentFactory = std::function<engine::Result<void>(engine::GameObject&, const ComponentSpec&)>;
+    using ComponentFactory = std::function<engine::Result<void>(engine::GameObject&, const ComponentEntry&)>;
 
     // The known component types. "BoxCollider" ({"center":[x,y,z],"size":[x,y,z]}) is known from the
     // start; the app adds its own once at start. Any thread.
@@ -94,7 +94,7 @@ private:
         glm::vec3 scale{1.f};
         int mesh = -1;
         std::vector<int> children;
-        std::vector<ComponentSpec> components;
+        std::vector<ComponentEntry> components;
     };
     struct MeshData {
         std::shared_ptr<engine::Mesh> mesh;

@@ -50,7 +50,7 @@ struct TransitionSpec {
                    platform::Field("to", &TransitionSpec::to)};
 };
 
-struct Spec {
+struct Wiring {
     std::map<std::string, std::string> refs;
     std::map<std::string, std::vector<std::string>> lists;
     std::map<std::string, std::string> materials;
@@ -60,25 +60,25 @@ struct Spec {
     bool loop = false;
     std::vector<StateSpec> states;
     std::vector<TransitionSpec> transitions;
-    static constexpr auto fields = std::tuple{platform::Field("refs", &Spec::refs),
-                                              platform::Field("lists", &Spec::lists),
-                                              platform::Field("materials", &Spec::materials),
-                                              platform::Field("floats", &Spec::floats),
-                                              platform::Field("clip", &Spec::clip),
-                                              platform::Field("length", &Spec::length),
-                                              platform::Field("loop", &Spec::loop),
-                                              platform::Field("states", &Spec::states),
-                                              platform::Field("transitions", &Spec::transitions)};
+    static constexpr auto fields = std::tuple{platform::Field("refs", &Wiring::refs),
+                                              platform::Field("lists", &Wiring::lists),
+                                              platform::Field("materials", &Wiring::materials),
+                                              platform::Field("floats", &Wiring::floats),
+                                              platform::Field("clip", &Wiring::clip),
+                                              platform::Field("length", &Wiring::length),
+                                              platform::Field("loop", &Wiring::loop),
+                                              platform::Field("states", &Wiring::states),
+                                              platform::Field("transitions", &Wiring::transitions)};
 };
 
-// Looks a spec's names up in the built template.
+// Looks a wiring's names up in the built template.
 class Resolver {
 public:
-    Resolver(engine::Transform& root, const Spec& spec) : root_(root), spec_(spec) {}
+    Resolver(engine::Transform& root, const Wiring& wiring) : root_(root), wiring_(wiring) {}
 
     engine::Transform* Node(const std::string& field) const {
-        auto it = spec_.refs.find(field);
-        return it == spec_.refs.end() ? nullptr : FindInTree(root_, it->second);
+        auto it = wiring_.refs.find(field);
+        return it == wiring_.refs.end() ? nullptr : FindInTree(root_, it->second);
     }
     engine::GameObject* Object(const std::string& field) const {
         auto* t = Node(field);
@@ -91,7 +91,7 @@ public:
     }
     std::vector<engine::Ref<engine::GameObject>> Objects(const std::string& field) const {
         std::vector<engine::Ref<engine::GameObject>> out;
-        if (auto it = spec_.lists.find(field); it != spec_.lists.end())
+        if (auto it = wiring_.lists.find(field); it != wiring_.lists.end())
             for (const auto& name : it->second)
                 if (auto* t = FindInTree(root_, name)) out.emplace_back(&t->gameObject());
         return out;
@@ -99,34 +99,34 @@ public:
     template <class T>
     std::vector<engine::Ref<T>> All(const std::string& field) const {
         std::vector<engine::Ref<T>> out;
-        if (auto it = spec_.lists.find(field); it != spec_.lists.end())
+        if (auto it = wiring_.lists.find(field); it != wiring_.lists.end())
             for (const auto& name : it->second)
                 if (auto* t = FindInTree(root_, name))
                     if (auto* c = t->gameObject().template GetComponent<T>()) out.emplace_back(c);
         return out;
     }
     std::shared_ptr<engine::Material> Material(const std::string& field) const {
-        auto it = spec_.materials.find(field);
-        if (it == spec_.materials.end()) return nullptr;
+        auto it = wiring_.materials.find(field);
+        if (it == wiring_.materials.end()) return nullptr;
         auto* t = FindInTree(root_, it->second);
         auto* r = t ? t->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
         return r && !r->sharedMaterials.empty() ? r->sharedMaterials.front() : nullptr;
     }
     float Float(const std::string& field, float fallback) const {
-        auto it = spec_.floats.find(field);
-        return it == spec_.floats.end() ? fallback : it->second;
+        auto it = wiring_.floats.find(field);
+        return it == wiring_.floats.end() ? fallback : it->second;
     }
 
 private:
     engine::Transform& root_;
-    const Spec& spec_;
+    const Wiring& wiring_;
 };
 
 using Binder = std::function<void(engine::GameObject&, const Resolver&)>;
 
 struct PendingBind {
     engine::Ref<engine::GameObject> object;
-    Spec spec;
+    Wiring wiring;
     Binder bind;
 };
 
@@ -140,11 +140,11 @@ template <class T>
 void Register(const char* type, std::function<void(T&, const Resolver&)> wire) {
     platform::ModelBundle::RegisterComponentType(
         type,
-        [wire](engine::GameObject& go, const platform::ModelBundle::ComponentSpec& entry) -> engine::Result<void> {
-            auto spec = platform::FromJson<Spec>(entry.json);
-            if (!spec) return spec.error();
+        [wire](engine::GameObject& go, const platform::ModelBundle::ComponentEntry& entry) -> engine::Result<void> {
+            auto wiring = platform::FromJson<Wiring>(entry.json);
+            if (!wiring) return wiring.error();
             if (!go.GetComponent<T>()) go.AddComponent<T>();
-            Pending().push_back({&go, std::move(spec.value()), [wire](engine::GameObject& g, const Resolver& r) {
+            Pending().push_back({&go, std::move(wiring.value()), [wire](engine::GameObject& g, const Resolver& r) {
                                      if (auto* c = g.GetComponent<T>()) wire(*c, r);
                                  }});
             return {};
@@ -154,29 +154,29 @@ void Register(const char* type, std::function<void(T&, const Resolver&)> wire) {
 void RegisterAnimatorAndAudio() {
     platform::ModelBundle::RegisterComponentType(
         "Animator",
-        [](engine::GameObject& go, const platform::ModelBundle::ComponentSpec& entry) -> engine::Result<void> {
-            auto spec = platform::FromJson<Spec>(entry.json);
-            if (!spec) return spec.error();
+        [](engine::GameObject& go, const platform::ModelBundle::ComponentEntry& entry) -> engine::Result<void> {
+            auto wiring = platform::FromJson<Wiring>(entry.json);
+            if (!wiring) return wiring.error();
             auto* animator = go.AddComponent<engine::Animator>();
-            for (const auto& s : spec.value().states) {
+            for (const auto& s : wiring.value().states) {
                 animator->AddState(s.name, s.length, s.next);
                 for (const auto& e : s.events) animator->AddEvent(s.name, e.time, e.method);
             }
-            for (const auto& t : spec.value().transitions) animator->AddTransition(t.from, t.trigger, t.to);
+            for (const auto& t : wiring.value().transitions) animator->AddTransition(t.from, t.trigger, t.to);
             return {};
         });
     platform::ModelBundle::RegisterComponentType(
         "AudioSource",
-        [](engine::GameObject& go, const platform::ModelBundle::ComponentSpec& entry) -> engine::Result<void> {
-            auto spec = platform::FromJson<Spec>(entry.json);
-            if (!spec) return spec.error();
+        [](engine::GameObject& go, const platform::ModelBundle::ComponentEntry& entry) -> engine::Result<void> {
+            auto wiring = platform::FromJson<Wiring>(entry.json);
+            if (!wiring) return wiring.error();
             auto* source = go.AddComponent<engine::AudioSource>();
-            if (!spec.value().clip.empty()) {
-                const std::string wave = engine::AudioClip::SilentWave(std::max(0.05f, spec.value().length));
-                source->clip = engine::AudioClip::FromBytes(spec.value().clip, {wave.begin(), wave.end()});
+            if (!wiring.value().clip.empty()) {
+                const std::string wave = engine::AudioClip::SilentWave(std::max(0.05f, wiring.value().length));
+                source->clip = engine::AudioClip::FromBytes(wiring.value().clip, {wave.begin(), wave.end()});
             }
-            source->loop = spec.value().loop;
-            if (auto it = spec.value().floats.find("volume"); it != spec.value().floats.end())
+            source->loop = wiring.value().loop;
+            if (auto it = wiring.value().floats.find("volume"); it != wiring.value().floats.end())
                 source->volume = it->second;
             return {};
         });
@@ -335,7 +335,7 @@ void Bind(engine::GameObject& root) {
     };
     for (auto& p : pending) {
         if (!p.object || !below(*p.object)) continue;
-        Resolver r(root.transform(), p.spec);
+        Resolver r(root.transform(), p.wiring);
         p.bind(*p.object, r);
     }
 }
