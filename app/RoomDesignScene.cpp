@@ -7,6 +7,8 @@
 #include "engine/MainThread.h"
 #include "engine/Mesh.h"
 #include "core/AnimationAndSound.h"
+#include "core/Buttons.h"
+#include "core/PressHandler.h"
 #include "core/TilkController.h"
 #include "engine/Camera.h"
 #include "engine/LayerMask.h"
@@ -16,6 +18,7 @@
 #include "roomdesign/RuderovER.h"
 #include "roomdesign/RuderovERViews.h"
 #include "roomdesign/RuderoverSlider.h"
+#include "roomdesign/SmartSuggestionsController.h"
 #include "roomdesign/WallPinMover.h"
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
@@ -232,6 +235,87 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     }
 }
 
+// A faded control: its canvas group fades it in and out, and a press sends its group.
+AnimationAndSound* FadedPress(engine::Scene& scene, engine::Transform& parent, const std::string& name,
+                              BUTTONENUM group, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    auto& rt = Item(scene, name, parent, anchor, position, size);
+    rt.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
+    auto* look = rt.gameObject().AddComponent<ui::CanvasGroup>();
+    look->alpha = 0;
+    auto* anim = rt.gameObject().AddComponent<AnimationAndSound>();
+    anim->canvasCGItem = look;
+    anim->blockRaycastsWhileOff = false;  // faded out, it lets touches through
+    anim->FadeInTime = anim->FadeOutTime = 0.2f;
+    anim->_bounceTime = 0.3f;
+    anim->_bounceScale = {0.1f, 0.1f, 0};
+    anim->scaleTime = 0.2f;
+    anim->scaleFrom = {0.8f, 0.8f, 1};
+    anim->scaleTo = {1, 1, 1};
+    auto* handler = rt.gameObject().AddComponent<PressHandler>();
+    handler->_group = group;
+    handler->_anim = anim;
+    handler->_canvasCGItem = look;
+    handler->sender = handler;  // a chair tile is read by its object's name
+    rt.gameObject().SetActive(false);
+    return anim;
+}
+
+// Smart suggestions: the call-to-action beside the floating buttons, and the panel of three chair tiles
+// (each with its thumbnail) over a background, with its close control.
+void AddSmartSuggestions(engine::Scene& scene, engine::Transform& canvas) {
+    auto& holder = scene.CreateGameObject("SmartSuggestions");
+    auto* suggestions = holder.AddComponent<SmartSuggestionsController>();
+    if (auto* hub = TilkController::instance ? TilkController::instance : scene.FindObjectOfType<TilkController>(true))
+        hub->SmartSuggestionsController = suggestions;
+    auto* cta = FadedPress(scene, canvas, "Smart Suggestion Button", BUTTONENUM::SHOWSMARTSUGGESTION, {0.5f, 0},
+                           {0, 420}, {300, 120});
+    if (auto* buttons = scene.FindObjectOfType<Buttons>(true)) buttons->_smartSuggestionButton = cta;
+
+    auto& background = FullScreen(scene, "Smart Suggestion Background", canvas);
+    background.gameObject().AddComponent<ui::Image>()->color = {0, 0, 0, 0.4f};
+    auto* backgroundAnim = background.gameObject().AddComponent<AnimationAndSound>();
+    backgroundAnim->Animate = true;
+    backgroundAnim->OnScreenStart = false;
+    backgroundAnim->MoveInTime = backgroundAnim->MoveOutTime = 0.01f;
+    background.gameObject().SetActive(false);
+    suggestions->backgroundAAS = backgroundAnim;
+
+    auto& panel = Item(scene, "Smart Suggestion Panel", canvas, {0.5f, 0}, {0, 500}, {740, 320});
+    panel.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+    auto* panelLook = panel.gameObject().AddComponent<ui::CanvasGroup>();
+    panelLook->alpha = 0;
+    panelLook->blocksRaycasts = false;
+    auto* panelAnim = panel.gameObject().AddComponent<AnimationAndSound>();
+    panelAnim->canvasCGItem = panelLook;
+    panelAnim->blockRaycastsWhileOff = false;
+    panelAnim->FadeInTime = panelAnim->FadeOutTime = 0.25f;
+    // Awake from the start (faded out), so that the panel view's handlers on its fades are not reset.
+    suggestions->_containerAAS = panelAnim;
+    suggestions->_menuButtonAAS = FadedPress(scene, canvas, "Smart Suggestion Close", BUTTONENUM::CLOSESMARTSUGGESTION,
+                                             {0.5f, 0}, {300, 720}, {100, 100});
+    engine::Ref<AnimationAndSound>* tiles[] = {&suggestions->product1AAS, &suggestions->product2AAS,
+                                               &suggestions->product3AAS};
+    for (size_t i = 0; i < 3; ++i) {
+        auto* tile = FadedPress(scene, panel, "Smart Suggestion Tile " + std::to_string(i + 1),
+                                BUTTONENUM::PRODUCTSMARTSUGGESTION, {0.5f, 0.5f},
+                                {(static_cast<float>(i) - 1.f) * 240.f, 0}, {220, 220});
+        *tiles[i] = tile;
+        suggestions->_productContainers[i] = &tile->gameObject();
+        auto& thumb = Item(scene, "Thumbnail", tile->transform(), {0.5f, 0.5f}, {0, 0}, {190, 190});
+        auto* image = thumb.gameObject().AddComponent<ui::Image>();
+        image->raycastTarget = false;
+        auto* thumbLook = thumb.gameObject().AddComponent<ui::CanvasGroup>();
+        thumbLook->alpha = 0;
+        auto* thumbAnim = thumb.gameObject().AddComponent<AnimationAndSound>();
+        thumbAnim->canvasCGItem = thumbLook;
+        thumbAnim->FadeInTime = thumbAnim->FadeOutTime = 0.2f;
+        suggestions->_productImages[i] = image;
+    }
+    // The demo catalogue's chair categories by market kind (deployment data).
+    suggestions->kyvChairCategory = 221;
+    suggestions->vuzChairCategories = {221, 222};
+}
+
 std::string Metres(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", v);
@@ -285,6 +369,16 @@ void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
     connections += RuderovER::OnSeriesChanged.Subscribe([&trace](const std::string& series) {
         trace.Emit("roomdesign", {{"event", std::string("series")}, {"series", series}});
     });
+    connections += SmartSuggestionsController::OnTilesShown.Subscribe(
+        [&trace](const std::string& table, const std::vector<std::string>& chairs) {
+            std::string list;
+            for (const auto& c : chairs) list += (list.empty() ? "" : " ") + c;
+            trace.Emit("roomdesign", {{"event", std::string("smart suggestions")}, {"table", table}, {"chairs", list}});
+        });
+    connections += SmartSuggestionsController::OnSuggested.Subscribe(
+        [&trace](const std::string& table, const std::string& chair) {
+            trace.Emit("roomdesign", {{"event", std::string("suggest")}, {"table", table}, {"chair", chair}});
+        });
     connections += RuderovER::OnItemFurnished.Subscribe([&trace](engine::GameObject& placed) {
         auto* container = placed.GetComponent<ProductObjectContainer>();
         const auto& record = container ? container->ProductObject() : nullptr;
@@ -367,6 +461,7 @@ void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     pin.SetActive(false);
     room->wallPin = mover;
     AddOutlining(scene, canvas, *room);
+    AddSmartSuggestions(scene, canvas);
 }
 
 void TraceRoomDesign(sim::Trace& trace, engine::ConnectionSet& connections) {

@@ -56,6 +56,8 @@
 #include "placement/PortalInstantiator.h"
 #include "roomdesign/RoomMappingView.h"
 #include "roomdesign/RuderovERViews.h"
+#include "roomdesign/SSView.h"
+#include "roomdesign/SSWaitingView.h"
 #include "shop/ShoppingBag.h"
 #include "shop/ShoppingBagView.h"
 #include "ui/Button.h"
@@ -268,6 +270,9 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddView<RuderovERMainView>(scene, machine);
     AddView<RuderovERRetryView>(scene, machine);
     AddView<ThreeDView>(scene, machine);
+    // Smart suggestions' panel and the view while a suggestion is requested.
+    AddView<SSView>(scene, machine);
+    AddView<SSWaitingView>(scene, machine);
     out.hub->FSM = out.mainFSM;
     AddARScene(scene, ar, machine);
 

@@ -109,7 +109,7 @@ void ObjectManipulationController::ValidRay() {
         OnObjectRootClick(false);
     }
     if (press) press->PointerExit();
-    if (SmartSuggestionsController::UseHoover && hub && hub->SmartSuggestionsController)
+    if (hub && hub->SmartSuggestionsController && hub->SmartSuggestionsController->UseHoover())
         hub->SmartSuggestionsController->DisableCTA(false);
 }
 

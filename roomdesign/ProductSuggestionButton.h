@@ -1,6 +1,7 @@
 #pragma once
 
-// The command of a suggested product's button. First form: the suggestions come with room design.
+// The command of a chair tile of the smart-suggestion panel: the tile bears the chair's global product
+// id as its object name, and a press suggests that chair around the table.
 
 #include "core/IButtonActions.h"
 
@@ -8,7 +9,7 @@ namespace zelto {
 
 class ProductSuggestionButton : public IButtonActions {
 public:
-    void ExecuteClick(engine::Component*) override {}
+    void ExecuteClick(engine::Component* sender) override;
     void ExecuteLongPress(engine::Component*, int) override {}
     void ExecuteUpAfterHold(engine::Component*) override {}
 };

@@ -19,6 +19,7 @@
 #include "placement/ExternalAssetController.h"
 #include "placement/ProductObjectContainer.h"
 #include "roomdesign/ArchilogicAPI.h"
+#include "roomdesign/SmartSuggestionsController.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -407,9 +408,12 @@ void RuderovER::ProcessProductResult(const Archilogic::Furniture* item, int id, 
     // A smart-suggestion chair: pulled towards its table, then moved out of the holder to the room.
     bool highArmrests =
         std::find(_ssdHighArmrests.begin(), _ssdHighArmrests.end(), chosen->GlobalProductId) != _ssdHighArmrests.end();
+    // The suggestion's table: placing the chair made the chair the active product, so the table is the
+    // one the suggestions were opened for.
+    auto* hub = TilkController::instance;
+    ProductObjectContainer* table =
+        hub && hub->SmartSuggestionsController ? hub->SmartSuggestionsController->POC() : nullptr;
     if (!highArmrests) {
-        auto* hub = TilkController::instance;
-        ProductObjectContainer* table = hub ? hub->ActiveProductObjectContainer() : nullptr;
         float k = -0.75f;
         if (table && table->Product()) {
             if (auto box = BoxOf(*table->Product())) {
@@ -419,10 +423,11 @@ void RuderovER::ProcessProductResult(const Archilogic::Furniture* item, int id, 
         }
         placed->transform().Translate(placed->transform().forward() * (depth * k));
     }
-    auto* hub = TilkController::instance;
     placed->transform().SetParent(hub ? hub->TrackingHandler() : nullptr, true);
-    if (hub && container)
-        if (auto* table = hub->ActiveProductObjectContainer()) table->AddSSChair(container);
+    if (table && container) {
+        table->AddSSChair(container);
+        if (hub) hub->SetActiveProductObjectContainer(table);
+    }
     DestroyNow(holder);
 }
 

@@ -9,9 +9,11 @@
 #include "catalogue/ProductModel.h"
 #include "core/AnimationAndSound.h"
 #include "core/Debug.h"
+#include "core/TilkController.h"
 #include "engine/Animator.h"
 #include "placement/ProductObject.h"
 #include "placement/ProductObjectContainer.h"
+#include "roomdesign/SmartSuggestionsController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,9 +120,15 @@ void RuderovER::ChangeSeries(std::optional<std::string> series) {
 void RuderovER::GetLockedProducts(std::optional<std::vector<double>> fakePosition) {
     _lockedFurniture.clear();
     if (!RuderovERObjectParent) return;
+    // With a fake position the request is a suggestion's temporary room around one table: other locked
+    // products stand outside it, and each would be sent as a second table at the same spot.
+    auto* hub = TilkController::instance;
+    ProductObjectContainer* suggestionTable =
+        fakePosition && hub && hub->SmartSuggestionsController ? hub->SmartSuggestionsController->POC() : nullptr;
     for (auto* container : RuderovERObjectParent->gameObject().GetComponentsInChildren<ProductObjectContainer>()) {
         const auto& record = container->ProductObject();
         if (!record || !record->_locked) continue;
+        if (suggestionTable && container != suggestionTable) continue;
         // The container's product, or the record's one for a container restored from a saved room.
         const auto& product = container->Product() ? container->Product() : record->ProductInformation;
         std::optional<AABB> box;

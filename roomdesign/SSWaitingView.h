@@ -1,6 +1,7 @@
 #pragma once
 
-// First form of a main view of room design: the main machine can switch to it by name.
+// The main view while a smart-suggestion request runs: result placement and the interruption view test
+// for it. It shows nothing of its own.
 
 #include "core/State.h"
 

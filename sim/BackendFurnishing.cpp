@@ -44,6 +44,15 @@ struct Placed {
     double halfX = 0, halfZ = 0;
 };
 
+// A locked piece the app keeps where it stands: its position is the corner it was measured from, turned
+// by the piece's rotation about its centre.
+struct Fixed {
+    std::string type;
+    P2 corner;
+    double rotation = 0;
+    double a = 0, b = 0;
+};
+
 struct Request {
     std::string id;
     std::string method;
@@ -51,6 +60,7 @@ struct Request {
     double height = 2.4;
     std::vector<Opening> openings;
     std::vector<Wanted> wanted;
+    std::vector<Fixed> fixed;
     int maxResults = 1;
 };
 
@@ -119,7 +129,28 @@ bool ReadRequest(const platform::JsonDocument& doc, Request& out) {
         list.ForEachElement([&](JsonValue f) {
             JsonValue custom;
             // Locked pieces are already in the room; the service keeps out of their way only roughly.
-            if (Member(f, "customData", custom) && !Text(custom, "locked").empty()) return true;
+            if (Member(f, "customData", custom) && !Text(custom, "locked").empty()) {
+                Fixed fixed{Text(f, "type"), {}, Number(f, "rotation", 0), 0, 0};
+                JsonValue position, shape;
+                std::vector<double> xyz;
+                if (Member(f, "position", position)) {
+                    position.ForEachElement([&](JsonValue n) {
+                        double d = 0;
+                        if (n.GetDouble(d) && std::isfinite(d)) xyz.push_back(d);
+                        return true;
+                    });
+                }
+                if (Member(f, "shape", shape)) {
+                    double r = Number(shape, "r", 0);
+                    fixed.a = r > 0 ? 2 * r : Number(shape, "a", 0);
+                    fixed.b = r > 0 ? 2 * r : Number(shape, "b", 0);
+                }
+                if (xyz.size() == 3 && fixed.a > 0 && fixed.b > 0) {
+                    fixed.corner = {xyz[0], xyz[2]};
+                    out.fixed.push_back(fixed);
+                }
+                return true;
+            }
             out.wanted.push_back({Text(f, "type"), static_cast<int>(Number(f, "targetCount", 0))});
             return true;
         });
@@ -214,12 +245,65 @@ bool AgainstWall(const std::string& type) {
 }
 
 struct Layout {
-    std::vector<Placed> items;
+    std::vector<Placed> items;  // the fixed pieces first
     int missing = 0;
+    size_t fixed = 0;
 };
+
+// The centre of a fixed piece: half its size from the corner it was measured from, turned as the piece
+// stands (the app sends the negated yaw).
+P2 FixedCentre(const Fixed& f) {
+    double t = -f.rotation * kPi / 180;
+    double hx = f.a / 2, hz = f.b / 2;
+    return {f.corner.x + hx * std::cos(t) + hz * std::sin(t), f.corner.z - hx * std::sin(t) + hz * std::cos(t)};
+}
+
+// Chairs round a fixed table: one at the middle of each side in turn (the long sides first), then the
+// sides' thirds, each facing the table and kept inside the outline.
+bool PlaceChairRound(const Request& r, const Placed& table, const Footprint& fp, Layout& layout) {
+    double chairDepth = fp.b, chairWidth = fp.a;
+    bool wide = table.halfX >= table.halfZ;
+    struct Side {
+        double nx, nz, rotation;
+    };
+    std::vector<Side> sides = wide ? std::vector<Side>{{0, -1, 0}, {0, 1, 180}, {-1, 0, 90}, {1, 0, 270}}
+                                   : std::vector<Side>{{-1, 0, 90}, {1, 0, 270}, {0, -1, 0}, {0, 1, 180}};
+    for (double along : {0.0, -1.0 / 3, 1.0 / 3}) {
+        for (const Side& side : sides) {
+            double reach = side.nx != 0 ? table.halfX : table.halfZ;
+            double span = side.nx != 0 ? table.halfZ : table.halfX;
+            P2 c{table.centre.x + side.nx * (reach + chairDepth / 2) + (side.nx == 0 ? along * 2 * span : 0),
+                 table.centre.z + side.nz * (reach + chairDepth / 2) + (side.nz == 0 ? along * 2 * span : 0)};
+            bool turned = side.rotation == 90 || side.rotation == 270;
+            double hx = (turned ? chairDepth : chairWidth) / 2, hz = (turned ? chairWidth : chairDepth) / 2;
+            bool ok = Inside(r.outline, c);
+            for (const Placed& other : layout.items) {
+                if (&other == &table) continue;
+                if (std::abs(other.centre.x - c.x) < other.halfX + hx && std::abs(other.centre.z - c.z) < other.halfZ + hz)
+                    ok = false;
+            }
+            if (!ok) continue;
+            layout.items.push_back({"dining_chair", fp, c, side.rotation, hx, hz});
+            return true;
+        }
+    }
+    return false;
+}
 
 Layout FurnishLayout(const Request& r, const std::vector<std::pair<std::string, Footprint>>& pieces, int variant) {
     Layout layout;
+    // Fixed pieces first, as the app keeps them; they are not part of the answer.
+    size_t fixedCount = 0;
+    std::optional<size_t> fixedTable;
+    for (const Fixed& f : r.fixed) {
+        double t = f.rotation * kPi / 180;
+        double hx = (std::abs(std::cos(t)) * f.a + std::abs(std::sin(t)) * f.b) / 2;
+        double hz = (std::abs(std::sin(t)) * f.a + std::abs(std::cos(t)) * f.b) / 2;
+        layout.items.push_back({f.type, {"box", f.a, f.b, 0}, FixedCentre(f), 0, hx, hz});
+        if (!fixedTable && (f.type == "dining_table" || f.type == "task_table")) fixedTable = layout.items.size() - 1;
+        ++fixedCount;
+    }
+    layout.fixed = fixedCount;
     double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9, cx = 0, cz = 0;
     for (const P2& p : r.outline) {
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
@@ -239,6 +323,10 @@ Layout FurnishLayout(const Request& r, const std::vector<std::pair<std::string, 
     std::uniform_real_distribution<double> jitter(0, 0.25 * variant);
     std::optional<P2> table;  // the first table placed: chairs gather round it
     for (const auto& [type, fp] : pieces) {
+        if (type == "dining_chair" && fixedTable) {
+            if (!PlaceChairRound(r, layout.items[*fixedTable], fp, layout)) ++layout.missing;
+            continue;
+        }
         P2 anchor{cx, cz};
         if (type == "dining_chair" && table) anchor = *table;
         std::vector<std::pair<double, P2>> ranked;
@@ -475,8 +563,9 @@ std::string FurnishingService::Furnish(const std::string& body) const {
         int fewest = wantedCount;
         for (int k = 0; k < count; ++k) {
             Layout layout = FurnishLayout(r, pieces, k);
-            fewest = std::min(fewest, static_cast<int>(layout.items.size()));
-            if (!layout.items.empty()) layouts.push_back(std::move(layout));
+            size_t placed = layout.items.size() - layout.fixed;
+            fewest = std::min(fewest, static_cast<int>(placed));
+            if (placed > 0) layouts.push_back(std::move(layout));
         }
         if (wantedCount > 0 && layouts.empty()) {
             warnings.push_back("warning_1");
@@ -493,13 +582,14 @@ std::string FurnishingService::Furnish(const std::string& body) const {
         w.BeginArray();
         for (size_t k = 0; k < layouts.size(); ++k) {
             double used = 0;
-            for (const Placed& p : layouts[k].items) used += p.fp.a * p.fp.b;
+            for (size_t i = layouts[k].fixed; i < layouts[k].items.size(); ++i)
+                used += layouts[k].items[i].fp.a * layouts[k].items[i].fp.b;
             w.BeginObject();
             w.Key("density"), w.Double(r.outline.size() >= 3 ? Mm(used / Area(r.outline)) : 0);
             w.Key("id"), w.String("layout-" + std::to_string(k + 1));
             w.Key("furniture");
             w.BeginArray();
-            for (const Placed& p : layouts[k].items) WriteItem(w, p);
+            for (size_t i = layouts[k].fixed; i < layouts[k].items.size(); ++i) WriteItem(w, layouts[k].items[i]);
             w.EndArray();
             w.EndObject();
         }
