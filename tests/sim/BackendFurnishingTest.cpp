@@ -81,6 +81,35 @@ TEST_F(BackendFurnishingTest, FurnishesTheWantedPiecesInsideTheOutline) {
     }
 }
 
+TEST_F(BackendFurnishingTest, ChairsGoRoundALockedTableWhichIsNotAnswered) {
+    Params p;
+    p.template_ = Template("dining", {"dining_chair", "dining_table"});
+    Furniture table = Furniture1("dining_table", 1, std::vector<double>{1.8, 0, 1.2}, 0.0,
+                                 std::make_shared<zelto::Box>(1.2, 0.8, 0.75, "box"), CustomData("testing"));
+    p.furniture = {Furniture1("dining_chair", 4), table};
+    p.room = Room(Boundary(Shape("polygon-extrusion", {{0, 0}, {4.8, 0}, {4.8, 3.2}, {0, 3.2}, {0, 0}}, 2.4),
+                           std::vector<Openings>{}));
+    p.maxResults = 1;
+    auto response = Read(Post(platform::ToJson(RequestObj<Params>(RequestMethod::FURNISHV3, p))).body);
+    ASSERT_TRUE(response.result);
+    ASSERT_EQ(response.result->furnishings.size(), 1u);
+    const auto& items = response.result->furnishings[0].furniture;
+    ASSERT_EQ(items.size(), 4u) << "four chairs, and the fixed table is not sent back";
+    for (const auto& item : items) {
+        EXPECT_EQ(item.type, "dining_chair");
+        auto* box = dynamic_cast<zelto::Box*>(item.shape.get());
+        ASSERT_TRUE(box);
+        double t = item.rotation * 3.14159265358979 / 180;
+        double ox = box->a / 2, oz = -box->b / 2;
+        double cx = item.position.at(0) + ox * std::cos(t) + oz * std::sin(t);
+        double cz = -item.position.at(2) - ox * std::sin(t) + oz * std::cos(t);
+        // The table's centre is (2.4, 1.6): each chair stands at one of its sides, outside its top.
+        double dx = std::abs(cx - 2.4), dz = std::abs(cz - 1.6);
+        EXPECT_TRUE((dx < 0.01 && dz > 0.4) || (dz < 0.01 && dx > 0.6)) << cx << "," << cz;
+        EXPECT_LT(std::hypot(dx, dz), 1.0) << cx << "," << cz;
+    }
+}
+
 TEST_F(BackendFurnishingTest, AnswersWarningsErrorsAndFaultsAsTheServiceDoes) {
     EXPECT_EQ(Post(Body({{0, 0}, {3, 0}, {3, 4}}), "wrong").status, 401);
 
