@@ -8,7 +8,9 @@
 #include "engine/Mesh.h"
 #include "core/AnimationAndSound.h"
 #include "core/Buttons.h"
+#include "core/FiniteStateMachine.h"
 #include "core/PressHandler.h"
+#include "core/TweenUIAnimation.h"
 #include "core/TilkController.h"
 #include "engine/Camera.h"
 #include "engine/LayerMask.h"
@@ -189,8 +191,8 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     room.random.seed(20260101u);  // the demo's draws repeat from run to run
 
     // The furnished room's controls: shuffle (its animator plays while it rests), the series drop-down
-    // with a control that takes its next entry, and the long-press menu's lock control, acting on the
-    // furnished product nearest the screen centre.
+    // with a control that takes its next entry, and the 3D control. Locking goes through the long-press
+    // menu.
     {
         engine::Animator* animator = nullptr;
         auto* shuffle = StepButton(scene, canvas, room, "RoomDesign Shuffle", {1, 0}, {-150, 450}, [] {});
@@ -208,31 +210,63 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
             selector->SetValue((selector->value() + 1) % static_cast<int>(selector->options.size()));
             r->ChangeSeries(std::nullopt);
         });
-        auto* lock = StepButton(scene, canvas, room, "RoomDesign Lock", {1, 0}, {-150, 750}, [r] {
-            auto* hub = TilkController::instance;
-            engine::Camera* camera = hub ? hub->ARCamera() : nullptr;
-            if (!camera || !r->RuderovERObjectParent) return;
-            ProductObjectContainer* nearest = nullptr;
-            float best = 0;
-            glm::vec2 centre = RuderovER::centerOfTheScreen();
-            for (auto* c : r->RuderovERObjectParent->gameObject().GetComponentsInChildren<ProductObjectContainer>()) {
-                glm::vec3 p = camera->WorldToScreenPoint(c->transform().position());
-                float d = glm::length(glm::vec2(p) - centre);
-                if (p.z > 0 && (!nearest || d < best)) nearest = c, best = d;
-            }
-            r->ToggleProductLocked(nearest);
-        });
         auto* threeD = StepButton(scene, canvas, room, "RoomDesign 3D", {1, 0}, {-150, 900}, [r] { r->Toggle3D(); });
         room.floor3DMat = std::make_shared<engine::Material>("Standard", "RoomDesignFloor3D");
         // The furnished layout's views slide their controls in; the retry view its two step controls.
         if (auto* main = scene.FindObjectOfType<RuderovERMainView>(true))
-            main->ToggleOnEnter = {shuffle, seriesControl, lock, threeD};
+            main->ToggleOnEnter = {shuffle, seriesControl, threeD};
         if (auto* three = scene.FindObjectOfType<ThreeDView>(true)) three->ToggleOnEnter = {threeD};
         if (auto* retry = scene.FindObjectOfType<RuderovERRetryView>(true)) {
             retry->RetryButton = room.retryButton;
             retry->CancelButton = room.cancelButton;
         }
     }
+}
+
+// The long-press menu over a furnished product (a long press on it opens the menu): its lock control
+// locks or unlocks the product under the menu, its close control only fades the menu out.
+void AddLongPressMenu(engine::Scene& scene, engine::Transform& canvas, RuderovER& room) {
+    auto* view = scene.FindObjectOfType<LongPressView>(true);
+    if (!view) return;
+    auto& menu = Item(scene, "Long Press Menu", canvas, {0, 0}, {0, 0}, {360, 130});
+    menu.SetPivot({0.5f, 0});
+    menu.gameObject().AddComponent<ui::CanvasGroup>();
+    view->longPressMenu = &menu.gameObject();
+    LongPressView* v = view;
+    RuderovER* r = &room;
+    auto control = [&](const std::string& name, float x, std::function<void(engine::GameObject&)> action) {
+        auto& rt = Item(scene, name, menu, {0.5f, 0.5f}, {x, 0}, {160, 110});
+        rt.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
+        engine::GameObject* self = &rt.gameObject();
+        rt.gameObject().AddComponent<ui::Button>()->onClick.Bind(*view, [self, action] { action(*self); });
+        auto* fade = rt.gameObject().AddComponent<TweenUIAnimation>();
+        fade->AnimationID = "WhenClicked";
+        fade->AnimationsActivatedOn = TweenUIAnimation::ActivationType::CALLED_EXTERNALLY;
+        fade->Time = 0.2f;
+        fade->ScaleAnimation = true;
+        fade->ScaleLoopType = TweenUIAnimation::LoopType::None;
+        fade->ScaleTo = {0.9f, 0.9f};
+    };
+    // Back to the view the menu was opened from (the layout or the 3D view), as the menu fades out.
+    auto back = [v](engine::GameObject& clicked) {
+        auto* fsm = v->FSM();
+        if (fsm && fsm->PreviousState) v->OnButtonClickGotoState(*fsm->PreviousState);
+        v->OnButtonClickAnimateOut(clicked);
+    };
+    control("Lock Button", -90, [v, r, back](engine::GameObject& clicked) {
+        // The furnished product the menu is held over: the one whose model is nearest that point.
+        ProductObjectContainer* nearest = nullptr;
+        float best = 0;
+        if (r->RuderovERObjectParent)
+            for (auto* c : r->RuderovERObjectParent->gameObject().GetComponentsInChildren<ProductObjectContainer>()) {
+                float d = glm::length(c->transform().position() - v->lastHit);
+                if (!nearest || d < best) nearest = c, best = d;
+            }
+        r->ToggleProductLocked(nearest);
+        back(clicked);
+    });
+    control("Long Press Close", 90, back);
+    menu.gameObject().SetActive(false);
 }
 
 // A faded control: its canvas group fades it in and out, and a press sends its group.
@@ -462,6 +496,7 @@ void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     room->wallPin = mover;
     AddOutlining(scene, canvas, *room);
     AddSmartSuggestions(scene, canvas);
+    AddLongPressMenu(scene, canvas, *room);
 }
 
 void TraceRoomDesign(sim::Trace& trace, engine::ConnectionSet& connections) {

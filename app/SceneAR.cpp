@@ -273,6 +273,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     // Smart suggestions' panel and the view while a suggestion is requested.
     AddView<SSView>(scene, machine);
     AddView<SSWaitingView>(scene, machine);
+    AddView<LongPressView>(scene, machine);
     out.hub->FSM = out.mainFSM;
     AddARScene(scene, ar, machine);
 

@@ -20,6 +20,7 @@
 #include "placement/UniqueObjectRoot.h"
 #include "roomdesign/RoomMappingView.h"
 #include "roomdesign/RuderovER.h"
+#include "roomdesign/RuderovERViews.h"
 #include "roomdesign/SmartSuggestionsController.h"
 
 #include <cmath>
@@ -210,7 +211,11 @@ void ObjectManipulationController::LateUpdate() {
         isLongPress = true;
         Debug::Log()("Long-press");
         FiniteStateMachine* fsm = MainMachine();
-        if (!fsm || !fsm->IsCurrentState<FloatView>()) OnObjectRootClick(false);
+        // Over the furnished layout a long press on one of its products opens room design's menu.
+        if (fsm && LongPressView::OpensOnLongPress() && LongPressView::FurnishedProductAt(PointerPosition()))
+            fsm->SwitchState("LongPressView");
+        else if (!fsm || !fsm->IsCurrentState<FloatView>())
+            OnObjectRootClick(false);
     }
     PositionSelectionCircle();
     if (_targetAnim) {

@@ -1,13 +1,21 @@
 #include "roomdesign/RuderovERViews.h"
 
 #include "catalogue/LanguageController.h"
+#include "core/Buttons.h"
 #include "core/Debug.h"
+#include "core/FiniteStateMachine.h"
+#include "core/TweenUIAnimation.h"
+#include "core/UIController.h"
 #include "core/TilkController.h"
 #include "engagement/ChatController.h"
+#include "engine/Input.h"
+#include "engine/LayerMask.h"
 #include "engine/LineRenderer.h"
 #include "engine/Mesh.h"
+#include "engine/Physics.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
+#include "placement/ProductObjectContainer.h"
 #include "roomdesign/FurnishObj.h"
 #include "roomdesign/RuderovER.h"
 
@@ -209,6 +217,170 @@ void RuderovERRetryView::Leave(State* newState) {
     State::Leave(newState);
     if (RetryButton) RetryButton->AnimateOut();
     if (CancelButton) CancelButton->AnimateOut();
+}
+
+}  // namespace zelto
+
+namespace zelto {
+
+// ---- the long-press menu ----
+
+bool LongPressView::OpensOnLongPress() {
+    auto* hub = TilkController::instance;
+    FiniteStateMachine* fsm = hub ? hub->FSM.get() : nullptr;
+    return fsm && (fsm->IsCurrentState("RuderovERMainView") || fsm->IsCurrentState("ThreeDView"));
+}
+
+ProductObjectContainer* LongPressView::FurnishedProductAt(glm::vec2 screenPoint) {
+    auto* hub = TilkController::instance;
+    auto* room = RuderovER::instance;
+    engine::Camera* camera = hub ? hub->ARCamera() : nullptr;
+    if (!camera || !room || !room->RuderovERObjectParent) return nullptr;
+    std::vector<engine::RaycastHit> hits(32);
+    int count = engine::Physics::RaycastNonAlloc(camera->ScreenPointToRay(screenPoint), hits);
+    int layer = engine::LayerMask::NameToLayer("3D");
+    for (int i = 0; i < count; ++i) {
+        if (!hits[i].collider || hits[i].collider->gameObject().layer != layer) continue;
+        for (engine::Transform* t = &hits[i].collider->transform(); t; t = t->parent()) {
+            auto* container = t->gameObject().GetComponent<ProductObjectContainer>();
+            if (!container) continue;
+            for (engine::Transform* up = t; up; up = up->parent())
+                if (up == room->RuderovERObjectParent.get()) return container;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+glm::vec2 LongPressView::MenuScreenPoint() const {
+    if (engine::Input::touchCount() > 0) return engine::Input::GetTouch(0).position;
+    // Entered without a finger on the screen: the point last held over, else the screen centre.
+    auto* hub = TilkController::instance;
+    engine::Camera* camera = hub ? hub->ARCamera() : nullptr;
+    if (hasLastHit_ && camera) {
+        glm::vec3 s = camera->WorldToScreenPoint(lastHit);
+        if (s.z > 0) return {s.x, s.y};
+    }
+    return RuderovER::centerOfTheScreen();
+}
+
+void LongPressView::Enter(State* oldState, const std::string& otherFSMState) {
+    engine::Tweens::Kill(*this);  // a menu hidden on the last leave stays up now
+    auto* hub = TilkController::instance;
+    if (UIController::instance) UIController::instance->CloseAllViews();
+    if (hub && hub->ButtonScript()) hub->ButtonScript()->HideAll();
+    if (hub) hub->RayCatcherActive(true);
+    for (auto& object : ToggleOnEnter)
+        if (object) object->SetActive(true);
+    glm::vec2 point = MenuScreenPoint();
+    if (engine::Camera* camera = hub ? hub->ARCamera() : nullptr) {
+        engine::Ray ray = camera->ScreenPointToRay(point);
+        std::vector<engine::RaycastHit> hits(32);
+        int count = engine::Physics::RaycastNonAlloc(ray, hits);
+        int layer = engine::LayerMask::NameToLayer("3D");
+        bool hit = false;
+        for (int i = 0; i < count && !hit; ++i) {
+            if (!hits[i].collider || hits[i].collider->gameObject().layer != layer) continue;
+            lastHit = hits[i].point;
+            hit = true;
+        }
+        // Nothing of the 3D layer under the finger: the menu is held a metre along the ray.
+        if (!hit) lastHit = ray.origin + ray.direction * 1.f;
+        hasLastHit_ = true;
+    }
+    if (longPressMenu) {
+        cv = longPressMenu->GetComponent<ui::CanvasGroup>();
+        if (cv) cv->alpha = 1;
+        for (auto* child : longPressMenu->transform().children())
+            if (child->gameObject().name() == "Lock Button") child->gameObject().SetActive(LockButtonEnabled);
+        longPressMenu->transform().SetPosition({point.x, point.y, 0});
+        longPressMenu->SetActive(true);
+    }
+    State::Enter(oldState, otherFSMState);
+}
+
+void LongPressView::Update() {
+    if (FSM() && FSM()->CurrentState.get() == this) FollowLastHit();
+}
+
+void LongPressView::FollowLastHit() {
+    auto* hub = TilkController::instance;
+    engine::Camera* camera = hub ? hub->ARCamera() : nullptr;
+    if (!camera || !longPressMenu || !hasLastHit_) return;
+    glm::vec3 s = camera->WorldToScreenPoint(lastHit);
+    longPressMenu->transform().SetPosition({s.x, s.y, 0});
+}
+
+void LongPressView::Leave(State* newState) {
+    for (auto& object : ToggleOnEnter)
+        if (object) object->SetActive(false);
+    if (longPressMenu) {
+        float longest = 0;
+        auto animations = longPressMenu->GetComponentsInChildren<TweenUIAnimation>(true);
+        for (auto* animation : animations) longest = std::max(longest, animation->Time);
+        engine::Ref<LongPressView> self(this);
+        engine::Tweens::DelayedCall(longest, [self] {
+            if (self) self->setInactive();
+        }).SetTarget(*this);
+        for (auto* animation : animations)
+            if (animation->AnimationID == "BeforeDisable") animation->DoAnimations();
+    }
+    if (!KeepsTheRoom(newState)) {
+        ToggleWalls(gameObject().scene(), false, false);
+        if (auto* room = RuderovER::instance) room->ToggleFloor(false);
+    }
+    State::Leave(newState);
+}
+
+std::function<void()> LongPressView::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<LongPressView> table{{"setInactive", &LongPressView::setInactive}};
+    return table.Bind(this, name);
+}
+
+void LongPressView::OnButtonClickGotoState(const State& state) {
+    if (FSM()) FSM()->SwitchState(std::string(state.TypeName()));
+}
+
+void LongPressView::OnButtonClickAnimateOut(engine::GameObject& clickedObj) {
+    engine::Ref<LongPressView> self(this);
+    auto done = [self] {
+        if (!self) return;
+        if (self->cv) self->setAlpha(0);
+        auto* fsm = self->FSM();
+        if (fsm && !fsm->IsCurrentState("RuderovERMainView") && !fsm->IsCurrentState("LiveView") &&
+            !fsm->IsCurrentState("ThreeDView"))
+            fsm->SwitchState("LiveView");
+    };
+    TweenUIAnimation* whenClicked = nullptr;
+    for (auto* animation : clickedObj.GetComponents<TweenUIAnimation>())
+        if (animation->AnimationID == "WhenClicked") {
+            whenClicked = animation;
+            break;
+        }
+    if (longPressMenu) {
+        for (auto* animation : longPressMenu->GetComponentsInChildren<TweenUIAnimation>(true))
+            if (&animation->gameObject() != &clickedObj && animation->AnimationID == "BeforeDisable")
+                animation->DoAnimations();
+    }
+    // A button without its click animation finishes at once.
+    if (whenClicked)
+        whenClicked->DoAnimations(done);
+    else
+        done();
+}
+
+void LongPressView::setAlpha(float alpha) {
+    if (cv) cv->alpha = alpha;
+}
+
+void LongPressView::setInactive() {
+    if (longPressMenu) longPressMenu->SetActive(false);
+}
+
+void LongPressView::resetPosition(const TweenParam& p) {
+    if (!p.obj) return;
+    p.obj->gameObject().SetActive(false);
+    p.obj->SetPosition(p.pos);
 }
 
 }  // namespace zelto

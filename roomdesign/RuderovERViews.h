@@ -1,20 +1,28 @@
 #pragma once
 
 // The room-design main views: the furnished layout (its buttons, the welcome popups of a new room and the
-// hint shown once per installation), the drawn room in 3D, and the retry view after a failed request.
+// hint shown once per installation), the drawn room in 3D, the retry view after a failed request, and the
+// long-press menu held over a touched product.
 // They switch scene objects and animate panels; the room-design logic stays in RuderovER.
 
 #include "core/AnimationAndSound.h"
 #include "core/State.h"
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
+#include "ui/CanvasGroup.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 
+#include <glm/glm.hpp>
+
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelto {
+
+class ProductObjectContainer;
 
 // The views that keep the drawn walls and floor when the 3D or long-press view is left for them.
 bool KeepsTheRoom(const State* next);
@@ -68,6 +76,46 @@ public:
 
     void Enter(State* oldState, const std::string& otherFSMState) override;
     void Leave(State* newState) override;
+};
+
+class LongPressView : public State {
+    ENGINE_COMPONENT(LongPressView)
+
+public:
+    struct TweenParam {
+        glm::vec3 pos{0.f};
+        engine::Ref<engine::Transform> obj;
+    };
+
+    // Whether the menu offers its lock control; read on each entry.
+    static inline bool LockButtonEnabled = true;
+
+    // A long press on a furnished product opens the menu while the furnished layout or its 3D view is
+    // shown; the product under a screen point (a model part on the layer "3D"), or null.
+    static bool OpensOnLongPress();
+    static ProductObjectContainer* FurnishedProductAt(glm::vec2 screenPoint);
+
+    std::vector<engine::Ref<engine::GameObject>> ToggleOnEnter;
+    engine::Ref<engine::GameObject> longPressMenu;
+    engine::Ref<ui::CanvasGroup> cv;
+    glm::vec3 lastHit{0.f};
+
+    void Enter(State* oldState, const std::string& otherFSMState) override;
+    void Update() override;
+    void Leave(State* newState) override;
+    std::function<void()> ResolveMethod(std::string_view name) override;
+
+    void OnButtonClickGotoState(const State& state);
+    void OnButtonClickAnimateOut(engine::GameObject& clickedObj);
+    void setAlpha(float alpha);
+    void setInactive();
+    void resetPosition(const TweenParam& p);
+
+private:
+    // Where the menu is held: the first touch, else the point last held over, else the screen centre.
+    glm::vec2 MenuScreenPoint() const;
+    void FollowLastHit();
+    bool hasLastHit_ = false;
 };
 
 }  // namespace zelto
