@@ -307,6 +307,22 @@ TEST_F(SmartSuggestionsTest, HoverModeHidesTheButtonWhileHeldUntilAnotherProduct
     EXPECT_FALSE(suggestions->cachedObject);
 }
 
+TEST_F(SmartSuggestionsTest, APlacedChairJoinsTheSuggestionsTableWhichStaysTheActiveProduct) {
+    w.CatalogueReady();
+    auto* table = Table("10000001");
+    suggestions->TestCTA();
+    suggestions->ShowSmartSuggestions();
+    room->productCategoryMappings = {{{"dining_chair"}, "chairs"}};
+    Archilogic::Furniture item;
+    item.type = "dining_chair";
+    item.position = {0.5, 0, -0.5};
+    auto chair = WebAPI::Instance().api->GetProductByGlobalProductId("20000005");
+    room->ProcessProductResult(&item, 0, false, chair);
+    ASSERT_EQ(table->ssChairs().size(), 1u) << "placing the chair made it active; it still joins the table";
+    EXPECT_NE(table->ssChairs().front().get(), table);
+    EXPECT_EQ(w.hub->ActiveProductObjectContainer(), table);
+}
+
 TEST(SmartSuggestionsDataTest, TheBuiltInTableReadsAndBadLinesAreRefused) {
     const auto& table = SmartSuggestionsData::BuiltIn();
     EXPECT_FALSE(table.SmartItems.empty());
