@@ -102,7 +102,8 @@ bool SmartSuggestionsController::IsListed(const ProductModel* table) const {
 bool SmartSuggestionsController::AnyChairAvailable(const ProductModel& table) const {
     auto row = ssd.SmartItems.find(table.GlobalProductId);
     if (row == ssd.SmartItems.end()) return false;
-    return std::any_of(row->second.begin(), row->second.end(), [](const std::string& id) { return ChairAvailable(id); });
+    return std::any_of(row->second.begin(), row->second.end(),
+                       [](const std::string& id) { return ChairAvailable(id); });
 }
 
 // ---- the call-to-action ----

@@ -279,7 +279,8 @@ bool PlaceChairRound(const Request& r, const Placed& table, const Footprint& fp,
             bool ok = Inside(r.outline, c);
             for (const Placed& other : layout.items) {
                 if (&other == &table) continue;
-                if (std::abs(other.centre.x - c.x) < other.halfX + hx && std::abs(other.centre.z - c.z) < other.halfZ + hz)
+                if (std::abs(other.centre.x - c.x) < other.halfX + hx &&
+                    std::abs(other.centre.z - c.z) < other.halfZ + hz)
                     ok = false;
             }
             if (!ok) continue;

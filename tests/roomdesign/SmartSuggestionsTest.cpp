@@ -47,9 +47,9 @@ protected:
         previous_ = WebAPI::Instance().api;
         WebAPI::Instance().api = std::make_shared<ApiV2>();
         std::vector<std::string> products{
-            Product("10000001", "Oak veneer", true, true),      Product("10000002", "Oak veneer", true, true),
-            Product("10000003", "Oak veneer", true, false),     Product("10000004", "Quimsel oak", true, true),
-            Product("20000002", "Chair", true, true),           Product("20000003", "Chair without model", false, false),
+            Product("10000001", "Oak veneer", true, true),  Product("10000002", "Oak veneer", true, true),
+            Product("10000003", "Oak veneer", true, false), Product("10000004", "Quimsel oak", true, true),
+            Product("20000002", "Chair", true, true),       Product("20000003", "Chair without model", false, false),
             Product("20000005", "Chair", true, true),
         };
         std::string list;
@@ -335,16 +335,17 @@ TEST(SmartSuggestionsDataTest, TheBuiltInTableReadsAndBadLinesAreRefused) {
     }
     EXPECT_TRUE(table.RoundTables.empty());
 
-    auto read = SmartSuggestionsData::Parse("# comment\n00000001 00000002 00000003 00000004 00000005 00000006\n"
-                                            "high-armrests 00000002\nround-tables 00000001\n");
+    auto read = SmartSuggestionsData::Parse(
+        "# comment\n00000001 00000002 00000003 00000004 00000005 00000006\n"
+        "high-armrests 00000002\nround-tables 00000001\n");
     ASSERT_TRUE(read);
     EXPECT_EQ(read.value().SmartItems.at("00000001")[4], "00000006") << "leading zeros kept";
     EXPECT_EQ(read.value().RoundTables, std::vector<std::string>{"00000001"});
-    for (const char* bad : {"00000001 00000002 00000003 00000004 00000005\n",
-                            "00000001 00000002 00000003 00000004 00000005 0000006X\n",
-                            "00000001 00000002 00000003 00000004 00000005 00000006\n"
-                            "00000001 00000002 00000003 00000004 00000005 00000006\n",
-                            "high-armrests 123\n"})
+    for (const char* bad :
+         {"00000001 00000002 00000003 00000004 00000005\n", "00000001 00000002 00000003 00000004 00000005 0000006X\n",
+          "00000001 00000002 00000003 00000004 00000005 00000006\n"
+          "00000001 00000002 00000003 00000004 00000005 00000006\n",
+          "high-armrests 123\n"})
         EXPECT_FALSE(SmartSuggestionsData::Parse(bad)) << bad;
 }
 
