@@ -178,6 +178,13 @@ void ProductDropdown::ToggleVisible() {
     _contentVisible = !_contentVisible;
 }
 
+void ProductDropdown::CreateListeners() {
+    if (_listenersCreated) return;
+    _listenersCreated = true;
+    auto* button = _defaultDropdownItem ? _defaultDropdownItem->GetComponent<ui::Button>() : nullptr;
+    if (button) button->onClick.Bind(*this, [this] { ToggleVisible(); });
+}
+
 void ProductDropdown::Hide() {
     if (_optionsRectTransform) _optionsRectTransform->SetActive(false);
     if (_spacer) _spacer->SetActive(false);

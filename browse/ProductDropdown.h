@@ -56,10 +56,16 @@ public:
     void RemoveItemsDropDown();
     void ToggleVisible();
     unsigned CurrentFill() const { return _fill; }
+    // Once per picker: a tap on the current-variant line opens or closes the list.
+    void CreateListeners();
+    // The detail page's entry and leave hooks; nothing to prepare here.
+    void OpenView() {}
+    void CloseView() {}
 
 private:
     void Hide();
     bool _contentVisible = false;
+    bool _listenersCreated = false;
     unsigned _fill = 0;
     std::string _currentProduct;
 };
