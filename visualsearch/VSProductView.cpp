@@ -73,17 +73,15 @@ void VSProductView::Enter(State* oldState, const std::string& otherFSMState) {
 
     vs->RemoveAllBackButtonListeners();
     if (vs->_backButton) {
+        // One action for both steps: leaving the page clears the button's actions while they run.
         engine::Ref<State> back = SavedOldState;
-        vs->_backButton->onClick.Bind(*this, [back] {
+        bool fromSearch = vs->GotHereFromSearch;
+        vs->_backButton->onClick.Bind(*this, [back, fromSearch] {
             auto* machine = TilkController::instance ? TilkController::instance->FSM.get() : nullptr;
             if (machine && back) machine->SwitchState(back->gameObject().name());
+            auto* search = SearchBehaviour::instance;
+            if (fromSearch && search && search->FsmSearch) search->FsmSearch->SwitchState("FsmSearchEnter");
         });
-        if (vs->GotHereFromSearch) {
-            vs->_backButton->onClick.Bind(*this, [] {
-                auto* search = SearchBehaviour::instance;
-                if (search && search->FsmSearch) search->FsmSearch->SwitchState("FsmSearchEnter");
-            });
-        }
     }
     if (vs->_productDropdown) vs->_productDropdown->OpenView();
 }
