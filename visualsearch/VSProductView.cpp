@@ -38,10 +38,12 @@ void VSProductView::Enter(State* oldState, const std::string& otherFSMState) {
 
     auto* panel = vs->Aas.get();
     auto* panelRect = RectOf(panel);
-    glm::vec2 configured = panelRect ? panelRect->sizeDelta() : glm::vec2(0.f);
-    glm::vec2 laidOut = panelRect ? panelRect->rect().size() : glm::vec2(0.f);
     auto* page = vs->_vsProductViewAnim.get();
     auto* pageRect = RectOf(page);
+    // Without a visual-search panel the page measures by the rectangle it lies in.
+    auto* measured = panelRect ? panelRect : (pageRect ? dynamic_cast<ui::RectTransform*>(pageRect->parent()) : nullptr);
+    glm::vec2 laidOut = measured ? measured->rect().size() : glm::vec2(0.f);
+    glm::vec2 configured = panelRect ? panelRect->sizeDelta() : laidOut;
     bool fromHalfDrawer = vs->GotHereFromVS && vs->ScrollViewHalf && vs->ScrollViewHalf->activeInHierarchy();
     if (fromHalfDrawer) {
         if (page) {
