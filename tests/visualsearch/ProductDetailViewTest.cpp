@@ -181,6 +181,20 @@ protected:
         slider->_dotParent = dots;
         slider->_dotTemplate = &scene.CreateGameObject<ui::RectTransform>("Dot");
         slider->_dotTemplate->SetActive(false);
+        auto& root = scene.CreateGameObject<ui::RectTransform>("Page Root");
+        static_cast<ui::RectTransform&>(root.transform()).SetSizeDelta({750, 1334});
+        auto* pageAnim = Add<AnimationAndSound>(scene, "Page", &root);
+        pageAnim->Animate = true;
+        pageAnim->MoveInTime = pageAnim->MoveOutTime = 0.1f;
+        vs->_vsProductViewAnim = pageAnim;
+        vs->_vsProductView = &pageAnim->gameObject();
+        half = &scene.CreateGameObject("Half Drawer Grid");
+        half->SetActive(false);
+        vs->ScrollViewHalf = half;
+        card = Add<BottomPanelScroll>(scene, "Card");
+        card->_scrollMain = Add<ui::ScrollRect>(scene, "Outer");
+        card->_scrollSub = Add<ui::ScrollRect>(scene, "Inner");
+        vs->_bottomPanelScroll = card;
         opened = VisualSearch::OnProductViewOpened.Subscribe(
             [this](const ProductModel& p, bool scrollable) { openings.push_back(p.ProductId + (scrollable ? " S" : "")); });
     }
@@ -196,6 +210,8 @@ protected:
     ui::Text *name = nullptr, *price = nullptr, *type = nullptr, *color = nullptr, *quantity = nullptr,
              *article = nullptr, *description = nullptr, *keyFeatures = nullptr;
     engine::Transform* dots = nullptr;
+    engine::GameObject* half = nullptr;
+    BottomPanelScroll* card = nullptr;
     std::shared_ptr<ApiEcommerce> previousRetail;
     std::shared_ptr<platform::RecordingSystemBrowser> browser;
     engine::Connection opened;
@@ -394,6 +410,72 @@ TEST_F(ProductDetailViewTest, AFailingRetailServiceIsAskedElevenTimesASecondApar
     Settle(2);
     EXPECT_EQ(server.Count(), total);
     EXPECT_EQ(vs->maxRetries, VisualSearch::kExtraDataRetries);
+}
+
+TEST_F(ProductDetailViewTest, ThePageRisesFromTheHalfDrawerAndSlidesInFromTheRightOtherwise) {
+    auto* page = vs->_vsProductViewAnim.get();
+    vs->OpenProductView("p1", nullptr, false, false);
+    EXPECT_EQ(page->OffScreenPosition, glm::vec3(750, 0, 0));
+    EXPECT_EQ(page->transform().localPosition(), glm::vec3(750, 0, 0));
+    Settle(0.3);
+    EXPECT_EQ(page->transform().localPosition(), glm::vec3(0, 0, 0));
+    machine->SwitchState("DetailListPage");
+    Settle(0.3);
+
+    vs->GotHereFromVS = true;
+    half->SetActive(true);
+    vs->OpenProductView("p1", nullptr, false, false);
+    EXPECT_EQ(page->OffScreenPosition, glm::vec3(0, -1334, 0));
+    EXPECT_EQ(page->transform().localPosition(), glm::vec3(0, -1334, 0));
+    Settle(0.3);
+    EXPECT_EQ(page->transform().localPosition(), glm::vec3(0, 0, 0));
+}
+
+TEST_F(ProductDetailViewTest, TheCardHandsScrollingFromTheOuterToTheInnerViewAtTheOuterEnd) {
+    auto* outer = card->_scrollMain.get();
+    auto* inner = card->_scrollSub.get();
+    vs->OpenProductView("p1", nullptr, false, false);  // the card form: the inner view scrolls
+    EXPECT_FLOAT_EQ(outer->verticalNormalizedPosition, 0.f);
+    EXPECT_FLOAT_EQ(inner->verticalNormalizedPosition, 1.f);
+    EXPECT_FALSE(outer->vertical);
+    EXPECT_TRUE(inner->vertical);
+
+    vs->OpenProductView("p1", nullptr, true, false);
+    EXPECT_TRUE(outer->vertical);
+    EXPECT_FALSE(inner->vertical);
+    Engine().Advance(0.45);
+    EXPECT_NEAR(outer->verticalNormalizedPosition, 0.9f, 1e-4);
+    card->OnChangev1(0.9f);
+    card->OnChangev1(0.5f);  // down, not yet at the end: the inner view stays locked
+    EXPECT_FALSE(inner->vertical);
+    EXPECT_FALSE(card->isOpen);
+    card->OnChangev2(0.7f);
+    EXPECT_FLOAT_EQ(inner->verticalNormalizedPosition, 1.f) << "held while the card is closed";
+    card->OnChangev1(0.f);
+    EXPECT_TRUE(inner->vertical);
+    EXPECT_TRUE(card->isOpen);
+    card->OnChangev2(0.4f);
+    EXPECT_TRUE(inner->vertical);
+    card->OnChangev2(1.01f);  // pulled past its top: back to the outer page
+    EXPECT_FALSE(inner->vertical);
+    EXPECT_FLOAT_EQ(inner->verticalNormalizedPosition, 1.f);
+    EXPECT_FALSE(card->isOpen);
+}
+
+TEST_F(ProductDetailViewTest, APictureDropsItsRequestWhenItIsDisabled) {
+    ScriptedAnswer late = ScriptedAnswer::Status(200, "late");
+    late.delay = std::chrono::milliseconds(300);
+    server.Answer("/img/late.png", late);
+    auto& go = Engine().scene().CreateGameObject("Late Picture");
+    auto* picture = go.AddComponent<VSProductImage>();
+    picture->raw = go.AddComponent<ui::RawImage>();
+    Engine().StepFrames(1);
+    picture->Create(server.Url("/img/late.png"));
+    ASSERT_NE(picture->loader, nullptr);
+    go.SetActive(false);
+    EXPECT_EQ(picture->loader, nullptr);
+    Settle(0.5);
+    EXPECT_EQ(picture->raw->texture, nullptr);
 }
 
 }  // namespace
