@@ -158,15 +158,15 @@ void AddProductDetail(engine::Scene& scene, engine::Transform& canvas) {
     vs->_quantityContainer = &quantity.gameObject();
 
     // The top bar: a title for the scrollable form, the back and favourite buttons in both.
-    auto* topbar = Item(scene, "Product Top Bar", page, {0.5f, 1}, {0, -45}, {750, 90})
-                       .gameObject()
-                       .AddComponent<VSTopbar>();
+    auto* topbar =
+        Item(scene, "Product Top Bar", page, {0.5f, 1}, {0, -45}, {750, 90}).gameObject().AddComponent<VSTopbar>();
     vs->_topbar = topbar;
     auto* title = Label(scene, topbar->transform(), "Product Top Title", {0, -45}, {500, 60}, 30);
     title->text = "Product";
     title->gameObject().SetActive(false);
     topbar->_scrollerObjects = {&title->gameObject()};
-    vs->_backButton = PageButton(scene, page, "Product Back Button", {0, 1}, {60, -45}, {80, 80}, {0.2f, 0.2f, 0.2f, 1});
+    vs->_backButton =
+        PageButton(scene, page, "Product Back Button", {0, 1}, {60, -45}, {80, 80}, {0.2f, 0.2f, 0.2f, 1});
     auto& heart = Item(scene, "Product Favorite Button", page, {1, 1}, {-60, -45}, {80, 80});
     vs->FavoriteImage = heart.gameObject().AddComponent<ui::Image>();
     heart.gameObject().AddComponent<PressHandler>()->_group = BUTTONENUM::FAVORITE;

@@ -79,9 +79,9 @@ std::string ExtraInformation::PackageTypeName(const std::string& type) {
 
 std::string ExtraInformation::ArticleLine(const std::string& productKeyId, const Translate& t) {
     // Key ids are 8 characters; one of another length is shown as it stands rather than cut.
-    std::string number = productKeyId.size() == 8
-                             ? productKeyId.substr(0, 3) + "." + productKeyId.substr(3, 3) + "." + productKeyId.substr(6)
-                             : productKeyId;
+    std::string number = productKeyId.size() == 8 ? productKeyId.substr(0, 3) + "." + productKeyId.substr(3, 3) + "." +
+                                                        productKeyId.substr(6)
+                                                  : productKeyId;
     return Replace(t("extra_details_article"), "<article number>", number) + "\n<color=#979797>" +
            t("extra_details_price_information") + "</color>";
 }
@@ -145,14 +145,17 @@ ExtraInformation ExtraInformation::Build(const R::RetailItemComm& r, bool imperi
     // Environment and materials.
     std::string& env = out.environment;
     if (r.RetailItemCustomerEnvironmentList && r.RetailItemCustomerEnvironmentList->RetailItemCustomerEnvironment) {
-        const auto& list = r.RetailItemCustomerEnvironmentList->RetailItemCustomerEnvironment->RetailItemEnvironmentTextList;
-        std::string text = list && list->RetailItemEnvironmentText ? Of(list->RetailItemEnvironmentText->EnvironmentText)
-                                                                    : std::string();
+        const auto& list =
+            r.RetailItemCustomerEnvironmentList->RetailItemCustomerEnvironment->RetailItemEnvironmentTextList;
+        std::string text = list && list->RetailItemEnvironmentText
+                               ? Of(list->RetailItemEnvironmentText->EnvironmentText)
+                               : std::string();
         if (!text.empty()) env = Bold(t("extra_details_environment_2")) + Trim(text) + "\n\n";
     }
     std::string materials;
     if (r.RetailItemCustomerMaterialList && !r.RetailItemCustomerMaterialList->RetailItemCustomerMaterial.empty()) {
-        const auto& parts = r.RetailItemCustomerMaterialList->RetailItemCustomerMaterial.front().RetailItemPartMaterialList;
+        const auto& parts =
+            r.RetailItemCustomerMaterialList->RetailItemCustomerMaterial.front().RetailItemPartMaterialList;
         if (parts) {
             for (const auto& p : BySortNo(parts->RetailItemPartMaterial))
                 materials += Of(p.PartText) + " " + Of(p.MaterialText) + "\n\n";

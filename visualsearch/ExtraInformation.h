@@ -23,7 +23,7 @@ struct ExtraInformation {
     std::string goodToKnow;
     std::string care;
     std::string attachments;
-    bool attachmentsHeader = false;  // either link list is not empty
+    bool attachmentsHeader = false;    // either link list is not empty
     std::vector<std::string> related;  // global product ids, in record order
 
     using Translate = std::function<std::string(const std::string& key)>;

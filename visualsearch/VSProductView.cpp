@@ -41,7 +41,8 @@ void VSProductView::Enter(State* oldState, const std::string& otherFSMState) {
     auto* page = vs->_vsProductViewAnim.get();
     auto* pageRect = RectOf(page);
     // Without a visual-search panel the page measures by the rectangle it lies in.
-    auto* measured = panelRect ? panelRect : (pageRect ? dynamic_cast<ui::RectTransform*>(pageRect->parent()) : nullptr);
+    auto* measured =
+        panelRect ? panelRect : (pageRect ? dynamic_cast<ui::RectTransform*>(pageRect->parent()) : nullptr);
     glm::vec2 laidOut = measured ? measured->rect().size() : glm::vec2(0.f);
     glm::vec2 configured = panelRect ? panelRect->sizeDelta() : laidOut;
     bool fromHalfDrawer = vs->GotHereFromVS && vs->ScrollViewHalf && vs->ScrollViewHalf->activeInHierarchy();

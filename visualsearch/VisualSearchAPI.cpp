@@ -31,8 +31,7 @@ bool VisualSearchAPI::IsConnected() {
     return engine::Network::IsReachable();
 }
 
-void VisualSearchAPI::SendImageForVisualSearchHelper(const engine::Texture2D& texture,
-                                                     const UploadCallback& callback) {
+void VisualSearchAPI::SendImageForVisualSearchHelper(const engine::Texture2D& texture, const UploadCallback& callback) {
     auto jpeg = texture.EncodeToJPG(75);
     imageData = jpeg ? std::move(*jpeg) : std::vector<uint8_t>();
     imageName = texture.name;
@@ -128,8 +127,7 @@ void VisualSearchAPI::CancelBoundingLoader() {
 
 namespace platform {
 
-bool JsonCodec<zelto::VSServiceResultStatus>::Read(JsonValue v, zelto::VSServiceResultStatus& out,
-                                                    JsonReadError& err) {
+bool JsonCodec<zelto::VSServiceResultStatus>::Read(JsonValue v, zelto::VSServiceResultStatus& out, JsonReadError& err) {
     if (v.IsNull()) return true;
     std::string_view name;
     if (v.GetString(name)) {

@@ -107,7 +107,8 @@ TEST(ExtraInformationTest, EnvironmentGoodToKnowAndCareFollowTheirOrders) {
     R::RetailItemComm r;
     r.RetailItemCustomerEnvironmentList.emplace();
     auto& environment = r.RetailItemCustomerEnvironmentList->RetailItemCustomerEnvironment.emplace();
-    environment.RetailItemEnvironmentTextList.emplace().RetailItemEnvironmentText.emplace().EnvironmentText = "Renewable";
+    environment.RetailItemEnvironmentTextList.emplace().RetailItemEnvironmentText.emplace().EnvironmentText =
+        "Renewable";
     r.RetailItemCustomerMaterialList.emplace();
     auto& material = r.RetailItemCustomerMaterialList->RetailItemCustomerMaterial.emplace_back();
     material.RetailItemPartMaterialList.emplace().RetailItemPartMaterial = {{"Top:", "Oak", 2}, {"Frame:", "Steel", 1}};

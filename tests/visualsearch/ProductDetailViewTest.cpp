@@ -79,7 +79,7 @@ protected:
                       server.Url("/img/" + std::to_string(i) + ".png") + "\"}";
         ServeCatalogue("en-us", Catalogue(images));
         ServeTranslation("en-us", test::TranslationFile({{"extra_details_article", "Article <article number>"},
-                                                          {"extra_details_price_information", "Prices may vary"}}));
+                                                         {"extra_details_price_information", "Prices may vary"}}));
         extraScene = [this](engine::Scene& scene) { Build(scene); };
         Start();
         ASSERT_TRUE(RunUntilEvent("second")) << logs.Dump();
@@ -117,7 +117,8 @@ protected:
     void Build(engine::Scene& scene) {
         auto& fsm = scene.CreateGameObject("FSM");
         machine = fsm.AddComponent<FiniteStateMachine>();
-        machine->StartState = scene.CreateGameObject("DetailStartPage", &fsm.transform()).AddComponent<DetailStartPage>();
+        machine->StartState =
+            scene.CreateGameObject("DetailStartPage", &fsm.transform()).AddComponent<DetailStartPage>();
         scene.CreateGameObject("DetailListPage", &fsm.transform()).AddComponent<DetailListPage>();
         scene.CreateGameObject("VSProductsView", &fsm.transform()).AddComponent<VSProductsView>();
         scene.CreateGameObject("VSProductView", &fsm.transform()).AddComponent<VSProductView>();
@@ -195,8 +196,9 @@ protected:
         card->_scrollMain = Add<ui::ScrollRect>(scene, "Outer");
         card->_scrollSub = Add<ui::ScrollRect>(scene, "Inner");
         vs->_bottomPanelScroll = card;
-        opened = VisualSearch::OnProductViewOpened.Subscribe(
-            [this](const ProductModel& p, bool scrollable) { openings.push_back(p.ProductId + (scrollable ? " S" : "")); });
+        opened = VisualSearch::OnProductViewOpened.Subscribe([this](const ProductModel& p, bool scrollable) {
+            openings.push_back(p.ProductId + (scrollable ? " S" : ""));
+        });
     }
 
     std::string Current() const { return machine->CurrentState ? machine->CurrentState->gameObject().name() : ""; }
@@ -340,20 +342,20 @@ TEST_F(ProductDetailViewTest, TheFavouriteMarkFollowsTheFavouritesAndItsToggle) 
 }
 
 TEST_F(ProductDetailViewTest, TheExtraInformationFillsThePageWithItsSectionsAndRelatedTiles) {
-    server.Answer(ItemPath("g1"),
-                  ScriptedAnswer::Status(
-                      200, ItemXml("<ItemNo>123.456.78</ItemNo><ProductName>LUNA</ProductName>"
-                                   "<ProductTypeName>shelf unit</ProductTypeName>"
-                                   "<RetailItemCustomerBenefitList>"
-                                   "<RetailItemCustomerBenefit><CustomerBenefitText>A</CustomerBenefitText>"
-                                   "<SortNo>2</SortNo></RetailItemCustomerBenefit>"
-                                   "<RetailItemCustomerBenefit><CustomerBenefitText>B</CustomerBenefitText>"
-                                   "<SortNo>1</SortNo></RetailItemCustomerBenefit>"
-                                   "</RetailItemCustomerBenefitList>"
-                                   "<CatalogElementRelationList><CatalogElementRelation>"
-                                   "<CatalogElementId>g2</CatalogElementId></CatalogElementRelation>"
-                                   "<CatalogElementRelation><CatalogElementId>g404</CatalogElementId>"
-                                   "</CatalogElementRelation></CatalogElementRelationList>")));
+    server.Answer(
+        ItemPath("g1"),
+        ScriptedAnswer::Status(200, ItemXml("<ItemNo>123.456.78</ItemNo><ProductName>LUNA</ProductName>"
+                                            "<ProductTypeName>shelf unit</ProductTypeName>"
+                                            "<RetailItemCustomerBenefitList>"
+                                            "<RetailItemCustomerBenefit><CustomerBenefitText>A</CustomerBenefitText>"
+                                            "<SortNo>2</SortNo></RetailItemCustomerBenefit>"
+                                            "<RetailItemCustomerBenefit><CustomerBenefitText>B</CustomerBenefitText>"
+                                            "<SortNo>1</SortNo></RetailItemCustomerBenefit>"
+                                            "</RetailItemCustomerBenefitList>"
+                                            "<CatalogElementRelationList><CatalogElementRelation>"
+                                            "<CatalogElementId>g2</CatalogElementId></CatalogElementRelation>"
+                                            "<CatalogElementRelation><CatalogElementId>g404</CatalogElementId>"
+                                            "</CatalogElementRelation></CatalogElementRelationList>")));
     std::vector<int> filled;
     auto c = VisualSearch::OnExtraInformationFilled.Subscribe(
         [&](const ProductModel&, const ExtraInformation&, int tiles) { filled.push_back(tiles); });
