@@ -76,12 +76,14 @@ AnimationAndSound* ButtonBar(engine::Scene& scene, engine::Transform& parent, co
 }
 
 // One collapsible section: header with its expander, and the text block it opens.
-void Section(engine::Scene& scene, engine::Transform& parent, const std::string& name, float y,
+// The header's caption is named after its translation key, so the language load fills it.
+void Section(engine::Scene& scene, engine::Transform& parent, const std::string& name, const std::string& key, float y,
              engine::Ref<engine::GameObject>& header, engine::Ref<ProductInfoExpandBehaviour>& expand,
              engine::Ref<ui::Text>& text) {
     auto& head = Item(scene, name + " Header", parent, {0.5f, 1}, {0, y}, {690, 40});
     head.gameObject().AddComponent<ui::Image>()->color = {0.9f, 0.9f, 0.88f, 1};
     header = &head.gameObject();
+    Label(scene, head, key, {0, -20}, {650, 40}, 22)->text = key;
     auto* behaviour = head.gameObject().AddComponent<ProductInfoExpandBehaviour>();
     expand = behaviour;
     auto& holder = Item(scene, name + " Holder", head, {0.5f, 0}, {0, -110}, {690, 160});
@@ -185,15 +187,15 @@ void AddProductDetail(engine::Scene& scene, engine::Transform& canvas) {
     auto& about = Item(scene, "About This Product", page, {0.5f, 1}, {0, -865}, {750, 280});
     vs->_aboutThisProduct = &about.gameObject();
     vs->_prodDescription = Label(scene, about, "Product Description", {0, -25}, {690, 50}, 20);
-    Section(scene, about, "Key Features", -75, vs->_prodKeyFeaturesHeader, vs->_prodKeyFeaturesExpand,
-            vs->_prodKeyFeatures);
-    Section(scene, about, "Environment", -120, vs->_prodEnvironmentHeader, vs->_prodEnvironmentExpand,
-            vs->_prodEnvironment);
-    Section(scene, about, "Good To Know", -165, vs->_prodGoodToKnowHeader, vs->_prodGoodToKnowExpand,
-            vs->_prodGoodToKnow);
-    Section(scene, about, "Care", -210, vs->_prodCareHeader, vs->_prodCareExpand, vs->_prodCare);
-    Section(scene, about, "Attachments", -255, vs->_prodAttachmentsHeader, vs->_prodAttachmentsExpand,
-            vs->_prodAttachments);
+    Section(scene, about, "Key Features", "extra_details_key_features", -75, vs->_prodKeyFeaturesHeader,
+            vs->_prodKeyFeaturesExpand, vs->_prodKeyFeatures);
+    Section(scene, about, "Environment", "extra_details_environment_2", -120, vs->_prodEnvironmentHeader,
+            vs->_prodEnvironmentExpand, vs->_prodEnvironment);
+    Section(scene, about, "Good To Know", "extra_details_good_to_know", -165, vs->_prodGoodToKnowHeader,
+            vs->_prodGoodToKnowExpand, vs->_prodGoodToKnow);
+    Section(scene, about, "Care", "extra_details_care", -210, vs->_prodCareHeader, vs->_prodCareExpand, vs->_prodCare);
+    Section(scene, about, "Attachments", "extra_assembly_instruction", -255, vs->_prodAttachmentsHeader,
+            vs->_prodAttachmentsExpand, vs->_prodAttachments);
     about.gameObject().SetActive(false);
 
     auto& related = Item(scene, "Related Products", page, {0.5f, 0}, {0, 265}, {750, 120});
