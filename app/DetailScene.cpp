@@ -12,6 +12,7 @@
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/LayoutGroup.h"
+#include "ui/Mask.h"
 #include "ui/PointerEventData.h"
 #include "ui/RawImage.h"
 #include "ui/ScrollRect.h"
@@ -219,11 +220,17 @@ void AddProductDetail(engine::Scene& scene, engine::Transform& canvas) {
     related.gameObject().SetActive(false);
 
     // The variant picker: its current-variant line and a row template.
-    auto& picker = Item(scene, "Product Variants", page, {0.5f, 0}, {0, 165}, {690, 60});
+    auto& picker = Item(scene, "Product Variants", page, {0.5f, 0}, {0, 175}, {690, 84});
     auto* dropdown = picker.gameObject().AddComponent<ProductDropdown>();
     auto& options = Item(scene, "Variant Options", picker, {0.5f, 0.5f}, {0, 0}, {690, 84});
     options.gameObject().AddComponent<ui::VerticalLayoutGroup>();
     dropdown->_content = &options;
+    // The picker is its own window: closed it shows the current variant only.
+    dropdown->_viewport = &picker;
+    picker.gameObject().AddComponent<ui::Mask>();
+    dropdown->_scrollRect = picker.gameObject().AddComponent<ui::ScrollRect>();
+    dropdown->_scrollRect->content = &options;
+    dropdown->_scrollRect->horizontal = dropdown->_scrollRect->vertical = false;
     auto& current = Item(scene, "Variant Current", options, {0.5f, 0.5f}, {0, 0}, {690, 84});
     current.gameObject().AddComponent<ui::Image>()->color = {0.93f, 0.93f, 0.93f, 1};
     current.gameObject().AddComponent<ui::Button>();
