@@ -308,6 +308,20 @@ TEST_F(ProductDetailViewTest, TheShopLinkOpensOnlyWebAddressesWithTheCampaignPar
     ASSERT_EQ(browser->opened().size(), 1u);
     EXPECT_EQ(browser->opened()[0], TealiumInitializer::GetUrlInfo("https://shop.test/p1", "g1"));
     EXPECT_TRUE(browser->opened()[0].starts_with("https://shop.test/p1?utm_"));
+
+    // Reached through visual search, the shop link is also reported to the service as "click-external".
+    Api().Settings()->VisualSearchURL = server.Url("/vs/");
+    Api().VSApi()._connected = true;
+    auto product = vs->CurrentlyPreviewedProduct;
+    product->query_id = "q-1";
+    product->id = "s-1";
+    product->PositionInVisualSearch = 4;
+    vs->GotHereFromVS = true;
+    vs->OpenShop();
+    ASSERT_TRUE(RunUntil([&] { return RequestCount("/vs/track") == 1; }));
+    EXPECT_EQ(server.Requests("/vs/track")[0].body,
+              "query_id=q-1&product_id=s-1&action=click-external&product_display_index=4&corpus=en-us");
+    Api().VSApi()._connected = false;
 }
 
 TEST_F(ProductDetailViewTest, TheQuantityTextReadsAsAWholeNumberOrOne) {
