@@ -110,7 +110,8 @@ void VisualSearchAPI::VSAuthenticate(const std::string& url, std::function<void(
             if (onResult) onResult(true);
         },
         [onResult](const std::string& message, int code) {
-            if (GAManager::Instance) {
+            // An unsuccessful answer is not reported; only a request that got none is.
+            if (GAManager::Instance && message == "EMPTY CALL") {
                 GAManager::Instance->RegisterError(
                     "VS", IsConnected() ? "AUTHENTICATE - ERROR CONNECT" : "AUTHENTICATE - NO INTERNET", message, code);
             }

@@ -179,6 +179,20 @@ TEST_F(VisualSearchAPITest, TheTokenRequestConnectsOnAnAnswerAndFailsOnAnEmptyOn
     EXPECT_FALSE(*result);
     EXPECT_EQ(client._apiUrl, "https://vs.example/other/");
     EXPECT_EQ(VSErrors("AUTHENTICATE - ERROR CONNECT"), 1u);
+
+    // A refused token request fails without a report; one that gets no answer is reported.
+    server.Answer("/api/v1/token", ScriptedAnswer::Status(401, "no"));
+    result.reset();
+    client.VSAuthenticate("", [&](bool ok) { result = ok; });
+    ASSERT_TRUE(scene.RunUntilReal([&] { return result.has_value(); }, 10));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(VSErrors("AUTHENTICATE"), 1u);
+    server.Answer("/api/v1/token", ScriptedAnswer::Dropped());
+    result.reset();
+    client.VSAuthenticate("", [&](bool ok) { result = ok; });
+    ASSERT_TRUE(scene.RunUntilReal([&] { return result.has_value(); }, 10));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(logs.Count("Register Error: VS L: AUTHENTICATE - ERROR CONNECT D: EMPTY CALL CODE: 0"), 1u);
 }
 
 }  // namespace
