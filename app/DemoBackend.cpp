@@ -64,6 +64,8 @@ engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& 
         return r.error();
     if (auto r = WriteResource(resources / "vstokenhost.txt", backend->VisualSearchTokenHostResource()); !r)
         return r.error();
+    // The retailer's web site, before the relative links of the detail page's extra information.
+    if (auto r = WriteResource(resources / "retailsite.txt", "https://www.ruvo.example"); !r) return r.error();
     auto fallback = backend->data().TranslationFile("en-us");
     if (!fallback) return fallback.error();
     if (auto r = WriteResource(resources / "Languages" / "en-us.xml", fallback->data(), fallback->size()); !r) {

@@ -1,5 +1,6 @@
 #include "app/SceneAR.h"
 #include "app/ProductUIScene.h"
+#include "app/DetailScene.h"
 
 #include "app/ARSceneSetup.h"
 #include "app/BrowseScene.h"
@@ -370,6 +371,8 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddEngagement(scene, canvasObject.transform());
     AddShowroom(scene);
     AddProductUI(scene, canvasObject.transform(), *out.hub);
+    // The product detail page, over everything else on the canvas.
+    AddProductDetail(scene, canvasObject.transform());
 
     engine.LoadScene();
     FinishLighting(scene);

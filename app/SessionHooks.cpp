@@ -1,5 +1,6 @@
 #include "app/SessionHooks.h"
 #include "app/ProductUIScene.h"
+#include "app/DetailScene.h"
 
 #include "app/BrowseScene.h"
 #include "app/EngagementVerbs.h"
@@ -267,6 +268,7 @@ void SessionHooks::Register(sim::SessionRunner& runner) {
     RegisterGestureVerbs(runner);
     RegisterEngagementVerbs(runner, engine_, trace_, connections_);
     RegisterProductUIVerbs(runner, engine_, trace_, connections_);
+    RegisterDetailTrace(trace_, connections_);
     runner.AddCondition(
         "view",
         [this](const std::vector<std::string>& args) -> engine::Result<std::function<bool()>> {

@@ -12,6 +12,8 @@
 #include "engine/Scene.h"
 #include "shop/ShoppingBag.h"
 #include "ui/Button.h"
+#include "ui/RectTransform.h"
+#include "ui/ScrollRect.h"
 #include "visualsearch/VisualSearch.h"
 
 #include <algorithm>
@@ -176,6 +178,32 @@ void ProductDropdown::RemoveItemsDropDown() {
 
 void ProductDropdown::ToggleVisible() {
     _contentVisible = !_contentVisible;
+    if (!_viewport) return;
+    glm::vec2 size = _viewport->sizeDelta();
+    if (_contentVisible) {
+        float rows = 0;
+        if (_content) {
+            for (int i = 0; i < _content->childCount(); ++i) {
+                auto* row = dynamic_cast<ui::RectTransform*>(_content->GetChild(i));
+                if (row && row->gameObject().activeSelf()) rows += row->rect().height;
+            }
+        }
+        _viewport->SetSizeDelta({size.x, std::min(rows, kOpenHeightLimit)});
+        if (_scrollRect) _scrollRect->vertical = true;
+    } else {
+        _viewport->SetSizeDelta({size.x, kClosedHeight});
+        if (_scrollRect) {
+            _scrollRect->vertical = false;
+            _scrollRect->verticalNormalizedPosition = 1;
+        }
+    }
+}
+
+void ProductDropdown::CreateListeners() {
+    if (_listenersCreated) return;
+    _listenersCreated = true;
+    auto* button = _defaultDropdownItem ? _defaultDropdownItem->GetComponent<ui::Button>() : nullptr;
+    if (button) button->onClick.Bind(*this, [this] { ToggleVisible(); });
 }
 
 void ProductDropdown::Hide() {

@@ -13,6 +13,11 @@
 #include <utility>
 #include <vector>
 
+namespace ui {
+class RectTransform;
+class ScrollRect;
+}  // namespace ui
+
 namespace zelto {
 
 class ProductModel;
@@ -42,6 +47,10 @@ public:
     engine::Ref<engine::GameObject> _optionsRectTransform;  // may be absent
     engine::Ref<engine::GameObject> _spacer;                // may be absent
     std::string productTypeFilter;                          // criterion codes separated by ";"; empty: every criterion
+    engine::Ref<ui::RectTransform> _viewport;               // may be absent: the list's visible window
+    engine::Ref<ui::ScrollRect> _scrollRect;                // may be absent: the list's scroll view
+    static constexpr float kClosedHeight = 84;
+    static constexpr float kOpenHeightLimit = 300;
 
     std::vector<engine::Ref<ProductDropdownItem>> DropdownItems;
     bool ContentVisible() const { return _contentVisible; }
@@ -54,12 +63,20 @@ public:
                 const std::shared_ptr<GenericProduct>& generic, bool fromShoppingBag);
     void FillDropdown(std::vector<Option> options, const ProductModel& product, bool last, bool fromShoppingBag);
     void RemoveItemsDropDown();
+    // Opens the list (its window as tall as its rows, at most 300, scrolling on) or closes it (84 tall,
+    // back at the top).
     void ToggleVisible();
     unsigned CurrentFill() const { return _fill; }
+    // Once per picker: a tap on the current-variant line opens or closes the list.
+    void CreateListeners();
+    // The detail page's entry and leave hooks; nothing to prepare here.
+    void OpenView() {}
+    void CloseView() {}
 
 private:
     void Hide();
     bool _contentVisible = false;
+    bool _listenersCreated = false;
     unsigned _fill = 0;
     std::string _currentProduct;
 };

@@ -1,66 +1,165 @@
 #pragma once
 
-// Photo search and the product detail view that every product list opens. First form: the state the
-// other subsystems read and write, and its basket button; the search and the detail view come with
-// visual search.
+// Photo search and the product detail view that every product list opens: the scene singleton holds the
+// page's state and display objects, fills and opens the page (`OpenProductView`), swaps its place and
+// add-to-bag bars, keeps its favourite mark, opens the shop link, and fills the retailer's extra
+// information with its related tiles and variant picker. Main thread only.
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 
+#include <glm/vec2.hpp>
+
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Texture2D;
 }
 namespace ui {
+class Button;
 class Canvas;
 class CanvasGroup;
 class Image;
+class RectTransform;
+class ScrollRect;
+class Text;
 }  // namespace ui
 
 namespace zelto {
 
 class AnimationAndSound;
+class BottomPanelScroll;
+class ProductDropdown;
+class ProductInfoExpandBehaviour;
 class ProductModel;
+class VSMultiImageSlider;
+class VSTopbar;
+struct ExtraInformation;
+namespace Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo {
+struct RetailItemComm;
+}
 
 class VisualSearch : public engine::Behaviour {
     ENGINE_COMPONENT(VisualSearch)
 
 public:
     static inline VisualSearch* Instance = nullptr;
+    static constexpr int kExtraDataRetries = 10;
+    static constexpr double kExtraDataRetrySeconds = 1.0;
+    static constexpr float kConfirmBlurSeconds = 0.75f;
 
-    // Scene settings.
+    // The page was filled and opened (the product, its form); the extra information filled the page (the
+    // product, the texts, the related tiles made).
+    static inline engine::Event<void(const ProductModel&, bool scrollable)> OnProductViewOpened;
+    static inline engine::Event<void(const ProductModel&, const ExtraInformation&, int relatedTiles)>
+        OnExtraInformationFilled;
+
+    // ---- Scene settings ----
     engine::Ref<ui::Canvas> canvas;  // enabled while the visual search shows
-    engine::Ref<ui::Image> FavoriteImage;
+    engine::Ref<ui::Image> FavoriteImage;  // the page's favourite button image
     engine::Ref<AnimationAndSound> ConfirmPanelAnimation;
-    engine::Ref<AnimationAndSound> Aas;
+    engine::Ref<AnimationAndSound> Aas;  // the visual-search panel's animation
     engine::Ref<engine::GameObject> _basketButton;
-    engine::Ref<engine::GameObject> ScrollViewHalf;  // the half-height result drawer
-    engine::Ref<ui::CanvasGroup> _confirmBlur;       // the add-to-bag confirmation's blur
+    engine::Ref<engine::GameObject> ScrollViewHalf;  // the half-height result drawer's grid
+    engine::Ref<ui::CanvasGroup> _confirmBlur;       // the add-to-bag confirmation's cover
+    engine::Ref<engine::GameObject> _filterCloseIcon;
+    engine::Ref<engine::GameObject> _filterList;
 
+    // Basic data of the page.
+    engine::Ref<ui::Text> _prodName, _prodPrice, _prodType, _prodColor, _quantity;
+    engine::Ref<engine::GameObject> _quantityContainer;
+    engine::Ref<engine::GameObject> uhm;  // shown for products with a 3D model
+    engine::Ref<ui::RectTransform> _extendedContent;
+    engine::Ref<ui::RectTransform> fill;  // the slider's position indicator
+    engine::Ref<ui::Button> _placeInAR;
+    engine::Ref<AnimationAndSound> _arButtonAnimation, _cartButtonAnimation;
+    engine::Ref<engine::GameObject> _favoriteOverlay;  // the filled mark
+    engine::Ref<engine::GameObject> _favoriteAnim;
+    engine::Ref<ui::Button> _backButton;
+    engine::Ref<engine::GameObject> _vsProductView;  // the page panel
+    engine::Ref<AnimationAndSound> _vsProductViewAnim;
+    engine::Ref<ui::ScrollRect> _pageScroll;  // its change reports go to OnExtendedProductInfoScroll
+    std::vector<engine::Ref<engine::GameObject>> _scrollableObjects, _nonScrollableObjects;
+    engine::Ref<VSTopbar> _topbar;
+    engine::Ref<BottomPanelScroll> _bottomPanelScroll;
+    engine::Ref<VSMultiImageSlider> Slider;
+    engine::Ref<ProductDropdown> _productDropdown;
+
+    // Extra information.
+    engine::Ref<ui::Text> _prodId, _prodDescription;
+    engine::Ref<ui::Text> _prodKeyFeatures, _prodEnvironment, _prodGoodToKnow, _prodCare, _prodAttachments;
+    engine::Ref<engine::GameObject> _prodKeyFeaturesHeader, _prodEnvironmentHeader, _prodGoodToKnowHeader,
+        _prodCareHeader, _prodAttachmentsHeader;
+    engine::Ref<ProductInfoExpandBehaviour> _prodKeyFeaturesExpand, _prodEnvironmentExpand, _prodGoodToKnowExpand,
+        _prodCareExpand, _prodAttachmentsExpand;
+    engine::Ref<engine::GameObject> _aboutThisProduct;
+    engine::Ref<engine::GameObject> _relatedProductObject;
+    engine::Ref<engine::Transform> _relatedProductParent;
+    engine::Ref<engine::GameObject> _relatedProductTemplate;  // carries a RelatedProductBehaviour
+    engine::Ref<ui::ScrollRect> _relatedProductScroller;
+
+    // ---- State ----
     bool GotHereFromVS = false;
     bool GotHereFromSearch = false;
-    bool FavoriteIconOn = false;  // the detail view's heart shows filled
+    bool FavoriteIconOn = false;  // the filled mark is on
     std::shared_ptr<ProductModel> CurrentlyPreviewedProduct;
-    int _quantity = 0;  // the quantity field's number; 0 while empty
+    bool _isScrollable = false;
+    bool _showCartButton = false;
+    bool _getExtraProductInfo = true;
+    int maxRetries = kExtraDataRetries;
+    float _startExtraData = 0;
+
+    bool IsScrollable() const { return _isScrollable; }
 
     void Awake() override;
     void OnDestroy() override;
+    std::function<void()> ResolveMethod(std::string_view name) override;
 
-    int quantity() const { return _quantity > 0 ? _quantity : 1; }
+    // The quantity text trimmed: 1 when empty or when it is no whole number.
+    int quantity() const;
     // Every image of the basket button on or off.
     void ToggleEcommerce(bool enable);
-    // The detail view of a product of the store; nothing for an unknown id. First form: the view shows
-    // the product; its image slider and texts come with visual search.
+    // Fills and opens the page; an id the catalogue lacks opens nothing. `piORfc` is the tapped tile.
     void OpenProductView(const std::string& productId, engine::Component* piORfc, bool isScrollable,
                          bool fromProductDropdown);
-    // Starts a visual search: the result list with its loader. First form: the list; the crop-box service
-    // comes with visual search.
+    // The place action without a tile, through the click lock.
+    void OnMenuItemClick(const std::string& productId);
+    // Swaps the place and add-to-bag bars by the page's scroll position.
+    void OnExtendedProductInfoScroll(glm::vec2 position);
+    void OpenShop();
+
+    void EnableFavoriteIcon();
+    void DisableFavoriteIcon();
+    void ToggleFavoriteIcon();
+    void EnableFavoriteAnim();
+
+    // Starts a visual search: the result list with its loader.
     void TestVS(std::shared_ptr<engine::Texture2D> texture);
-    void ToggleFavoriteIcon() { FavoriteIconOn = !FavoriteIconOn; }
-    // Fades the confirmation blur in or out over 0.5 s; `enabled` sets whether it blocks touches.
+    // Fades the confirmation cover in or out; `enabled` sets whether it blocks touches.
     void ToggleConfirmBlur(bool active, bool enabled);
+    void ConfirmBlurUpdate(float alpha);
+    void ConfirmBlurComplete();
+
+    engine::Connection RegisterBackButtonListener(std::function<void()> action);
+    void UnregisterBackButtonListener(engine::Connection& action);
+    void RemoveAllBackButtonListeners();
+    void BackButtonHelper();
+    void AnimateOutRoomsViewDrawer();
+    void ResetArrowsRotations();
+
+    // The extra information: request (with up to maxRetries timed retries), reset, cancel.
+    void GetExtraData();
+    void ResetGetExtra();
+    void CancelExtraData();
+    void OnExtraData(const std::shared_ptr<Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::RetailItemComm>& record);
+
+private:
+    void ShowPlaceBar();
+    void ShowCartBar();
 };
 
 }  // namespace zelto

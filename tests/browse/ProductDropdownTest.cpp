@@ -1,7 +1,10 @@
 #include "browse/ProductDropdown.h"
 #include "catalogue/RetailItemRecords.h"
 #include "tests/browse/BrowseFixture.h"
+#include "tests/support/SteppedScene.h"
 #include "ui/Button.h"
+#include "ui/RectTransform.h"
+#include "ui/ScrollRect.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,40 @@ TEST_F(ProductDropdownTest, ALateAnswerForAnEarlierProductChangesNothing) {
     picker->gameObject().SetActive(true);
     picker->Answer(earlier, first, Generic(), false);
     EXPECT_TRUE(Rows().empty());
+}
+
+// The list's window: as tall as its rows up to 300 while open, 84 and back at the top when closed.
+TEST(ProductDropdownWindowTest, OpeningSizesTheWindowToItsRowsAndClosingReturnsIt) {
+    SteppedScene s;
+    auto& object = s.scene().CreateGameObject<ui::RectTransform>("Picker");
+    auto* picker = object.AddComponent<ProductDropdown>();
+    auto& viewport = static_cast<ui::RectTransform&>(object.transform());
+    viewport.SetSizeDelta({690, 84});
+    picker->_viewport = &viewport;
+    picker->_scrollRect = object.AddComponent<ui::ScrollRect>();
+    picker->_scrollRect->vertical = false;
+    auto& content = s.scene().CreateGameObject<ui::RectTransform>("Content", &object.transform());
+    picker->_content = &content.transform();
+    auto row = [&](const std::string& name) {
+        auto& r = s.scene().CreateGameObject<ui::RectTransform>(name, &content.transform());
+        static_cast<ui::RectTransform&>(r.transform()).SetSizeDelta({690, 84});
+    };
+    for (const char* name : {"Top", "Row 1"}) row(name);
+    s.Load();
+
+    picker->ToggleVisible();
+    EXPECT_TRUE(picker->ContentVisible());
+    EXPECT_FLOAT_EQ(viewport.sizeDelta().y, 168.f);
+    EXPECT_TRUE(picker->_scrollRect->vertical);
+    picker->_scrollRect->verticalNormalizedPosition = 0.3f;
+    picker->ToggleVisible();
+    EXPECT_FLOAT_EQ(viewport.sizeDelta().y, 84.f);
+    EXPECT_FLOAT_EQ(picker->_scrollRect->verticalNormalizedPosition, 1.f);
+    EXPECT_FALSE(picker->_scrollRect->vertical);
+
+    for (const char* name : {"Row 2", "Row 3", "Row 4"}) row(name);
+    picker->ToggleVisible();
+    EXPECT_FLOAT_EQ(viewport.sizeDelta().y, 300.f);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@
 #include "ui/RectTransform.h"
 #include "visualsearch/VisualSearch.h"
 
+#include "ui/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -337,7 +339,8 @@ TEST_F(GenericControllerTest, SearchEmptiesTheListAndTheQueryAndClearsTheFilters
 
 TEST_F(GenericControllerTest, TheBagGetsThePlacedProductOrElseThePreviewedOneWithItsQuantity) {
     vs->CurrentlyPreviewedProduct = Product("p2", "g2");
-    vs->_quantity = 3;
+    vs->_quantity = s.Create("Quantity").AddComponent<ui::Text>();
+    vs->_quantity->SetText(" 3 ");
     Notify(BUTTONENUM::SHOPINGBAGADD);
     PlaceProduct("g1");
     Notify(BUTTONENUM::SHOPINGBAGADD);
