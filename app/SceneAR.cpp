@@ -56,6 +56,7 @@
 #include "placement/PortalInstantiator.h"
 #include "roomdesign/RoomMappingView.h"
 #include "roomdesign/RuderovERViews.h"
+#include "app/ShopScene.h"
 #include "shop/ShoppingBag.h"
 #include "shop/ShoppingBagView.h"
 #include "ui/Button.h"
@@ -364,6 +365,8 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddEngagement(scene, canvasObject.transform());
     AddShowroom(scene);
     AddProductUI(scene, canvasObject.transform(), *out.hub);
+    // The shopping bag's screen, badges and the checkout's view.
+    AddShop(scene, machine, canvasObject.transform());
 
     engine.LoadScene();
     FinishLighting(scene);

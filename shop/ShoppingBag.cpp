@@ -144,6 +144,7 @@ void ShoppingBag::LoadSalesOrder() {
             self->_isGetting = false;
             self->SetLastSalesOrder(std::move(order));
             self->UpdateTitleAndBadges();
+            self->ReportOrder();
         },
         [self](const ServiceError& e) {
             if (!self) return;
@@ -217,6 +218,7 @@ void ShoppingBag::FillSHoppingBagBySalesOrderHelper(std::function<void()> cb, st
             self->_isGetting = false;
             self->SetLastSalesOrder(std::move(order));
             self->Setup(cb);
+            self->ReportOrder();
         },
         [self, errorCb](const ServiceError& e) {
             if (!self) return;
@@ -245,11 +247,16 @@ void ShoppingBag::SetLoadingBlocker(bool on) {
 
 void ShoppingBag::SetLastSalesOrder(std::shared_ptr<SalesOrderGet> order) {
     lastSalesOrder = std::move(order);
+    ApplyDeliveryReset();
+}
+
+void ShoppingBag::ReportOrder() {
     std::string total = "0.00";
     if (lastSalesOrder && lastSalesOrder->BalanceToPayAmount && lastSalesOrder->BalanceToPayAmount->Amount)
         total = *lastSalesOrder->BalanceToPayAmount->Amount;
-    Report("order", {{"lines", std::to_string(ItemsInBag())}, {"total", total}});
-    ApplyDeliveryReset();
+    Report("order", {{"lines", std::to_string(ItemsInBag())},
+                     {"total", total},
+                     {"title", Title ? Title->text : std::string()}});
 }
 
 void ShoppingBag::ApplyDeliveryReset() {

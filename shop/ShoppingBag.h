@@ -175,6 +175,7 @@ private:
     SalesOrderService& Service() const;
     void Report(const std::string& event, std::vector<std::pair<std::string, std::string>> fields = {});
     void UpdateTitleAndBadges();
+    void ReportOrder();
     void UpdateShoppingBag();
     void ReAddItems();
     void RemoveRows();
