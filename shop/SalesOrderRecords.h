@@ -393,7 +393,7 @@ struct DeliveryAddress : AddressOf<DeliveryAddress> {
 // ---- order state, payment, fulfilment method ----
 
 struct SalesOrderState {
-    rec::Text Text;
+    std::string Text;  // the root element's own text
     static constexpr std::string_view xmlRootName = "SalesOrderState";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
     static constexpr auto xmlFields = std::tuple{platform::XmlText(&SalesOrderState::Text)};
