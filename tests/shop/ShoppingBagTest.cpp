@@ -31,6 +31,8 @@ namespace sa = zelto::StoredStringArray;
 
 constexpr const char* kKey = "SalesOrderUserIdTEST";
 const std::string kCart = "/t/us/en/retail/qorb/customer/kyv/";
+constexpr const char* kAdded =
+    "<?xml version=\"1.0\"?><s:SalesOrderItemList xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\"/>";
 
 std::string Session(const std::string& user) {
     return "<?xml version=\"1.0\"?><a:SessionContext xmlns:a=\"example.org/cem/qorb/kyv/AuthenticationService/1.0/\">"
@@ -215,7 +217,7 @@ TEST_F(ShoppingBagTest, QuickAddsEachPostAndTheReloadWaitsForBothAnUnknownLineCo
     server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({})));
     MakeBag();
     StartSession();
-    ScriptedAnswer slow = ScriptedAnswer::Status(201, "<?xml version=\"1.0\"?><x/>");
+    ScriptedAnswer slow = ScriptedAnswer::Status(201, kAdded);
     slow.delay = std::chrono::milliseconds(300);
     server.Answer(kCart + "U1/orders/@cart/items", slow);
     server.Answer(kCart + "U1/orders/@cart",
@@ -320,6 +322,85 @@ TEST_F(ShoppingBagTest, AFailureShowsTheGeneralErrorWhoseTryAgainReloads) {
     bag->Drawer->TryAgain();
     ASSERT_TRUE(Run([&] { return server.Requests(kCart + "U1/orders/@cart").size() > reads; }));
     EXPECT_EQ(bag->Drawer->shown, zelto::ErrorDrawer::Kind::None);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShoppingBagTest, AVariantSwapRemovesTheOldLineThenReloadsOnceAfterTheNewAdd) {
+    AnswerSession();
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 2}})));
+    server.Answer(kCart + "U1/orders/@cart/items", ScriptedAnswer::Status(200, kAdded));
+    MakeBag();
+    StartSession();
+    bool built = false;
+    bag->FillShoppingBagBySalesOrder([&] { built = true; });
+    ASSERT_TRUE(Run([&] { return built; }));
+    bag->currentlyEditedProductId = "p1";
+    EXPECT_FALSE(bag->CheckForChangedItem(2)) << "no variant chosen";
+    bag->chosenEditedProductId = "p2";
+    size_t reads = server.Requests(kCart + "U1/orders/@cart").size();
+    ASSERT_TRUE(bag->CheckForChangedItem(2));
+    ASSERT_TRUE(Run([&] { return server.Requests(kCart + "U1/orders/@cart").size() > reads; }));
+    auto items = server.Requests(kCart + "U1/orders/@cart/items");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].method, "PUT");
+    EXPECT_NE(items[0].body.find("<so:Id>1</so:Id>"), std::string::npos);
+    EXPECT_NE(items[0].body.find("<so:SalesOrderQty>0</so:SalesOrderQty>"), std::string::npos);
+    EXPECT_EQ(items[1].method, "POST");
+    EXPECT_NE(items[1].body.find("<so:ItemNo>G2</so:ItemNo>"), std::string::npos);
+    Settle();
+    reads = server.Requests(kCart + "U1/orders/@cart").size();
+    bag->AddToShoppingBag(*zelto::WebAPI::Instance().api->GetItem("p1"), 1);
+    ASSERT_TRUE(Run([&] { return !bag->IsPutting(); }));
+    Settle();
+    EXPECT_EQ(server.Requests(kCart + "U1/orders/@cart").size(), reads) << "the reload was one-shot";
+}
+
+TEST_F(ShoppingBagTest, CheckoutAsksForAPostcodeFirstAndListsWhatCannotBeDelivered) {
+    AnswerSession();
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 1}})));
+    MakeBag();
+    bag->_postCodeBar = &scene.Create("Postcode Bar");
+    bag->_postCodeBar->SetActive(false);
+    StartSession();
+    bag->GoToCheckout();
+    EXPECT_TRUE(bag->_goingToCheckout);
+    EXPECT_TRUE(bag->_postCodeBar->activeSelf());
+
+    struct Case {
+        std::string extra;
+        zelto::ErrorDrawer::Kind kind;
+        size_t listed;
+    } cases[] = {
+        {Delivery("5") + "<o:UnavailableSalesOrderItemList><o:UnavailableSalesOrderItem><o:SalesOrderItemIdRef>1"
+                         "</o:SalesOrderItemIdRef><o:UnavailableItemQty>2</o:UnavailableItemQty>"
+                         "</o:UnavailableSalesOrderItem></o:UnavailableSalesOrderItemList>",
+         zelto::ErrorDrawer::Kind::Unavailable, 1},
+    };
+    for (const auto& c : cases) {
+        server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 1}}, c.extra)));
+        bool built = false;
+        bag->FillShoppingBagBySalesOrder([&] { built = true; });
+        ASSERT_TRUE(Run([&] { return built; }));
+        ASSERT_EQ(bag->Rows().size(), 1u);
+        EXPECT_EQ(bag->Rows()[0]->quantity, 3) << "ordered plus unavailable";
+        EXPECT_TRUE(bag->Rows()[0]->unavailable);
+        bag->GoToCheckout();
+        scene.StepFrames(2);
+        EXPECT_EQ(bag->Drawer->shown, c.kind);
+        EXPECT_EQ(bag->Drawer->unavailable.size(), c.listed);
+    }
+    // No delivery arrangement at all, once a postcode was accepted: the no-delivery text.
+    bag->_acceptedValidPostcode = true;
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 1}})));
+    bool built = false;
+    bag->FillShoppingBagBySalesOrder([&] { built = true; });
+    ASSERT_TRUE(Run([&] { return built; }));
+    bag->GoToCheckout();
+    scene.StepFrames(2);
+    EXPECT_EQ(bag->Drawer->shown, zelto::ErrorDrawer::Kind::NoDelivery);
 }
 
 }  // namespace
