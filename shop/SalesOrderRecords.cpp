@@ -46,8 +46,7 @@ std::optional<ZonedDateTime> ZonedDateTime::Parse(std::string_view text) {
     using namespace std::chrono;
     text = platform::TrimXmlSpace(text);
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-        text[16] != ':')
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     if (!Digits(text, 0, 4, y) || !Digits(text, 5, 2, mo) || !Digits(text, 8, 2, d) || !Digits(text, 11, 2, h) ||
         !Digits(text, 14, 2, mi) || !Digits(text, 17, 2, s))

@@ -121,16 +121,16 @@ struct SalesOrderItemGet {
     std::optional<rec::SalesOrderSubTotalPrice> SalesOrderSubTotalPrice;
     std::optional<SalesOrderItemListGet> SalesOrderItemList;  // sub-items of the line
     Text AddedTimestamp;
-    static constexpr auto xmlFields = std::tuple{
-        platform::XmlElem("Id", &SalesOrderItemGet::Id, ns::ORD2),
-        platform::XmlElem("ItemNo", &SalesOrderItemGet::ItemNo, ns::ORD2),
-        platform::XmlElem("ItemType", &SalesOrderItemGet::ItemType, ns::ORD2),
-        platform::XmlElem("SalesOrderQty", &SalesOrderItemGet::SalesOrderQty, ns::ORD2),
-        platform::XmlElem("SalesOrderQtyType", &SalesOrderItemGet::SalesOrderQtyType, ns::ORD2),
-        platform::XmlElem("SalesOrderItemPrice", &SalesOrderItemGet::SalesOrderItemPrice, ns::ORD2),
-        platform::XmlElem("SalesOrderSubTotalPrice", &SalesOrderItemGet::SalesOrderSubTotalPrice, ns::ORD2),
-        platform::XmlElem("SalesOrderItemList", &SalesOrderItemGet::SalesOrderItemList, ns::ORD2),
-        platform::XmlElem("AddedTimestamp", &SalesOrderItemGet::AddedTimestamp, ns::ORD2)};
+    static constexpr auto xmlFields =
+        std::tuple{platform::XmlElem("Id", &SalesOrderItemGet::Id, ns::ORD2),
+                   platform::XmlElem("ItemNo", &SalesOrderItemGet::ItemNo, ns::ORD2),
+                   platform::XmlElem("ItemType", &SalesOrderItemGet::ItemType, ns::ORD2),
+                   platform::XmlElem("SalesOrderQty", &SalesOrderItemGet::SalesOrderQty, ns::ORD2),
+                   platform::XmlElem("SalesOrderQtyType", &SalesOrderItemGet::SalesOrderQtyType, ns::ORD2),
+                   platform::XmlElem("SalesOrderItemPrice", &SalesOrderItemGet::SalesOrderItemPrice, ns::ORD2),
+                   platform::XmlElem("SalesOrderSubTotalPrice", &SalesOrderItemGet::SalesOrderSubTotalPrice, ns::ORD2),
+                   platform::XmlElem("SalesOrderItemList", &SalesOrderItemGet::SalesOrderItemList, ns::ORD2),
+                   platform::XmlElem("AddedTimestamp", &SalesOrderItemGet::AddedTimestamp, ns::ORD2)};
 };
 
 // ---- the sales order ----
@@ -182,8 +182,9 @@ struct UnavailableSalesOrderItemList {
 struct DeliveryArea {
     Text PostalCode;
     Text CountryCode;
-    static constexpr auto xmlFields = std::tuple{platform::XmlElem("PostalCode", &DeliveryArea::PostalCode, ns::ORD2),
-                                                 platform::XmlElem("CountryCode", &DeliveryArea::CountryCode, ns::ORD2)};
+    static constexpr auto xmlFields =
+        std::tuple{platform::XmlElem("PostalCode", &DeliveryArea::PostalCode, ns::ORD2),
+                   platform::XmlElem("CountryCode", &DeliveryArea::CountryCode, ns::ORD2)};
 };
 
 struct DeliveryItem {
@@ -241,12 +242,12 @@ struct DeliveryArrangementGet {
     std::optional<rec::DeliveryArea> DeliveryArea;
     std::optional<rec::DeliveryItemGroupList> DeliveryItemGroupList;
     std::optional<rec::UnavailableSalesOrderItemList> UnavailableSalesOrderItemList;
-    static constexpr auto xmlFields = std::tuple{
-        platform::XmlElem("DeliveryPrice", &DeliveryArrangementGet::DeliveryPrice, ns::ORD2),
-        platform::XmlElem("DeliveryArea", &DeliveryArrangementGet::DeliveryArea, ns::ORD2),
-        platform::XmlElem("DeliveryItemGroupList", &DeliveryArrangementGet::DeliveryItemGroupList, ns::ORD2),
-        platform::XmlElem("UnavailableSalesOrderItemList", &DeliveryArrangementGet::UnavailableSalesOrderItemList,
-                          ns::ORD2)};
+    static constexpr auto xmlFields =
+        std::tuple{platform::XmlElem("DeliveryPrice", &DeliveryArrangementGet::DeliveryPrice, ns::ORD2),
+                   platform::XmlElem("DeliveryArea", &DeliveryArrangementGet::DeliveryArea, ns::ORD2),
+                   platform::XmlElem("DeliveryItemGroupList", &DeliveryArrangementGet::DeliveryItemGroupList, ns::ORD2),
+                   platform::XmlElem("UnavailableSalesOrderItemList",
+                                     &DeliveryArrangementGet::UnavailableSalesOrderItemList, ns::ORD2)};
 };
 
 struct FulfilmentMethodGet {
@@ -293,10 +294,10 @@ struct DeliveryArrangement {
     std::optional<rec::DeliveryItemGroupList> DeliveryItemGroupList;
     static constexpr std::string_view xmlRootName = "DeliveryArrangement";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
-    static constexpr auto xmlFields = std::tuple{
-        platform::XmlElem("DeliveryPrice", &DeliveryArrangement::DeliveryPrice, ns::ORD2),
-        platform::XmlElem("DeliveryArea", &DeliveryArrangement::DeliveryArea, ns::ORD2),
-        platform::XmlElem("DeliveryItemGroupList", &DeliveryArrangement::DeliveryItemGroupList, ns::ORD2)};
+    static constexpr auto xmlFields =
+        std::tuple{platform::XmlElem("DeliveryPrice", &DeliveryArrangement::DeliveryPrice, ns::ORD2),
+                   platform::XmlElem("DeliveryArea", &DeliveryArrangement::DeliveryArea, ns::ORD2),
+                   platform::XmlElem("DeliveryItemGroupList", &DeliveryArrangement::DeliveryItemGroupList, ns::ORD2)};
 };
 
 // ---- delivery time windows ----
@@ -343,12 +344,13 @@ struct Postal {
     Text AddressLine1;
     Text AddressLine2;
     Text AddressLine3;
-    static constexpr auto xmlFields = std::tuple{
-        platform::XmlElem("City", &Postal::City),           platform::XmlElem("PostalCode", &Postal::PostalCode),
-        platform::XmlElem("FirstName", &Postal::FirstName), platform::XmlElem("LastName", &Postal::LastName),
-        platform::XmlElem("AddressLine1", &Postal::AddressLine1),
-        platform::XmlElem("AddressLine2", &Postal::AddressLine2),
-        platform::XmlElem("AddressLine3", &Postal::AddressLine3)};
+    static constexpr auto xmlFields = std::tuple{platform::XmlElem("City", &Postal::City),
+                                                 platform::XmlElem("PostalCode", &Postal::PostalCode),
+                                                 platform::XmlElem("FirstName", &Postal::FirstName),
+                                                 platform::XmlElem("LastName", &Postal::LastName),
+                                                 platform::XmlElem("AddressLine1", &Postal::AddressLine1),
+                                                 platform::XmlElem("AddressLine2", &Postal::AddressLine2),
+                                                 platform::XmlElem("AddressLine3", &Postal::AddressLine3)};
 };
 
 struct Email {
@@ -376,11 +378,13 @@ struct AddressOf {
     std::optional<rec::Mobile> Mobile;
     std::optional<rec::Phone> Phone;
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
-    static constexpr auto xmlFields =
-        std::tuple{platform::XmlElem("AddressType", &AddressOf::AddressType), platform::XmlElem("Id", &AddressOf::Id),
-                   platform::XmlElem("IsPrimary", &AddressOf::IsPrimary), platform::XmlElem("Postal", &AddressOf::Postal),
-                   platform::XmlElem("Email", &AddressOf::Email), platform::XmlElem("Mobile", &AddressOf::Mobile),
-                   platform::XmlElem("Phone", &AddressOf::Phone)};
+    static constexpr auto xmlFields = std::tuple{platform::XmlElem("AddressType", &AddressOf::AddressType),
+                                                 platform::XmlElem("Id", &AddressOf::Id),
+                                                 platform::XmlElem("IsPrimary", &AddressOf::IsPrimary),
+                                                 platform::XmlElem("Postal", &AddressOf::Postal),
+                                                 platform::XmlElem("Email", &AddressOf::Email),
+                                                 platform::XmlElem("Mobile", &AddressOf::Mobile),
+                                                 platform::XmlElem("Phone", &AddressOf::Phone)};
 };
 
 struct BillingAddress : AddressOf<BillingAddress> {
@@ -403,7 +407,8 @@ struct PaymentGroup {
     Text PaymentType;
     static constexpr std::string_view xmlRootName = "PaymentGroup";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
-    static constexpr auto xmlFields = std::tuple{platform::XmlElem("PaymentType", &PaymentGroup::PaymentType, ns::ORD2)};
+    static constexpr auto xmlFields =
+        std::tuple{platform::XmlElem("PaymentType", &PaymentGroup::PaymentType, ns::ORD2)};
 };
 
 struct PaymentStatus {
@@ -471,8 +476,8 @@ struct SalesOrder {
 struct ErrorAttribute {
     Text Name;
     Text Value;
-    static constexpr auto xmlFields =
-        std::tuple{platform::XmlElem("Name", &ErrorAttribute::Name), platform::XmlElem("Value", &ErrorAttribute::Value)};
+    static constexpr auto xmlFields = std::tuple{platform::XmlElem("Name", &ErrorAttribute::Name),
+                                                 platform::XmlElem("Value", &ErrorAttribute::Value)};
 };
 
 struct ErrorAttributeList {
@@ -485,9 +490,9 @@ struct Error {
     Text ErrorCode;
     Text ErrorMessage;
     std::optional<rec::ErrorAttributeList> ErrorAttributeList;
-    static constexpr auto xmlFields =
-        std::tuple{platform::XmlElem("ErrorCode", &Error::ErrorCode), platform::XmlElem("ErrorMessage", &Error::ErrorMessage),
-                   platform::XmlElem("ErrorAttributeList", &Error::ErrorAttributeList)};
+    static constexpr auto xmlFields = std::tuple{platform::XmlElem("ErrorCode", &Error::ErrorCode),
+                                                 platform::XmlElem("ErrorMessage", &Error::ErrorMessage),
+                                                 platform::XmlElem("ErrorAttributeList", &Error::ErrorAttributeList)};
 };
 
 struct BaseErrorList {

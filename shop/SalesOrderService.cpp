@@ -55,8 +55,8 @@ std::string VUZ::ConstructUrl(const RetailServiceSettings& settings, std::string
     size_t dash = lower.find('-');
     std::string language = lower.substr(0, dash);
     std::string country = dash == std::string::npos ? std::string() : lower.substr(dash + 1);
-    std::string base = Fill(BaseUrl(settings), {ApiEcommerceBase::PathSegment(country),
-                                                ApiEcommerceBase::PathSegment(language)});
+    std::string base =
+        Fill(BaseUrl(settings), {ApiEcommerceBase::PathSegment(country), ApiEcommerceBase::PathSegment(language)});
     return base + Fill(path, args);
 }
 
@@ -87,9 +87,8 @@ std::string SalesOrderService::Url(std::string_view path, std::initializer_list<
 }
 
 template <class TBody, class TError>
-ApiEcommerceBase::RequestPtr SalesOrderService::CallForCompletion(std::string url, HttpMethod method,
-                                                                  const TBody* body, Done callback,
-                                                                  ErrorCallback<TError> errorCallback) {
+ApiEcommerceBase::RequestPtr SalesOrderService::CallForCompletion(std::string url, HttpMethod method, const TBody* body,
+                                                                  Done callback, ErrorCallback<TError> errorCallback) {
     // The error side as every call has it; the success side reads nothing.
     Completion completion = MakeCompletion<TError, TError>(false, nullptr, std::move(errorCallback));
     completion.parse = [callback](int, const std::string&, const std::string&) -> std::function<void()> {
@@ -99,17 +98,16 @@ ApiEcommerceBase::RequestPtr SalesOrderService::CallForCompletion(std::string ur
     };
     std::optional<std::string> text;
     if (body) text = XmlBody(*body);
-    return Send(std::move(url), method, std::move(text), RetailHeaders(AcceptHeader::XML_V2, RuvoConsumerId(),
-                                                                      RuvoContractId()),
-                std::move(completion), true);
+    return Send(std::move(url), method, std::move(text),
+                RetailHeaders(AcceptHeader::XML_V2, RuvoConsumerId(), RuvoContractId()), std::move(completion), true);
 }
 
 SalesOrderService::RequestPtr SalesOrderService::GetSessionContext(Callback<so::SessionContext> callback,
-                                                                  ErrorCb errorCallback) {
+                                                                   ErrorCb errorCallback) {
     // A new session: the request goes without the old one's cookies.
     authorizationCookies = std::vector<Cookie>{};
-    Completion completion = MakeCompletion<so::SessionContext, so::ErrorList>(false, std::move(callback),
-                                                                              std::move(errorCallback));
+    Completion completion =
+        MakeCompletion<so::SessionContext, so::ErrorList>(false, std::move(callback), std::move(errorCallback));
     std::weak_ptr<int> alive = alive_;
     completion.succeeded = [this, alive](const platform::HttpResponse& answer) {
         if (alive.expired()) return;
@@ -120,67 +118,66 @@ SalesOrderService::RequestPtr SalesOrderService::GetSessionContext(Callback<so::
 }
 
 SalesOrderService::RequestPtr SalesOrderService::AddItemToCart(const std::string& userId,
-                                                              const so::SalesOrderItemList& items,
-                                                              Callback<so::SalesOrderItemList> callback,
-                                                              ErrorCb errorCallback) {
+                                                               const so::SalesOrderItemList& items,
+                                                               Callback<so::SalesOrderItemList> callback,
+                                                               ErrorCb errorCallback) {
     return Apicall<so::SalesOrderItemList, so::SalesOrderItemList, so::ErrorList>(
         Url(VUZ::PostSalesItemInCart, {userId}), HttpMethod::Post, AcceptHeader::XML_V2, RuvoConsumerId(),
         RuvoContractId(), &items, std::move(callback), std::move(errorCallback), true);
 }
 
 SalesOrderService::RequestPtr SalesOrderService::UpdateItemsInCart(const std::string& userId,
-                                                                  const so::SalesOrderItemList& items, Done callback,
-                                                                  ErrorCb errorCallback) {
-    return CallForCompletion<so::SalesOrderItemList, so::ErrorList>(Url(VUZ::PutSalesItemInCart, {userId}),
-                                                                    HttpMethod::Put, &items, std::move(callback),
-                                                                    std::move(errorCallback));
+                                                                   const so::SalesOrderItemList& items, Done callback,
+                                                                   ErrorCb errorCallback) {
+    return CallForCompletion<so::SalesOrderItemList, so::ErrorList>(
+        Url(VUZ::PutSalesItemInCart, {userId}), HttpMethod::Put, &items, std::move(callback), std::move(errorCallback));
 }
 
 SalesOrderService::RequestPtr SalesOrderService::GetSalesOrder(const std::string& userId,
-                                                              Callback<so::SalesOrderGet> callback,
-                                                              ErrorCb errorCallback) {
+                                                               Callback<so::SalesOrderGet> callback,
+                                                               ErrorCb errorCallback) {
     return Apicall<so::SalesOrderGet, so::ErrorList>(Url(VUZ::GetSalesOrder, {userId}), HttpMethod::Get,
                                                      AcceptHeader::XML_V2, RuvoConsumerId(), RuvoContractId(),
                                                      std::move(callback), std::move(errorCallback), true);
 }
 
 SalesOrderService::RequestPtr SalesOrderService::DeleteSalesOrder(const std::string& userId,
-                                                                 Callback<so::SalesOrder> callback,
-                                                                 ErrorCb errorCallback) {
+                                                                  Callback<so::SalesOrder> callback,
+                                                                  ErrorCb errorCallback) {
     return Apicall<so::SalesOrder, so::ErrorList>(Url(VUZ::GetSalesOrder, {userId}), HttpMethod::Delete,
                                                   AcceptHeader::XML_V1, RuvoConsumerId(), RuvoContractId(),
                                                   std::move(callback), std::move(errorCallback), true);
 }
 
 SalesOrderService::RequestPtr SalesOrderService::PutDeliveryArrangement(const std::string& userId,
-                                                                       const so::DeliveryArrangement& delivery,
-                                                                       Callback<so::DeliveryArrangement> callback,
-                                                                       ErrorCb errorCallback) {
+                                                                        const so::DeliveryArrangement& delivery,
+                                                                        Callback<so::DeliveryArrangement> callback,
+                                                                        ErrorCb errorCallback) {
     return Apicall<so::DeliveryArrangement, so::DeliveryArrangement, so::ErrorList>(
         Url(VUZ::PutDeliveryArrangement, {userId}), HttpMethod::Put, AcceptHeader::XML_V2, RuvoConsumerId(),
         RuvoContractId(), &delivery, std::move(callback), std::move(errorCallback), true);
 }
 
 SalesOrderService::RequestPtr SalesOrderService::PutDeliveryAddress(const std::string& userId,
-                                                                   const so::DeliveryAddress& address, Done callback,
-                                                                   CustomerErrorCb errorCallback) {
+                                                                    const so::DeliveryAddress& address, Done callback,
+                                                                    CustomerErrorCb errorCallback) {
     return CallForCompletion<so::DeliveryAddress, so::ErrorListCustomerService>(
         Url(VUZ::PutDeliveryAddress, {userId}), HttpMethod::Put, &address, std::move(callback),
         std::move(errorCallback));
 }
 
 SalesOrderService::RequestPtr SalesOrderService::PutBillingAddress(const std::string& userId,
-                                                                  const so::BillingAddress& address, Done callback,
-                                                                  CustomerErrorCb errorCallback) {
+                                                                   const so::BillingAddress& address, Done callback,
+                                                                   CustomerErrorCb errorCallback) {
     return CallForCompletion<so::BillingAddress, so::ErrorListCustomerService>(
         Url(VUZ::PutBillingAddress, {userId}), HttpMethod::Put, &address, std::move(callback),
         std::move(errorCallback));
 }
 
 SalesOrderService::RequestPtr SalesOrderService::GetDeliveryTimeWindows(const std::string& userId,
-                                                                       int deliveryItemGroup, int fromDay, int toDay,
-                                                                       Callback<so::DeliveryTimeWindowList> callback,
-                                                                       ErrorCb errorCb) {
+                                                                        int deliveryItemGroup, int fromDay, int toDay,
+                                                                        Callback<so::DeliveryTimeWindowList> callback,
+                                                                        ErrorCb errorCb) {
     return Apicall<so::DeliveryTimeWindowList, so::ErrorList>(
         Url(VUZ::GetDeliveryTimeWindows,
             {userId, std::to_string(deliveryItemGroup), std::to_string(fromDay), std::to_string(toDay)}),
@@ -189,33 +186,32 @@ SalesOrderService::RequestPtr SalesOrderService::GetDeliveryTimeWindows(const st
 }
 
 SalesOrderService::RequestPtr SalesOrderService::GetDeliveryTimeWindows(const std::string& userId,
-                                                                       int deliveryItemGroup,
-                                                                       Callback<so::DeliveryTimeWindowList> callback,
-                                                                       ErrorCb errorCb) {
+                                                                        int deliveryItemGroup,
+                                                                        Callback<so::DeliveryTimeWindowList> callback,
+                                                                        ErrorCb errorCb) {
     return GetDeliveryTimeWindows(userId, deliveryItemGroup, 0, 7, std::move(callback), std::move(errorCb));
 }
 
 SalesOrderService::RequestPtr SalesOrderService::PutDeliveryTimeWindow(const std::string& userId,
-                                                                      const std::string& deliveryItemGroup,
-                                                                      const so::DeliveryTimeWindowPut& timeWindow,
-                                                                      Done callback, ErrorCb errorCb) {
+                                                                       const std::string& deliveryItemGroup,
+                                                                       const so::DeliveryTimeWindowPut& timeWindow,
+                                                                       Done callback, ErrorCb errorCb) {
     return CallForCompletion<so::DeliveryTimeWindowPut, so::ErrorList>(
-        Url(VUZ::PutDeliveryTimeWindow, {userId, deliveryItemGroup}), HttpMethod::Put, &timeWindow,
-        std::move(callback), std::move(errorCb));
+        Url(VUZ::PutDeliveryTimeWindow, {userId, deliveryItemGroup}), HttpMethod::Put, &timeWindow, std::move(callback),
+        std::move(errorCb));
 }
 
 SalesOrderService::RequestPtr SalesOrderService::PutSalesOrderToProcessing(const std::string& userId, Done callback,
-                                                                          ErrorCb errorCallback) {
+                                                                           ErrorCb errorCallback) {
     so::SalesOrderState state;
     state.Text = "PROCESSING";
-    return CallForCompletion<so::SalesOrderState, so::ErrorList>(Url(VUZ::PutSalesOrderState, {userId}),
-                                                                 HttpMethod::Put, &state, std::move(callback),
-                                                                 std::move(errorCallback));
+    return CallForCompletion<so::SalesOrderState, so::ErrorList>(
+        Url(VUZ::PutSalesOrderState, {userId}), HttpMethod::Put, &state, std::move(callback), std::move(errorCallback));
 }
 
 SalesOrderService::RequestPtr SalesOrderService::PostPaymentGroupUnknown(const std::string& userId,
-                                                                        Callback<so::PaymentGroupResponse> callback,
-                                                                        ErrorCb errorCallback) {
+                                                                         Callback<so::PaymentGroupResponse> callback,
+                                                                         ErrorCb errorCallback) {
     so::PaymentGroup group;
     group.PaymentType = "UNKNOWN";
     return Apicall<so::PaymentGroup, so::PaymentGroupResponse, so::ErrorList>(

@@ -96,14 +96,15 @@ public:
                                       Callback<Api::Ecommerce::SalesOrder::DeliveryTimeWindowList> callback,
                                       ErrorCb errorCb);
     RequestPtr PutDeliveryTimeWindow(const std::string& userId, const std::string& deliveryItemGroup,
-                                     const Api::Ecommerce::SalesOrder::DeliveryTimeWindowPut& timeWindow,
-                                     Done callback, ErrorCb errorCb);
+                                     const Api::Ecommerce::SalesOrder::DeliveryTimeWindowPut& timeWindow, Done callback,
+                                     ErrorCb errorCb);
     RequestPtr PutSalesOrderToProcessing(const std::string& userId, Done callback, ErrorCb errorCallback);
     RequestPtr PostPaymentGroupUnknown(const std::string& userId,
                                        Callback<Api::Ecommerce::SalesOrder::PaymentGroupResponse> callback,
                                        ErrorCb errorCallback);
     // The answer as text; null after a failure.
-    RequestPtr PutFulfilmentMethod(const std::string& userId, const Api::Ecommerce::SalesOrder::FulfilmentMethod& method,
+    RequestPtr PutFulfilmentMethod(const std::string& userId,
+                                   const Api::Ecommerce::SalesOrder::FulfilmentMethod& method,
                                    std::function<void(std::shared_ptr<std::string>)> callback);
 
 private:

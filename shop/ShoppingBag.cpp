@@ -254,9 +254,8 @@ void ShoppingBag::ReportOrder() {
     std::string total = "0.00";
     if (lastSalesOrder && lastSalesOrder->BalanceToPayAmount && lastSalesOrder->BalanceToPayAmount->Amount)
         total = *lastSalesOrder->BalanceToPayAmount->Amount;
-    Report("order", {{"lines", std::to_string(ItemsInBag())},
-                     {"total", total},
-                     {"title", Title ? Title->text : std::string()}});
+    Report("order",
+           {{"lines", std::to_string(ItemsInBag())}, {"total", total}, {"title", Title ? Title->text : std::string()}});
 }
 
 void ShoppingBag::ApplyDeliveryReset() {
@@ -387,7 +386,8 @@ void ShoppingBag::UpdateShoppingBag() {
     _currencySymbol = market ? market->CurrencySymbol : std::string();
     UpdateTitleAndBadges();
     if (!lastSalesOrder) return;
-    double products = lastSalesOrder->SalesOrderPrice ? ReadAmount(lastSalesOrder->SalesOrderPrice->GrossAmount).value_or(0) : 0;
+    double products =
+        lastSalesOrder->SalesOrderPrice ? ReadAmount(lastSalesOrder->SalesOrderPrice->GrossAmount).value_or(0) : 0;
     double total =
         lastSalesOrder->BalanceToPayAmount ? ReadAmount(lastSalesOrder->BalanceToPayAmount->Amount).value_or(0) : 0;
     if (const auto* arrangement = Arrangement(lastSalesOrder.get())) {

@@ -45,7 +45,8 @@ public:
     using SalesOrderGet = Api::Ecommerce::SalesOrder::SalesOrderGet;
     using SalesOrderItemList = Api::Ecommerce::SalesOrder::SalesOrderItemList;
     using UnavailableSalesOrderItem = Api::Ecommerce::SalesOrder::UnavailableSalesOrderItem;
-    using ServiceError = ApiEcommerceBase::Tuple<int, std::string, std::shared_ptr<Api::Ecommerce::SalesOrder::ErrorList>>;
+    using ServiceError =
+        ApiEcommerceBase::Tuple<int, std::string, std::shared_ptr<Api::Ecommerce::SalesOrder::ErrorList>>;
     using TimePoint = std::chrono::system_clock::time_point;
 
     static constexpr const char* kGeneralError = "Unfortunately something went wrong on our side.";

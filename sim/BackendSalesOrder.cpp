@@ -108,7 +108,8 @@ std::optional<HttpServerReply> SalesOrderService::Route(const HttpServerRequest&
     if (service == std::string_view::npos) return std::nullopt;
     // "/{country}/{language}" or "/salesorder/{market}/{country}/{language}" before the service's path.
     auto head = Split(path.substr(1, service - 1), '/');
-    if (head.size() == 4 && head[0] == kSalesOrder.substr(1, kSalesOrder.size() - 2)) head.erase(head.begin(), head.begin() + 2);
+    if (head.size() == 4 && head[0] == kSalesOrder.substr(1, kSalesOrder.size() - 2))
+        head.erase(head.begin(), head.begin() + 2);
     if (head.size() != 2) return std::nullopt;
     const MarketSource* market = data_.FindMarket(std::string(head[1]) + "-" + std::string(head[0]));
     if (!market) return Error(404, "UNKNOWN_MARKET", "No such market");
@@ -140,7 +141,8 @@ HttpServerReply SalesOrderService::Handle(const HttpServerRequest& request, cons
         }
     }
     if (!own) return Error(404, "CART_NOT_FOUND", "The cart does not exist");
-    std::string_view cartRest = rest.substr(std::min(rest.size(), parts[0].size() + std::string_view("/orders/@cart").size()));
+    std::string_view cartRest =
+        rest.substr(std::min(rest.size(), parts[0].size() + std::string_view("/orders/@cart").size()));
     return Cart(request, market, it->second, cartRest);
 }
 
@@ -165,8 +167,8 @@ HttpServerReply SalesOrderService::NewSession() {
     return reply;
 }
 
-HttpServerReply SalesOrderService::Cart(const HttpServerRequest& request, const MarketSource& market,
-                                        Session& session, std::string_view rest) {
+HttpServerReply SalesOrderService::Cart(const HttpServerRequest& request, const MarketSource& market, Session& session,
+                                        std::string_view rest) {
     if (rest.empty()) {
         if (request.method == "GET") return Order(market, session, false);
         if (request.method == "DELETE") {

@@ -87,17 +87,18 @@ TEST(SalesOrderRecordsTest, AddressChildrenAreUnqualifiedAndTimeWindowsAndPaymen
 }
 
 TEST(SalesOrderRecordsTest, AnOrderReadsByNameAndNamespaceSkippingWhatItDoesNotKnow) {
-    std::string text = Decl("SalesOrder", "/qorb/SalesOrderService/2.0/",
-                            "<o:Id>CART</o:Id><o:Surprise>x</o:Surprise>"
-                            "<o:SalesOrderItemList><o:SalesOrderItem><o:Id>1</o:Id><o:ItemNo>30412286</o:ItemNo>"
-                            "<o:SalesOrderQty>2</o:SalesOrderQty><o:SalesOrderItemList><o:SalesOrderItem>"
-                            "<o:Id>1.1</o:Id></o:SalesOrderItem></o:SalesOrderItemList></o:SalesOrderItem>"
-                            "<o:SalesOrderItem><o:Id>2</o:Id></o:SalesOrderItem></o:SalesOrderItemList>"
-                            "<o:NotificationList><o:Notification><o:NotificationCode>DELIVERY_RESET</o:NotificationCode>"
-                            "</o:Notification></o:NotificationList>"
-                            "<o:BalanceToPayAmount><o:amount>12.50</o:amount><o:Amount>99</o:Amount>"
-                            "</o:BalanceToPayAmount>"
-                            "<Id>not in the order namespace</Id>");
+    std::string text =
+        Decl("SalesOrder", "/qorb/SalesOrderService/2.0/",
+             "<o:Id>CART</o:Id><o:Surprise>x</o:Surprise>"
+             "<o:SalesOrderItemList><o:SalesOrderItem><o:Id>1</o:Id><o:ItemNo>30412286</o:ItemNo>"
+             "<o:SalesOrderQty>2</o:SalesOrderQty><o:SalesOrderItemList><o:SalesOrderItem>"
+             "<o:Id>1.1</o:Id></o:SalesOrderItem></o:SalesOrderItemList></o:SalesOrderItem>"
+             "<o:SalesOrderItem><o:Id>2</o:Id></o:SalesOrderItem></o:SalesOrderItemList>"
+             "<o:NotificationList><o:Notification><o:NotificationCode>DELIVERY_RESET</o:NotificationCode>"
+             "</o:Notification></o:NotificationList>"
+             "<o:BalanceToPayAmount><o:amount>12.50</o:amount><o:Amount>99</o:Amount>"
+             "</o:BalanceToPayAmount>"
+             "<Id>not in the order namespace</Id>");
     auto order = Read<so::SalesOrderGet>(text);
     ASSERT_TRUE(order);
     EXPECT_EQ(order->Id, "CART");
@@ -116,10 +117,11 @@ TEST(SalesOrderRecordsTest, AnOrderReadsByNameAndNamespaceSkippingWhatItDoesNotK
 }
 
 TEST(SalesOrderRecordsTest, ErrorListsAreToldApartByTheirRootNamespaceAndJoinTheirMessages) {
-    std::string body = "<Error><ErrorCode>E1</ErrorCode><ErrorMessage>A</ErrorMessage></Error>"
-                       "<Error><ErrorCode>E2</ErrorCode></Error>"
-                       "<Error><ErrorMessage>B</ErrorMessage><ErrorAttributeList><ErrorAttribute><Name>n</Name>"
-                       "</ErrorAttribute></ErrorAttributeList></Error>";
+    std::string body =
+        "<Error><ErrorCode>E1</ErrorCode><ErrorMessage>A</ErrorMessage></Error>"
+        "<Error><ErrorCode>E2</ErrorCode></Error>"
+        "<Error><ErrorMessage>B</ErrorMessage><ErrorAttributeList><ErrorAttribute><Name>n</Name>"
+        "</ErrorAttribute></ErrorAttributeList></Error>";
     std::string customer = Decl("ErrorList", "/cem/qorb/CustomerService/3.0/", body);
     EXPECT_TRUE(Read<so::ErrorListCustomerService>(customer));
     EXPECT_FALSE(Read<so::ErrorList>(customer));
@@ -142,10 +144,10 @@ TEST(SalesOrderRecordsTest, TimeWindowsKeepTheKindOfTheirZone) {
         {"2026-01-05T08:00:00-05:30", so::ZonedDateTime::Kind::Local, -330, "2026-01-05T08:00:00.0000000-05:30"},
     };
     for (const auto& c : cases) {
-        auto list = Read<so::DeliveryTimeWindowList>(Decl(
-            "DeliveryTimeWindowList", "/qorb/SalesOrderService/2.0/",
-            std::string("<o:DeliveryTimeWindow><o:id>9</o:id><o:FromDateTime>") + c.text +
-                "</o:FromDateTime></o:DeliveryTimeWindow>"));
+        auto list =
+            Read<so::DeliveryTimeWindowList>(Decl("DeliveryTimeWindowList", "/qorb/SalesOrderService/2.0/",
+                                                  std::string("<o:DeliveryTimeWindow><o:id>9</o:id><o:FromDateTime>") +
+                                                      c.text + "</o:FromDateTime></o:DeliveryTimeWindow>"));
         ASSERT_TRUE(list) << c.text;
         const auto& window = list->DeliveryTimeWindows.at(0);
         EXPECT_EQ(window.Id, "9");

@@ -53,7 +53,8 @@ protected:
     zelto::test::SteppedScene scene;
     zelto::test::LocalHttpServer server;
     TilkController* hub = nullptr;
-    SalesOrderService client{zelto::RetailServiceSettings{server.Url("/prod"), server.Url("/test"), "example.org", "", ""}};
+    SalesOrderService client{
+        zelto::RetailServiceSettings{server.Url("/prod"), server.Url("/test"), "example.org", "", ""}};
 };
 
 TEST_F(SalesOrderServiceTest, ANewSessionGoesWithoutCookiesAndItsCookiesGoWithTheCartRead) {
@@ -133,8 +134,10 @@ TEST_F(SalesOrderServiceTest, CompletionsIgnoreTheBodyAndFailuresCarryTheParsedE
     int done = 0;
     std::vector<SalesOrderService::Error> errors;
     auto onError = [&](const SalesOrderService::Error& e) { errors.push_back(e); };
-    client.UpdateItemsInCart("U1", items, [&] { ++done; }, onError);
-    client.UpdateItemsInCart("U2", items, [&] { ++done; }, onError);
+    client.UpdateItemsInCart(
+        "U1", items, [&] { ++done; }, onError);
+    client.UpdateItemsInCart(
+        "U2", items, [&] { ++done; }, onError);
     bool emptyRead = false;
     client.GetSalesOrder(
         "U3", [&](std::shared_ptr<so::SalesOrderGet> o) { emptyRead = !o; }, onError);

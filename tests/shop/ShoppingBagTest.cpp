@@ -227,7 +227,8 @@ TEST_F(ShoppingBagTest, QuickAddsEachPostAndTheReloadWaitsForBothAnUnknownLineCo
     bag->AddToShoppingBag(*api->GetItem("p2"), 2);
     size_t readsBefore = server.Requests(kCart + "U1/orders/@cart").size();
     bag->OpenShoppingBag();
-    ASSERT_TRUE(Run([&] { return server.Requests(kCart + "U1/orders/@cart").size() > readsBefore && !bag->IsGetting(); }));
+    ASSERT_TRUE(
+        Run([&] { return server.Requests(kCart + "U1/orders/@cart").size() > readsBefore && !bag->IsGetting(); }));
     Settle();
     auto posts = server.Requests(kCart + "U1/orders/@cart/items");
     ASSERT_EQ(posts.size(), 2u);
@@ -253,7 +254,8 @@ TEST_F(ShoppingBagTest, AmountsAndTheDeliveryPriceAsTheServiceWroteIt) {
     MakeBag();
     StartSession();
     for (const auto& c : cases) {
-        server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 1}}, Delivery(c.delivery))));
+        server.Answer(kCart + "U1/orders/@cart",
+                      ScriptedAnswer::Status(200, Order({{"1", "G1", 1}}, Delivery(c.delivery))));
         bool done = false;
         bag->FillShoppingBagBySalesOrder([&] { done = true; });
         ASSERT_TRUE(Run([&] { return done; }));
@@ -264,11 +266,11 @@ TEST_F(ShoppingBagTest, AmountsAndTheDeliveryPriceAsTheServiceWroteIt) {
         EXPECT_TRUE(bag->_acceptedValidPostcode);
     }
     // A reset delivery asks again: with a postcode accepted, "Recalculate".
-    server.Answer(kCart + "U1/orders/@cart",
-                  ScriptedAnswer::Status(200, Order({{"1", "G1", 1}}, "<o:NotificationList><o:Notification>"
-                                                                       "<o:NotificationCode>DELIVERY_RESET"
-                                                                       "</o:NotificationCode></o:Notification>"
-                                                                       "</o:NotificationList>")));
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 1}},
+                                                                               "<o:NotificationList><o:Notification>"
+                                                                               "<o:NotificationCode>DELIVERY_RESET"
+                                                                               "</o:NotificationCode></o:Notification>"
+                                                                               "</o:NotificationList>")));
     bool done = false;
     bag->FillShoppingBagBySalesOrder([&] { done = true; });
     ASSERT_TRUE(Run([&] { return done; }));

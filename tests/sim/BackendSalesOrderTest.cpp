@@ -121,8 +121,8 @@ TEST_F(BackendSalesOrderTest, ASessionsCartTakesItemsChangesThemAndIsPricedFromT
     for (int i = 0; i < 2; ++i) {
         added = false;
         client->AddItemToCart(
-            user, Item(std::nullopt, "20297731", 1), [&](std::shared_ptr<so::SalesOrderItemList> r) { added = r != nullptr; },
-            nullptr);
+            user, Item(std::nullopt, "20297731", 1),
+            [&](std::shared_ptr<so::SalesOrderItemList> r) { added = r != nullptr; }, nullptr);
         ASSERT_TRUE(Run([&] { return added; }));
     }
     auto order = Read(*client, user);
@@ -136,7 +136,8 @@ TEST_F(BackendSalesOrderTest, ASessionsCartTakesItemsChangesThemAndIsPricedFromT
     EXPECT_EQ(order->BalanceToPayAmount->Amount, "178.00");
 
     bool changed = false;
-    client->UpdateItemsInCart(user, Item(*line.Id, "20297731", 0), [&] { changed = true; }, nullptr);
+    client->UpdateItemsInCart(
+        user, Item(*line.Id, "20297731", 0), [&] { changed = true; }, nullptr);
     ASSERT_TRUE(Run([&] { return changed; }));
     EXPECT_TRUE(Read(*client, user)->SalesOrderItemList->SalesOrderItem.empty()) << "\"0\" removes the line";
 }
@@ -172,8 +173,8 @@ TEST_F(BackendSalesOrderTest, ACartAnswersOnlyItsOwnSessionsCookieAndTheServices
             EXPECT_NE(answer->BodyText().find(":ErrorList"), std::string::npos);
         }
     }
-    auto market = Send(HttpMethod::Get, "/salesorder/en-us/us/en/retail/qorb/customer/kyv/sessioncontext",
-                       cases[0].headers);
+    auto market =
+        Send(HttpMethod::Get, "/salesorder/en-us/us/en/retail/qorb/customer/kyv/sessioncontext", cases[0].headers);
     ASSERT_TRUE(market);
     EXPECT_EQ(market->statusCode, 200) << "the market's own template reaches the same service";
 }
