@@ -8,6 +8,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
 #include "shop/ErrorDrawer.h"
+#include "shop/ProceedToCheckoutButton.h"
 #include "shop/SalesOrderService.h"
 #include "shop/ShoppingItem.h"
 #include "shop/StoredStringArray.h"
@@ -403,6 +404,30 @@ TEST_F(ShoppingBagTest, CheckoutAsksForAPostcodeFirstAndListsWhatCannotBeDeliver
     bag->GoToCheckout();
     scene.StepFrames(2);
     EXPECT_EQ(bag->Drawer->shown, zelto::ErrorDrawer::Kind::NoDelivery);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShoppingBagTest, TheExpiryReadsItsOwnFormAndTheCulturesGeneralOne) {
+    EXPECT_EQ(ShoppingBag::ParseExpiry(ShoppingBag::FormatExpiry(At("10:30"))), At("10:30"));
+    EXPECT_EQ(ShoppingBag::ParseExpiry("12/28/2026 10:30:00 AM"), At("10:30"));
+    EXPECT_EQ(ShoppingBag::ParseExpiry("12/28/2026 10:30:00 PM"), At("22:30"));
+    EXPECT_EQ(ShoppingBag::ParseExpiry("12/28/2026 12:05:00 AM"), At("00:05"));
+    EXPECT_FALSE(ShoppingBag::ParseExpiry("soon"));
+}
+
+TEST_F(ShoppingBagTest, TheCheckoutButtonFindsTheBagAmongItsParents) {
+    MakeBag();
+    auto& button = scene.Create("Checkout Button", &bag->gameObject());
+    engine::Component* press = &button.transform();
+    bag->_postCodeBar = &scene.Create("Postcode Bar");
+    zelto::ProceedToCheckoutButton().ExecuteClick(press);
+    EXPECT_TRUE(bag->_goingToCheckout) << "no postcode yet: the bar opens first";
+    zelto::test::LogCapture logs;
+    zelto::ProceedToCheckoutButton().ExecuteClick(&scene.Create("Elsewhere").transform());
+    EXPECT_TRUE(logs.Contains("Unable to get ShoppingBagComponent from the parent of the sender"));
 }
 
 }  // namespace
