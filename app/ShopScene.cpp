@@ -11,6 +11,7 @@
 #include "shop/ShoppingBagView.h"
 #include "shop/ShoppingItem.h"
 #include "ui/Image.h"
+#include "ui/LayoutGroup.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
 
@@ -66,9 +67,13 @@ void AddShop(engine::Scene& scene, engine::GameObject& machine, engine::Transfor
     panel.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
     bag->Title = Label(scene, panel, "Shopping Bag Title", {0, 560}, 40);
     auto& rows = AddItem(scene, "Shopping Bag Rows", panel);
-    rows.SetAnchoredPosition({0, 300});
+    rows.SetAnchoredPosition({0, 420});
+    rows.SetPivot({0.5f, 1});
+    rows.SetSizeDelta({700, 600});
+    rows.gameObject().AddComponent<ui::VerticalLayoutGroup>()->spacing = 16;
     bag->RowContainer = &rows;
     auto& row = AddItem(scene, "Shopping Bag Row", panel);
+    row.SetSizeDelta({700, 60});
     auto* item = row.gameObject().AddComponent<ShoppingItem>();
     item->NameText = Label(scene, row, "Row Name", {-100, 0}, 28);
     item->QuantityText = Label(scene, row, "Row Quantity", {250, 0}, 28);
@@ -81,6 +86,8 @@ void AddShop(engine::Scene& scene, engine::GameObject& machine, engine::Transfor
     bag->ProductsValue = Label(scene, bottom, "Products Value", {150, 60}, 28);
     bag->DeliveryValue = Label(scene, bottom, "Delivery Value", {150, 0}, 28);
     bag->TotalValue = Label(scene, bottom, "Total Value", {150, -60}, 32);
+    for (auto [name, y] : {std::pair{"Products", 60.f}, {"Delivery", 0.f}, {"Total", -60.f}})
+        Label(scene, bottom, std::string(name) + " Label", {-150, y}, 28)->SetText(name);
     bag->BottomMenu = &bottom.gameObject();
     auto& blocker = AddItem(scene, "Shopping Bag Loading", panel);
     blocker.SetAnchors({0, 0}, {1, 1});
