@@ -7,6 +7,7 @@
 #include "app/LightingScene.h"
 #include "app/ShowroomScene.h"
 #include "app/SessionHooks.h"
+#include "app/ShopScene.h"
 #include "core/PermissionsController.h"
 #include "core/SoundManager.h"
 #include "core/SplashBehaviour.h"
@@ -277,6 +278,8 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     }
 
     LogTrace logs(trace, o.verbose);
+    // Before the scene wakes: the bag reads its stored session as it does.
+    ShopTrace shopTrace(engine, trace);
     BuildSceneAR(engine);
     LoadTrace loadTrace(engine, trace, demo->get());
     SessionHooks hooks(engine, trace);
@@ -286,6 +289,7 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     hooks.Register(runner);
     ARSessionHooks arHooks(engine, trace);
     arHooks.Register(runner);
+    shopTrace.Register(runner);
     // Pictures of the screen only when asked for: without them nothing is drawn.
     ScreenSnapshots snapshots(engine, trace, o.snapshots);
     snapshots.Register(runner);

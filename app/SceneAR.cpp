@@ -59,6 +59,7 @@
 #include "roomdesign/RuderovERViews.h"
 #include "roomdesign/SSView.h"
 #include "roomdesign/SSWaitingView.h"
+#include "app/ShopScene.h"
 #include "shop/ShoppingBag.h"
 #include "shop/ShoppingBagView.h"
 #include "ui/Button.h"
@@ -373,6 +374,8 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddProductUI(scene, canvasObject.transform(), *out.hub);
     // The product detail page, over everything else on the canvas.
     AddProductDetail(scene, canvasObject.transform());
+    // The shopping bag's screen, badges and the checkout's view.
+    AddShop(scene, machine, canvasObject.transform());
 
     engine.LoadScene();
     FinishLighting(scene);

@@ -151,6 +151,7 @@ ApiEcommerceBase::RequestPtr ApiEcommerceBase::Send(std::string url, platform::H
             return;
         }
         Debug::Log()("== Response: " + text);
+        if (done->succeeded) done->succeeded(*answer);
         auto context = engine::MainThread::Current();
         Parsers().Start(engine::ThreadPriority::Normal, [done, context, status = answer->statusCode,
                                                          statusText = answer->statusText, text = std::move(text)] {

@@ -147,6 +147,8 @@ protected:
         std::function<std::function<void()>(int status, const std::string& statusText, const std::string& body)> parse;
         // Main thread: a failed answer, or (0, "Empty response", "", false) when none came.
         std::function<void(int status, const std::string& statusText, const std::string& body, bool answered)> failed;
+        // Main thread, optional: a successful answer as it came, before its body is read.
+        std::function<void(const platform::HttpResponse& answer)> succeeded;
     };
 
     RequestPtr Send(std::string url, platform::HttpMethod method, std::optional<std::string> body,
@@ -159,6 +161,18 @@ protected:
     template <class TResult, class TError>
     Completion MakeCompletion(bool json, ResultCallback<TResult> onResult, ErrorCallback<TError> onErrorResult) const;
     HeaderList RetailHeaders(AcceptHeader accept, const std::string& consumer, const std::string& contract) const;
+    // A request record as its XML document, declaring only the prefixes "os" and "so".
+    template <class TBody>
+    std::string XmlBody(const TBody& postData) const {
+        const std::string& root = settings_.NamespaceRoot;
+        platform::XmlWriteOptions options;
+        options.namespaces = {{"os", root + "/qorb/SalesOrderService/2.0/"}, {"so", root + "/qorb/SalesOrder/2.0/"}};
+        options.namespaceRoot = root;
+        static_assert(
+            requires { TBody::xmlRootName; }, "an XML body names its document element");
+        std::string ns = DocumentNamespace(root, TBody::xmlNamespaceBelowRoot);
+        return platform::ToXml(postData, {TBody::xmlRootName, ns}, options);
+    }
 
     RetailServiceSettings settings_;
     std::shared_ptr<CallRate> callRate_ = std::make_shared<CallRate>();
@@ -186,6 +200,7 @@ engine::Result<std::shared_ptr<T>> ApiEcommerceBase::Deserialize(std::string_vie
                 ns = DocumentNamespace(namespaceRoot, T::xmlNamespaceBelowRoot);
                 root = {T::xmlRootName, ns};
             }
+            root.namespaceRoot = namespaceRoot;
             auto doc = platform::XmlDocument::ParseText(text);
             if (!doc) return doc.error();
             if (auto read = platform::FromXmlInto(doc.value(), *record, root); !read) return read.error();
@@ -267,16 +282,7 @@ ApiEcommerceBase::RequestPtr ApiEcommerceBase::Apicall(std::string url, platform
     std::optional<std::string> body;
     bool writes = method == platform::HttpMethod::Post || method == platform::HttpMethod::Put;
     if constexpr (!std::is_void_v<TBody>) {
-        if (writes && postData) {
-            const std::string& root = settings_.NamespaceRoot;
-            platform::XmlWriteOptions options;
-            options.namespaces = {{"os", root + "/qorb/SalesOrderService/2.0/"},
-                                  {"so", root + "/qorb/SalesOrder/2.0/"}};
-            static_assert(
-                requires { TBody::xmlRootName; }, "an XML body names its document element");
-            std::string ns = DocumentNamespace(root, TBody::xmlNamespaceBelowRoot);
-            body = platform::ToXml(*postData, {TBody::xmlRootName, ns}, options);
-        }
+        if (writes && postData) body = XmlBody(*postData);
     }
     return Send(std::move(url), method, std::move(body), RetailHeaders(accept, consumer, contract),
                 MakeCompletion<TResult, TError>(false, std::move(onResult), std::move(onErrorResult)), sendImmediately);

@@ -74,6 +74,8 @@ public:
     void RedicrectToStorePage(MessageState state);
 
     const std::string& ApiLocale() const { return _locale; }
+    // Tests: the locale as a load would have set it.
+    void SetApiLocale(std::string locale) { _locale = std::move(locale); }
     const std::shared_ptr<RuvoSettings>& Settings() const { return _settings; }
     void SetSettings(std::shared_ptr<RuvoSettings> settings) { _settings = std::move(settings); }
     const std::shared_ptr<platform::ModelBundle>& FlagsBundle() const { return _flagsBundle; }

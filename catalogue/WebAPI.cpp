@@ -1,11 +1,14 @@
 #include "catalogue/WebAPI.h"
 
 #include "engine/MainThread.h"
+#include "shop/SalesOrderService.h"
 #include "engine/WallClock.h"
 
 #include <ctime>
 
 namespace zelto {
+
+WebAPI::WebAPI() : salesOrderService(std::make_shared<SalesOrderService>()) {}
 
 WebAPI& WebAPI::Instance() {
     static std::weak_ptr<engine::SyncContext> owner;

@@ -14,12 +14,18 @@
 
 namespace zelto {
 
+class SalesOrderService;
+
 class WebAPI {
 public:
     static WebAPI& Instance();
 
     std::shared_ptr<ApiV2> api;
     std::shared_ptr<ApiEcommerce> apie = std::make_shared<ApiEcommerce>();
+    // The one sales-order client, made with the facade.
+    std::shared_ptr<SalesOrderService> salesOrderService;
+
+    WebAPI();
 
     // The items of every named catalogue (type 3) called exactly so, catalogue after catalogue.
     LazySequence<AppCatalogueItem> GetCustomItemsByCatalogueName(const std::string& calatogueName) const;

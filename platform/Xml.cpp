@@ -232,7 +232,20 @@ void XmlOut::SetName(std::string_view qualifiedName) {
     XmlAccess::Node(*this).set_name(std::string(qualifiedName).c_str());
 }
 
-std::string xml_detail::XmlWriteScope::QualifiedName(std::string_view name, std::string_view ns) {
+std::string_view& xml_detail::ReadNamespaceRoot() {
+    thread_local std::string_view root;
+    return root;
+}
+
+bool xml_detail::NamespaceMatches(std::string_view actual, std::string_view field) {
+    if (!field.starts_with('/')) return actual == field;
+    std::string_view root = ReadNamespaceRoot();
+    return actual.size() == root.size() + field.size() && actual.starts_with(root) && actual.ends_with(field);
+}
+
+std::string xml_detail::XmlWriteScope::QualifiedName(std::string_view name, std::string_view given) {
+    std::string resolved = given.starts_with('/') ? namespaceRoot + std::string(given) : std::string(given);
+    std::string_view ns = resolved;
     if (ns.empty()) return std::string(name);
     for (const auto& declaredNs : declared) {
         if (declaredNs.uri == ns) return declaredNs.prefix + ":" + std::string(name);

@@ -20,6 +20,9 @@
 // attributes no field names are skipped; missing ones leave the member at its default. Values: records,
 // std::string, bool ("true", "false", "1", "0"), integers, floating point (shortest exact form), std::optional
 // (left out when absent), and types with an XmlCodec. Any thread; a document is used by one thread at a time.
+//
+// A field namespace that starts with "/" lies below a namespace root that is a deployment value: it is
+// resolved against the root given to the call (XmlRoot::namespaceRoot, XmlWriteOptions::namespaceRoot).
 
 #include "engine/Result.h"
 #include "platform/Json.h"
@@ -98,6 +101,7 @@ struct XmlWriteOptions {
     std::vector<XmlNamespace> namespaces;  // declared on the root, in this order
     bool declaration = true;               // <?xml version="1.0" encoding="utf-8"?>
     bool indent = true;                    // two blanks per level
+    std::string namespaceRoot = {};        // resolves field namespaces that start with "/"
 };
 
 class XmlWriteDocument {
@@ -118,6 +122,7 @@ private:
 struct XmlRoot {
     std::string_view name = {};  // empty: any root element
     std::string_view ns = {};
+    std::string_view namespaceRoot = {};  // resolves field namespaces that start with "/"
 };
 
 // Specialise for a type with its own XML form, either as text (usable in attributes too):
@@ -247,7 +252,19 @@ struct XmlWriteScope {
     std::vector<XmlNamespace> declared;
     XmlOut root;
     int generated = 0;
+    std::string namespaceRoot = {};
     std::string QualifiedName(std::string_view name, std::string_view ns);
+};
+
+// The namespace root of the document being read on this thread (set for the length of one FromXmlInto).
+std::string_view& ReadNamespaceRoot();
+bool NamespaceMatches(std::string_view actual, std::string_view field);
+struct ReadNamespaceRootScope {
+    std::string_view saved;
+    explicit ReadNamespaceRootScope(std::string_view root) : saved(ReadNamespaceRoot()) { ReadNamespaceRoot() = root; }
+    ~ReadNamespaceRootScope() { ReadNamespaceRoot() = saved; }
+    ReadNamespaceRootScope(const ReadNamespaceRootScope&) = delete;
+    ReadNamespaceRootScope& operator=(const ReadNamespaceRootScope&) = delete;
 };
 
 template <class T>
@@ -287,7 +304,7 @@ bool ReadOwnText(XmlNode node, T& out, const F& f, std::string& error) {
 template <class T, class F>
 bool ReadChild(XmlNode child, T& out, const F& f, std::string& error, bool& matched) {
     if (matched || f.kind == XmlKind::Attribute || f.kind == XmlKind::Text) return true;
-    if (f.name != child.LocalName() || child.NamespaceUri() != f.ns) return true;
+    if (f.name != child.LocalName() || !NamespaceMatches(child.NamespaceUri(), f.ns)) return true;
     matched = true;
     auto& member = out.*(f.member);
     using M = std::remove_cvref_t<decltype(member)>;
@@ -399,6 +416,7 @@ template <class T>
 engine::Result<void> FromXmlInto(const XmlDocument& doc, T& out, const XmlRoot& root = {}) {
     XmlNode node = doc.Root();
     if (auto checked = xml_detail::CheckRoot(node, root); !checked) return checked;
+    xml_detail::ReadNamespaceRootScope namespaceRoot(root.namespaceRoot);
     std::string error;
     if (!xml_detail::ReadElement(node, out, error)) return engine::MakeError(engine::ErrorKind::Parse, "XML: " + error);
     return {};
@@ -427,7 +445,7 @@ std::string ToXml(const T& value, const XmlRoot& root, const XmlWriteOptions& op
     XmlWriteDocument doc;
     XmlOut top = doc.Root(root.name);
     for (const auto& ns : options.namespaces) top.Attribute("xmlns:" + ns.prefix, ns.uri);
-    xml_detail::XmlWriteScope scope{options.namespaces, top};
+    xml_detail::XmlWriteScope scope{options.namespaces, top, 0, options.namespaceRoot};
     if (!root.ns.empty()) top.SetName(scope.QualifiedName(root.name, root.ns));
     xml_detail::WriteElement(top, value, scope);
     return doc.ToString(options);

@@ -2,12 +2,649 @@
 
 #include "browse/ProductDropdown.h"
 #include "catalogue/ApiV2.h"
+#include "catalogue/LanguageController.h"
+#include "catalogue/RuvoSettings.h"
 #include "catalogue/WebAPI.h"
+#include "core/AnimationAndSound.h"
+#include "core/FiniteStateMachine.h"
+#include "core/PressHandler.h"
+#include "core/TilkController.h"
+#include "engine/Instantiate.h"
+#include "engine/WallClock.h"
+#include "shop/Checkout.h"
+#include "shop/ErrorDrawer.h"
+#include "shop/SalesOrderService.h"
+#include "shop/ShoppingItem.h"
+#include "shop/StoredStringArray.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace zelto {
+namespace {
+
+namespace so = Api::Ecommerce::SalesOrder;
+using namespace std::chrono_literals;
+
+// Service amounts are decimal texts with a point; the same form reads and writes them.
+std::optional<double> ReadAmount(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(text->c_str(), &end);
+    if (end != text->c_str() + text->size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+int ReadWhole(const std::optional<std::string>& text) {
+    auto value = ReadAmount(text);
+    return value ? static_cast<int>(*value) : 0;
+}
+
+std::string TwoDecimals(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+const so::DeliveryArrangementGet* Arrangement(const so::SalesOrderGet* order) {
+    if (!order || !order->FulfilmentMethod || !order->FulfilmentMethod->DeliveryArrangement) return nullptr;
+    return &*order->FulfilmentMethod->DeliveryArrangement;
+}
+
+const std::vector<so::SalesOrderItemGet>* Lines(const so::SalesOrderGet* order) {
+    if (!order || !order->SalesOrderItemList) return nullptr;
+    return &order->SalesOrderItemList->SalesOrderItem;
+}
+
+ProductPtr ProductOf(const std::optional<std::string>& globalId) {
+    const auto& api = WebAPI::Instance().api;
+    return api && globalId ? api->GetProductByGlobalProductId(*globalId) : nullptr;
+}
+
+std::string Translation(const std::string& key) {
+    auto* language = LanguageController::Instance();
+    return language ? language->GetTranslation(key) : "#MISSING#" + key;
+}
+
+}  // namespace
+
+// ---- lifecycle ----
+
+void ShoppingBag::Awake() {
+    if (!instance) instance = this;
+    SALES_ORDER_EXPIRY_DATE = engine::WallClock::Now() + 30min;
+    GetItemsInStoredSettings();
+}
+
+void ShoppingBag::Start() {
+    std::weak_ptr<int> alive = alive_;
+    connections_.push_back(ApiV2::OnSettingsLoaded.Subscribe([this, alive] {
+        if (alive.expired()) return;
+        // The session opens in every market, shopping switched on there or not.
+        if (_userId && !_userId->empty()) {
+            LoadSalesOrder();
+        } else {
+            GetSessionContext();
+        }
+    }));
+    connections_.push_back(ApiV2::OnFinishedSecondPart.Subscribe([this] { isDataLoaded = true; }));
+    connections_.push_back(OnGetSession.Subscribe([this] {
+        LoadSalesOrder();
+        auto waiting = std::move(_waitingForSession);
+        _waitingForSession.clear();
+        _putting -= static_cast<int>(waiting.size());
+        for (auto& items : waiting) SendAdd(std::move(items));
+    }));
+    connections_.push_back(OnDeletedSalesOrder.Subscribe([this](bool reAdd) {
+        if (reAdd) FillShoppingBagBySalesOrder(nullptr);
+    }));
+    connections_.push_back(OnAddedItems.Subscribe([] {}));
+    connections_.push_back(OnAcceptedPostcode.Subscribe([this] {
+        if (_goingToCheckout) GoToCheckout();
+    }));
+}
+
+void ShoppingBag::OnDisable() {
+    connections_.clear();
+}
+
+void ShoppingBag::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void ShoppingBag::OnApplicationQuit() {
+    SetItemsInStoredSettings();
+}
+
+SalesOrderService& ShoppingBag::Service() const {
+    return *WebAPI::Instance().salesOrderService;
+}
+
+void ShoppingBag::Report(const std::string& event, std::vector<std::pair<std::string, std::string>> fields) {
+    OnReport.Raise(event, fields);
+}
+
+std::function<void(const ShoppingBag::ServiceError&)> ShoppingBag::OnError() {
+    engine::Ref<ShoppingBag> self(this);
+    return [self](const ServiceError& e) {
+        if (self) self->HandleGeneralError(e);
+    };
+}
+
+// ---- session and loading ----
+
+void ShoppingBag::LoadSalesOrder() {
+    _isGetting = true;
+    engine::Ref<ShoppingBag> self(this);
+    Service().GetSalesOrder(
+        _userId.value_or(""),
+        [self](std::shared_ptr<so::SalesOrderGet> order) {
+            if (!self) return;
+            self->_isGetting = false;
+            self->SetLastSalesOrder(std::move(order));
+            self->UpdateTitleAndBadges();
+            self->ReportOrder();
+        },
+        [self](const ServiceError& e) {
+            if (!self) return;
+            self->_isGetting = false;
+            if (e.Value1 == 404) {
+                self->Report("cart unknown", {{"status", "404"}});
+                self->_userId.reset();
+                self->GetSessionContext();
+                return;
+            }
+            self->HandleGeneralError(e);
+        });
+}
+
+void ShoppingBag::GetSessionContext() {
+    engine::Ref<ShoppingBag> self(this);
+    Service().GetSessionContext(
+        [self](std::shared_ptr<so::SessionContext> context) {
+            if (!self) return;
+            if (!context) {
+                Debug::LogError()("GetSessionContext object is null");
+                return;
+            }
+            Debug::Log()("UserId: " + context->UserId.value_or(""));
+            self->_userId = context->UserId.value_or("");
+            self->Report("session", {{"session", "new"}, {"user", *self->_userId}});
+            self->SetItemsInStoredSettings();
+            self->OnGetSession.Raise();
+        },
+        OnError());
+}
+
+void ShoppingBag::ResetSessionContextAfterPayment() {
+    _userId.reset();
+    GetSessionContext();
+}
+
+void ShoppingBag::OpenShoppingBag() {
+    engine::Ref<ShoppingBag> self(this);
+    FillShoppingBagBySalesOrder([] {},
+                                [self] {
+                                    if (self) self->SetLoadingBlocker(false);
+                                });
+    if (BagPanelAas) BagPanelAas->AnimateIn();
+}
+
+void ShoppingBag::FillShoppingBagBySalesOrder(std::function<void()> cb, std::function<void()> errorCb) {
+    StartCoroutine(FillRoutine(std::move(cb), std::move(errorCb)));
+}
+
+engine::Routine ShoppingBag::FillRoutine(std::function<void()> cb, std::function<void()> errorCb) {
+    SetLoadingBlocker(true);
+    while (IsPutting() || !isDataLoaded) {
+        Debug::Log()("STILL PUTTING!");
+        co_await engine::WaitForEndOfFrame();
+    }
+    FillSHoppingBagBySalesOrderHelper(std::move(cb), std::move(errorCb));
+}
+
+void ShoppingBag::FillSHoppingBagBySalesOrderHelper(std::function<void()> cb, std::function<void()> errorCb) {
+    if (!_userId || _userId->empty()) {
+        NewSessionStep();
+        return;
+    }
+    _isGetting = true;
+    engine::Ref<ShoppingBag> self(this);
+    Service().GetSalesOrder(
+        *_userId,
+        [self, cb](std::shared_ptr<so::SalesOrderGet> order) {
+            if (!self) return;
+            self->_isGetting = false;
+            self->SetLastSalesOrder(std::move(order));
+            self->Setup(cb);
+            self->ReportOrder();
+        },
+        [self, errorCb](const ServiceError& e) {
+            if (!self) return;
+            self->_isGetting = false;
+            if (e.Value1 == 404) {
+                self->Report("cart unknown", {{"status", "404"}});
+                self->NewSessionStep();
+            } else {
+                self->HandleGeneralError(e);
+            }
+            if (errorCb) errorCb();
+        });
+}
+
+void ShoppingBag::NewSessionStep() {
+    ClearShoppingBag();
+    _userId.reset();
+    GetSessionContext();
+}
+
+void ShoppingBag::SetLoadingBlocker(bool on) {
+    if (LoadingBlocker) LoadingBlocker->SetActive(on);
+}
+
+// ---- the order ----
+
+void ShoppingBag::SetLastSalesOrder(std::shared_ptr<SalesOrderGet> order) {
+    lastSalesOrder = std::move(order);
+    ApplyDeliveryReset();
+}
+
+void ShoppingBag::ReportOrder() {
+    std::string total = "0.00";
+    if (lastSalesOrder && lastSalesOrder->BalanceToPayAmount && lastSalesOrder->BalanceToPayAmount->Amount)
+        total = *lastSalesOrder->BalanceToPayAmount->Amount;
+    Report("order",
+           {{"lines", std::to_string(ItemsInBag())}, {"total", total}, {"title", Title ? Title->text : std::string()}});
+}
+
+void ShoppingBag::ApplyDeliveryReset() {
+    if (!SalesOrderHasNotification("DELIVERY_RESET")) return;
+    _acceptedValidPostcode = false;
+    bool noPostcode = _acceptedPostcode.empty();
+    if (DeliveryValue) DeliveryValue->SetText(noPostcode ? "Add postcode" : "Recalculate");
+    if (DeliveryValuePress) {
+        DeliveryValuePress->_group = noPostcode ? BUTTONENUM::ADDPOSTCODE : BUTTONENUM::RECALC_DELIVERY;
+        DeliveryValuePress->SetEnabled(true);
+    }
+}
+
+int ShoppingBag::ItemsInBag() const {
+    const auto* lines = Lines(lastSalesOrder.get());
+    return lines ? static_cast<int>(lines->size()) : 0;
+}
+
+std::vector<ShoppingBag::UnavailableSalesOrderItem> ShoppingBag::UnavailableItems() const {
+    std::vector<UnavailableSalesOrderItem> out;
+    if (const auto* arrangement = Arrangement(lastSalesOrder.get());
+        arrangement && arrangement->UnavailableSalesOrderItemList) {
+        const auto& list = arrangement->UnavailableSalesOrderItemList->UnavailableSalesOrderItem;
+        out.insert(out.end(), list.begin(), list.end());
+    }
+    if (lastSalesOrder && lastSalesOrder->UnavailableSalesOrderItemList) {
+        const auto& list = lastSalesOrder->UnavailableSalesOrderItemList->UnavailableSalesOrderItem;
+        out.insert(out.end(), list.begin(), list.end());
+    }
+    return out;
+}
+
+std::vector<ProductPtr> ShoppingBag::ProductModels() const {
+    std::vector<ProductPtr> out;
+    if (const auto* lines = Lines(lastSalesOrder.get())) {
+        for (const auto& line : *lines) {
+            if (auto product = ProductOf(line.ItemNo)) out.push_back(std::move(product));
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> ShoppingBag::GetCurrencyCode() const {
+    auto products = ProductModels();
+    if (products.empty()) return std::nullopt;
+    return products.front()->PriceCurrencyCode;
+}
+
+bool ShoppingBag::SalesOrderHasNotification(const std::string& code) const {
+    if (!lastSalesOrder || !lastSalesOrder->NotificationList) return false;
+    for (const auto& n : lastSalesOrder->NotificationList->Notification) {
+        if (n.NotificationCode == code) return true;
+    }
+    return false;
+}
+
+// ---- the screen ----
+
+void ShoppingBag::UpdateTitleAndBadges() {
+    int count = ItemsInBag();
+    if (Title) Title->SetText(Translation("shopping_bag_your") + "<sup>(" + std::to_string(count) + ")");
+    for (auto* label : {AddButtonQuantity.get(), BagButtonQuantity.get()}) {
+        if (label) label->SetText(std::to_string(count));
+    }
+    for (auto* badge : {AddButtonBadge.get(), BagButtonBadge.get()}) {
+        if (badge) badge->SetActive(count > 0);
+    }
+}
+
+void ShoppingBag::Setup(std::function<void()> callback) {
+    SetLoadingBlocker(false);
+    if (ErrorObject) ErrorObject->SetActive(false);
+    ReAddItems();
+    if (_postCodeBar && _postCodeBar->activeSelf()) DisablePostCodeBar();
+    const auto* lines = Lines(lastSalesOrder.get());
+    bool empty = !lines || lines->empty() || rows_.empty();
+    if (EmptyBagText) EmptyBagText->SetActive(empty);
+    if (BottomMenu) BottomMenu->SetActive(!empty);
+    UpdateShoppingBag();
+    if (callback) callback();
+}
+
+void ShoppingBag::ClearShoppingBag() {
+    Setup(nullptr);
+}
+
+void ShoppingBag::RemoveRows() {
+    for (auto& row : rows_) {
+        if (!row) continue;
+        // Out of the layout now; the object itself goes at the end of the frame.
+        row->gameObject().SetActive(false);
+        row->gameObject().scene().Destroy(row->gameObject());
+    }
+    rows_.clear();
+}
+
+void ShoppingBag::ReAddItems() {
+    RemoveRows();
+    const auto* lines = Lines(lastSalesOrder.get());
+    if (!lines || !RowTemplate) return;
+    auto unavailable = UnavailableItems();
+    for (const auto& line : *lines) {
+        auto product = ProductOf(line.ItemNo);
+        if (!product) continue;
+        int u = 0;
+        for (const auto& entry : unavailable) {
+            if (entry.SalesOrderItemIdRef == line.Id) {
+                u = ReadWhole(entry.UnavailableItemQty);
+                break;
+            }
+        }
+        auto& copy = engine::Instantiate(RowTemplate->gameObject(), RowContainer.get());
+        copy.SetActive(true);
+        auto* row = copy.GetComponent<ShoppingItem>();
+        row->unavailable = u > 0;
+        row->quantity = ReadWhole(line.SalesOrderQty) + u;
+        row->product = product;
+        row->IdInSalesOrder = line.Id.value_or("");
+        row->Fill();
+        rows_.emplace_back(row);
+    }
+}
+
+void ShoppingBag::UpdateShoppingBag() {
+    const auto& api = WebAPI::Instance().api;
+    auto settings = api ? api->Settings() : nullptr;
+    const Locale* market = settings ? settings->GetSettingLocale(api->ApiLocale()) : nullptr;
+    _currencySymbol = market ? market->CurrencySymbol : std::string();
+    UpdateTitleAndBadges();
+    if (!lastSalesOrder) return;
+    double products =
+        lastSalesOrder->SalesOrderPrice ? ReadAmount(lastSalesOrder->SalesOrderPrice->GrossAmount).value_or(0) : 0;
+    double total =
+        lastSalesOrder->BalanceToPayAmount ? ReadAmount(lastSalesOrder->BalanceToPayAmount->Amount).value_or(0) : 0;
+    if (const auto* arrangement = Arrangement(lastSalesOrder.get())) {
+        _hasValidPostcode = _acceptedValidPostcode = true;
+        if (arrangement->DeliveryArea) _acceptedPostcode = arrangement->DeliveryArea->PostalCode.value_or("");
+        std::optional<std::string> price;
+        if (arrangement->DeliveryPrice) price = arrangement->DeliveryPrice->GrossAmount;
+        double delivery = ReadAmount(price).value_or(0);
+        products -= delivery;
+        SetPriceText(price.value_or(""), DeliveryValue.get());
+        _shippingCostValue = static_cast<float>(delivery);
+    }
+    _productsCostValue = static_cast<float>(products);
+    _totalCostValue = static_cast<float>(total);
+    SetPriceText(TwoDecimals(_productsCostValue), ProductsValue.get());
+    SetPriceText(TwoDecimals(_totalCostValue), TotalValue.get());
+}
+
+void ShoppingBag::SetPriceText(const std::string& text, ui::Text* label) {
+    auto value = ReadAmount(text);
+    if (!value || !label) return;
+    label->SetText(*value == 0 ? std::string("<b>FREE</b>") : _currencySymbol + text);
+}
+
+// ---- changing the order ----
+
+ShoppingBag::SalesOrderItemList ShoppingBag::LineBody(const std::string& id, const ProductModel& product,
+                                                      int quantity) {
+    so::SalesOrderItem item;
+    item.Id = id;
+    item.ItemNo = product.GlobalProductId;
+    item.ItemType = product.ProductType;
+    item.SalesOrderQty = std::to_string(quantity);
+    SalesOrderItemList list;
+    list.SalesOrderItem.push_back(std::move(item));
+    return list;
+}
+
+void ShoppingBag::AddToShoppingBag(const ProductModel& pm, int quantity) {
+    Debug::Log()("Add to shopping bag: " + pm.GlobalProductId + " times " + std::to_string(quantity));
+    so::SalesOrderItem item;
+    item.ItemNo = pm.GlobalProductId;
+    item.ItemType = pm.ProductType;
+    item.SalesOrderQty = std::to_string(quantity);
+    item.SalesOrderQtyType = pm.ItemUnitCode;
+    SalesOrderItemList list;
+    list.SalesOrderItem.push_back(std::move(item));
+    Report("add", {{"product", pm.GlobalProductId}, {"quantity", std::to_string(quantity)}});
+    AddItemsToCart(std::move(list));
+}
+
+void ShoppingBag::AddItemsToCart(SalesOrderItemList items) {
+    Debug::Log()("AddItemsToCart");
+    if (!_userId || _userId->empty()) {
+        // No session yet: the add would go out with an empty user id, so it waits for the session.
+        ++_putting;
+        _waitingForSession.push_back(std::move(items));
+        return;
+    }
+    SendAdd(std::move(items));
+}
+
+void ShoppingBag::SendAdd(SalesOrderItemList items) {
+    ++_putting;
+    engine::Ref<ShoppingBag> self(this);
+    Service().AddItemToCart(
+        *_userId, items,
+        [self](std::shared_ptr<so::SalesOrderItemList> added) {
+            if (!self) return;
+            if (added) {
+                self->OnAddedItems.Raise();
+            } else {
+                Debug::Log()("AddItemToCart object is null");
+            }
+            --self->_putting;
+        },
+        [self](const ServiceError& e) {
+            if (!self) return;
+            self->HandleGeneralError(e);
+            --self->_putting;
+        });
+}
+
+void ShoppingBag::UpdateItemQuantity(ShoppingItem& si, int /*oldQuantity*/, int newQuantity) {
+    if (!si.product) return;
+    Report("change", {{"product", si.product->GlobalProductId}, {"quantity", std::to_string(newQuantity)}});
+    engine::Ref<ShoppingBag> self(this);
+    Service().UpdateItemsInCart(
+        _userId.value_or(""), LineBody(si.IdInSalesOrder, *si.product, newQuantity),
+        [self] {
+            if (self) self->FillShoppingBagBySalesOrder(nullptr);
+        },
+        OnError());
+}
+
+void ShoppingBag::RemoveFromShoppingBag(const ProductModel& product, ShoppingItem* shoppingItem,
+                                        std::function<void()> cb, bool autoRefresh) {
+    SetLoadingBlocker(true);
+    Report("remove", {{"product", product.GlobalProductId}});
+    std::string id = shoppingItem ? shoppingItem->IdInSalesOrder : std::string();
+    engine::Ref<ShoppingBag> self(this);
+    Service().UpdateItemsInCart(
+        _userId.value_or(""), LineBody(id, product, 0),
+        [self, cb, autoRefresh] {
+            if (!self) return;
+            if (cb) {
+                cb();
+            } else if (autoRefresh) {
+                self->FillShoppingBagBySalesOrder(nullptr);
+            }
+        },
+        [self](const ServiceError& e) {
+            if (!self) return;
+            self->SetLoadingBlocker(false);
+            self->HandleGeneralError(e);
+        });
+}
+
+void ShoppingBag::UpdateInShoppingBag(const std::vector<std::pair<std::string, ProductPtr>>& productsInSalesOrder,
+                                      const std::vector<int>& quantities, std::function<void()> cb) {
+    if (productsInSalesOrder.size() != quantities.size()) return;
+    SetLoadingBlocker(true);
+    SalesOrderItemList list;
+    for (size_t i = 0; i < productsInSalesOrder.size(); ++i) {
+        const auto& [id, product] = productsInSalesOrder[i];
+        if (!product) continue;
+        list.SalesOrderItem.push_back(LineBody(id, *product, quantities[i]).SalesOrderItem.front());
+    }
+    engine::Ref<ShoppingBag> self(this);
+    Service().UpdateItemsInCart(
+        _userId.value_or(""), list,
+        [self, cb] {
+            if (!self) return;
+            if (cb) {
+                cb();
+            } else {
+                self->FillShoppingBagBySalesOrder(nullptr);
+            }
+        },
+        [self](const ServiceError& e) {
+            if (!self) return;
+            self->SetLoadingBlocker(false);
+            self->HandleGeneralError(e);
+        });
+}
+
+void ShoppingBag::DeleteSalesOrder(bool reAddItems) {
+    engine::Ref<ShoppingBag> self(this);
+    Service().DeleteSalesOrder(
+        _userId.value_or(""),
+        [self, reAddItems](std::shared_ptr<so::SalesOrder> order) {
+            if (!self) return;
+            if (order) {
+                Debug::Log()("DeleteSalesOrder SUCCESSSS");
+                return;
+            }
+            Debug::Log()("DeleteSalesOrder object is null, but the call has succeeded.");
+            self->OnDeletedSalesOrder.Raise(reAddItems);
+        },
+        OnError());
+}
+
+bool ShoppingBag::CheckForChangedItem(int newQuantity) {
+    if (!chosenEditedProductId) return false;
+    const auto& api = WebAPI::Instance().api;
+    auto old = api ? api->GetItem(currentlyEditedProductId) : nullptr;
+    bool inOrder = false;
+    if (const auto* lines = Lines(lastSalesOrder.get()); lines && old) {
+        for (const auto& line : *lines) inOrder = inOrder || line.ItemNo == old->GlobalProductId;
+    }
+    if (!inOrder && newQuantity == 0) return false;
+    if (*chosenEditedProductId == currentlyEditedProductId) return false;
+    auto chosen = api ? api->GetItem(*chosenEditedProductId) : nullptr;
+    if (!old || !chosen) return false;
+    ShoppingItem* row = nullptr;
+    for (auto& r : rows_) {
+        if (r && r->product && r->product->GlobalProductId == old->GlobalProductId) {
+            row = r.get();
+            break;
+        }
+    }
+    engine::Ref<ShoppingBag> self(this);
+    RemoveFromShoppingBag(
+        *old, row,
+        [self, chosen, newQuantity] {
+            if (!self) return;
+            // The reload waits for the new variant's add, once.
+            self->OnAddedItems.Clear();
+            self->OnAddedItems.Bind(*self, [self] {
+                if (!self) return;
+                self->OnAddedItems.Clear();
+                self->FillShoppingBagBySalesOrder(nullptr);
+            });
+            self->AddToShoppingBag(*chosen, newQuantity);
+        },
+        false);
+    return true;
+}
+
+// ---- checkout ----
+
+void ShoppingBag::GoToCheckout() {
+    StartCoroutine(CheckPostcodeAndAsyncGotoCheckout());
+}
+
+engine::Routine ShoppingBag::CheckPostcodeAndAsyncGotoCheckout() {
+    if (!_acceptedValidPostcode) {
+        _goingToCheckout = true;
+        EnablePostCodeBar();
+        co_return;
+    }
+    while (_isGetting || IsPutting() || _isPuttingDeliveryArrangement) {
+        SetLoadingBlocker(true);
+        co_await engine::WaitForEndOfFrame();
+    }
+    SetLoadingBlocker(false);
+    auto unavailable = UnavailableItems();
+    if (unavailable.empty() && Arrangement(lastSalesOrder.get())) {
+        _goingToCheckout = false;
+        if (CheckoutComponent) CheckoutComponent->CopyPricingFromShoppingBag(*this);
+        if (auto* hub = TilkController::instance; hub && hub->FSM) hub->FSM->SwitchState("CheckoutView");
+        Report("checkout", {});
+        co_return;
+    }
+    std::vector<std::pair<ProductPtr, int>> pairs;
+    const auto* lines = Lines(lastSalesOrder.get());
+    for (const auto& entry : unavailable) {
+        if (!lines) break;
+        for (const auto& line : *lines) {
+            if (line.Id != entry.SalesOrderItemIdRef) continue;
+            if (auto product = ProductOf(line.ItemNo)) pairs.emplace_back(product, ReadWhole(entry.UnavailableItemQty));
+            break;
+        }
+    }
+    if (Drawer) Drawer->ShowUnavailable(std::move(pairs), std::nullopt);
+}
+
+void ShoppingBag::HandleGeneralError(const ServiceError& error) {
+    std::string line = "Error " + std::to_string(error.Value1) + ": " + error.Value2;
+    bool clientSide = std::to_string(error.Value1).starts_with("4");
+    auto write = clientSide ? engine::PlatformLog::Warning : engine::PlatformLog::Error;
+    write(line, nullptr);
+    if (error.Value3 && !error.Value3->Error.empty()) write(error.Value3->GetConcatenatedErrorMessage(), nullptr);
+    Report("error", {{"status", std::to_string(error.Value1)}});
+    if (!Drawer) return;
+    engine::Ref<ShoppingBag> self(this);
+    Drawer->ShowError(kGeneralError, [self] {
+        if (!self) return;
+        if (self->Drawer) self->Drawer->Hide();
+        self->FillShoppingBagBySalesOrder(nullptr);
+    });
+}
+
+// ---- edit panel ----
 
 void ShoppingBag::SetChangedItem(const std::string& productId) {
-    ChangedItem = productId;
+    chosenEditedProductId = productId;
     const auto& api = WebAPI::Instance().api;
     auto product = api ? api->GetItem(productId) : nullptr;
     if (_editDropdown && product) _editDropdown->CreateDropdownItems(product, true, true);

@@ -1,14 +1,29 @@
 #pragma once
 
-// The shopping bag on the hub's bag object. First form: its postcode bar and edit panel; the cart on the
-// retailer's sales-order service comes with shopping.
+// The shopping bag on the hub's bag object: the user's cart held as the open order of the retailer's
+// sales-order service. It opens (or restores) the sales-order session once the market settings have
+// loaded, in every market; adds, changes and removes lines; reloads the order and rebuilds the bag screen
+// from it (rows, empty state, amounts, the title and the badges of the live view's buttons); keeps the
+// session across starts for 30 minutes (the stored value "SalesOrderUserId" + back end); and hands over
+// to the checkout once the order can be delivered. Main thread; the service's answers arrive through the
+// hub's action queue.
 
+#include "catalogue/ApiEcommerceBase.h"
 #include "catalogue/ProductModel.h"
 #include "core/Debug.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/GameObject.h"
+#include "engine/Routine.h"
+#include "shop/SalesOrderRecords.h"
 #include "ui/CanvasGroup.h"
+#include "ui/Text.h"
 
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,44 +31,123 @@
 namespace zelto {
 
 class AnimationAndSound;
+class Checkout;
+class ErrorDrawer;
+class PressHandler;
 class ProductDropdown;
+class ShoppingItem;
+class SalesOrderService;
 
 class ShoppingBag : public engine::Behaviour {
     ENGINE_COMPONENT(ShoppingBag)
 
 public:
+    using SalesOrderGet = Api::Ecommerce::SalesOrder::SalesOrderGet;
+    using SalesOrderItemList = Api::Ecommerce::SalesOrder::SalesOrderItemList;
+    using UnavailableSalesOrderItem = Api::Ecommerce::SalesOrder::UnavailableSalesOrderItem;
+    using ServiceError =
+        ApiEcommerceBase::Tuple<int, std::string, std::shared_ptr<Api::Ecommerce::SalesOrder::ErrorList>>;
+    using TimePoint = std::chrono::system_clock::time_point;
+
+    static constexpr const char* kGeneralError = "Unfortunately something went wrong on our side.";
+    static constexpr const char* kStoredKey = "SalesOrderUserId";
+
     // Scene settings.
     engine::Ref<engine::GameObject> _postCodeBar;
     engine::Ref<AnimationAndSound> EditPanelAas;
     engine::Ref<ui::CanvasGroup> _editPanelBlur;
+    engine::Ref<ShoppingItem> RowTemplate;
+    engine::Ref<engine::Transform> RowContainer;
+    engine::Ref<engine::GameObject> EmptyBagText;
+    engine::Ref<engine::GameObject> BottomMenu;
+    engine::Ref<engine::GameObject> LoadingBlocker;
+    engine::Ref<engine::GameObject> ErrorObject;
+    engine::Ref<ui::Text> Title;
+    engine::Ref<ui::Text> ProductsValue, DeliveryValue, TotalValue;
+    engine::Ref<PressHandler> DeliveryValuePress;  // turns the delivery label into a button
+    engine::Ref<ui::Text> AddButtonQuantity, BagButtonQuantity;
+    engine::Ref<engine::GameObject> AddButtonBadge, BagButtonBadge;
+    engine::Ref<AnimationAndSound> BagPanelAas;
+    engine::Ref<Checkout> CheckoutComponent;
+    engine::Ref<ErrorDrawer> Drawer;
 
-    // First form of the cart: the items handed to it (global product id, quantity); sending them to the
-    // sales-order service comes with shopping.
-    std::vector<std::pair<std::string, int>> AddedItems;
-    int ShippingCostRequests = 0;
-
-    // The edit panel's variant picker. First form: the bag remembers the variant chosen there and the
-    // picker refills for it; prices and the layout come with shopping.
     static inline ShoppingBag* instance = nullptr;
     engine::Ref<ProductDropdown> _editDropdown;
-    std::string ChangedItem;
-    void Awake() override {
-        if (!instance) instance = this;
-    }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+
+    // What the bag does, for the trace: an event name and its fields. Never carries a cookie.
+    static inline engine::Event<void(const std::string& event, const std::vector<std::pair<std::string, std::string>>&)>
+        OnReport;
+
+    // Events of the bag.
+    engine::Event<void()> OnGetSession;
+    engine::Event<void(bool reAddItems)> OnDeletedSalesOrder;
+    engine::Event<void()> OnAddedItems;
+    engine::Event<void()> OnAcceptedPostcode;
+
+    void Awake() override;
+    void Start() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void OnApplicationQuit() override;
+
+    // ---- session and loading ----
+    const std::optional<std::string>& UserID() const { return _userId; }
+    void LoadSalesOrder();
+    void GetSessionContext();
+    void ResetSessionContextAfterPayment();
+    void OpenShoppingBag();
+    void FillShoppingBagBySalesOrder(std::function<void()> cb, std::function<void()> errorCb = nullptr);
+    void Setup(std::function<void()> callback);
+    void ClearShoppingBag();
+
+    // ---- the order ----
+    const std::shared_ptr<SalesOrderGet>& LastSalesOrder() const { return lastSalesOrder; }
+    void SetLastSalesOrder(std::shared_ptr<SalesOrderGet> order);
+    int ItemsInBag() const;
+    std::vector<UnavailableSalesOrderItem> UnavailableItems() const;
+    std::vector<ProductPtr> ProductModels() const;
+    std::optional<std::string> GetCurrencyCode() const;
+    bool SalesOrderHasNotification(const std::string& code) const;
+    const std::vector<engine::Ref<ShoppingItem>>& Rows() const { return rows_; }
+
+    // ---- changing the order ----
+    void AddToShoppingBag(const ProductModel& pm, int quantity);
+    void AddItemsToCart(SalesOrderItemList items);
+    void UpdateItemQuantity(ShoppingItem& si, int oldQuantity, int newQuantity);
+    void RemoveFromShoppingBag(const ProductModel& product, ShoppingItem* shoppingItem, std::function<void()> cb,
+                               bool autoRefresh);
+    void UpdateInShoppingBag(const std::vector<std::pair<std::string, ProductPtr>>& productsInSalesOrder,
+                             const std::vector<int>& quantities, std::function<void()> cb);
+    void DeleteSalesOrder(bool reAddItems);
+    bool CheckForChangedItem(int newQuantity);
+
+    // ---- checkout ----
+    void GoToCheckout();
+    void HandleGeneralError(const ServiceError& error);
+
+    // ---- amounts ----
+    float ProductsCost() const { return _productsCostValue; }
+    float ShippingCost() const { return _shippingCostValue; }
+    float TotalCost() const { return _totalCostValue; }
+    const std::string& CurrencySymbol() const { return _currencySymbol; }
+    const std::string& PostCode() const { return _acceptedPostcode; }
+    void SetPriceText(const std::string& text, ui::Text* label);
+
+    // ---- stored session ----
+    void SetItemsInStoredSettings();
+    void GetItemsInStoredSettings();
+    static std::string StoredKey();
+    // The expiry as it is stored, and read back (also the culture's general form, "12/28/2026 10:30:00 AM").
+    static std::string FormatExpiry(TimePoint t);
+    static std::optional<TimePoint> ParseExpiry(const std::string& text);
+    TimePoint SALES_ORDER_EXPIRY_DATE{};
+
+    // ---- edit panel and postcode bar (their screens come later) ----
+    std::string currentlyEditedProductId;
+    std::optional<std::string> chosenEditedProductId;
     void SetChangedItem(const std::string& productId);
     void EditPanelUpdateSize() {}
-
-    void AddToShoppingBag(const ProductModel& pm, int quantity) {
-        Debug::Log()("Add to shopping bag: " + pm.GlobalProductId + " times " + std::to_string(quantity));
-        AddedItems.emplace_back(pm.GlobalProductId, quantity);
-    }
-    // A press on the delivery row's postcode. First form: the bar opens; finding the link under the
-    // press comes with shopping.
     void EditPostCode() { EnablePostCodeBar(); }
-    // First form: the blur shows or hides at once; its fade comes with shopping.
     void ToggleEditPanelBlur(bool active, bool enabled) {
         if (!_editPanelBlur) return;
         _editPanelBlur->gameObject().SetActive(active);
@@ -62,13 +156,53 @@ public:
     }
     // Asks again for the delivery cost of the accepted postcode. First form: counts the asks.
     void RecalculateShippingCosts() { ++ShippingCostRequests; }
-
+    int ShippingCostRequests = 0;
     void EnablePostCodeBar() {
         if (_postCodeBar) _postCodeBar->SetActive(true);
     }
     void DisablePostCodeBar() {
         if (_postCodeBar) _postCodeBar->SetActive(false);
     }
+
+    bool isDataLoaded = false;
+    bool _acceptedValidPostcode = false;
+    bool _hasValidPostcode = false;
+    bool _goingToCheckout = false;
+    bool IsGetting() const { return _isGetting; }
+    bool IsPutting() const { return _putting > 0; }
+    bool _isPuttingDeliveryArrangement = false;
+
+private:
+    SalesOrderService& Service() const;
+    void Report(const std::string& event, std::vector<std::pair<std::string, std::string>> fields = {});
+    void UpdateTitleAndBadges();
+    void ReportOrder();
+    void UpdateShoppingBag();
+    void ReAddItems();
+    void RemoveRows();
+    void ApplyDeliveryReset();
+    void NewSessionStep();
+    void SetLoadingBlocker(bool on);
+    void SendAdd(SalesOrderItemList items);
+    engine::Routine FillRoutine(std::function<void()> cb, std::function<void()> errorCb);
+    engine::Routine CheckPostcodeAndAsyncGotoCheckout();
+    void FillSHoppingBagBySalesOrderHelper(std::function<void()> cb, std::function<void()> errorCb);
+    std::function<void(const ServiceError&)> OnError();
+    static SalesOrderItemList LineBody(const std::string& id, const ProductModel& product, int quantity);
+
+    std::optional<std::string> _userId;
+    std::shared_ptr<SalesOrderGet> lastSalesOrder;
+    std::string _acceptedPostcode;
+    std::string _currencySymbol;
+    bool _isGetting = false;
+    // Adds still running: the reload waits for the last of them.
+    int _putting = 0;
+    // Adds made before the session exists, sent when it does.
+    std::vector<SalesOrderItemList> _waitingForSession;
+    float _productsCostValue = 0, _shippingCostValue = 0, _totalCostValue = 0;
+    std::vector<engine::Ref<ShoppingItem>> rows_;
+    std::vector<engine::Connection> connections_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace zelto

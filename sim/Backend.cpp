@@ -5,6 +5,7 @@
 #include "platform/TextEncoding.h"
 #include "sim/BackendRetail.h"
 #include "sim/BackendFurnishing.h"
+#include "sim/BackendSalesOrder.h"
 #include "sim/Hub.h"
 #include "sim/HttpServer.h"
 
@@ -293,6 +294,8 @@ engine::Result<void> Backend::Start() {
 
     furnishing_ =
         std::make_unique<FurnishingService>(*data_, settings_.ArchilogicAPIKey, settings_.ArchilogicAPISecret);
+    salesOrder_ = std::make_unique<SalesOrderService>(*data_, base, std::string(kNamespaceRoot),
+                                                      settings_.RuvoAPIConsumerId, settings_.RuvoAPIContractId);
 
     lastModified_ = HttpDate(std::time(nullptr));
     for (const auto& market : data_->markets().Markets) {
@@ -424,6 +427,7 @@ HttpServerReply Backend::Route(const HttpServerRequest& request) {
         return get ? Document(request, false) : Plain(405, "GET only");
     }
     if (path == paths::kSupportRequests) return request.method == "POST" ? Support(request) : Plain(405, "POST only");
+    if (auto reply = salesOrder_->Route(request)) return std::move(*reply);
     if (auto reply = retail_->Route(request)) return std::move(*reply);
     if (auto reply = visualSearch_->Route(request)) return std::move(*reply);
     if (auto reply = furnishing_->Route(request)) return std::move(*reply);

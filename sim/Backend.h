@@ -37,6 +37,7 @@ struct HttpServerReply;
 class RetailService;
 class VisualSearchService;
 class FurnishingService;
+class SalesOrderService;
 class Hub;
 
 struct BackendFault {
@@ -122,6 +123,8 @@ public:
 
     // The furnishing service's switches (warning, error, escaped answer), after Start.
     FurnishingService& furnishing() { return *furnishing_; }
+    // The sales-order service with its sessions and carts, after Start.
+    SalesOrderService& salesOrders() { return *salesOrder_; }
     // The signalling hub beside the back end, which the settings name as the signalling address; after
     // Start.
     Hub& hub() const { return *hub_; }
@@ -175,6 +178,7 @@ private:
     std::unique_ptr<Hub> hub_;
     std::string retailConsumer_, retailContract_;
     std::unique_ptr<FurnishingService> furnishing_;  // BackendFurnishing.cpp
+    std::unique_ptr<SalesOrderService> salesOrder_;  // BackendSalesOrder.cpp
     std::string supportAppId_, supportClientId_;
     std::vector<std::string> supportRequests_;  // under mutex_
     HttpServerReply Support(const HttpServerRequest& request);

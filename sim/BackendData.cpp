@@ -335,7 +335,8 @@ wire::RuvoSettings BackendData::Settings(const std::string& baseUrl, bool mainte
         l.CurrencySymbol = market.CurrencySymbol;
         l.VisualSearch = market.VisualSearch;
         l.BaseUrl = baseUrl + "/markets/" + key;
-        l.SalesOrderBaseUrl = market.Ecommerce ? baseUrl + "/salesorder/" + key + "/" : "";
+        // A template: the sales-order client fills in the country ({0}) and the language ({1}).
+        l.SalesOrderBaseUrl = market.Ecommerce ? baseUrl + "/salesorder/" + key + "/{0}/{1}/retail/qorb/" : "";
         l.Ecommerce = market.Ecommerce;
         l.ServiceType = market.ServiceType;
         if (!market.Privacy.empty()) l.PrivacyStatementUrl = baseUrl + std::string(paths::kPrivacy) + key + "/pp.zip";

@@ -368,10 +368,11 @@ void VisualSearch::GetExtraData() {
     auto* hub = TilkController::instance;
     std::string locale = hub ? hub->SetupLocale() : std::string("en-us");
     engine::Ref<VisualSearch> self = this;
+    unsigned serial = _extraDataSerial;
     WebAPI::Instance().apie->GetExtraData(
         locale, product->ProductType, product->GlobalProductId,
-        [self](std::shared_ptr<ApiEcommerce::RetailItemComm> record) {
-            if (self) self->OnExtraData(record);
+        [self, serial](std::shared_ptr<ApiEcommerce::RetailItemComm> record) {
+            if (self && self->_extraDataSerial == serial) self->OnExtraData(record);
         });
 }
 
@@ -382,6 +383,8 @@ void VisualSearch::ResetGetExtra() {
 }
 
 void VisualSearch::CancelExtraData() {
+    // An answer already finished but not yet handed to the main thread cannot be aborted: it is dropped.
+    ++_extraDataSerial;
     WebAPI::Instance().apie->CancelGetExtraData();
     CancelInvoke("GetExtraData");
 }

@@ -111,6 +111,7 @@ public:
     bool _showCartButton = false;
     bool _getExtraProductInfo = true;
     int maxRetries = kExtraDataRetries;
+    unsigned _extraDataSerial = 0;  // moves on with every cancel
     float _startExtraData = 0;
 
     bool IsScrollable() const { return _isScrollable; }

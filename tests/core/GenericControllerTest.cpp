@@ -134,6 +134,9 @@ protected:
         bag->_postCodeBar = &s.Create("Postcode Bar");
         bag->_postCodeBar->SetActive(false);
         hub->ShoppingBag = &bagObject;
+        adds = ShoppingBag::OnReport.Subscribe([this](const std::string& event, const auto& fields) {
+            if (event == "add") added.emplace_back(fields.at(0).second, std::stoi(fields.at(1).second));
+        });
         s.Create("ExternalAssetController").AddComponent<ExternalAssetController>();
         settings = s.Create("Settings").AddComponent<Settings>();
         policy = s.Create("PrivacyPolicy").AddComponent<PrivacyPolicy>();
@@ -190,6 +193,9 @@ protected:
     VisualSearch* vs = nullptr;
     FocusOnItem* focus = nullptr;
     ShoppingBag* bag = nullptr;
+    // What reached the bag's add: (global product id, quantity).
+    std::vector<std::pair<std::string, int>> added;
+    engine::Connection adds;
     Settings* settings = nullptr;
     PrivacyPolicy* policy = nullptr;
 };
@@ -237,7 +243,7 @@ TEST_F(GenericControllerTest, PathsWithoutACaseChangeNothing) {
         EXPECT_EQ(Current(), "StartView");
     }
     EXPECT_TRUE(Visits().empty());
-    EXPECT_TRUE(bag->AddedItems.empty());
+    EXPECT_TRUE(added.empty());
 }
 
 TEST_F(GenericControllerTest, AnotherContextKeepsTheControllerOut) {
@@ -344,7 +350,7 @@ TEST_F(GenericControllerTest, TheBagGetsThePlacedProductOrElseThePreviewedOneWit
     Notify(BUTTONENUM::SHOPINGBAGADD);
     PlaceProduct("g1");
     Notify(BUTTONENUM::SHOPINGBAGADD);
-    EXPECT_EQ(bag->AddedItems, (std::vector<std::pair<std::string, int>>{{"g2", 3}, {"g1", 1}}));
+    EXPECT_EQ(added, (std::vector<std::pair<std::string, int>>{{"g2", 3}, {"g1", 1}}));
 }
 
 TEST_F(GenericControllerTest, WithNothingChosenTheBagAndTheInfoPathsDoNothing) {
@@ -352,14 +358,14 @@ TEST_F(GenericControllerTest, WithNothingChosenTheBagAndTheInfoPathsDoNothing) {
     Notify(BUTTONENUM::SHOPINGBAGADD);
     Notify(BUTTONENUM::SHOPPINGBAGINFO);
     Notify(BUTTONENUM::CONFIRMPRODUCTDETAIL);
-    EXPECT_TRUE(bag->AddedItems.empty());
+    EXPECT_TRUE(added.empty());
     EXPECT_EQ(Current(), "StartView");
 }
 
 TEST_F(GenericControllerTest, ConfirmingTheDetailViewAddsToTheBagThroughTheBusOnce) {
     vs->CurrentlyPreviewedProduct = Product("p2", "g2");
     Notify(BUTTONENUM::CONFIRMPRODUCTDETAIL);
-    EXPECT_EQ(bag->AddedItems.size(), 1u);
+    EXPECT_EQ(added.size(), 1u);
 }
 
 TEST_F(GenericControllerTest, ProductInfoOpensTheDetailViewOfTheChosenProduct) {

@@ -12,6 +12,7 @@
 #include "sim/BackendData.h"
 #include "sim/BackendFurnishing.h"
 #include "sim/BackendRetail.h"
+#include "sim/BackendSalesOrder.h"
 #include "sim/BackendWire.h"
 #include "tests/fuzz/FuzzWorld.h"
 
@@ -100,6 +101,26 @@ int main(int argc, char** argv) {
             if (auto xml = retail.value()->ItemXml(product, market))
                 seeds.Add("retail_item_xml", market.Key() + "-" + product.Id, std::string(1, '\0') + *xml);
         }
+    }
+
+    // The sales-order answers as the back end writes them, and a stored bag session.
+    {
+        sim::SalesOrderService orders(*data, base, std::string(zelto::fuzz::kNamespaceRoot), "C", "K");
+        sim::HttpServerRequest request;
+        request.method = "GET";
+        request.path = "/us/en/retail/qorb/customer/kyv/sessioncontext";
+        request.headers = {
+            {"accept", "application/vnd.ruvo.qorb+xml; version=1.0"}, {"consumer", "C"}, {"contract", "K"}};
+        auto session = orders.Route(request);
+        seeds.Add("sales_order_xml", "session", std::string(1, '\1') + session->body);
+        request.path = "/us/en/retail/qorb/customer/kyv/U000001/orders/@cart";
+        request.headers[0].second = "application/vnd.ruvo.qorb+xml; version=2.0";
+        const std::string& sid = session->headers.at(0).second;
+        request.headers.emplace_back("Cookie", sid.substr(0, sid.find(';')));
+        seeds.Add("sales_order_xml", "order", std::string(1, '\0') + orders.Route(request)->body);
+        request.headers.pop_back();
+        seeds.Add("sales_order_xml", "error", std::string(1, '\3') + orders.Route(request)->body);
+        seeds.Add("sales_order_xml", "stored", std::string(1, '\5') + "AwIBAA==|abc");
     }
 
     zelto::RoomsContainer rooms;

@@ -1,0 +1,294 @@
+#include "sim/BackendSalesOrder.h"
+
+#include "platform/Cipher.h"
+#include "platform/Xml.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <random>
+
+namespace sim {
+namespace {
+
+using platform::XmlNode;
+using platform::XmlOut;
+
+constexpr std::string_view kService = "/retail/qorb/customer/kyv/";
+constexpr std::string_view kSalesOrder = "/salesorder/";
+constexpr std::string_view kV1 = "application/vnd.ruvo.qorb+xml; version=1.0";
+constexpr std::string_view kV2 = "application/vnd.ruvo.qorb+xml; version=2.0";
+constexpr std::string_view kSVC2 = "/qorb/SalesOrderService/2.0/";
+constexpr std::string_view kORD2 = "/qorb/SalesOrder/2.0/";
+constexpr std::string_view kSVC12 = "/qorb/SalesOrderService/1.2/";
+constexpr std::string_view kORD12 = "/qorb/SalesOrder/1.2/";
+constexpr std::string_view kAUTH = "/cem/qorb/kyv/AuthenticationService/1.0/";
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        size_t at = text.find(separator);
+        parts.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return parts;
+        text.remove_prefix(at + 1);
+    }
+}
+
+std::string RandomToken() {
+    std::random_device device;
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string out;
+    for (int i = 0; i < 32; ++i) out += "0123456789abcdef"[digit(device)];
+    return out;
+}
+
+void Elem(XmlOut& parent, std::string_view name, const std::string& text) {
+    parent.Child(name).Text(text);
+}
+
+std::string Money(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+void Price(XmlOut& parent, std::string_view name, double gross, const std::string& currency) {
+    XmlOut price = parent.Child(name);
+    Elem(price, "so:GrossAmount", Money(gross));
+    Elem(price, "so:NetAmount", Money(gross / 1.2));
+    Elem(price, "so:VatAmount", Money(gross - gross / 1.2));
+    Elem(price, "so:CurrencyCode", currency);
+}
+
+// The text of a child element by local name; none when absent.
+std::optional<std::string> ChildText(XmlNode node, std::string_view name) {
+    std::optional<std::string> out;
+    node.ForEachChild([&](XmlNode child) {
+        if (child.LocalName() != name) return true;
+        out = child.Text();
+        return false;
+    });
+    return out;
+}
+
+std::optional<int> Whole(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    int value = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (ec != std::errc() || end != text->data() + text->size() || value < 0) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+SalesOrderService::SalesOrderService(const BackendData& data, std::string baseUrl, std::string namespaceRoot,
+                                     std::string consumer, std::string contract)
+    : data_(data),
+      baseUrl_(std::move(baseUrl)),
+      namespaceRoot_(std::move(namespaceRoot)),
+      consumer_(std::move(consumer)),
+      contract_(std::move(contract)) {}
+
+std::string SalesOrderService::MarketTemplate(const std::string& baseUrl, const std::string& marketKey) {
+    return baseUrl + std::string(kSalesOrder) + marketKey + "/{0}/{1}/retail/qorb/";
+}
+
+std::vector<std::pair<std::string, int>> SalesOrderService::Cart(const std::string& userId) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::string, int>> out;
+    auto it = sessions_.find(userId);
+    if (it == sessions_.end()) return out;
+    for (const auto& line : it->second.lines) out.emplace_back(line.itemNo, line.quantity);
+    return out;
+}
+
+std::optional<HttpServerReply> SalesOrderService::Route(const HttpServerRequest& request) {
+    std::string_view path = request.path;
+    size_t service = path.find(kService);
+    if (service == std::string_view::npos) return std::nullopt;
+    // "/{country}/{language}" or "/salesorder/{market}/{country}/{language}" before the service's path.
+    auto head = Split(path.substr(1, service - 1), '/');
+    if (head.size() == 4 && head[0] == kSalesOrder.substr(1, kSalesOrder.size() - 2))
+        head.erase(head.begin(), head.begin() + 2);
+    if (head.size() != 2) return std::nullopt;
+    const MarketSource* market = data_.FindMarket(std::string(head[1]) + "-" + std::string(head[0]));
+    if (!market) return Error(404, "UNKNOWN_MARKET", "No such market");
+    return Handle(request, *market, path.substr(service + kService.size()));
+}
+
+HttpServerReply SalesOrderService::Handle(const HttpServerRequest& request, const MarketSource& market,
+                                          std::string_view rest) {
+    if (request.Header("consumer") != consumer_ || request.Header("contract") != contract_) {
+        return Error(401, "NOT_AUTHORISED", "Unknown consumer or contract");
+    }
+    std::string accept = request.Header("accept");
+    bool session = rest == "sessioncontext";
+    bool v1 = session || request.method == "DELETE";
+    if (accept != (v1 ? kV1 : kV2)) return Error(406, "NOT_ACCEPTABLE", "Unsupported media type");
+    if (session) return request.method == "GET" ? NewSession() : Error(405, "METHOD", "GET only");
+
+    auto parts = Split(rest, '/');
+    if (parts.size() < 3 || parts[1] != "orders" || parts[2] != "@cart") return Error(404, "NOT_FOUND", "Not found");
+    std::lock_guard lock(mutex_);
+    auto it = sessions_.find(std::string(parts[0]));
+    // A cart is reached only with its own session's cookie: any other request learns nothing of it.
+    std::string cookies = request.Header("Cookie");
+    bool own = false;
+    if (it != sessions_.end()) {
+        for (auto pair : Split(cookies, ';')) {
+            while (pair.starts_with(' ')) pair.remove_prefix(1);
+            own = own || pair == "SID=" + it->second.sid;
+        }
+    }
+    if (!own) return Error(404, "CART_NOT_FOUND", "The cart does not exist");
+    std::string_view cartRest =
+        rest.substr(std::min(rest.size(), parts[0].size() + std::string_view("/orders/@cart").size()));
+    return Cart(request, market, it->second, cartRest);
+}
+
+HttpServerReply SalesOrderService::NewSession() {
+    std::string user;
+    std::string sid = RandomToken();
+    {
+        std::lock_guard lock(mutex_);
+        char id[32];
+        std::snprintf(id, sizeof id, "U%06d", nextUser_++);
+        user = id;
+        sessions_[user] = Session{sid, {}, 1};
+    }
+    platform::XmlWriteDocument doc;
+    XmlOut root = doc.Root("ns3:SessionContext");
+    root.Attribute("xmlns:ns3", Ns(kAUTH));
+    Elem(root, "UserType", "ANONYMOUS");
+    Elem(root, "UserId", user);
+    auto reply = HttpServerReply::Text(200, doc.ToString({}), std::string(kV1));
+    reply.headers.emplace_back("Set-Cookie", "SID=" + sid + "; Path=/");
+    reply.headers.emplace_back("Set-Cookie", "LB=1");
+    return reply;
+}
+
+HttpServerReply SalesOrderService::Cart(const HttpServerRequest& request, const MarketSource& market, Session& session,
+                                        std::string_view rest) {
+    if (rest.empty()) {
+        if (request.method == "GET") return Order(market, session, false);
+        if (request.method == "DELETE") {
+            auto reply = Order(market, session, true);
+            session.lines.clear();
+            return reply;
+        }
+        return Error(405, "METHOD", "GET or DELETE only");
+    }
+    if (rest != "/items") return Error(404, "NOT_FOUND", "Not found");
+    bool post = request.method == "POST";
+    if (!post && request.method != "PUT") return Error(405, "METHOD", "POST or PUT only");
+    auto doc = platform::XmlDocument::ParseText(request.body);
+    if (!doc || doc.value().Root().LocalName() != "SalesOrderItemList" ||
+        doc.value().Root().NamespaceUri() != Ns(kSVC2)) {
+        return Error(400, "BAD_BODY", "The body is not an item list");
+    }
+    std::vector<Line> changes;
+    bool ok = true;
+    doc.value().Root().ForEachChild([&](XmlNode item) {
+        if (item.LocalName() != "SalesOrderItem" || item.NamespaceUri() != Ns(kORD2)) return true;
+        Line line;
+        line.id = ChildText(item, "Id").value_or("");
+        line.itemNo = ChildText(item, "ItemNo").value_or("");
+        line.itemType = ChildText(item, "ItemType").value_or("ART");
+        line.unit = ChildText(item, "SalesOrderQtyType").value_or("PIECES");
+        auto quantity = Whole(ChildText(item, "SalesOrderQty"));
+        ok = ok && quantity && (post ? line.id.empty() && !line.itemNo.empty() : !line.id.empty());
+        if (quantity) line.quantity = *quantity;
+        changes.push_back(std::move(line));
+        return ok;
+    });
+    if (!ok || changes.empty()) return Error(400, "BAD_ITEM", "An item is not valid");
+    if (!post) {
+        for (const auto& change : changes) {
+            auto line = std::find_if(session.lines.begin(), session.lines.end(),
+                                     [&](const Line& l) { return l.id == change.id; });
+            if (line == session.lines.end()) return Error(404, "ITEM_NOT_FOUND", "No such line");
+        }
+        for (const auto& change : changes) {
+            auto line = std::find_if(session.lines.begin(), session.lines.end(),
+                                     [&](const Line& l) { return l.id == change.id; });
+            if (change.quantity == 0) {
+                session.lines.erase(line);
+            } else {
+                line->quantity = change.quantity;
+            }
+        }
+        return HttpServerReply::Text(200, "", std::string(kV2));
+    }
+    platform::XmlWriteDocument out;
+    XmlOut root = out.Root("os:SalesOrderItemList");
+    root.Attribute("xmlns:os", Ns(kSVC2));
+    root.Attribute("xmlns:so", Ns(kORD2));
+    for (auto& change : changes) {
+        if (change.quantity == 0) return Error(400, "BAD_QUANTITY", "An added quantity must be positive");
+        auto line = std::find_if(session.lines.begin(), session.lines.end(),
+                                 [&](const Line& l) { return l.itemNo == change.itemNo; });
+        if (line == session.lines.end()) {
+            change.id = std::to_string(session.nextLine++);
+            session.lines.push_back(change);
+            line = session.lines.end() - 1;
+        } else {
+            line->quantity += change.quantity;
+        }
+        XmlOut item = root.Child("so:SalesOrderItem");
+        Elem(item, "so:Id", line->id);
+        Elem(item, "so:ItemNo", line->itemNo);
+        Elem(item, "so:ItemType", line->itemType);
+        Elem(item, "so:SalesOrderQty", std::to_string(line->quantity));
+        Elem(item, "so:SalesOrderQtyType", line->unit);
+    }
+    return HttpServerReply::Text(201, out.ToString({}), std::string(kV2));
+}
+
+HttpServerReply SalesOrderService::Order(const MarketSource& market, const Session& session, bool v12) const {
+    platform::XmlWriteDocument doc;
+    std::string o = v12 ? "o12:" : "so:";
+    XmlOut root = doc.Root(v12 ? "s12:SalesOrder" : "os:SalesOrder");
+    root.Attribute(v12 ? "xmlns:s12" : "xmlns:os", Ns(v12 ? kSVC12 : kSVC2));
+    root.Attribute("xmlns:so", Ns(kORD2));
+    if (v12) root.Attribute("xmlns:o12", Ns(kORD12));
+    Elem(root, o + "Id", "CART");
+    double total = 0;
+    XmlOut list = root.Child(o + "SalesOrderItemList");
+    for (const auto& line : session.lines) {
+        double piece = 0;
+        for (const auto& p : data_.catalogue().Products) {
+            if (p.Gid == line.itemNo) piece = data_.WireProduct(p, market, baseUrl_).Price;
+        }
+        total += piece * line.quantity;
+        XmlOut item = list.Child("so:SalesOrderItem");
+        Elem(item, "so:Id", line.id);
+        Elem(item, "so:ItemNo", line.itemNo);
+        Elem(item, "so:ItemType", line.itemType);
+        Elem(item, "so:SalesOrderQty", std::to_string(line.quantity));
+        Elem(item, "so:SalesOrderQtyType", line.unit);
+        if (!v12) {
+            Price(item, "so:SalesOrderItemPrice", piece, market.Currency);
+            Price(item, "so:SalesOrderSubTotalPrice", piece * line.quantity, market.Currency);
+        }
+    }
+    Price(root, o + "SalesOrderPrice", total, market.Currency);
+    Elem(root, o + "SalesOrderState", "CART");
+    if (!v12) {
+        XmlOut balance = root.Child("so:BalanceToPayAmount");
+        Elem(balance, "so:amount", Money(total));
+        Elem(balance, "so:CurrencyCode", market.Currency);
+    }
+    return HttpServerReply::Text(200, doc.ToString({}), std::string(v12 ? kV1 : kV2));
+}
+
+HttpServerReply SalesOrderService::Error(int status, const std::string& code, const std::string& message) const {
+    platform::XmlWriteDocument doc;
+    XmlOut root = doc.Root("os:ErrorList");
+    root.Attribute("xmlns:os", Ns(kSVC2));
+    XmlOut error = root.Child("Error");
+    Elem(error, "ErrorCode", code);
+    Elem(error, "ErrorMessage", message);
+    return HttpServerReply::Text(status, doc.ToString({}), "application/xml");
+}
+
+}  // namespace sim

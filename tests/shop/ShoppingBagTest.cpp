@@ -1,0 +1,433 @@
+#include "shop/ShoppingBag.h"
+
+#include "catalogue/ApiV2.h"
+#include "catalogue/ProductStore.h"
+#include "catalogue/RuvoSettings.h"
+#include "catalogue/WebAPI.h"
+#include "core/TilkController.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/WallClock.h"
+#include "shop/ErrorDrawer.h"
+#include "shop/ProceedToCheckoutButton.h"
+#include "shop/SalesOrderService.h"
+#include "shop/ShoppingItem.h"
+#include "shop/StoredStringArray.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScopedTimeZone.h"
+#include "tests/support/SteppedScene.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zelto::ShoppingBag;
+using zelto::test::ReceivedRequest;
+using zelto::test::ScriptedAnswer;
+namespace sa = zelto::StoredStringArray;
+
+constexpr const char* kKey = "SalesOrderUserIdTEST";
+const std::string kCart = "/t/us/en/retail/qorb/customer/kyv/";
+constexpr const char* kAdded =
+    "<?xml version=\"1.0\"?><s:SalesOrderItemList xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\"/>";
+
+std::string Session(const std::string& user) {
+    return "<?xml version=\"1.0\"?><a:SessionContext xmlns:a=\"example.org/cem/qorb/kyv/AuthenticationService/1.0/\">"
+           "<UserId>" +
+           user + "</UserId></a:SessionContext>";
+}
+
+// An order of (line id, global id, quantity) with optional delivery price and unavailable quantities.
+std::string Order(const std::vector<std::tuple<std::string, std::string, int>>& lines, const std::string& extra = "") {
+    std::string items;
+    for (const auto& [id, gid, qty] : lines)
+        items += "<o:SalesOrderItem><o:Id>" + id + "</o:Id><o:ItemNo>" + gid + "</o:ItemNo><o:SalesOrderQty>" +
+                 std::to_string(qty) + "</o:SalesOrderQty></o:SalesOrderItem>";
+    return "<?xml version=\"1.0\"?><s:SalesOrder xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\" "
+           "xmlns:o=\"example.org/qorb/SalesOrder/2.0/\"><o:SalesOrderItemList>" +
+           items +
+           "</o:SalesOrderItemList><o:SalesOrderPrice><o:GrossAmount>112.50</o:GrossAmount></o:SalesOrderPrice>" +
+           extra + "<o:BalanceToPayAmount><o:amount>112.50</o:amount></o:BalanceToPayAmount></s:SalesOrder>";
+}
+
+std::string Delivery(const std::string& price) {
+    return "<o:FulfilmentMethod><o:DeliveryArrangement><o:DeliveryPrice><o:GrossAmount>" + price +
+           "</o:GrossAmount></o:DeliveryPrice><o:DeliveryArea><o:PostalCode>12345</o:PostalCode></o:DeliveryArea>"
+           "</o:DeliveryArrangement></o:FulfilmentMethod>";
+}
+
+engine::WallClock::TimePoint At(const char* time) {
+    return *engine::WallClock::ParseLocal(std::string("2026-12-28 ") + time);
+}
+
+class ShoppingBagTest : public ::testing::Test {
+protected:
+    ShoppingBagTest() {
+        hub = &scene.CreateHub();
+        scene.Load();
+        hub->SetLocale("en-us");
+        auto settings = std::make_shared<zelto::RuvoSettings>();
+        settings->RuvoAPIConsumerId = "C";
+        settings->RuvoAPIContractId = "K";
+        zelto::Locale market;
+        market.LocaleName = "en-US";
+        market.CurrencySymbol = "$";
+        settings->Locales = std::vector<zelto::Locale>{market};
+        auto& web = zelto::WebAPI::Instance();
+        web.api->SetSettings(settings);
+        web.api->SetApiLocale("en-us");
+        auto catalogue = zelto::ParseCatalogue(
+            R"({"Categories":[],"Products":[{"ProductId":"p1","ProductKeyId":"K1","GlobalProductId":"G1","ProductType":"ART","ItemUnitCode":"PIECES","ProductName":"Lundra"},)"
+            R"({"ProductId":"p2","ProductKeyId":"K2","GlobalProductId":"G2","ProductType":"ART","ProductName":"Sittra"}]})");
+        web.api->PublishStore(zelto::BuildProductStore(catalogue.value(), false));
+        web.salesOrderService = std::make_shared<zelto::SalesOrderService>(
+            zelto::RetailServiceSettings{server.Url("/p"), server.Url("/t"), "example.org", "", ""});
+        engine::WallClock::Set(At("10:00"));
+    }
+
+    // The bag with its screen; it restores a stored session as it wakes.
+    ShoppingBag* MakeBag() {
+        auto& object = scene.Create("ShoppingBag");
+        object.SetActive(false);
+        bag = object.AddComponent<ShoppingBag>();
+        auto text = [&](const std::string& name) { return scene.Create(name).AddComponent<ui::Text>(); };
+        bag->Title = text("Title");
+        bag->ProductsValue = text("Products");
+        bag->DeliveryValue = text("Delivery");
+        bag->TotalValue = text("Total");
+        bag->BagButtonQuantity = text("Bag Count");
+        bag->BagButtonBadge = &scene.Create("Bag Badge");
+        bag->EmptyBagText = &scene.Create("Empty");
+        bag->BottomMenu = &scene.Create("Bottom");
+        auto& row = scene.Create("Row");
+        bag->RowTemplate = row.AddComponent<zelto::ShoppingItem>();
+        row.SetActive(false);
+        bag->RowContainer = &scene.Create("Rows").transform();
+        bag->Drawer = scene.Create("Drawer").AddComponent<zelto::ErrorDrawer>();
+        hub->ShoppingBag = &object;
+        object.SetActive(true);
+        scene.StepFrames(1);
+        bag->isDataLoaded = true;
+        return bag;
+    }
+    void StartSession() {
+        zelto::ApiV2::OnSettingsLoaded.Raise();
+        ASSERT_TRUE(Run([&] { return server.Requests(kCart + "U1/orders/@cart").size() > 0 && !bag->IsGetting(); }));
+        Settle();
+    }
+    void AnswerSession(const std::string& user = "U1") {
+        ScriptedAnswer answer = ScriptedAnswer::Status(200, Session(user));
+        answer.headers = {{"Set-Cookie", "SID=abc; Path=/"}, {"Set-Cookie", "LB=1"}};
+        server.Answer(kCart + "sessioncontext", answer);
+    }
+    bool Run(const std::function<bool()>& done) { return scene.RunUntilReal(done, 20); }
+    void Settle() {
+        int frames = 0;
+        scene.RunUntilReal([&] { return ++frames > 30; }, 5);
+    }
+    std::vector<std::string> Stored() { return sa::Get(kKey); }
+
+    zelto::test::ScopedTimeZone zone{"UTC"};
+    zelto::test::SteppedScene scene;
+    zelto::test::LocalHttpServer server;
+    zelto::TilkController* hub = nullptr;
+    ShoppingBag* bag = nullptr;
+};
+
+TEST(StoredStringArrayTest, EncodesLengthsThenTextsAndRefusesWhatDoesNotDecode) {
+    zelto::test::LogCapture logs;
+    EXPECT_EQ(sa::Encode({"ab", "c", ""}, kKey), "AwIBAA==|abc");
+    EXPECT_EQ(sa::Decode("AwIBAA==|abc", kKey), (std::vector<std::string>{"ab", "c", ""}));
+    EXPECT_EQ(sa::Decode(*sa::Encode({"Dröm"}, kKey), kKey), std::vector<std::string>{"Dröm"}) << "UTF-16 lengths";
+    struct Case {
+        std::string value;
+        std::string log;
+    } broken[] = {
+        {"Awe|abc", std::string("Corrupt preference file for ") + kKey},
+        {"no bar at all", std::string("Corrupt preference file for ") + kKey},
+        {"AgIBAA==|abc", std::string(kKey) + " is not a string array"},
+        {"AwIBBQ==|abc", std::string("Corrupt preference file for ") + kKey},
+    };
+    for (const auto& c : broken) {
+        logs.Clear();
+        EXPECT_TRUE(sa::Decode(c.value, kKey).empty()) << c.value;
+        EXPECT_EQ(logs.Count(engine::LogType::Error, c.log), 1u) << c.value;
+    }
+    EXPECT_FALSE(sa::Encode({std::string(256, 'x')}, kKey));
+    EXPECT_TRUE(logs.Contains(std::string("Strings cannot be longer than 255 characters when setting ") + kKey));
+    EXPECT_FALSE(sa::Encode({"a", std::nullopt}, kKey));
+    EXPECT_TRUE(logs.Contains(std::string("Can't save null entries in the string array when setting ") + kKey));
+}
+
+TEST_F(ShoppingBagTest, ANewSessionIsStoredWithThisRunsExpiryAndAt256CookieCharactersNothingIsWritten) {
+    AnswerSession();
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({})));
+    MakeBag();
+    StartSession();
+    auto first = server.Requests(kCart + "sessioncontext").at(0);
+    EXPECT_EQ(first.Header("accept"), "application/vnd.ruvo.qorb+xml; version=1.0");
+    EXPECT_FALSE(first.HasHeader("Cookie"));
+    EXPECT_EQ(server.Requests(kCart + "U1/orders/@cart").at(0).Header("Cookie"), "SID=abc; LB=1");
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"U1", ShoppingBag::FormatExpiry(At("10:30")), "SID=abc;LB=1"}));
+
+    engine::WallClock::Set(At("10:50"));
+    auto& client = *zelto::WebAPI::Instance().salesOrderService;
+    for (size_t total : {255u, 256u}) {
+        client.authorizationCookies = std::vector<zelto::ApiEcommerceBase::Cookie>{{"X", std::string(total - 2, 'v')}};
+        bag->OnApplicationQuit();
+        auto stored = Stored();
+        ASSERT_EQ(stored.size(), 3u);
+        EXPECT_EQ(stored[1], ShoppingBag::FormatExpiry(At("10:30"))) << "the expiry of the run that stored it";
+        EXPECT_EQ(stored[2].size(), 255u) << total << ": the old value stays";
+    }
+}
+
+TEST_F(ShoppingBagTest, AStoredSessionIsUsedUntilItsExpiry) {
+    AnswerSession("U2");
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({})));
+    server.Answer(kCart + "U2/orders/@cart", ScriptedAnswer::Status(200, Order({})));
+    for (const char* restart : {"10:20", "10:31"}) {
+        SCOPED_TRACE(restart);
+        zelto::test::LogCapture logs;
+        sa::Set(kKey, {"U1", ShoppingBag::FormatExpiry(At("10:30")), "SID=abc;;LB=1=2"});
+        engine::WallClock::Set(At(restart));
+        MakeBag();
+        bool valid = std::string(restart) == "10:20";
+        EXPECT_EQ(bag->UserID(), valid ? std::optional<std::string>("U1") : std::nullopt);
+        zelto::ApiV2::OnSettingsLoaded.Raise();
+        std::string user = valid ? "U1" : "U2";
+        ASSERT_TRUE(Run([&] { return !server.Requests(kCart + user + "/orders/@cart").empty(); }));
+        EXPECT_EQ(server.Requests(kCart + "sessioncontext").size(), valid ? 0u : 1u);
+        if (valid) {
+            EXPECT_EQ(server.Requests(kCart + "U1/orders/@cart").at(0).Header("Cookie"), "SID=abc; LB=1=2");
+        } else {
+            EXPECT_TRUE(logs.Contains("Is not valid")) << "in debug builds";
+        }
+        for (const auto& entry : logs.entries()) EXPECT_EQ(entry.message.find("abc"), std::string::npos);
+        scene.scene().Destroy(bag->gameObject());
+        scene.StepFrames(1);
+    }
+}
+
+TEST_F(ShoppingBagTest, QuickAddsEachPostAndTheReloadWaitsForBothAnUnknownLineCountsWithoutARow) {
+    AnswerSession();
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({})));
+    MakeBag();
+    StartSession();
+    ScriptedAnswer slow = ScriptedAnswer::Status(201, kAdded);
+    slow.delay = std::chrono::milliseconds(300);
+    server.Answer(kCart + "U1/orders/@cart/items", slow);
+    server.Answer(kCart + "U1/orders/@cart",
+                  ScriptedAnswer::Status(200, Order({{"1", "G1", 1}, {"2", "G-unknown", 2}})));
+    auto api = zelto::WebAPI::Instance().api;
+    bag->AddToShoppingBag(*api->GetItem("p1"), 1);
+    bag->AddToShoppingBag(*api->GetItem("p2"), 2);
+    size_t readsBefore = server.Requests(kCart + "U1/orders/@cart").size();
+    bag->OpenShoppingBag();
+    ASSERT_TRUE(
+        Run([&] { return server.Requests(kCart + "U1/orders/@cart").size() > readsBefore && !bag->IsGetting(); }));
+    Settle();
+    auto posts = server.Requests(kCart + "U1/orders/@cart/items");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_NE(posts[1].body.find("<so:SalesOrderQty>2</so:SalesOrderQty>"), std::string::npos);
+    auto read = server.Requests(kCart + "U1/orders/@cart").back();
+    EXPECT_GE(read.arrival, posts[1].arrival + std::chrono::milliseconds(250)) << "after the last add's answer";
+    EXPECT_TRUE(bag->Title->text.ends_with("<sup>(2)")) << bag->Title->text;
+    EXPECT_EQ(bag->BagButtonQuantity->text, "2");
+    EXPECT_TRUE(bag->BagButtonBadge->activeSelf());
+    ASSERT_EQ(bag->Rows().size(), 1u);
+    EXPECT_EQ(bag->Rows()[0]->IdInSalesOrder, "1");
+    EXPECT_FALSE(bag->EmptyBagText->activeSelf());
+}
+
+TEST_F(ShoppingBagTest, AmountsAndTheDeliveryPriceAsTheServiceWroteIt) {
+    struct Case {
+        std::string delivery;
+        std::string shown;
+        std::string products;
+    } cases[] = {{"0.00", "<b>FREE</b>", "$112.50"}, {"12.5", "$12.5", "$100.00"}};
+    AnswerSession();
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({})));
+    MakeBag();
+    StartSession();
+    for (const auto& c : cases) {
+        server.Answer(kCart + "U1/orders/@cart",
+                      ScriptedAnswer::Status(200, Order({{"1", "G1", 1}}, Delivery(c.delivery))));
+        bool done = false;
+        bag->FillShoppingBagBySalesOrder([&] { done = true; });
+        ASSERT_TRUE(Run([&] { return done; }));
+        EXPECT_EQ(bag->DeliveryValue->text, c.shown);
+        EXPECT_EQ(bag->ProductsValue->text, c.products);
+        EXPECT_EQ(bag->TotalValue->text, "$112.50");
+        EXPECT_EQ(bag->PostCode(), "12345");
+        EXPECT_TRUE(bag->_acceptedValidPostcode);
+    }
+    // A reset delivery asks again: with a postcode accepted, "Recalculate".
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 1}},
+                                                                               "<o:NotificationList><o:Notification>"
+                                                                               "<o:NotificationCode>DELIVERY_RESET"
+                                                                               "</o:NotificationCode></o:Notification>"
+                                                                               "</o:NotificationList>")));
+    bool done = false;
+    bag->FillShoppingBagBySalesOrder([&] { done = true; });
+    ASSERT_TRUE(Run([&] { return done; }));
+    EXPECT_EQ(bag->DeliveryValue->text, "Recalculate");
+    EXPECT_FALSE(bag->_acceptedValidPostcode);
+}
+
+TEST_F(ShoppingBagTest, ACart404StartsANewSessionThatReplacesTheStoredOneAtOnce) {
+    sa::Set(kKey, {"OLD", ShoppingBag::FormatExpiry(At("10:20")), "SID=old"});
+    server.Answer(kCart + "OLD/orders/@cart", ScriptedAnswer::Status(404));
+    AnswerSession();
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({})));
+    MakeBag();
+    EXPECT_EQ(bag->UserID(), "OLD");
+    StartSession();
+    EXPECT_EQ(Stored().at(0), "U1");
+    EXPECT_EQ(server.Requests(kCart + "OLD/orders/@cart").at(0).Header("Cookie"), "SID=old");
+}
+
+TEST_F(ShoppingBagTest, AnAddBeforeTheSessionWaitsForIt) {
+    ScriptedAnswer session = ScriptedAnswer::Status(200, Session("U1"));
+    session.delay = std::chrono::milliseconds(200);
+    server.Answer(kCart + "sessioncontext", session);
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({})));
+    server.Answer(kCart + "U1/orders/@cart/items", ScriptedAnswer::Status(201, ""));
+    MakeBag();
+    zelto::ApiV2::OnSettingsLoaded.Raise();
+    bag->AddToShoppingBag(*zelto::WebAPI::Instance().api->GetItem("p1"), 1);
+    EXPECT_TRUE(bag->IsPutting());
+    ASSERT_TRUE(Run([&] { return !server.Requests(kCart + "U1/orders/@cart/items").empty(); }));
+    for (const auto& request : server.Requests())
+        EXPECT_EQ(request.path.find("/kyv//"), std::string::npos) << "no empty user id: " << request.path;
+}
+
+TEST_F(ShoppingBagTest, AFailureShowsTheGeneralErrorWhoseTryAgainReloads) {
+    AnswerSession();
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({})));
+    MakeBag();
+    StartSession();
+    server.Answer(kCart + "U1/orders/@cart/items", ScriptedAnswer::Status(500, "<html/>"));
+    zelto::test::LogCapture logs;
+    bag->AddToShoppingBag(*zelto::WebAPI::Instance().api->GetItem("p1"), 1);
+    ASSERT_TRUE(Run([&] { return bag->Drawer->shown != zelto::ErrorDrawer::Kind::None; }));
+    EXPECT_FALSE(bag->IsPutting());
+    EXPECT_EQ(bag->Drawer->shown, zelto::ErrorDrawer::Kind::Error);
+    size_t exact = 0;
+    for (const auto& entry : logs.entries())
+        exact += entry.type == engine::LogType::Error && entry.message == "Error 500: Internal Server Error";
+    EXPECT_EQ(exact, 1u) << "a server fault is an error, not a warning";
+    size_t reads = server.Requests(kCart + "U1/orders/@cart").size();
+    bag->Drawer->TryAgain();
+    ASSERT_TRUE(Run([&] { return server.Requests(kCart + "U1/orders/@cart").size() > reads; }));
+    EXPECT_EQ(bag->Drawer->shown, zelto::ErrorDrawer::Kind::None);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShoppingBagTest, AVariantSwapRemovesTheOldLineThenReloadsOnceAfterTheNewAdd) {
+    AnswerSession();
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 2}})));
+    server.Answer(kCart + "U1/orders/@cart/items", ScriptedAnswer::Status(200, kAdded));
+    MakeBag();
+    StartSession();
+    bool built = false;
+    bag->FillShoppingBagBySalesOrder([&] { built = true; });
+    ASSERT_TRUE(Run([&] { return built; }));
+    bag->currentlyEditedProductId = "p1";
+    EXPECT_FALSE(bag->CheckForChangedItem(2)) << "no variant chosen";
+    bag->chosenEditedProductId = "p2";
+    size_t reads = server.Requests(kCart + "U1/orders/@cart").size();
+    ASSERT_TRUE(bag->CheckForChangedItem(2));
+    ASSERT_TRUE(Run([&] { return server.Requests(kCart + "U1/orders/@cart").size() > reads; }));
+    auto items = server.Requests(kCart + "U1/orders/@cart/items");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].method, "PUT");
+    EXPECT_NE(items[0].body.find("<so:Id>1</so:Id>"), std::string::npos);
+    EXPECT_NE(items[0].body.find("<so:SalesOrderQty>0</so:SalesOrderQty>"), std::string::npos);
+    EXPECT_EQ(items[1].method, "POST");
+    EXPECT_NE(items[1].body.find("<so:ItemNo>G2</so:ItemNo>"), std::string::npos);
+    Settle();
+    reads = server.Requests(kCart + "U1/orders/@cart").size();
+    bag->AddToShoppingBag(*zelto::WebAPI::Instance().api->GetItem("p1"), 1);
+    ASSERT_TRUE(Run([&] { return !bag->IsPutting(); }));
+    Settle();
+    EXPECT_EQ(server.Requests(kCart + "U1/orders/@cart").size(), reads) << "the reload was one-shot";
+}
+
+TEST_F(ShoppingBagTest, CheckoutAsksForAPostcodeFirstAndListsWhatCannotBeDelivered) {
+    AnswerSession();
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 1}})));
+    MakeBag();
+    bag->_postCodeBar = &scene.Create("Postcode Bar");
+    bag->_postCodeBar->SetActive(false);
+    StartSession();
+    bag->GoToCheckout();
+    EXPECT_TRUE(bag->_goingToCheckout);
+    EXPECT_TRUE(bag->_postCodeBar->activeSelf());
+
+    struct Case {
+        std::string extra;
+        zelto::ErrorDrawer::Kind kind;
+        size_t listed;
+    } cases[] = {
+        {Delivery("5") + "<o:UnavailableSalesOrderItemList><o:UnavailableSalesOrderItem><o:SalesOrderItemIdRef>1"
+                         "</o:SalesOrderItemIdRef><o:UnavailableItemQty>2</o:UnavailableItemQty>"
+                         "</o:UnavailableSalesOrderItem></o:UnavailableSalesOrderItemList>",
+         zelto::ErrorDrawer::Kind::Unavailable, 1},
+    };
+    for (const auto& c : cases) {
+        server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 1}}, c.extra)));
+        bool built = false;
+        bag->FillShoppingBagBySalesOrder([&] { built = true; });
+        ASSERT_TRUE(Run([&] { return built; }));
+        ASSERT_EQ(bag->Rows().size(), 1u);
+        EXPECT_EQ(bag->Rows()[0]->quantity, 3) << "ordered plus unavailable";
+        EXPECT_TRUE(bag->Rows()[0]->unavailable);
+        bag->GoToCheckout();
+        scene.StepFrames(2);
+        EXPECT_EQ(bag->Drawer->shown, c.kind);
+        EXPECT_EQ(bag->Drawer->unavailable.size(), c.listed);
+    }
+    // No delivery arrangement at all, once a postcode was accepted: the no-delivery text.
+    bag->_acceptedValidPostcode = true;
+    server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 1}})));
+    bool built = false;
+    bag->FillShoppingBagBySalesOrder([&] { built = true; });
+    ASSERT_TRUE(Run([&] { return built; }));
+    bag->GoToCheckout();
+    scene.StepFrames(2);
+    EXPECT_EQ(bag->Drawer->shown, zelto::ErrorDrawer::Kind::NoDelivery);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShoppingBagTest, TheExpiryReadsItsOwnFormAndTheCulturesGeneralOne) {
+    EXPECT_EQ(ShoppingBag::ParseExpiry(ShoppingBag::FormatExpiry(At("10:30"))), At("10:30"));
+    EXPECT_EQ(ShoppingBag::ParseExpiry("12/28/2026 10:30:00 AM"), At("10:30"));
+    EXPECT_EQ(ShoppingBag::ParseExpiry("12/28/2026 10:30:00 PM"), At("22:30"));
+    EXPECT_EQ(ShoppingBag::ParseExpiry("12/28/2026 12:05:00 AM"), At("00:05"));
+    EXPECT_FALSE(ShoppingBag::ParseExpiry("soon"));
+}
+
+TEST_F(ShoppingBagTest, TheCheckoutButtonFindsTheBagAmongItsParents) {
+    MakeBag();
+    auto& button = scene.Create("Checkout Button", &bag->gameObject());
+    engine::Component* press = &button.transform();
+    bag->_postCodeBar = &scene.Create("Postcode Bar");
+    zelto::ProceedToCheckoutButton().ExecuteClick(press);
+    EXPECT_TRUE(bag->_goingToCheckout) << "no postcode yet: the bar opens first";
+    zelto::test::LogCapture logs;
+    zelto::ProceedToCheckoutButton().ExecuteClick(&scene.Create("Elsewhere").transform());
+    EXPECT_TRUE(logs.Contains("Unable to get ShoppingBagComponent from the parent of the sender"));
+}
+
+}  // namespace

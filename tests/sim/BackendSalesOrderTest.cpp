@@ -1,0 +1,182 @@
+#include "sim/Backend.h"
+
+#include "catalogue/ApiV2.h"
+#include "catalogue/RijndaelManagedEncryption.h"
+#include "catalogue/RuvoSettings.h"
+#include "catalogue/WebAPI.h"
+#include "platform/HttpClient.h"
+#include "shop/SalesOrderService.h"
+#include "tests/support/SteppedScene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace so = zelto::Api::Ecommerce::SalesOrder;
+using platform::HttpMethod;
+using platform::HttpRequest;
+using zelto::RijndaelManagedEncryption;
+using zelto::SalesOrderService;
+
+// The back end with the app's sales-order client beside it, on the market settings fetched as the app
+// fetches them.
+class BackendSalesOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto pair = sim::Backend::MakeKeyPair();
+        sim::BackendOptions options;
+        options.dataFolder = std::filesystem::path(ZELTO_SIM_DIR) / "data";
+        options.password = pair.password;
+        options.salt = pair.salt;
+        backend.emplace(options);
+        ASSERT_TRUE(backend->Start());
+        scene.WriteResource("kp.txt", sim::Backend::KeyPairResource(pair));
+        scene.WriteResource("retailservice.json", backend->RetailServiceResource());
+        RijndaelManagedEncryption::ResetKeyPair();
+        hub = &scene.CreateHub();
+        scene.Load();
+        hub->SetLocale("en-us");
+        std::string cookie =
+            RijndaelManagedEncryption::EncryptRijndael(RijndaelManagedEncryption::CookieTimeTextNow()).value();
+        auto answer = Send(HttpMethod::Get, "/prod/2", {{"X-Cookie", cookie}});
+        ASSERT_TRUE(answer && answer->statusCode == 200);
+        auto settings = platform::FromJson<zelto::RuvoSettings>(
+            RijndaelManagedEncryption::DecryptRijndael(answer->BodyText()).value());
+        ASSERT_TRUE(settings);
+        consumer = settings->RuvoAPIConsumerId;
+        contract = settings->RuvoAPIContractId;
+        auto& web = zelto::WebAPI::Instance();
+        web.api->SetSettings(std::make_shared<zelto::RuvoSettings>(settings.value()));
+        web.api->SetApiLocale("en-us");
+        client = std::make_unique<SalesOrderService>();
+    }
+    void TearDown() override { RijndaelManagedEncryption::ResetKeyPair(); }
+
+    bool Run(const std::function<bool()>& done) { return scene.RunUntilReal(done, 20); }
+    std::optional<platform::HttpResponse> Send(HttpMethod method, const std::string& path,
+                                               platform::HttpHeaders headers = {}) {
+        auto request = HttpRequest::Create(method, backend->BaseUrl() + path);
+        for (auto& [name, value] : headers) request->SetHeader(name, value);
+        bool done = false;
+        request->SetOnFinished([&](HttpRequest&) { done = true; });
+        request->Send();
+        EXPECT_TRUE(Run([&] { return done; })) << path;
+        return request->Response();
+    }
+    std::string NewSession(SalesOrderService& on) {
+        std::shared_ptr<so::SessionContext> context;
+        bool done = false;
+        on.GetSessionContext(
+            [&](std::shared_ptr<so::SessionContext> c) {
+                context = std::move(c);
+                done = true;
+            },
+            [&](const SalesOrderService::Error&) { done = true; });
+        EXPECT_TRUE(Run([&] { return done; }));
+        return context && context->UserId ? *context->UserId : std::string();
+    }
+    std::shared_ptr<so::SalesOrderGet> Read(SalesOrderService& on, const std::string& user, int* status = nullptr) {
+        std::shared_ptr<so::SalesOrderGet> order;
+        bool done = false;
+        on.GetSalesOrder(
+            user,
+            [&](std::shared_ptr<so::SalesOrderGet> o) {
+                order = std::move(o);
+                done = true;
+            },
+            [&](const SalesOrderService::Error& e) {
+                if (status) *status = e.Value1;
+                done = true;
+            });
+        EXPECT_TRUE(Run([&] { return done; }));
+        return order;
+    }
+    static so::SalesOrderItemList Item(std::optional<std::string> id, const std::string& gid, int quantity) {
+        so::SalesOrderItemList list;
+        list.SalesOrderItem.push_back({std::move(id), gid, "ART", std::to_string(quantity), "PIECES"});
+        return list;
+    }
+
+    std::optional<sim::Backend> backend;
+    zelto::test::SteppedScene scene;
+    zelto::TilkController* hub = nullptr;
+    std::string consumer, contract;
+    std::unique_ptr<SalesOrderService> client;
+};
+
+TEST_F(BackendSalesOrderTest, ASessionsCartTakesItemsChangesThemAndIsPricedFromTheCatalogue) {
+    std::string user = NewSession(*client);
+    ASSERT_FALSE(user.empty());
+    auto cookies = client->GetCookies();
+    ASSERT_EQ(cookies.size(), 2u);
+    EXPECT_EQ(cookies[0].Name, "SID");
+    EXPECT_EQ(cookies[1].Name, "LB");
+
+    bool added = false;
+    for (int i = 0; i < 2; ++i) {
+        added = false;
+        client->AddItemToCart(
+            user, Item(std::nullopt, "20297731", 1),
+            [&](std::shared_ptr<so::SalesOrderItemList> r) { added = r != nullptr; }, nullptr);
+        ASSERT_TRUE(Run([&] { return added; }));
+    }
+    auto order = Read(*client, user);
+    ASSERT_TRUE(order && order->SalesOrderItemList);
+    ASSERT_EQ(order->SalesOrderItemList->SalesOrderItem.size(), 1u) << "the same article is one line";
+    const auto& line = order->SalesOrderItemList->SalesOrderItem[0];
+    EXPECT_EQ(line.SalesOrderQty, "2");
+    EXPECT_EQ(line.SalesOrderItemPrice->GrossAmount, "89.00");
+    EXPECT_EQ(line.SalesOrderSubTotalPrice->GrossAmount, "178.00");
+    EXPECT_EQ(order->SalesOrderPrice->GrossAmount, "178.00");
+    EXPECT_EQ(order->BalanceToPayAmount->Amount, "178.00");
+
+    bool changed = false;
+    client->UpdateItemsInCart(
+        user, Item(*line.Id, "20297731", 0), [&] { changed = true; }, nullptr);
+    ASSERT_TRUE(Run([&] { return changed; }));
+    EXPECT_TRUE(Read(*client, user)->SalesOrderItemList->SalesOrderItem.empty()) << "\"0\" removes the line";
+}
+
+TEST_F(BackendSalesOrderTest, ACartAnswersOnlyItsOwnSessionsCookieAndTheServicesHeaders) {
+    std::string user = NewSession(*client);
+    SalesOrderService stranger;
+    int status = 0;
+    EXPECT_FALSE(Read(stranger, user, &status));
+    EXPECT_EQ(status, 404);
+    std::string other = NewSession(stranger);
+    EXPECT_NE(other, user);
+    status = 0;
+    EXPECT_FALSE(Read(stranger, user, &status)) << "another session's cookie opens no cart";
+    EXPECT_EQ(status, 404);
+
+    const std::string session = "/us/en/retail/qorb/customer/kyv/sessioncontext";
+    struct Case {
+        platform::HttpHeaders headers;
+        int status;
+    } cases[] = {
+        {{{"accept", "application/vnd.ruvo.qorb+xml; version=1.0"}, {"consumer", consumer}, {"contract", contract}},
+         200},
+        {{{"accept", "application/vnd.ruvo.qorb+xml; version=2.0"}, {"consumer", consumer}, {"contract", contract}},
+         406},
+        {{{"accept", "application/vnd.ruvo.qorb+xml; version=1.0"}, {"consumer", "x"}, {"contract", contract}}, 401},
+    };
+    for (const auto& c : cases) {
+        auto answer = Send(HttpMethod::Get, session, c.headers);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->statusCode, c.status);
+        if (c.status != 200) {
+            EXPECT_NE(answer->BodyText().find(":ErrorList"), std::string::npos);
+        }
+    }
+    auto market =
+        Send(HttpMethod::Get, "/salesorder/en-us/us/en/retail/qorb/customer/kyv/sessioncontext", cases[0].headers);
+    ASSERT_TRUE(market);
+    EXPECT_EQ(market->statusCode, 200) << "the market's own template reaches the same service";
+}
+
+}  // namespace
