@@ -94,7 +94,7 @@ void MultizeltoScanningView::Enter(State* oldState, const std::string& otherFSMS
             if (showGhostFlatpack && flatPack) flatPack->SetActive(false);
             if (scan) {
                 scan->SetupAdvScan(true, 1, 0.5f, 2);
-                scan->StartOnboardinScanning(false, [this] { Completion(false); }, true, SCANNINGSTATE::ONBOARDING);
+                scan->StartOnboardinScanning(false, [this] { OnScanFinished(); }, true, SCANNINGSTATE::ONBOARDING);
             }
             break;
         case SCANNINGMETHOD::NONE:
@@ -104,7 +104,7 @@ void MultizeltoScanningView::Enter(State* oldState, const std::string& otherFSMS
             if (scan) {
                 scan->SetupAdvScan(false, 1, 0.3f, 2);
                 scan->ToggleScanVisualFeedback(false, true);
-                scan->StartOnboardinScanning(false, [this] { Completion(true); }, true, SCANNINGSTATE::ONBOARDING);
+                scan->StartOnboardinScanning(false, [this] { OnScanFinished(); }, true, SCANNINGSTATE::ONBOARDING);
             }
             break;
         case SCANNINGMETHOD::ARKITSERVER: {
@@ -131,8 +131,9 @@ void MultizeltoScanningView::Enter(State* oldState, const std::string& otherFSMS
     }
 }
 
-void MultizeltoScanningView::Completion(bool guest) {
+void MultizeltoScanningView::OnScanFinished() {
     uint64_t entry = entry_;
+    bool guest = isServerARkit2 == SCANNINGMETHOD::NONE;
     engine::Engine::Current().timers().After(0.1, [this, entry, guest, alive = alive_] {
         if (!*alive) return;
         if (!InSetup()) {

@@ -53,9 +53,11 @@ public:
     void DisableScanAnim(SCANNINGSTATE state);
     void OnAdvScanProgress(float progress);
     void FadeOut();
+    // The floor scan finished: after 100 ms the completion slot runs through the action queue, unless the
+    // set-up or this entry of the view was left meanwhile.
+    void OnScanFinished();
 
 private:
-    void Completion(bool guest);
     void SetSlider(float value);
     float SliderValue() const;
 

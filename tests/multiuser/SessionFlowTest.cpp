@@ -1,0 +1,268 @@
+// The shared session on one phone against the simulated hub: the app with its main machine, the
+// multi-user machine of real views, its controllers, the session flow, nearby discovery on a broker and
+// the shared anchor on a scripted AR service; the other phone is a bare hub member that plays its part of
+// the protocol (the explanation steps, announcing or joining the anchor).
+
+#include "core/GenericController.h"
+#include "multiuser/MPConnectedView.h"
+#include "multiuser/MPUIController.h"
+#include "multiuser/MultiZelto.h"
+#include "multiuser/MultizeltoCloudAnchorController.h"
+#include "multiuser/MultizeltoCloudAnchorUIController.h"
+#include "multiuser/MultizeltoModel.h"
+#include "multiuser/MultizeltoScanningView.h"
+#include "multiuser/MultizeltoViews.h"
+#include "multiuser/NearbyDevices.h"
+#include "multiuser/RudavadOvuvivurAdaptor.h"
+#include "multiuser/RudavadOvuvivurView.h"
+#include "multiuser/SyncedState.h"
+#include "platform/ActivityBridge.h"
+#include "sim/Hub.h"
+#include "sim/NearbyBroker.h"
+#include "tests/ar/ScanFixture.h"
+#include "tests/multiuser/HubPeer.h"
+#include "tests/support/LogCapture.h"
+#include "ui/Button.h"
+#include "ui/CanvasGroup.h"
+#include "ui/ScrollRect.h"
+#include "ui/Text.h"
+#include "engine/Time.h"
+
+#include <gtest/gtest.h>
+
+namespace zelto::test {
+namespace {
+
+constexpr int kWaitMs = 500;
+
+class SessionFlowTest : public ::testing::Test {
+protected:
+    SessionFlowTest() : a(false) {
+        platform::ActivityBridge::SetCurrent(activity);
+        MultizeltoConnectionProblem::ViewModel::Message.clear();
+        MultizeltoScanningView::OnScanningComplete = nullptr;
+        MPDeviceFoundView::FoundDeviceName.reset();
+        MPDeviceFoundView::CurrentRoomState.reset();
+        auto& s = a.s;
+        a.AddState<RudavadOvuvivurView>(a.mainFSM->gameObject());
+
+        auto& uiObject = s.Create("MultizeltoCloudAnchorUIController");
+        ui = uiObject.AddComponent<MultizeltoCloudAnchorUIController>();
+        auto& machine = s.Create("MultiUserFSM", &uiObject);
+        ui->FSM = machine.AddComponent<FiniteStateMachine>();
+        ui->FSM->StartState = a.AddState<MultizeltoEmptyView>(machine);
+        a.AddState<MPExplanationView>(machine);
+        a.AddState<MPSearchingView>(machine);
+        a.AddState<MultizeltoDisplayDevicesView>(machine);
+        a.AddState<MultizeltoNoDeviceFoundView>(machine);
+        a.AddState<MultizeltoLocaleNotSameView>(machine);
+        a.AddState<MultizeltoAlreadyFurnishingView>(machine);
+        found = a.AddState<MPDeviceFoundView>(machine);
+        found->SyncStep = 1;
+        sideBySide = a.AddState<MPSideBySideExplanationTwo>(machine);
+        sideBySide->SyncStep = 2;
+        a.AddState<MPScanningExplanationTwo>(machine);
+        a.AddState<MPPleaseWaitView>(machine);
+        scanning = a.AddState<MultizeltoScanningView>(machine);
+        scanning->scanningViewContent = s.Create("Content", &scanning->gameObject()).AddComponent<ui::CanvasGroup>();
+        a.AddState<MPConnectedView>(machine);
+        a.AddState<MultizeltoConnectionProblem>(machine);
+        a.AddState<MultizeltoYouDisconnectedSessionView>(machine);
+        a.AddState<MultizeltoDisconnectedActiveSessionView>(machine);
+        a.AddState<MultizeltoUnalignedView>(machine);
+        a.AddState<RudavadOvuvivurPromptLeaveView>(machine);
+        blur = s.Create("Blur", &uiObject).AddComponent<ui::CanvasGroup>();
+        blur->alpha = 0;
+        blur->gameObject().SetActive(false);
+        ui->_blurCanvas = blur;
+
+        auto& list = s.Create("FoundDevices", &uiObject);
+        menu = list.AddComponent<NearbyDevicesMenu>();
+        menu->_scrollRect = list.AddComponent<ui::ScrollRect>();
+        menu->_buttonParent = &s.Create("Content", &list).transform();
+        auto& button = s.Create("DeviceButton", &list);
+        auto* selector = button.AddComponent<NearbyDeviceSelector>();
+        s.Create("Press", &button).AddComponent<ui::Button>();
+        button.SetActive(false);
+        menu->_buttonTemplate = selector;
+        ui->nearbyDevicesMenu = menu;
+
+        auto& mp = s.Create("MPUIController");
+        mp.AddComponent<MPUIController>()->FSM = ui->FSM;
+
+        auto& adaptorObject = s.Create("RudavadOvuvivurAdaptor");
+        adaptor = adaptorObject.AddComponent<RudavadOvuvivurAdaptor>();
+        adaptor->LookingForFriendWaitMilliseconds = kWaitMs;
+        adaptor->FlatPackViewMinTimeMilliseconds = 1000;
+        signaling = adaptorObject.AddComponent<Signaling>();
+        signaling->WEBSOCKET_SERVER = hub.BaseUrl();
+        adaptor->signaling = signaling;
+        adaptor->nearbyController = adaptorObject.AddComponent<NearbyDevices>();
+        anchors = s.Create("CloudAnchors").AddComponent<MultizeltoCloudAnchorController>();
+        auto& anchorTemplate = s.Create("MultiZeltoAnchor");
+        anchorTemplate.AddComponent<MultiZeltoAnchor>();
+        anchorTemplate.SetActive(false);
+        anchors->_anchorTemplate = &anchorTemplate;
+        adaptor->anchorController = anchors;
+        s.Create("GenericController").AddComponent<GenericController>();
+        a.Load();
+    }
+    ~SessionFlowTest() override {
+        platform::ActivityBridge::SetCurrent(nullptr);
+        MultizeltoScanningView::OnScanningComplete = nullptr;
+    }
+
+    std::string Main() const { return std::string(a.mainFSM->CurrentState->TypeName()); }
+    std::string Multi() const { return std::string(ui->FSM->CurrentState->TypeName()); }
+    MultizeltoModel& Model() { return App::instance().GetModel<MultizeltoModel>(); }
+    void Press(BUTTONENUM path, const NotifyData& data = {}) {
+        App::instance().Notify(path, data);
+        a.s.StepFrames(1);
+    }
+    bool RunUntil(const std::function<bool()>& done) { return a.s.RunUntilReal(done); }
+
+    // The other phone on the hub, with its own connection id.
+    HubPeer& Peer() {
+        if (!peer) {
+            peer = std::make_unique<HubPeer>(hub);
+            EXPECT_TRUE(RunUntil([&] { return peer->connected; }));
+            peer->connection->Invoke("GetMyConnectionId", {}, [this](engine::Result<std::string> r) {
+                if (r) peerId = platform::FromJson<std::string>(*r).value_or("");
+            });
+            EXPECT_TRUE(RunUntil([&] { return !peerId.empty(); }));
+        }
+        return *peer;
+    }
+    // The other phone as discovery reports it.
+    void PeerFound(const std::string& locale = "") {
+        NearbyDevices::Message m(Travlox::ARAPI::ARCore, "Anna", peerId, locale);
+        m.uuid = "uuid-peer";
+        ui->AddPotentialConnection(m);
+    }
+    // From the main screen's multi-user button to the search.
+    void OpenAndSearch() {
+        Press(BUTTONENUM::MULTIZELTO);
+        ASSERT_EQ(Main(), "RudavadOvuvivurView");
+        ASSERT_EQ(Multi(), "MPExplanationView");
+        Press(BUTTONENUM::MULTIZELTO_NEXT);
+        ASSERT_EQ(Multi(), "MPSearchingView");
+        ASSERT_TRUE(RunUntil([&] { return signaling->initialized; }));
+    }
+    std::string RoomValue(const std::string& key) const {
+        auto room = hub.Room(signaling->RoomId());
+        if (!room || !room->Values.count(key)) return {};
+        return room->Values.at(key);
+    }
+    // Both phones pass one step-synchronised view.
+    void BothNext(const std::string& step) {
+        Press(BUTTONENUM::MULTIZELTO_NEXT);
+        ASSERT_TRUE(RunUntil([&] { return RoomValue("sync_step") == step; }));
+        Peer().Write(signaling->RoomId(), "sync_step", step);
+    }
+    // The floor as the scripted AR service shows it, hit at the screen centre.
+    void FloorUnderCentre() {
+        a.ar->StartSession();
+        platform::ARPlane plane = FloorPlane(7, -1.2f);
+        plane.trackingState = platform::ARTrackingState::Tracking;
+        a.Track({plane});
+        platform::ARHit hit;
+        hit.trackable = 7;
+        hit.type = platform::ARHitFlags::PlaneWithinPolygon;
+        hit.pose.position = {0, -1.2f, 1};
+        a.service.SetHits({hit});
+    }
+
+    ScanScene a;
+    sim::Hub hub;
+    LogCapture logs;
+    std::shared_ptr<sim::NearbyBroker> broker = std::make_shared<sim::NearbyBroker>();
+    std::shared_ptr<sim::NearbyActivity> activity = broker->Join("uuid-me", "My phone");
+    std::unique_ptr<HubPeer> peer;
+    std::string peerId;
+    MultizeltoCloudAnchorUIController* ui = nullptr;
+    NearbyDevicesMenu* menu = nullptr;
+    MPDeviceFoundView* found = nullptr;
+    MPSideBySideExplanationTwo* sideBySide = nullptr;
+    MultizeltoScanningView* scanning = nullptr;
+    ui::CanvasGroup* blur = nullptr;
+    RudavadOvuvivurAdaptor* adaptor = nullptr;
+    Signaling* signaling = nullptr;
+    MultizeltoCloudAnchorController* anchors = nullptr;
+};
+
+// The whole road, with the phone asked for (guest) or asking (host).
+TEST_F(SessionFlowTest, TheRoadEndsInTheLiveViewWithMirroringOnForEitherRole) {
+    for (bool phoneAsks : {true, false}) {
+        SCOPED_TRACE(phoneAsks ? "host" : "guest");
+        OpenAndSearch();
+        Peer();
+        if (phoneAsks)
+            PeerFound();
+        else
+            peer->StartSessionWith(signaling->SignalRConnectionId());
+        ASSERT_TRUE(RunUntil([&] { return Multi() == "MPDeviceFoundView"; }));
+        EXPECT_EQ(Model().connectMode, phoneAsks ? CONNECT_MODE::HOST : CONNECT_MODE::GUEST);
+        std::string roomId = signaling->RoomId();
+        ASSERT_FALSE(roomId.empty());
+
+        BothNext("1");
+        ASSERT_TRUE(RunUntil([&] { return Multi() == "MPSideBySideExplanationTwo"; }));
+        BothNext("2");
+        ASSERT_TRUE(RunUntil([&] { return Multi() != "MPSideBySideExplanationTwo"; }));
+        FloorUnderCentre();
+        if (phoneAsks) {
+            ASSERT_EQ(Multi(), "MPScanningExplanationTwo");
+            a.service.SetCloudHostAnswer(platform::ARCloudAnchorState::Success, "cloud-1");
+            Press(BUTTONENUM::MULTIZELTO_WANTS_DECORATE);
+            ASSERT_EQ(Multi(), "MultizeltoScanningView");
+            scanning->OnScanFinished();  // the floor scan found the floor
+            ASSERT_TRUE(RunUntil([&] { return Multi() == "MPPleaseWaitView"; }));
+            EXPECT_EQ(hub.Room(roomId)->CloudAnchorId, "cloud-1");
+            peer->Call("ClientJoin", {platform::hub::Quote(roomId)});
+        } else {
+            ASSERT_EQ(Multi(), "MPPleaseWaitView");
+            peer->Call("SetSessionAvailable", {platform::hub::Quote(roomId), platform::hub::Quote("cloud-9")});
+            ASSERT_TRUE(RunUntil([&] { return Multi() == "MPScanningExplanationTwo"; }));
+            platform::ARPose pose;
+            pose.position = {0, -1.2f, 1};
+            a.service.SetCloudResolveAnswer(platform::ARCloudAnchorState::Success, pose);
+            Press(BUTTONENUM::MULTIZELTO_WANTS_DECORATE);
+            ASSERT_EQ(Multi(), "MultizeltoScanningView");
+            scanning->OnScanFinished();
+        }
+        ASSERT_TRUE(RunUntil([&] { return Main() == "LiveView"; }));
+        EXPECT_EQ(Multi(), "MultizeltoEmptyView");
+        EXPECT_TRUE(signaling->canSyncProducts);
+        EXPECT_EQ(Model().connectMode, phoneAsks ? CONNECT_MODE::HOST : CONNECT_MODE::GUEST);
+        EXPECT_EQ(hub.Room(roomId)->State, 2) << "the guest joined";
+
+        // Leaving ends the session cleanly for the next round.
+        adaptor->Shutdown();
+        ASSERT_TRUE(RunUntil([&] { return !signaling->InRoom(); }));
+        EXPECT_EQ(Model().connectMode, CONNECT_MODE::DISCONNECTED);
+        EXPECT_FALSE(signaling->canSyncProducts);
+        peer.reset();
+        peerId.clear();
+        a.s.StepFrames(2);
+    }
+}
+
+TEST_F(SessionFlowTest, TheSearchWaitsTwiceForNobodyAndOnceForADeviceFoundInTheFirstWait) {
+    OpenAndSearch();
+    a.s.Advance(kWaitMs / 1000.0 + 0.05);
+    EXPECT_EQ(Multi(), "MPSearchingView") << "nobody after one wait: it waits again";
+    a.s.Advance(kWaitMs / 1000.0 + 0.05);
+    EXPECT_EQ(Multi(), "MultizeltoNoDeviceFoundView");
+
+    Peer();
+    Press(BUTTONENUM::FSM_BACK);  // back to the search: a fresh one
+    ASSERT_EQ(Multi(), "MPSearchingView");
+    double start = engine::Time::time();
+    PeerFound();
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MPDeviceFoundView"; }));
+    EXPECT_LT(engine::Time::time() - start, 2 * kWaitMs / 1000.0) << "a device found in the first wait: no second";
+    EXPECT_EQ(Model().connectMode, CONNECT_MODE::HOST);
+}
+
+}  // namespace
+}  // namespace zelto::test
