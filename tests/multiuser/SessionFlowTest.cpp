@@ -264,5 +264,148 @@ TEST_F(SessionFlowTest, TheSearchWaitsTwiceForNobodyAndOnceForADeviceFoundInTheF
     EXPECT_EQ(Model().connectMode, CONNECT_MODE::HOST);
 }
 
+// Reaches the explanation after the device was found, with the phone as host.
+#define START_SESSION()                                                         \
+    OpenAndSearch();                                                            \
+    Peer();                                                                     \
+    PeerFound();                                                                \
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MPDeviceFoundView"; }));
+
+TEST_F(SessionFlowTest, BothPhonesTappingNextAtOnceAdvanceOneStepOnce) {
+    START_SESSION();
+    // The other phone writes its step in the same moment as this phone's tap.
+    Press(BUTTONENUM::MULTIZELTO_NEXT);
+    peer->Write(signaling->RoomId(), "sync_step", "1");
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MPSideBySideExplanationTwo"; }));
+    // Late echoes of the old step move nothing further.
+    peer->Write(signaling->RoomId(), "sync_step", "1");
+    ASSERT_TRUE(RunUntil([&] { return peer->Idle(); }));
+    a.s.StepFrames(10);
+    EXPECT_EQ(Multi(), "MPSideBySideExplanationTwo");
+    EXPECT_FALSE(sideBySide->IsWaiting);
+}
+
+TEST_F(SessionFlowTest, APeerStepThatIsNoNumberIsIgnored) {
+    for (const char* text : {"", "two", "1.5", " 1", "99999999999999999999"}) EXPECT_FALSE(SyncedState::ReadStep(text)) << text;
+    EXPECT_EQ(SyncedState::ReadStep("3"), 3);
+
+    START_SESSION();
+    Press(BUTTONENUM::MULTIZELTO_NEXT);
+    ASSERT_TRUE(RunUntil([&] { return found->IsWaiting; }));
+    peer->Write(signaling->RoomId(), "sync_step", "not a step");
+    ASSERT_TRUE(RunUntil([&] { return peer->Idle(); }));
+    a.s.StepFrames(5);
+    EXPECT_EQ(Multi(), "MPDeviceFoundView") << "still waiting, nothing thrown";
+}
+
+TEST_F(SessionFlowTest, ARefusedHandshakeShowsTheErrorViewWhoseRetrySearchesAgain) {
+    auto faults = hub.Faults();
+    faults.refuseHandshake = true;
+    hub.SetFaults(faults);
+    Press(BUTTONENUM::MULTIZELTO);
+    Press(BUTTONENUM::MULTIZELTO_NEXT);
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MultizeltoConnectionProblem"; }));
+    EXPECT_EQ(MultizeltoConnectionProblem::ViewModel::Message, "furnish_together_error_connecting_service");
+
+    faults.refuseHandshake = false;
+    hub.SetFaults(faults);
+    Press(BUTTONENUM::MULTIZELTO_TRYAGAIN);
+    EXPECT_EQ(Multi(), "MPSearchingView");
+    EXPECT_TRUE(RunUntil([&] { return signaling->initialized; }));
+}
+
+TEST_F(SessionFlowTest, APeerLostMidSessionEndsItInTheDisconnectedView) {
+    START_SESSION();
+    peer->connection->Stop();
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MultizeltoDisconnectedActiveSessionView"; }));
+    EXPECT_EQ(Main(), "RudavadOvuvivurView");
+    EXPECT_EQ(Model().connectMode, CONNECT_MODE::DISCONNECTED);
+    EXPECT_FALSE(signaling->canSyncProducts);
+    EXPECT_TRUE(logs.Contains("Got OnRoomMemberDisconnected signal. " + peerId));
+}
+
+TEST_F(SessionFlowTest, TheHubLostInARoomShowsTheOwnDisconnectionView) {
+    START_SESSION();
+    hub.DropAll();
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MultizeltoYouDisconnectedSessionView"; }));
+    EXPECT_EQ(Model().connectMode, CONNECT_MODE::DISCONNECTED);
+}
+
+TEST_F(SessionFlowTest, AFailedResolveShowsFlatpackNotFoundWithARetryOfTheResolve) {
+    OpenAndSearch();
+    Peer().StartSessionWith(signaling->SignalRConnectionId());
+    ASSERT_TRUE(RunUntil([&] { return Model().connectMode == CONNECT_MODE::GUEST; }));
+    std::string roomId = signaling->RoomId();
+    peer->Call("SetSessionAvailable", {platform::hub::Quote(roomId), platform::hub::Quote("cloud-9")});
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MPScanningExplanationTwo"; }));
+    FloorUnderCentre();
+    a.service.SetCloudResolveAnswer(platform::ARCloudAnchorState::ErrorCloudIdNotFound, {});
+    Press(BUTTONENUM::MULTIZELTO_WANTS_DECORATE);
+    scanning->OnScanFinished();
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MultizeltoConnectionProblem"; }));
+    EXPECT_EQ(MultizeltoConnectionProblem::ViewModel::Message, "furnish_together_flatpack_not_found");
+    EXPECT_TRUE(logs.Contains("== Resolve Client Error with cloudanchorId cloud-9"));
+    Press(BUTTONENUM::MULTIZELTO_TRYAGAIN);
+    EXPECT_EQ(Multi(), "MultizeltoScanningView") << "try again resolves again";
+}
+
+TEST_F(SessionFlowTest, TheGuestGivesUpAfterFiftySecondsInTheScanningView) {
+    OpenAndSearch();
+    Peer().StartSessionWith(signaling->SignalRConnectionId());
+    ASSERT_TRUE(RunUntil([&] { return Model().connectMode == CONNECT_MODE::GUEST; }));
+    peer->Call("SetSessionAvailable", {platform::hub::Quote(signaling->RoomId()), platform::hub::Quote("cloud-9")});
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MPScanningExplanationTwo"; }));
+    Press(BUTTONENUM::MULTIZELTO_WANTS_DECORATE);
+    a.s.Advance(49.5);
+    EXPECT_EQ(Multi(), "MultizeltoScanningView");
+    a.s.Advance(1);
+    EXPECT_EQ(Multi(), "MultizeltoConnectionProblem");
+    EXPECT_EQ(MultizeltoConnectionProblem::ViewModel::Message, "furnish_together_flatpack_not_found");
+}
+
+TEST_F(SessionFlowTest, TheScanningViewFadesInAfterItsDelayAndDropsACompletionAfterItWasLeft) {
+    START_SESSION();
+    int completions = 0;
+    adaptor->anchorController = nullptr;
+    MultizeltoScanningView::isServerARkit2 = SCANNINGMETHOD::HOST;
+    ui->FSM->SwitchState("MultizeltoScanningView");
+    MultizeltoScanningView::OnScanningComplete = [&] { ++completions; };
+    auto* content = scanning->scanningViewContent.get();
+    a.s.Advance(0.6);
+    EXPECT_NEAR(content->alpha, 0, 0.05) << "hidden until 0.6 s";
+    EXPECT_TRUE(content->gameObject().activeSelf());
+    a.s.Advance(0.62);
+    EXPECT_FLOAT_EQ(content->alpha, 1) << "opaque at 1.2 s";
+
+    scanning->OnScanFinished();
+    a.s.Advance(0.2);
+    EXPECT_EQ(completions, 1);
+
+    scanning->OnScanFinished();
+    ui->FSM->SwitchState("MPPleaseWaitView");  // left before the 100 ms ran out
+    a.s.Advance(0.3);
+    EXPECT_EQ(completions, 1);
+    a.s.Advance(0.5);
+    EXPECT_FLOAT_EQ(content->alpha, 0) << "faded out over 0.6 s";
+}
+
+TEST_F(SessionFlowTest, TheBlurTakesABoolOrItsTextAndIgnoresNoData) {
+    Press(BUTTONENUM::MULTIZELTO);
+    struct Case {
+        NotifyData data;
+        bool shown;
+    };
+    for (const Case& c : {Case{{true}, true}, Case{{std::string("false")}, false}, Case{{std::string("true")}, true},
+                          Case{{}, true}, Case{{std::string("maybe")}, true}, Case{{false}, false}}) {
+        Press(BUTTONENUM::MULTIZELTO_BLUR, c.data);
+        EXPECT_EQ(ui->ShowingBlur(), c.shown);
+    }
+    a.s.Advance(1);
+    EXPECT_FALSE(blur->gameObject().activeSelf()) << "a hidden blur ends deactivated";
+    Press(BUTTONENUM::MP_RESCAN);  // no data: ignored
+    Press(BUTTONENUM::MP_SCANNING_EXPLANATION_TEXT);
+    EXPECT_EQ(Main(), "RudavadOvuvivurView");
+}
+
 }  // namespace
 }  // namespace zelto::test
