@@ -30,7 +30,7 @@ public:
 
     engine::Ref<FiniteStateMachine> FSM;                      // scene setting
     engine::Ref<AnimationAndSound> AnimateCommonBackground;   // scene setting
-    engine::Ref<MPScanningView> ScanningView;                 // scene setting; none on this platform's scene
+    engine::Ref<MPScanningView> ScanningView;                 // scene setting
     std::function<void()> cachedInterruptCallback;
 
     void Awake() override;
@@ -47,6 +47,8 @@ public:
 
 private:
     void BackToStart();
+    void OnBlueButton(const NotifyData& data);
+    void ClearSnapshot();
     void OnInterrupt(bool roomHasProducts, std::function<void()> minimize);
     std::string filter_ = "RudavadOvuvivurView";
     engine::Connection interrupt_;

@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "multiuser/MPConnectedView.h"
+#include "multiuser/MPScanningView.h"
 #include "multiuser/MPUIController.h"
 #include "multiuser/MultiZelto.h"
 #include "multiuser/MultizeltoCloudAnchorController.h"
@@ -26,8 +27,10 @@
 #include "multiuser/SyncedState.h"
 #include "platform/Haptics.h"
 #include "ui/CanvasGroup.h"
+#include "ui/RawImage.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace zelto {
 
@@ -279,10 +282,11 @@ void MPUIController::OnNotify(BUTTONENUM path, const NotifyData& data) {
             break;
         }
         case BUTTONENUM::MP_BLUE_BTN:
+            OnBlueButton(data);
+            break;
         case BUTTONENUM::MP_SCANNING_EXPLANATION_TEXT:
-            // The world-map scanning view; this platform's scene has none, and a text path without data
-            // is ignored.
-            (void)data;
+            // A text path without data is ignored.
+            if (auto text = ReadText(data); text && ScanningView) ScanningView->ShowText(*text);
             break;
         case BUTTONENUM::MP_BACK_TO_START:
             BackToStart();
@@ -291,6 +295,40 @@ void MPUIController::OnNotify(BUTTONENUM path, const NotifyData& data) {
             if (auto host = ReadText(data); host && adaptor) adaptor->RestartSession(*host);
             break;
         default:
+            break;
+    }
+}
+
+void MPUIController::OnBlueButton(const NotifyData& data) {
+    auto text = ReadText(data);
+    if (!text || !ScanningView) return;
+    int step = -1;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), step);
+    if (ec != std::errc() || end != text->data() + text->size()) return;
+    if (step < 0 || step > 2) return;
+    static constexpr const char* kNames[] = {"HOST_FOLLOW_YELLOW_DOT", "SNAPSHOT_OK", "SNAPSHOT_TOGGLE"};
+    engine::PlatformLog::Log(std::string("=== BLUE BTN ") + kNames[step]);
+    if (ScanningView->BlueButtonPress)
+        for (size_t i = 1; i < ScanningView->BlueButtonPress->extraParams.size(); ++i)
+            engine::PlatformLog::Log("=== BLUE BTN PARAM " + ScanningView->BlueButtonPress->extraParams[i]);
+    auto* view = ScanningView.get();
+    switch (static_cast<MPScanningProgression>(step)) {
+        case MPScanningProgression::HOST_FOLLOW_YELLOW_DOT:
+            view->ShowText("");
+            view->AlphaAnim(view->ProgressionBlueButton.get(), false);
+            ScanningController::OnStartStopScanning.Raise(START_SCAN_STEPS::START);
+            if (auto* scan = ScanningController::instance) scan->StartWorldmapCaptureScanning(false, true, 0.4f);
+            break;
+        case MPScanningProgression::SNAPSHOT_OK:
+            view->OnSnapshotOkClick();
+            break;
+        case MPScanningProgression::SNAPSHOT_TOGGLE:
+            view->ShowText("");
+            view->AlphaAnim(view->ProgressionBlueButton.get(), false);
+            view->ShowCenterText(true);
+            view->RegisterSnapshotClick();
+            view->_isInSnapshotView = false;
+            view->ExecuteDeferredActionsAndClear();
             break;
     }
 }
@@ -308,12 +346,18 @@ void MPUIController::BackToStart() {
     } else if (current == "MPDeviceFoundView") {
         if (auto* found = FSM->GetState<MPDeviceFoundView>()) found->AnimateOutEnabled = true;
     }
+    ClearSnapshot();
     if (auto* adaptor = RudavadOvuvivurAdaptor::instance) adaptor->Shutdown();
     if (auto* explanation = FSM->GetState<MPExplanationView>()) explanation->AnimateInEnabled = true;
     FSM->SwitchState("MPExplanationView");
 }
 
+void MPUIController::ClearSnapshot() {
+    if (ScanningView && ScanningView->screenshotDisplay) ScanningView->screenshotDisplay->texture = nullptr;
+}
+
 void MPUIController::CloseMP(bool gotoLiveView) {
+    ClearSnapshot();
     if (auto* adaptor = RudavadOvuvivurAdaptor::instance) adaptor->Shutdown();
     if (TilkController::instance) TilkController::instance->Blur(false, false);
     AnimateOutCommonBackground();
