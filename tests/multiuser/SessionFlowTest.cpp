@@ -5,7 +5,10 @@
 
 #include "core/GenericController.h"
 #include "multiuser/MPConnectedView.h"
+#include "multiuser/MPScanningView.h"
 #include "multiuser/MPUIController.h"
+#include "core/PressHandler.h"
+#include "ar/MyWorldMapManager.h"
 #include "multiuser/MultiZelto.h"
 #include "multiuser/MultizeltoCloudAnchorController.h"
 #include "multiuser/MultizeltoCloudAnchorUIController.h"
@@ -71,6 +74,12 @@ protected:
         a.AddState<MultizeltoDisconnectedActiveSessionView>(machine);
         a.AddState<MultizeltoUnalignedView>(machine);
         a.AddState<RudavadOvuvivurPromptLeaveView>(machine);
+        worldMap = a.AddState<MPScanningView>(machine);
+        a.AddState<MPHostTimeoutView>(machine);
+        guestTimeout = a.AddState<MPGuestTimeoutView>(machine);
+        guestTimeout->tryAgainBtn = s.Create("TryAgain", &guestTimeout->gameObject()).AddComponent<PressHandler>();
+        guestTimeout->tryAgainBtn->_group = BUTTONENUM::FSM_BACK;
+        a.AddState<MPScanningOrderView>(machine);
         blur = s.Create("Blur", &uiObject).AddComponent<ui::CanvasGroup>();
         blur->alpha = 0;
         blur->gameObject().SetActive(false);
@@ -88,7 +97,9 @@ protected:
         ui->nearbyDevicesMenu = menu;
 
         auto& mp = s.Create("MPUIController");
-        mp.AddComponent<MPUIController>()->FSM = ui->FSM;
+        auto* mpController = mp.AddComponent<MPUIController>();
+        mpController->FSM = ui->FSM;
+        mpController->ScanningView = worldMap;
 
         auto& adaptorObject = s.Create("RudavadOvuvivurAdaptor");
         adaptor = adaptorObject.AddComponent<RudavadOvuvivurAdaptor>();
@@ -184,6 +195,8 @@ protected:
     MPDeviceFoundView* found = nullptr;
     MPSideBySideExplanationTwo* sideBySide = nullptr;
     MultizeltoScanningView* scanning = nullptr;
+    MPScanningView* worldMap = nullptr;
+    MPGuestTimeoutView* guestTimeout = nullptr;
     ui::CanvasGroup* blur = nullptr;
     RudavadOvuvivurAdaptor* adaptor = nullptr;
     Signaling* signaling = nullptr;
@@ -405,6 +418,101 @@ TEST_F(SessionFlowTest, TheBlurTakesABoolOrItsTextAndIgnoresNoData) {
     Press(BUTTONENUM::MP_RESCAN);  // no data: ignored
     Press(BUTTONENUM::MP_SCANNING_EXPLANATION_TEXT);
     EXPECT_EQ(Main(), "RudavadOvuvivurView");
+}
+
+// The world-map view, with stand-ins that deliver what this platform never does (a map, relocalisation).
+TEST_F(SessionFlowTest, TheWorldMapHostTimesOutAfterItsTicksAndPublishesAMapLoggedByItsLengthOnly) {
+    START_SESSION();
+    ui->FSM->SwitchState("MPScanningView");
+    ASSERT_TRUE(RunUntil([&] { return worldMap->room.has_value(); }));
+    ASSERT_TRUE(RunUntil([&] { return RoomValue("sync_step") == "3"; }));
+
+    // The capture goal reached: the map is read, uploaded and the session announced.
+    a.s.Advance(0.85);
+    ScanningController::OnCaptureWorldmapFinished.Raise();
+    platform::ARWorldMap map;
+    map.bytes = std::vector<uint8_t>(3000, 7);
+    MyWorldMapManager::OnReadWorldMap.Raise(map);
+    std::string roomId = signaling->RoomId();
+    ASSERT_TRUE(RunUntil([&] { return hub.Room(roomId)->CloudAnchorId == "123456"; }));
+    EXPECT_TRUE(hub.WorldMap(roomId).has_value());
+    EXPECT_TRUE(logs.Contains("Ground truth base64 map: 4000 characters"));
+    EXPECT_FALSE(logs.Contains("BwcH")) << "the map itself is not logged";
+
+    // A new capture that never reaches its goal ends in the host's time-out view after 46 ticks.
+    ui->FSM->SwitchState("MPPleaseWaitView");
+    worldMap->room.reset();
+    ui->FSM->SwitchState("MPScanningView");
+    ASSERT_TRUE(RunUntil([&] { return worldMap->room.has_value(); }));
+    a.s.Advance(0.8 + 45.5);
+    EXPECT_EQ(Multi(), "MPScanningView");
+    a.s.Advance(1);
+    EXPECT_EQ(Multi(), "MPHostTimeoutView");
+}
+
+TEST_F(SessionFlowTest, APeersHasTimeoutNamesOnlyViewsOfTheMultiUserMachine) {
+    START_SESSION();
+    ui->FSM->SwitchState("MPScanningView");
+    ASSERT_TRUE(RunUntil([&] { return worldMap->room.has_value(); }));
+    for (const char* other : {"LiveView", "RudavadOvuvivurView", "NoSuchView", ""}) {
+        peer->Write(signaling->RoomId(), "has_timeout", other);
+        ASSERT_TRUE(RunUntil([&] { return peer->Idle(); }));
+        a.s.StepFrames(2);
+        EXPECT_EQ(Multi(), "MPScanningView") << other;
+        EXPECT_EQ(Main(), "RudavadOvuvivurView") << other;
+    }
+    peer->Write(signaling->RoomId(), "has_timeout", "MPHostTimeoutView");
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MPHostTimeoutView"; }));
+    peer->Write(signaling->RoomId(), "has_timeout", "MPScanningView");
+    ASSERT_TRUE(RunUntil([&] { return peer->Idle(); }));
+    a.s.StepFrames(2);
+    EXPECT_EQ(Multi(), "MPHostTimeoutView") << "obeyed only while the scanning view is current";
+}
+
+TEST_F(SessionFlowTest, TheThirdGuestTimeOutInARowTurnsTryAgainIntoARescan) {
+    OpenAndSearch();
+    Peer().StartSessionWith(signaling->SignalRConnectionId());
+    ASSERT_TRUE(RunUntil([&] { return Model().connectMode == CONNECT_MODE::GUEST; }));
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        ui->FSM->SwitchState("MPScanningView");
+        ASSERT_TRUE(RunUntil([&] { return worldMap->room.has_value(); }));
+        ScanningController::OnRelocalizeFromMemoryTimeout.Raise(Travlox::TrackingState::ConnectedWithTracking);
+        ASSERT_EQ(Multi(), "MPGuestTimeoutView");
+        EXPECT_EQ(guestTimeout->tryAgainBtn->_group, i < 3 ? BUTTONENUM::FSM_BACK : BUTTONENUM::MP_RESCAN);
+        EXPECT_EQ(guestTimeout->tryAgainBtn->extraParams.at(0), peerId) << "the host to rescan with";
+        worldMap->room.reset();
+    }
+    EXPECT_EQ(worldMap->timesGuestTimeout, 3);
+    ui->FSM->SwitchState("MPScanningView");
+    ui->FSM->SwitchState("MPPleaseWaitView");
+    EXPECT_EQ(worldMap->timesGuestTimeout, 0) << "leaving to another view resets the count";
+
+    // A relocalisation that finishes while the photo is shown large joins only when it is closed.
+    ui->FSM->SwitchState("MPScanningView");
+    ASSERT_TRUE(RunUntil([&] { return worldMap->room.has_value(); }));
+    worldMap->_isInSnapshotView = true;
+    ScanningController::OnRelocalizeFromMemoryFinished.Raise();
+    EXPECT_EQ(worldMap->OnRelocalizeFinishedDeferred.size(), 1u);
+    Press(BUTTONENUM::MP_BLUE_BTN, {std::string("2")});
+    EXPECT_TRUE(worldMap->OnRelocalizeFinishedDeferred.empty());
+    EXPECT_TRUE(RunUntil([&] { return hub.Room(signaling->RoomId())->State == 2; })) << "joined";
+}
+
+TEST_F(SessionFlowTest, APeerPhotoIsBoundedAndShownOnlyInItsViews) {
+    engine::Texture2D picture(4, 4);
+    std::string photo = MPScanningView::SnapshotText(picture);
+    ASSERT_FALSE(photo.empty());
+    NearbyDevices::OnSnapShotReceived.Raise("peer", photo);
+    EXPECT_EQ(worldMap->screenshot, nullptr) << "ignored outside its views";
+
+    START_SESSION();
+    ui->FSM->SwitchState("MPScanningOrderView");
+    NearbyDevices::OnSnapShotReceived.Raise("peer", std::string(MPScanningView::kMaxSnapshotLength + 1, 'A'));
+    EXPECT_EQ(worldMap->screenshot, nullptr) << "too large to decode";
+    NearbyDevices::OnSnapShotReceived.Raise("peer", photo);
+    ASSERT_NE(worldMap->screenshot, nullptr);
+    EXPECT_EQ(worldMap->screenshot->width(), 200);
 }
 
 }  // namespace
