@@ -59,7 +59,10 @@ protected:
         a.AddState<MultizeltoDisplayDevicesView>(machine);
         a.AddState<MultizeltoNoDeviceFoundView>(machine);
         a.AddState<MultizeltoLocaleNotSameView>(machine);
-        a.AddState<MultizeltoAlreadyFurnishingView>(machine);
+        already = a.AddState<MultizeltoAlreadyFurnishingView>(machine);
+        already->furnishingWithText = s.Create("Status", &already->gameObject()).AddComponent<ui::Text>();
+        already->PressHandler = s.Create("Back", &already->gameObject()).AddComponent<PressHandler>();
+        already->PressHandler->_group = BUTTONENUM::LIVEVIEW;
         found = a.AddState<MPDeviceFoundView>(machine);
         found->SyncStep = 1;
         sideBySide = a.AddState<MPSideBySideExplanationTwo>(machine);
@@ -196,6 +199,7 @@ protected:
     MPSideBySideExplanationTwo* sideBySide = nullptr;
     MultizeltoScanningView* scanning = nullptr;
     MPScanningView* worldMap = nullptr;
+    MultizeltoAlreadyFurnishingView* already = nullptr;
     MPGuestTimeoutView* guestTimeout = nullptr;
     ui::CanvasGroup* blur = nullptr;
     RudavadOvuvivurAdaptor* adaptor = nullptr;
@@ -513,6 +517,116 @@ TEST_F(SessionFlowTest, APeerPhotoIsBoundedAndShownOnlyInItsViews) {
     NearbyDevices::OnSnapShotReceived.Raise("peer", photo);
     ASSERT_NE(worldMap->screenshot, nullptr);
     EXPECT_EQ(worldMap->screenshot->width(), 200);
+}
+
+TEST_F(SessionFlowTest, OneFoundDeviceOfAnotherMarketOrASecondRequestStartsNoSession) {
+    OpenAndSearch();
+    Peer();
+    PeerFound("xx-yy");
+    a.s.Advance(kWaitMs / 1000.0 + 0.05);
+    EXPECT_EQ(Multi(), "MultizeltoLocaleNotSameView");
+    EXPECT_FALSE(signaling->InRoom());
+
+    Model().connectMode = CONNECT_MODE::HOST;
+    adaptor->StartNewSessionWith(peerId, Travlox::ARAPI::ARCore);
+    EXPECT_EQ(Multi(), "MultizeltoNoDeviceFoundView");
+    EXPECT_TRUE(logs.Contains("== I am already connected"));
+    a.s.StepFrames(5);
+    EXPECT_TRUE(peer->rooms.empty()) << "nothing was asked of the hub";
+    Model().connectMode = CONNECT_MODE::DISCONNECTED;
+}
+
+TEST_F(SessionFlowTest, HubEventsAfterTheUserLeftTheSetUpChangeNothing) {
+    OpenAndSearch();
+    Peer();
+    Press(BUTTONENUM::LIVEVIEW);
+    ASSERT_EQ(Main(), "LiveView");
+    EXPECT_EQ(Multi(), "MultizeltoEmptyView");
+    peer->StartSessionWith(signaling->SignalRConnectionId());
+    ASSERT_TRUE(RunUntil([&] { return signaling->InRoom() && peer->Idle(); }));
+    a.s.StepFrames(5);
+    EXPECT_EQ(Model().connectMode, CONNECT_MODE::DISCONNECTED) << "no role";
+    EXPECT_EQ(Multi(), "MultizeltoEmptyView") << "no view";
+    EXPECT_EQ(Main(), "LiveView");
+}
+
+TEST_F(SessionFlowTest, TheSetUpsButtonsCloseGoBackAndPromptToLeave) {
+    struct Case {
+        const char* view;
+        BUTTONENUM path;
+        bool inRoom;
+        const char* main;
+        const char* multi;
+    };
+    const Case cases[] = {
+        {"MPPleaseWaitView", BUTTONENUM::BLURBUTTON, true, "RudavadOvuvivurView", "RudavadOvuvivurPromptLeaveView"},
+        {"MPScanningView", BUTTONENUM::CLOSE_MULTIZELTO, true, "RudavadOvuvivurView", "RudavadOvuvivurPromptLeaveView"},
+        {"MPPleaseWaitView", BUTTONENUM::CLOSE_MULTIZELTO, true, "LiveView", "MultizeltoEmptyView"},  // ends it
+        {"MPExplanationView", BUTTONENUM::BLURBUTTON, false, "LiveView", "MultizeltoEmptyView"},
+        {"MPPleaseWaitView", BUTTONENUM::BLURBUTTON, false, "LiveView", "MultizeltoEmptyView"},
+    };
+    START_SESSION();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + std::string(NameOf(c.path)));
+        if (!c.inRoom) {
+            ASSERT_TRUE(RunUntil([&] { return !signaling->InRoom(); }));
+        }
+        ASSERT_EQ(signaling->InRoom(), c.inRoom);
+        a.mainFSM->SwitchState("RudavadOvuvivurView");
+        ui->FSM->SwitchState(c.view);
+        Press(c.path);
+        EXPECT_EQ(Main(), c.main);
+        EXPECT_EQ(Multi(), c.multi);
+    }
+}
+
+TEST_F(SessionFlowTest, BackFromTheViewAfterTheSearchSearchesAgainAndFromTheFirstViewGoesLive) {
+    Press(BUTTONENUM::MULTIZELTO);
+    ASSERT_EQ(Multi(), "MPExplanationView");
+    Press(BUTTONENUM::FSM_BACK);
+    EXPECT_EQ(Main(), "LiveView") << "the first view after the idle one";
+
+    OpenAndSearch();
+    std::string token = adaptor->searchingCancellation;
+    a.s.Advance(2 * kWaitMs / 1000.0 + 0.1);
+    ASSERT_EQ(Multi(), "MultizeltoNoDeviceFoundView");
+    EXPECT_NE(adaptor->searchingCancellation, token) << "leaving the search drew a fresh token";
+    Press(BUTTONENUM::FSM_BACK);
+    EXPECT_EQ(Multi(), "MPSearchingView");
+}
+
+TEST_F(SessionFlowTest, AnInterruptionDuringASessionClosesThroughTheUnalignedViewAndRunsItsFollowUp) {
+    START_SESSION();
+    int minimized = 0;
+    ScanningController::OnInterruptEvent.Raise(true, [&] { ++minimized; });
+    EXPECT_EQ(Multi(), "MultizeltoUnalignedView");
+    EXPECT_EQ(minimized, 0);
+    EXPECT_EQ(Model().connectMode, CONNECT_MODE::DISCONNECTED) << "the session ended";
+    Press(BUTTONENUM::CLOSE_MULTIZELTO);
+    EXPECT_EQ(Main(), "LiveView");
+    EXPECT_EQ(minimized, 1);
+
+    ASSERT_TRUE(RunUntil([&] { return !signaling->InRoom(); }));
+    ScanningController::OnInterruptEvent.Raise(true, [&] { ++minimized; });
+    EXPECT_EQ(minimized, 2) << "outside a room the follow-up runs at once";
+}
+
+TEST_F(SessionFlowTest, TheAlreadyFurnishingViewNamesThePartnerAndGivesItsButtonBack) {
+    Press(BUTTONENUM::MULTIZELTO);
+    MultizeltoAlreadyFurnishingView::ConnectedDeviceName.reset();
+    ui->FSM->SwitchState("MultizeltoAlreadyFurnishingView");
+    EXPECT_EQ(already->furnishingWithText->text, "furnish_together_furnishing_with_friend");
+    EXPECT_EQ(already->PressHandler->_group, BUTTONENUM::MULTIZELTO_CLICK_BLUR);
+    ui->FSM->SwitchState("MPExplanationView");
+    EXPECT_EQ(already->PressHandler->_group, BUTTONENUM::LIVEVIEW) << "its path back";
+
+    MultizeltoAlreadyFurnishingView::ConnectedDeviceName = "Anna";
+    ui->FSM->SwitchState("MultizeltoAlreadyFurnishingView");
+    EXPECT_EQ(already->furnishingWithText->text, "furnish_together_status") << "no <NAME> in the bare key";
+    Press(BUTTONENUM::MULTIZELTO_CLICK_BLUR);
+    EXPECT_EQ(Main(), "LiveView");
+    EXPECT_EQ(Multi(), "MultizeltoEmptyView");
+    MultizeltoAlreadyFurnishingView::ConnectedDeviceName.reset();
 }
 
 }  // namespace
