@@ -10,6 +10,7 @@
 #include "app/ManipulationScene.h"
 #include "app/PlacementScene.h"
 #include "app/RoomDesignScene.h"
+#include "app/MultiUserScene.h"
 #include "app/RoomsScene.h"
 #include "app/ShowroomScene.h"
 #include "app/SceneItems.h"
@@ -364,6 +365,8 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddEngagement(scene, canvasObject.transform());
     AddShowroom(scene);
     AddProductUI(scene, canvasObject.transform(), *out.hub);
+    // The shared session's views, controllers and flow.
+    AddMultiUser(scene, machine, canvasObject.transform(), *buttons);
 
     engine.LoadScene();
     FinishLighting(scene);
