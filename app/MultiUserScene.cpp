@@ -50,7 +50,6 @@ AnimationAndSound& Panel(engine::Scene& scene, engine::Transform& parent, const 
         b.gameObject().AddComponent<ui::Image>()->color = {0, 0.35f, 0.65f, 1};
         b.gameObject().AddComponent<PressHandler>()->_group = *button;
     }
-    go.SetActive(false);  // comes with its view
     return *anim;
 }
 
@@ -102,7 +101,6 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     backgroundAnim->canvasCGItem = backgroundLook;
     backgroundAnim->OffScreenOffset = {0, -1400, 0};
     backgroundAnim->MoveInTime = backgroundAnim->MoveOutTime = 0.3f;
-    background.gameObject().SetActive(false);
 
     auto& machine = FullScreen(scene, "MultiUserFSM", root).gameObject();
     auto* fsm = machine.AddComponent<FiniteStateMachine>();

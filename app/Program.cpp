@@ -1,6 +1,8 @@
 #include "app/Program.h"
 
 #include "app/ARSceneSetup.h"
+#include "app/PeerPhone.h"
+#include "sim/Hub.h"
 #include "app/DemoBackend.h"
 #include "app/SceneAR.h"
 #include "app/ScreenSnapshots.h"
@@ -289,6 +291,12 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     // Pictures of the screen only when asked for: without them nothing is drawn.
     ScreenSnapshots snapshots(engine, trace, o.snapshots);
     snapshots.Register(runner);
+    // The second phone of a shared session, on the built-in back end's hub.
+    std::unique_ptr<PeerPhone> peerPhone;
+    if (demo->get()) {
+        peerPhone = std::make_unique<PeerPhone>(engine, trace, demo->get()->backend().hub().BaseUrl());
+        peerPhone->Register(runner);
+    }
 
     if (auto checked = runner.Check(script); !checked) {
         std::cerr << "zelto: " << checked.error().message << "\n";
