@@ -96,6 +96,8 @@ constexpr const char* kUsage =
     "  tracking lost motion|features|dark DURATION  (a loss for the reason the AR service gives)\n"
     "  feedback TAG                      (the feedback form, opened as the settings screen opens it)\n"
     "  network wifi|carrier|none         (the network the phone reports)\n"
+    "  peer appear|step N|join|leave     (the second phone of a shared session, on the built-in hub)\n"
+    "  peer place GLOBALID X Z | peer move X Z   (a product the second phone places and moves)\n"
     "  quit\n";
 
 // What is wrong with the command line, for a message and exit code 2.
