@@ -3,6 +3,7 @@
 // the shared anchor on a scripted AR service; the other phone is a bare hub member that plays its part of
 // the protocol (the explanation steps, announcing or joining the anchor).
 
+#include "catalogue/ApiV2.h"
 #include "core/GenericController.h"
 #include "multiuser/MPConnectedView.h"
 #include "multiuser/MPScanningView.h"
@@ -252,6 +253,13 @@ TEST_F(SessionFlowTest, TheRoadEndsInTheLiveViewWithMirroringOnForEitherRole) {
         EXPECT_TRUE(signaling->canSyncProducts);
         EXPECT_EQ(Model().connectMode, phoneAsks ? CONNECT_MODE::HOST : CONNECT_MODE::GUEST);
         EXPECT_EQ(hub.Room(roomId)->State, 2) << "the guest joined";
+
+        // Minimised in the running session, closing switches mirroring on again.
+        signaling->canSyncProducts = false;
+        App::instance().SetContext("OnMinimizeView");
+        App::instance().Notify(BUTTONENUM::CLOSEBUTTON);
+        App::instance().SetContext("");
+        EXPECT_TRUE(signaling->canSyncProducts);
 
         // Leaving ends the session cleanly for the next round.
         adaptor->Shutdown();
@@ -627,6 +635,15 @@ TEST_F(SessionFlowTest, TheAlreadyFurnishingViewNamesThePartnerAndGivesItsButton
     EXPECT_EQ(Main(), "LiveView");
     EXPECT_EQ(Multi(), "MultizeltoEmptyView");
     MultizeltoAlreadyFurnishingView::ConnectedDeviceName.reset();
+}
+
+TEST_F(SessionFlowTest, ACatalogueReloadDuringASessionEndsIt) {
+    START_SESSION();
+    ASSERT_TRUE(signaling->InRoom());
+    ApiV2::OnDownloadFinished.Raise(true);
+    EXPECT_TRUE(logs.Contains("Probably reloading locale and Furnish together was active. Forcing shutdown now.."));
+    EXPECT_EQ(Model().connectMode, CONNECT_MODE::DISCONNECTED);
+    EXPECT_TRUE(RunUntil([&] { return !signaling->InRoom(); }));
 }
 
 }  // namespace
