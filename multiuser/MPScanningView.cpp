@@ -82,18 +82,6 @@ AnimationAndSound* CloseButton() {
     return press ? press->GetComponent<AnimationAndSound>() : nullptr;
 }
 
-std::shared_ptr<engine::Texture2D> DecodePhoto(const std::string& base64) {
-    auto texture = std::make_shared<engine::Texture2D>(200, 400);
-    if (base64.size() > MPScanningView::kMaxSnapshotLength) {
-        engine::PlatformLog::Log("== MPScanning View: a photo of " + std::to_string(base64.size()) +
-                                 " characters is too large");
-        return nullptr;
-    }
-    auto bytes = platform::Cipher::Base64Decode(base64);
-    if (!bytes || !texture->LoadImage(*bytes)) return nullptr;
-    return texture;
-}
-
 }  // namespace
 
 bool MPScanningView::IsCurrent() const {
@@ -317,7 +305,7 @@ void MPScanningView::Init() {
         if (!fsm || !(IsCurrent() || fsm->IsCurrentState("MPScanningOrderView"))) return;
         engine::PlatformLog::Log("== MPScanning View Got host screenshot Got New Image");
         if (screenshotDisplay) screenshotDisplay->texture = nullptr;
-        auto texture = DecodePhoto(data);
+        auto texture = DecodePeerPhoto(data);
         if (!texture) return;
         screenshot = texture;
         if (screenshotDisplay) screenshotDisplay->texture = texture;

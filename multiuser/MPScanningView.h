@@ -41,8 +41,6 @@ public:
     static constexpr float RELOC_GUEST_TIMEOUT_SECONDS = 40.0f;
     static constexpr float RELOC_BACKGROUND_SECONDS = 999.0f;
     static constexpr const char* timeoutKey = "has_timeout";
-    // A peer's photo longer than this (Base64 text) is not decoded.
-    static constexpr size_t kMaxSnapshotLength = 1024 * 1024;
 
     std::optional<Signaling::Room> room;
     int worldmapScanStartTime = 0;

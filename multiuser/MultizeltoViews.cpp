@@ -81,9 +81,11 @@ bool Is(State* state, std::initializer_list<std::string_view> names) {
 }
 
 // The views that end the set-up's panels: errors, the leave prompt, disconnections, interruptions.
-#define ENDING_VIEWS                                                                                         \
-    {"MultizeltoConnectionProblem", "RudavadOvuvivurPromptLeaveView", "MultizeltoYouDisconnectedSessionView", \
-     "MultizeltoDisconnectedActiveSessionView", "MultizeltoUnalignedView"}
+bool IsEndingView(State* state) {
+    return Is(state, {"MultizeltoConnectionProblem", "RudavadOvuvivurPromptLeaveView",
+                      "MultizeltoYouDisconnectedSessionView", "MultizeltoDisconnectedActiveSessionView",
+                      "MultizeltoUnalignedView"});
+}
 
 void SetProductsShown(bool shown) {
     auto* rooms = RoomController::instance;
@@ -182,7 +184,7 @@ void MPSearchingView::Enter(State* oldState, const std::string& otherFSMState) {
 void MPSearchingView::Leave(State* newState) {
     if (Is(newState, {"MultizeltoDisplayDevicesView", "MultizeltoNoDeviceFoundView", "MultizeltoConnectionProblem"}))
         AnimateOutEnabled = false;
-    if (Is(newState, ENDING_VIEWS)) CommonBackgroundOut();
+    if (IsEndingView(newState)) CommonBackgroundOut();
     UIState::Leave(newState);
 }
 
@@ -379,7 +381,7 @@ void MPScanningOrderView::Enter(State* oldState, const std::string& otherFSMStat
 }
 
 void MPScanningOrderView::Leave(State* newState) {
-    if (Is(newState, ENDING_VIEWS)) CommonBackgroundOut();
+    if (IsEndingView(newState)) CommonBackgroundOut();
     State::Leave(newState);
     if (auto& panel = IsHost() ? HostView : GuestView) panel->AnimateOut();
 }
@@ -408,17 +410,22 @@ void MPGuestTimeoutView::Init() {
     });
 }
 
-std::shared_ptr<engine::Texture2D> MPGuestTimeoutView::DecodeSnapshot(const std::string& data) {
-    auto texture = std::make_shared<engine::Texture2D>(200, 400);
-    if (data.size() > kMaxSnapshotLength) {
-        engine::PlatformLog::Log("Conversion from png success: False (a photo of " + std::to_string(data.size()) +
-                                 " characters is too large)");
-        return texture;
+std::shared_ptr<engine::Texture2D> DecodePeerPhoto(const std::string& base64) {
+    if (base64.size() > kMaxPeerPhotoLength) {
+        engine::PlatformLog::Log("A peer's photo of " + std::to_string(base64.size()) + " characters is too large");
+        return nullptr;
     }
-    auto bytes = platform::Cipher::Base64Decode(data);
-    bool ok = bytes && static_cast<bool>(texture->LoadImage(*bytes));
-    engine::PlatformLog::Log(std::string("Conversion from png success: ") + (ok ? "True" : "False"));
+    auto bytes = platform::Cipher::Base64Decode(base64);
+    auto texture = std::make_shared<engine::Texture2D>();
+    if (!bytes || !texture->LoadImage(*bytes)) return nullptr;
     return texture;
+}
+
+std::shared_ptr<engine::Texture2D> MPGuestTimeoutView::DecodeSnapshot(const std::string& data) {
+    auto decoded = DecodePeerPhoto(data);
+    engine::PlatformLog::Log(std::string("Conversion from png success: ") + (decoded ? "True" : "False"));
+    if (!decoded) return std::make_shared<engine::Texture2D>(200, 400);
+    return std::make_shared<engine::Texture2D>(decoded->Scaled(200, 400));
 }
 
 void MPGuestTimeoutView::Enter(State* oldState, const std::string& otherFSMState) {

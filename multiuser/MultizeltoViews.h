@@ -41,6 +41,10 @@ enum class CGIMAGES { NONE = -1, CIRCLE = 0, ARROW = 1, CHECK = 2, HOURGLASS = 3
 AnimationAndSound* ViewPanel(State& view);
 // MULTIZELTO_BLUR through the bus.
 void NotifyMultiUserBlur(bool show);
+// A peer's published photo (Base64 of an encoded picture) longer than this is not decoded.
+constexpr size_t kMaxPeerPhotoLength = 1024 * 1024;
+// The picture of a peer's photo; none for an oversized or undecodable text.
+std::shared_ptr<engine::Texture2D> DecodePeerPhoto(const std::string& base64);
 
 class MultizeltoEmptyView : public State {
     ENGINE_COMPONENT(MultizeltoEmptyView)
@@ -192,9 +196,6 @@ class MPGuestTimeoutView : public MPScanTimeoutView {
     ENGINE_COMPONENT(MPGuestTimeoutView)
 
 public:
-    // A peer's photo longer than this (Base64 text) is not decoded.
-    static constexpr size_t kMaxSnapshotLength = 1024 * 1024;
-
     engine::Ref<ui::RawImage> screenshotDisplay;
     engine::Ref<zelto::PressHandler> tryAgainBtn;
     engine::Ref<ui::Text> bodyText;

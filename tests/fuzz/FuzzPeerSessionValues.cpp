@@ -11,5 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(zelto::fuzz::AsText(data, size));
     (void)zelto::SyncedState::ReadStep(text);
     (void)zelto::MPGuestTimeoutView::DecodeSnapshot(text);
+    (void)zelto::DecodePeerPhoto(text);
     return 0;
 }

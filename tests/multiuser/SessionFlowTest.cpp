@@ -520,7 +520,7 @@ TEST_F(SessionFlowTest, APeerPhotoIsBoundedAndShownOnlyInItsViews) {
 
     START_SESSION();
     ui->FSM->SwitchState("MPScanningOrderView");
-    NearbyDevices::OnSnapShotReceived.Raise("peer", std::string(MPScanningView::kMaxSnapshotLength + 1, 'A'));
+    NearbyDevices::OnSnapShotReceived.Raise("peer", std::string(kMaxPeerPhotoLength + 1, 'A'));
     EXPECT_EQ(worldMap->screenshot, nullptr) << "too large to decode";
     NearbyDevices::OnSnapShotReceived.Raise("peer", photo);
     ASSERT_NE(worldMap->screenshot, nullptr);
