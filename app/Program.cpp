@@ -1,6 +1,8 @@
 #include "app/Program.h"
 
 #include "app/ARSceneSetup.h"
+#include "app/PeerPhone.h"
+#include "sim/Hub.h"
 #include "app/DemoBackend.h"
 #include "app/SceneAR.h"
 #include "app/ScreenSnapshots.h"
@@ -95,6 +97,8 @@ constexpr const char* kUsage =
     "  tracking lost motion|features|dark DURATION  (a loss for the reason the AR service gives)\n"
     "  feedback TAG                      (the feedback form, opened as the settings screen opens it)\n"
     "  network wifi|carrier|none         (the network the phone reports)\n"
+    "  peer appear|step N|join|leave     (the second phone of a shared session, on the built-in hub)\n"
+    "  peer place GLOBALID X Z | peer move X Z   (a product the second phone places and moves)\n"
     "  quit\n";
 
 // What is wrong with the command line, for a message and exit code 2.
@@ -293,6 +297,12 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     // Pictures of the screen only when asked for: without them nothing is drawn.
     ScreenSnapshots snapshots(engine, trace, o.snapshots);
     snapshots.Register(runner);
+    // The second phone of a shared session, on the built-in back end's hub.
+    std::unique_ptr<PeerPhone> peerPhone;
+    if (demo->get()) {
+        peerPhone = std::make_unique<PeerPhone>(engine, trace, demo->get()->backend().hub().BaseUrl());
+        peerPhone->Register(runner);
+    }
 
     if (auto checked = runner.Check(script); !checked) {
         std::cerr << "zelto: " << checked.error().message << "\n";

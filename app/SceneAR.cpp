@@ -11,6 +11,7 @@
 #include "app/ManipulationScene.h"
 #include "app/PlacementScene.h"
 #include "app/RoomDesignScene.h"
+#include "app/MultiUserScene.h"
 #include "app/RoomsScene.h"
 #include "app/ShowroomScene.h"
 #include "app/SceneItems.h"
@@ -376,6 +377,8 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddProductDetail(scene, canvasObject.transform());
     // The shopping bag's screen, badges and the checkout's view.
     AddShop(scene, machine, canvasObject.transform());
+    // The shared session's views, controllers and flow.
+    AddMultiUser(scene, machine, canvasObject.transform(), *buttons);
 
     engine.LoadScene();
     FinishLighting(scene);

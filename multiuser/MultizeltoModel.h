@@ -1,7 +1,11 @@
 #pragma once
 
-// The shared session as the bus sees it (App::GetModel): the role of this phone and the source of the
-// relocalisation that runs now.
+// The shared session as the bus sees it (App::GetModel): the room that set this phone's role, the role,
+// and the source of the relocalisation that runs now.
+
+#include "multiuser/Signaling.h"
+
+#include <optional>
 
 namespace zelto {
 
@@ -10,6 +14,7 @@ enum class RELOCALIZATION_SOURCE { NONE = 0, SINGLESCAN = 1, MULTIZELTOSCAN = 2,
 
 class MultizeltoModel {
 public:
+    std::optional<Signaling::Room> currentRoomState;
     CONNECT_MODE connectMode = CONNECT_MODE::DISCONNECTED;
     RELOCALIZATION_SOURCE relocalizationSource = RELOCALIZATION_SOURCE::NONE;
 };

@@ -380,11 +380,3 @@ void MultizeltoCloudAnchorUIController::AddPotentialConnection(const NearbyDevic
 }
 
 }  // namespace zelto
-
-namespace zelto {
-
-void RudavadOvuvivurAdaptor::StartNewSessionWith(const std::string& connectionId, Travlox::ARAPI api) {
-    if (signaling) signaling->StartNewSessionWith(connectionId, api);
-}
-
-}  // namespace zelto

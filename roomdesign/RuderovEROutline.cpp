@@ -9,6 +9,7 @@
 #include "core/AnimationAndSound.h"
 #include "core/Debug.h"
 #include "core/TilkController.h"
+#include "core/UITween.h"
 #include "engagement/ChatController.h"
 #include "engine/Input.h"
 #include "engine/Instantiate.h"
@@ -65,8 +66,11 @@ void RuderovER::Slide(const engine::Ref<AnimationAndSound>& control, bool in) {
     if (!control) return;
     if (in) {
         if (!control->IsIn()) control->AnimateIn();
-    } else if (control->IsIn()) {
-        control->AnimateOut();
+    } else {
+        // A slide-in still waiting for its delay, or under way, would otherwise end in view after the
+        // slide out.
+        if (!control->isAnimatingOut) UITween::Stop(control->gameObject(), UITween::Kind::Move);
+        if (control->IsIn()) control->AnimateOut();
     }
 }
 

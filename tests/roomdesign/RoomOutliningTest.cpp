@@ -114,6 +114,18 @@ TEST_F(RoomOutliningTest, FourCornersGiveFourWallsNextAtTheFourthAndAFloorOfTwel
     EXPECT_EQ(v2[2], (std::vector<double>{3, 4}));
 }
 
+TEST_F(RoomOutliningTest, ACancelInTheFrameThatShowedNextLeavesNextOutOfView) {
+    // The chairs' suggestion outlines its room and cancels it at once: Next must not slide in afterwards
+    // and sit over the live view's buttons.
+    room->nextStepButton->OffScreenPosition = {0, -300, 0};
+    room->nextStepButton->MoveInDelay = 0.1f;
+    Outline({{0, 0}, {3, 0}, {3, 4}, {0, 4}});
+    room->Cancel(false);
+    s.Advance(2.0);
+    EXPECT_FALSE(NextShown());
+    EXPECT_EQ(room->nextStepButton->transform().localPosition(), glm::vec3(0, -300, 0));
+}
+
 TEST_F(RoomOutliningTest, SmallOutlinesAreRefusedByTheAreaOfTheCornersAsTheyAreNow) {
     struct Case {
         const char* name;

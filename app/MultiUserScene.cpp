@@ -1,0 +1,218 @@
+#include "app/MultiUserScene.h"
+
+#include "app/SceneItems.h"
+#include "core/AnimationAndSound.h"
+#include "core/Buttons.h"
+#include "core/PressHandler.h"
+#include "multiuser/MPConnectedView.h"
+#include "multiuser/MPScanningView.h"
+#include "multiuser/MPUIController.h"
+#include "multiuser/MultiZelto.h"
+#include "multiuser/MultizeltoCloudAnchorController.h"
+#include "multiuser/MultizeltoCloudAnchorUIController.h"
+#include "multiuser/MultizeltoScanningView.h"
+#include "multiuser/MultizeltoViews.h"
+#include "multiuser/NearbyDevices.h"
+#include "multiuser/RudavadOvuvivurAdaptor.h"
+#include "multiuser/RudavadOvuvivurView.h"
+#include "multiuser/Signaling.h"
+#include "multiuser/SyncedState.h"
+#include "ui/Button.h"
+#include "ui/CanvasGroup.h"
+#include "ui/Image.h"
+#include "ui/ScrollRect.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+
+#include <optional>
+#include <string>
+
+namespace zelto::app {
+namespace {
+
+// A panel that slides up from below: a white card with a text and, when given, a button of a path.
+AnimationAndSound& Panel(engine::Scene& scene, engine::Transform& parent, const std::string& text,
+                         std::optional<BUTTONENUM> button = std::nullopt, const std::string& buttonName = {}) {
+    auto& rt = Item(scene, "Panel", parent, {0.5f, 0}, {0, 380}, {680, 520});
+    auto& go = rt.gameObject();
+    go.AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+    auto* look = go.AddComponent<ui::CanvasGroup>();
+    auto* anim = go.AddComponent<AnimationAndSound>();
+    anim->Animate = anim->ActivateCanvas = true;
+    anim->canvasCGItem = look;
+    anim->OffScreenOffset = {0, -1400, 0};
+    anim->MoveInTime = anim->MoveOutTime = 0.3f;
+    anim->MoveInEastype = anim->MoveOutEastype = engine::Ease::OutQuad;
+    auto& label = Item(scene, "Text", rt, {0.5f, 0.65f}, {0, 0}, {600, 200});
+    label.gameObject().AddComponent<ui::Text>()->SetText(text);
+    if (button) {
+        auto& b = Item(scene, buttonName, rt, {0.5f, 0}, {0, 90}, {420, 100});
+        b.gameObject().AddComponent<ui::Image>()->color = {0, 0.35f, 0.65f, 1};
+        b.gameObject().AddComponent<PressHandler>()->_group = *button;
+    }
+    return *anim;
+}
+
+ui::Text* PanelText(AnimationAndSound& panel) {
+    auto* text = panel.transform().Find("Text");
+    return text ? text->gameObject().GetComponent<ui::Text>() : nullptr;
+}
+
+template <class V>
+V* View(engine::Scene& scene, engine::GameObject& machine, const std::string& text,
+        std::optional<BUTTONENUM> button = std::nullopt, const std::string& buttonName = {}) {
+    auto* view = AddView<V>(scene, machine);
+    Panel(scene, view->transform(), text, button, buttonName);
+    return view;
+}
+
+}  // namespace
+
+void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine::Transform& canvas, Buttons& buttons) {
+    AddView<RudavadOvuvivurView>(scene, mainMachine);
+
+    // The AR screen's multi-user button; the market's switch shows it (and puts it in the live buttons).
+    auto& multiButton = Item(scene, "Multi-user Button", buttons.transform(), {1, 0}, {-90, 110}, {120, 120});
+    multiButton.gameObject().AddComponent<ui::Image>();
+    auto* multiLook = multiButton.gameObject().AddComponent<ui::CanvasGroup>();
+    auto* multiAnim = multiButton.gameObject().AddComponent<AnimationAndSound>();
+    multiAnim->Animate = multiAnim->ActivateCanvas = multiAnim->OnScreenStart = true;
+    multiAnim->canvasCGItem = multiLook;
+    multiAnim->OffScreenOffset = {0, -200, 0};
+    multiAnim->MoveInTime = multiAnim->MoveOutTime = 0.25f;
+    auto* multiPress = multiButton.gameObject().AddComponent<PressHandler>();
+    multiPress->_group = BUTTONENUM::MULTIZELTO;
+    multiPress->_anim = multiAnim;
+    multiButton.gameObject().SetActive(false);
+
+    auto& root = FullScreen(scene, "MultizeltoCloudAnchorUIController", canvas);
+    auto* ui = root.gameObject().AddComponent<MultizeltoCloudAnchorUIController>();
+    auto& blur = FullScreen(scene, "Multi-user Blur", root);
+    blur.gameObject().AddComponent<ui::Image>()->color = {0, 0, 0, 0.6f};
+    ui->_blurCanvas = blur.gameObject().AddComponent<ui::CanvasGroup>();
+    ui->_blurCanvas->alpha = 0;
+    blur.gameObject().SetActive(false);
+
+    auto& background = FullScreen(scene, "Common Background", root);
+    background.gameObject().AddComponent<ui::Image>()->color = {0.93f, 0.93f, 0.93f, 1};
+    auto* backgroundLook = background.gameObject().AddComponent<ui::CanvasGroup>();
+    auto* backgroundAnim = background.gameObject().AddComponent<AnimationAndSound>();
+    backgroundAnim->Animate = backgroundAnim->ActivateCanvas = true;
+    backgroundAnim->canvasCGItem = backgroundLook;
+    backgroundAnim->OffScreenOffset = {0, -1400, 0};
+    backgroundAnim->MoveInTime = backgroundAnim->MoveOutTime = 0.3f;
+
+    auto& machine = FullScreen(scene, "MultiUserFSM", root).gameObject();
+    auto* fsm = machine.AddComponent<FiniteStateMachine>();
+    ui->FSM = fsm;
+    fsm->StartState = AddView<MultizeltoEmptyView>(scene, machine);
+    auto* explanation = View<MPExplanationView>(scene, machine, "furnish_together_explanation",
+                                                BUTTONENUM::MULTIZELTO_NEXT, "Multi-user Next");
+    View<MPAndroidComingSoonView>(scene, machine, "furnish_together_coming_soon");
+    View<MPIOSUpdateView>(scene, machine, "furnish_together_update");
+    View<MPSearchingView>(scene, machine, "furnish_together_searching");
+    auto* displayDevices = View<MultizeltoDisplayDevicesView>(scene, machine, "furnish_together_choose_friend");
+    View<MultizeltoNoDeviceFoundView>(scene, machine, "furnish_together_no_friend_found", BUTTONENUM::FSM_BACK,
+                                      "Multi-user Search Again");
+    View<MultizeltoLocaleNotSameView>(scene, machine, "furnish_together_locale_not_same", BUTTONENUM::FSM_BACK,
+                                      "Multi-user Locale Back");
+    auto* already = View<MultizeltoAlreadyFurnishingView>(scene, machine, "", BUTTONENUM::LIVEVIEW,
+                                                          "Multi-user Already Back");
+    auto* found = View<MPDeviceFoundView>(scene, machine, "", BUTTONENUM::MULTIZELTO_NEXT, "Multi-user Found Next");
+    found->SyncStep = 1;
+    auto* sideBySide = View<MPSideBySideExplanationView>(scene, machine, "ft_side_by_side_body",
+                                                         BUTTONENUM::MULTIZELTO_NEXT, "Multi-user Side Next");
+    sideBySide->SyncStep = 2;
+    auto* sideBySideTwo = View<MPSideBySideExplanationTwo>(scene, machine, "ft_side_by_side_body",
+                                                           BUTTONENUM::MULTIZELTO_NEXT, "Multi-user Side Two Next");
+    sideBySideTwo->SyncStep = 2;
+    auto* scanExplanation = View<MPScanningExplanationView>(scene, machine, "ft_scanning_explanation_body",
+                                                            BUTTONENUM::MULTIZELTO_NEXT, "Multi-user Scan Next");
+    scanExplanation->SyncStep = 3;
+    View<MPScanningOrderView>(scene, machine, "ft_scanning_order_body", BUTTONENUM::MULTIZELTO_NEXT,
+                              "Multi-user Order Next");
+    auto* scanTwo = View<MPScanningExplanationTwo>(scene, machine, "", BUTTONENUM::MULTIZELTO_WANTS_DECORATE,
+                                                   "Multi-user Decorate");
+    auto* wait = View<MPPleaseWaitView>(scene, machine, "");
+    auto* scanning = AddView<MultizeltoScanningView>(scene, machine);
+    auto& content = FullScreen(scene, "Scanning Content", scanning->transform());
+    content.gameObject().AddComponent<ui::CanvasGroup>();
+    scanning->scanningViewContent = content.gameObject().GetComponent<ui::CanvasGroup>();
+    auto& slider = Item(scene, "Scanning Slider", content, {0.5f, 0}, {0, 200}, {500, 30});
+    scanning->slider = slider.gameObject().AddComponent<ui::Slider>();
+    auto* worldMap = AddView<MPScanningView>(scene, machine);
+    View<MPHostTimeoutView>(scene, machine, "ft_area_not_found_body", BUTTONENUM::FSM_BACK, "Multi-user Host Retry");
+    auto* guestTimeout = View<MPGuestTimeoutView>(scene, machine, "", BUTTONENUM::FSM_BACK, "Multi-user Guest Retry");
+    AddView<MPConnectedView>(scene, machine);
+    auto* problem = View<MultizeltoConnectionProblem>(scene, machine, "", BUTTONENUM::MULTIZELTO_TRYAGAIN,
+                                                      "Multi-user Try Again");
+    auto* youDisconnected = View<MultizeltoYouDisconnectedSessionView>(
+        scene, machine, "furnish_together_you_disconnected", BUTTONENUM::LIVEVIEW, "Multi-user Disconnected Back");
+    auto* otherLeft = View<MultizeltoDisconnectedActiveSessionView>(
+        scene, machine, "furnish_together_friend_disconnected", BUTTONENUM::LIVEVIEW, "Multi-user Friend Left Back");
+    View<MultizeltoUnalignedView>(scene, machine, "furnish_together_unaligned", BUTTONENUM::CLOSE_MULTIZELTO,
+                                  "Multi-user Unaligned Close");
+    AddView<MultizeltoHelpView>(scene, machine);
+    auto* prompt = AddView<RudavadOvuvivurPromptLeaveView>(scene, machine);
+    prompt->promptLeaveDrawer = &Panel(scene, prompt->transform(), "furnish_together_leave_prompt",
+                                       BUTTONENUM::MP_BACK_TO_START, "Multi-user Leave");
+
+    // The views' own fields, from their panels.
+    explanation->ChildAAS = explanation->GetComponentInChildren<AnimationAndSound>(true);
+    already->furnishingWithText = PanelText(*ViewPanel(*already));
+    already->PressHandler = already->GetComponentInChildren<PressHandler>(true);
+    found->FurnishingWithText = PanelText(*ViewPanel(*found));
+    scanTwo->ExplanationText = PanelText(*ViewPanel(*scanTwo));
+    wait->WaitingText = PanelText(*ViewPanel(*wait));
+    guestTimeout->tryAgainBtn = guestTimeout->GetComponentInChildren<PressHandler>(true);
+    guestTimeout->bodyText = PanelText(*ViewPanel(*guestTimeout));
+    problem->errorLabel = PanelText(*ViewPanel(*problem));
+    youDisconnected->PressHandler = youDisconnected->GetComponentInChildren<PressHandler>(true);
+    otherLeft->PressHandler = otherLeft->GetComponentInChildren<PressHandler>(true);
+
+    // The found-devices list of the list view, with its button template.
+    auto& devices = Item(scene, "Found Devices", ViewPanel(*displayDevices)->transform(), {0.5f, 0.3f}, {0, 0},
+                         {600, 160});
+    auto* menu = devices.gameObject().AddComponent<NearbyDevicesMenu>();
+    menu->_scrollRect = devices.gameObject().AddComponent<ui::ScrollRect>();
+    menu->_buttonParent = &AddItem(scene, "Found Devices Content", devices);
+    auto& template_ = Item(scene, "Found Device", devices, {0, 0.5f}, {0, 0}, {150, 150});
+    auto* selector = template_.gameObject().AddComponent<NearbyDeviceSelector>();
+    template_.gameObject().AddComponent<ui::Image>();
+    template_.gameObject().AddComponent<ui::Button>();
+    auto& name = Item(scene, "Found Device Name", template_, {0.5f, 0}, {0, -30}, {150, 40});
+    selector->_userName = name.gameObject().AddComponent<ui::Text>();
+    template_.gameObject().SetActive(false);
+    menu->_buttonTemplate = selector;
+    ui->nearbyDevicesMenu = menu;
+
+    auto& indicator = Item(scene, "Connectivity Indicator", background, {1, 1}, {-60, -60}, {40, 40});
+    indicator.gameObject().AddComponent<ui::Image>();
+    indicator.gameObject().AddComponent<MultizeltoConnectivityIndicator>();
+    auto& dots = FullScreen(scene, "Hint Images", root);
+    auto* yellow = dots.gameObject().AddComponent<YellowDotUIController>();
+    for (const char* image : {"Hint Circle", "Hint Arrow", "Hint Check", "Hint Hourglass"}) {
+        auto& rt = Item(scene, image, dots, {0.5f, 0.5f}, {0, 0}, {120, 120});
+        rt.gameObject().AddComponent<ui::Image>();
+        yellow->cgImages.emplace_back(rt.gameObject().AddComponent<ui::CanvasGroup>());
+    }
+    yellow->arrowObj = static_cast<ui::RectTransform*>(&scene.Find("Hint Arrow")->transform());
+
+    auto* mp = scene.CreateGameObject("MPUIController", &root.transform()).AddComponent<MPUIController>();
+    mp->FSM = fsm;
+    mp->AnimateCommonBackground = backgroundAnim;
+    mp->ScanningView = worldMap;
+
+    auto& session = scene.CreateGameObject("RudavadOvuvivurAdaptor");
+    auto* adaptor = session.AddComponent<RudavadOvuvivurAdaptor>();
+    adaptor->signaling = session.AddComponent<Signaling>();
+    adaptor->nearbyController = session.AddComponent<NearbyDevices>();
+    auto* anchors = scene.CreateGameObject("MultizeltoCloudAnchorController").AddComponent<MultizeltoCloudAnchorController>();
+    auto& anchorTemplate = scene.CreateGameObject("MultiZeltoAnchor");
+    anchorTemplate.AddComponent<MultiZeltoAnchor>();
+    anchorTemplate.SetActive(false);
+    anchors->_anchorTemplate = &anchorTemplate;
+    adaptor->anchorController = anchors;
+}
+
+}  // namespace zelto::app
