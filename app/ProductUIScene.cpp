@@ -89,6 +89,13 @@ void AddProductUI(engine::Scene& scene, engine::Transform& canvas, TilkControlle
     auto& panel = Item(scene, "Drawer Panel", holder, {0.5f, 0}, {0, 280}, {750, 528});
     panel.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
     drawer->_panel = &panel.gameObject();
+    // Slides up from 528 below its place.
+    auto* slide = panel.gameObject().AddComponent<AnimationAndSound>();
+    slide->Animate = true;
+    slide->OffScreenOffset = {0, -528, 0};
+    slide->MoveInTime = slide->MoveOutTime = 0.3f;
+    slide->OnScreenStart = false;
+    drawer->_animation = slide;
     auto& tabsRow = Item(scene, "Drawer Tabs", panel, {0.5f, 1}, {0, -50}, {750, 80});
     tabsRow.gameObject().AddComponent<ui::HorizontalLayoutGroup>()->spacing = 12;
     AddItem(scene, "Drawer Tabs Start", tabsRow);

@@ -10,8 +10,10 @@
 #include "catalogue/ProductModel.h"
 #include "catalogue/RetailItemRecords.h"
 #include "catalogue/WebAPI.h"
+#include "core/AnimationAndSound.h"
 #include "core/Debug.h"
 #include "core/TilkController.h"
+#include "core/UIController.h"
 #include "engine/Instantiate.h"
 #include "engine/Scene.h"
 #include "ui/Toggle.h"
@@ -215,6 +217,17 @@ void ProductTypeDrawer::Toggle(bool show) {
     _shown = show;
     if (TilkController::instance) TilkController::instance->Blur(show, true);
     if (_panel) _panel->SetActive(show);
+    if (!_animation) return;
+    if (show)
+        _animation->AnimateTo(ShownPosition());
+    else
+        _animation->AnimateOut("Reset");
+}
+
+glm::vec3 ProductTypeDrawer::ShownPosition() const {
+    float y = (_animation ? _animation->OffScreenPosition.y : 0) + 528;
+    if (UIController::instance && UIController::instance->IsIphoneX) y += 70;
+    return {0, y, 0};
 }
 
 }  // namespace zelto

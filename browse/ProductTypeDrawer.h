@@ -8,6 +8,8 @@
 #include "engine/GameObject.h"
 #include "ui/Text.h"
 
+#include <glm/glm.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 
 namespace zelto {
 
+class AnimationAndSound;
 class HorizontalVerticalScroll;
 class ProductModel;
 namespace Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo {
@@ -42,6 +45,7 @@ public:
     engine::Ref<engine::Transform> topLabelsHolder;  // its first child is no tab
     engine::Ref<engine::Transform> baseProducts;
     engine::Ref<engine::GameObject> _panel;  // shown while the drawer is open
+    engine::Ref<AnimationAndSound> _animation;  // slides the drawer in from below; may be absent
     int maxProductsPerTab = 10;
 
     std::vector<ProductGroupTab> tabs;
@@ -60,6 +64,8 @@ public:
                 const std::function<void(const std::vector<std::string>&)>& callback);
     unsigned CurrentFill() const { return _fill; }
     void Toggle(bool show);
+    // Where showing moves the drawer: 528 above its off-screen height, 70 more on notched screens.
+    glm::vec3 ShownPosition() const;
     void ChangeTab(const std::string& tab);
     const std::string& ActiveTab() const { return _activeTab; }
     void SetActiveTab(const std::string& tab);

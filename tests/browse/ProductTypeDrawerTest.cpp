@@ -1,4 +1,6 @@
 #include "browse/ProductTypeDrawer.h"
+#include "core/AnimationAndSound.h"
+#include "core/UIController.h"
 #include "catalogue/RetailItemRecords.h"
 #include "tests/browse/BrowseFixture.h"
 
@@ -103,6 +105,30 @@ TEST_F(ProductTypeDrawerTest, ALateAnswerForAnEarlierProductChangesNothing) {
     drawer->Answer(drawer->CurrentFill(), lamp, nullptr, collect);
     ASSERT_EQ(results.size(), 1u) << "a missing answer still reports an empty list";
     EXPECT_TRUE(results[0].empty());
+}
+
+TEST_F(ProductTypeDrawerTest, ShowingSlidesTheDrawer528AboveItsOffScreenHeightAndMoreOnNotchedScreens) {
+    auto& panel = s.Create("Panel", &drawer->gameObject());
+    auto* anim = panel.AddComponent<AnimationAndSound>();
+    anim->Animate = true;
+    anim->OffScreenOffset = {0, -528, 0};
+    anim->MoveInTime = anim->MoveOutTime = 0.3f;
+    anim->OnScreenStart = false;
+    drawer->_animation = anim;
+    auto* ui = s.Create("UIController").AddComponent<UIController>();
+    s.StepFrames(2);
+    const float offScreen = anim->OffScreenPosition.y;
+    EXPECT_EQ(panel.transform().localPosition().y, offScreen);
+
+    drawer->Toggle(true);
+    s.Advance(0.5);
+    EXPECT_FLOAT_EQ(panel.transform().localPosition().y, offScreen + 528);
+    drawer->Toggle(false);
+    s.Advance(0.5);
+    EXPECT_FLOAT_EQ(panel.transform().localPosition().y, offScreen);
+
+    ui->IsIphoneX = true;
+    EXPECT_FLOAT_EQ(drawer->ShownPosition().y, offScreen + 598);
 }
 
 }  // namespace
