@@ -2,6 +2,7 @@
 #include "browse/FavoriteMenu.h"
 #include "engine/PlayerPrefs.h"
 #include "tests/browse/BrowseFixture.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,35 @@ TEST_F(FavoritesTest, GetStartedRowKeepsTheOrderOfAddingAndIsNoFavourite) {
     EXPECT_EQ(row->GetChild(1)->gameObject().name(), "p1");
     EXPECT_TRUE(started->Favorites.empty());
     EXPECT_TRUE(favorites->Favorites.empty());
+}
+
+TEST_F(FavoritesTest, AFailedTileThumbnailIsFetchedAgainEvery5sUntilTheTileGoes) {
+    LocalHttpServer server;
+    server.Answer("/thumb.png", ScriptedAnswer::Status(404));
+    auto data = ParseCatalogue(R"({"Categories":[],"Products":[{"ProductId":"p1","GlobalProductId":"G1",)"
+                               R"("ImageUrls":[{"SortNr":1,"Url":")" +
+                               server.Url("/thumb.png") + R"("}]}]})");
+    ASSERT_TRUE(data);
+    WebAPI::Instance().api->PublishStore(BuildProductStore(data.value(), false));
+    favorites->AddFavorites("p1", false, false);
+    auto* tile = favorites->Favorites.at("p1").get();
+    ASSERT_TRUE(s.RunUntilReal([&] { return server.Count() >= 1 && tile->_thumbnailError->activeSelf(); }));
+    EXPECT_FALSE(tile->_thumbnailLoader->activeSelf());
+    EXPECT_FALSE(tile->_thumbnailImage->gameObject().activeSelf());
+    s.Advance(4.5);
+    EXPECT_EQ(server.Count(), 1u);
+    ASSERT_TRUE(s.RunUntilReal([&] {
+        s.Advance(0.1);
+        return server.Count() >= 2;
+    })) << "retried after 5 s";
+    ASSERT_TRUE(s.RunUntilReal([&] {
+        s.Advance(0.1);
+        return server.Count() >= 3;
+    })) << "and again, without a limit";
+
+    tile->Unfavorite(false);
+    s.Advance(12);
+    EXPECT_EQ(server.Count(), 3u) << "a removed tile fetches nothing";
 }
 
 }  // namespace
