@@ -9,7 +9,9 @@
 #include "catalogue/WebAPI.h"
 #include "core/AnimationAndSound.h"
 #include "core/FiniteStateMachine.h"
+#include "core/PressHandler.h"
 #include "core/TilkController.h"
+#include "engagement/CountryDropdown.h"
 #include "engagement/Settings.h"
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
@@ -19,6 +21,8 @@
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
 #include "ui/LayoutGroup.h"
+#include "ui/Mask.h"
+#include "ui/RawImage.h"
 #include "ui/Text.h"
 #include "ui/Toggle.h"
 
@@ -54,16 +58,39 @@ void AddSettingsPanel(engine::Scene& scene, engine::Transform& canvas) {
     auto* settings = go.AddComponent<Settings>();
     settings->_animate = anim;
     settings->_copyText = Caption(scene, panel, "Settings Version", {0, -80}, {700, 50});
-    settings->_displayChoice = Caption(scene, panel, "Settings Market", {0, -160}, {700, 60});
-    auto& rows = Item(scene, "Settings Market Rows", panel, {0.5f, 1}, {0, -420}, {690, 450});
+    // The market list: its header row shows the market in effect and opens the rows below it.
+    auto& viewport = Item(scene, "Settings Market List", panel, {0.5f, 1}, {0, -200}, {690, 84});
+    viewport.gameObject().AddComponent<ui::Mask>();
+    viewport.SetPivot({0.5f, 1});
+    auto* dropdown = viewport.gameObject().AddComponent<CountryDropdown>();
+    dropdown->_viewport = &viewport;
+    settings->_countryDropdown = dropdown;
+    auto& header = Item(scene, "Settings Market", viewport, {0.5f, 1}, {0, -42}, {690, 84});
+    header.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+    header.gameObject().AddComponent<ui::Button>();
+    auto* headerItem = header.gameObject().AddComponent<DropdownItem>();
+    headerItem->_label = Caption(scene, header, "Label", {40, -42}, {560, 60});
+    headerItem->_label->SetText("Choose country");
+    auto& flag = Item(scene, "Flag", header, {0, 0.5f}, {60, 0}, {72, 48});
+    headerItem->_icon = flag.gameObject().AddComponent<ui::RawImage>();
+    headerItem->_icon->raycastTarget = false;
+    dropdown->_defaultDropdownItem = headerItem;
+    settings->_displayChoice = headerItem->_label;
+    settings->_countryFlag = headerItem->_icon;
+    auto& rows = Item(scene, "Settings Market Rows", viewport, {0.5f, 1}, {0, -84}, {690, 360});
+    rows.SetPivot({0.5f, 1});
     rows.gameObject().AddComponent<ui::VerticalLayoutGroup>()->spacing = 6;
-    settings->_marketRows = &rows;
+    dropdown->_content = &rows;
     auto& row = Item(scene, "Settings Market Row", panel, {0.5f, 0.5f}, {0, 0}, {690, 60});
     row.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
-    row.gameObject().AddComponent<ui::Button>();
-    Caption(scene, row, "Label", {0, -30}, {600, 50});
+    auto* rowItem = row.gameObject().AddComponent<DropdownItem>();
+    row.gameObject().AddComponent<ui::Button>()->onClick.AddPersistentListener(*rowItem, "SetDefaultItem");
+    rowItem->_label = Caption(scene, row, "Label", {40, -30}, {560, 50});
+    auto& rowFlag = Item(scene, "Flag", row, {0, 0.5f}, {60, 0}, {60, 40});
+    rowItem->_icon = rowFlag.gameObject().AddComponent<ui::RawImage>();
+    rowItem->_icon->raycastTarget = false;
     row.gameObject().SetActive(false);
-    settings->_marketRowTemplate = &row.gameObject();
+    dropdown->_dropdownItemPrefab = &row.gameObject();
     engine::Ref<Settings> self = settings;
     auto* mute = Push(scene, panel, "Settings Mute", {-180, -700});
     mute->onClick.Bind(go, [self] {
@@ -73,6 +100,11 @@ void AddSettingsPanel(engine::Scene& scene, engine::Transform& canvas) {
     report->onClick.Bind(go, [self] {
         if (self) self->ReportBugs("Settings");
     });
+    // The back button's group follows the market when the panel shows.
+    auto& back = Item(scene, "Settings Back", panel, {0, 1}, {70, -70}, {90, 90});
+    back.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.34f, 0.6f, 1};
+    settings->_backButton = back.gameObject().AddComponent<PressHandler>();
+    settings->_backButton->_group = BUTTONENUM::BLURBUTTON;
     // Starts off screen, so that the settings are known from the scene's start.
     anim->OnScreenStart = false;
 }

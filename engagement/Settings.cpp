@@ -24,6 +24,9 @@
 #include "engagement/PrivacyPolicy.h"
 #include "engagement/TealiumInitializer.h"
 #include "engagement/iOSNativePopUp.h"
+#include "core/PressHandler.h"
+#include "engagement/CountryDropdown.h"
+#include "engine/Animator.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
 #include "platform/SystemBrowser.h"
@@ -79,7 +82,16 @@ std::function<void()> Settings::ResolveMethod(std::string_view name) {
 }
 
 void Settings::OnEnable() {
-    if (SoundManager::instance) SoundManager::instance->SetSoundActive(engine::PlayerPrefs::GetInt("MUTE") != 1);
+    bool muted = engine::PlayerPrefs::GetInt("MUTE") == 1;
+    if (SoundManager::instance) SoundManager::instance->SetSoundActive(!muted);
+    if (muted && _toggleAnimator) _toggleAnimator->SetTrigger("Toggle");
+    // Back leads to the favourites only in markets without the shared session.
+    if (!_backButton) return;
+    const auto* market = Market();
+    const auto* record = market ? market->GetSettingLocale() : nullptr;
+    _backButton->ChangeFunctionality(record && !record->MultizeltoEnabled ? BUTTONENUM::MYFAVORITES
+                                                                          : BUTTONENUM::BLURBUTTON,
+                                     true);
 }
 
 void Settings::OnApplicationPause(bool paused) {
@@ -151,12 +163,16 @@ void Settings::OnClickShowSettings() {
     LocaleHasChanged = false;
     if (_copyText) _copyText->SetText(VersionText());
     CreateFlagList();
-    CreateMarketRows();
+    if (_countryDropdown) {
+        _countryDropdown->CreateDropdownItems(true);
+        _countryDropdown->CreateListeners();
+    }
     auto* hub = TilkController::instance;
     std::string current = hub ? Lower(hub->Locale()) : std::string();
     const FlagItem& item = _flagList[FindLocale(current)];
     _lastLocale = _currentLocaleChoice = item.locale;
     if (_displayChoice) _displayChoice->SetText(item.label);
+    DrawFlag(item.locale);
     if (hub && !hub->ActiveProductObjectContainer() && ItemInfoBehaviour::instance)
         ItemInfoBehaviour::instance->gameObject().SetActive(false);
     if (TealiumInitializer::Instance)
@@ -164,21 +180,18 @@ void Settings::OnClickShowSettings() {
                                                  true);
 }
 
-void Settings::CreateMarketRows() {
-    if (_rowsMade || !_marketRows || !_marketRowTemplate) return;
-    _rowsMade = true;
-    for (const auto& item : _flagList) {
-        auto& row = engine::Instantiate(*_marketRowTemplate, _marketRows.get());
-        row.SetName("item " + item.locale);
-        row.SetActive(true);
-        if (auto* label = row.GetComponentInChildren<ui::Text>(true)) label->SetText(item.label);
-        if (auto* button = row.GetComponent<ui::Button>()) {
-            engine::Ref<Settings> self = this;
-            button->onClick.Bind(row, [self, locale = item.locale, label = item.label] {
-                if (self) self->PickMarket(locale, label);
-            });
-        }
+void Settings::DrawFlag(const std::string& locale) {
+    if (!_countryFlag) {
+        Debug::LogError()("countryFlag null");
+        return;
     }
+    const auto& api = WebAPI::Instance().api;
+    auto flag = api ? api->GetFlag(locale) : nullptr;
+    if (!flag) {
+        Debug::Log()("img null");
+        return;
+    }
+    _countryFlag->texture = std::move(flag);
 }
 
 void Settings::PickMarket(const std::string& locale, const std::string& label) {
