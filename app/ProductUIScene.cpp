@@ -3,11 +3,13 @@
 #include "app/SceneItems.h"
 #include "browse/FavoriteContainer.h"
 #include "browse/FavoriteMenu.h"
+#include "browse/FocusOnItem.h"
 #include "browse/HorizontalVerticalScroll.h"
 #include "browse/ProductTypeDrawer.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/WebAPI.h"
 #include "core/AnimationAndSound.h"
+#include "core/App.h"
 #include "core/FiniteStateMachine.h"
 #include "core/PressHandler.h"
 #include "core/TilkController.h"
@@ -111,8 +113,38 @@ void AddSettingsPanel(engine::Scene& scene, engine::Transform& canvas) {
 
 }  // namespace
 
+// The focus card: a backdrop over everything with the holder of the copy, the favourite mark and the
+// place and close buttons.
+void AddFocusCard(engine::Scene& scene, engine::Transform& canvas) {
+    auto& holder = AddItem(scene, "Focus Card", canvas);
+    auto* card = holder.gameObject().AddComponent<FocusOnItem>();
+    auto& backdrop = FullScreen(scene, "Focused Item Background", holder);
+    backdrop.gameObject().AddComponent<ui::Image>()->color = {0, 0, 0, 0.6f};
+    card->FocusedItemBackground = &backdrop.gameObject();
+    auto& items = Item(scene, "Focused Item Holder", backdrop, {0.5f, 0.5f}, {0, 60}, {450, 748});
+    card->ItemHolder = &items;
+    auto& mark = Item(scene, "Focused Favorite", backdrop, {0.5f, 0.5f}, {170, 390}, {70, 70});
+    mark.gameObject().AddComponent<ui::Image>()->color = {0.85f, 0.1f, 0.2f, 1};
+    card->_favoriteIcon = &mark.gameObject();
+    auto& anim = Item(scene, "Focused Favorite Anim", backdrop, {0.5f, 0.5f}, {170, 390}, {90, 90});
+    anim.gameObject().AddComponent<ui::Image>()->color = {1, 0.6f, 0.7f, 0.5f};
+    anim.gameObject().SetActive(false);
+    card->FavoriteIconAnim = &anim.gameObject();
+    auto& place = Item(scene, "Place Furniture", backdrop, {0.5f, 0.5f}, {0, -390}, {300, 80});
+    place.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.34f, 0.6f, 1};
+    place.gameObject().AddComponent<PressHandler>()->_group = BUTTONENUM::PLACEITEM;
+    card->PlaceFurnitureButton = &place.gameObject();
+    auto& close = Item(scene, "Close Focused Item", backdrop, {1, 1}, {-70, -70}, {90, 90});
+    close.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+    auto* closing = close.gameObject().AddComponent<PressHandler>();
+    closing->_group = BUTTONENUM::CLOSEFOCUSEDITEM;
+    closing->sender = card;
+    backdrop.gameObject().SetActive(false);
+}
+
 void AddProductUI(engine::Scene& scene, engine::Transform& canvas, TilkController& hub) {
     AddSettingsPanel(scene, canvas);
+    AddFocusCard(scene, canvas);
     hub._colorPickerEnabled = true;
 
     // The drawer stays alive for the whole app; only its panel shows and hides.
