@@ -93,6 +93,7 @@ Favorite* TileLabels(engine::Scene& scene, ui::RectTransform& tile, float width)
     Backing(badge.gameObject(), {0.9f, 0.2f, 0.2f, 1})->raycastTarget = false;
     badge.gameObject().SetActive(false);
     labels->_newBadge = &badge.gameObject();
+    labels->_newLabel = Label(scene, badge, "New Label", {0.5f, 0.5f}, {0, 0}, {80, 36}, 18);
     return labels;
 }
 

@@ -207,8 +207,7 @@ void ProductDropdown::Answer(unsigned fill, const std::shared_ptr<ProductModel>&
 void ProductDropdown::FillDropdown(std::vector<Option> options, const ProductModel& product, bool last,
                                    bool fromShoppingBag) {
     if (fromShoppingBag && ShoppingBag::instance) ShoppingBag::instance->EditPanelUpdateSize();
-    _contentVisible = false;
-    RemoveItemsDropDown();
+    ClearRows();
     if (options.size() <= 1) {
         Hide();
         return;
@@ -257,7 +256,12 @@ void ProductDropdown::FillDropdown(std::vector<Option> options, const ProductMod
 }
 
 void ProductDropdown::RemoveItemsDropDown() {
-    _contentVisible = false;
+    ClearRows();
+    if (_defaultDropdownItem && _defaultDropdownItem->Icon) _defaultDropdownItem->Icon->texture.reset();
+}
+
+void ProductDropdown::ClearRows() {
+    if (_contentVisible) ToggleVisible();
     DropdownItems.clear();
     if (!_content) return;
     for (int i = _content->childCount() - 1; i >= 1; --i)

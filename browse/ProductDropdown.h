@@ -105,6 +105,8 @@ public:
 
 private:
     void Hide();
+    // Closes the list and destroys every row but the current-variant line.
+    void ClearRows();
     bool _contentVisible = false;
     bool _listenersInitialized = false;
     engine::Ref<ui::ScrollRect> _scrollRect;

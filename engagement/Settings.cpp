@@ -268,13 +268,7 @@ void Settings::OnClickExitSettings() {
         _lastLocale = _currentLocaleChoice;
         if (hub) hub->CheckEcommerce();
     }
-    if (_animate && gameObject().activeInHierarchy()) {
-        engine::Ref<engine::GameObject> panel = &gameObject();
-        _animate->OnCompleteAnimateOut = [panel] {
-            if (panel) panel->SetActive(false);
-        };
-        _animate->AnimateOut();
-    }
+    AnimateOutAndHide();
 }
 
 void Settings::ReloadChatSelectLanguage() {
@@ -291,6 +285,21 @@ void Settings::ReloadChatSelectLanguage() {
     }
     if (GAManager::Instance) GAManager::Instance->RegisterEvent("RELOAD NEW LANGUAGE", _currentLocaleChoice);
     _lastLocale = _currentLocaleChoice;
+    if (hub && hub->splash) {
+        hub->splash->gameObject().SetActive(true);
+        hub->splash->StartDownloadProducts();
+    }
+    if (hub) hub->RayCatcherActive(false);
+    AnimateOutAndHide();
+}
+
+void Settings::AnimateOutAndHide() {
+    if (!_animate || !gameObject().activeInHierarchy()) return;
+    engine::Ref<engine::GameObject> panel = &gameObject();
+    _animate->OnCompleteAnimateOut = [panel] {
+        if (panel) panel->SetActive(false);
+    };
+    _animate->AnimateOut();
 }
 
 void Settings::ToggleMute() {

@@ -97,6 +97,7 @@ public:
 
 private:
     void Step(const char* name);
+    void AnimateOutAndHide();
 
     std::vector<FlagItem> _flagList;
     bool _held = false;

@@ -1,4 +1,5 @@
 #include "browse/FavoriteContainer.h"
+#include "browse/Favorite.h"
 #include "browse/FavoriteMenu.h"
 #include "engine/PlayerPrefs.h"
 #include "tests/browse/BrowseFixture.h"
@@ -126,6 +127,24 @@ TEST_F(FavoritesTest, AFailedTileThumbnailIsFetchedAgainEvery5sUntilTheTileGoes)
     tile->Unfavorite(false);
     s.Advance(12);
     EXPECT_EQ(server.Count(), 3u) << "a removed tile fetches nothing";
+}
+
+TEST_F(FavoritesTest, FavouriteTileLabelsKeepThePriceWhileListTilesHideIt) {
+    auto& tile = s.Create("Tile");
+    auto* labels = tile.AddComponent<Favorite>();
+    labels->_name = s.Create("Name", &tile).AddComponent<ui::Text>();
+    labels->_price = s.Create("Price", &tile).AddComponent<ui::Text>();
+    labels->_newBadge = &s.Create("Badge", &tile);
+    labels->_newLabel = s.Create("New", labels->_newBadge.get()).AddComponent<ui::Text>();
+    hub->SetHiddenPrice(true);
+    labels->CreateFavorite("sofa", "", "$10", true);
+    EXPECT_EQ(labels->_name->text, "Sofa");
+    EXPECT_EQ(labels->_price->text, "$10");
+    EXPECT_TRUE(labels->_newBadge->activeSelf());
+    EXPECT_EQ(labels->_newLabel->text, "NEW");
+    labels->FillMenuItemLabels("sofa", "", "$10");
+    EXPECT_EQ(labels->_price->text, "");
+    hub->SetHiddenPrice(false);
 }
 
 }  // namespace
