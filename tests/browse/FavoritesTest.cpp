@@ -87,6 +87,17 @@ TEST_F(FavoritesTest, ALocaleTooShortForACountryStoresNothing) {
     EXPECT_TRUE(FavoriteMenu::StoredEntries("en").empty());
 }
 
+TEST_F(FavoritesTest, AFavouriteWhoseProductLeftTheStoreIsNotWrittenBack) {
+    favorites->AddFavorites("p1", false, false);
+    favorites->AddFavorites("p2", false, false);
+    auto data = ParseCatalogue(R"({"Categories":[],"Products":[{"ProductId":"p2","GlobalProductId":"G2"}]})");
+    ASSERT_TRUE(data);
+    WebAPI::Instance().api->PublishStore(BuildProductStore(data.value(), false));
+    favorites->Favorites.at("p2")->Unfavorite(false);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("us_favorites"), "") << "the gone product is skipped";
+    EXPECT_EQ(Row(), (std::vector<std::string>{"p1"}));
+}
+
 TEST_F(FavoritesTest, GetStartedRowKeepsTheOrderOfAddingAndIsNoFavourite) {
     auto* started = hub->_getStartedMenu.get();
     started->AddGetStarted("p3");
