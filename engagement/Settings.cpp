@@ -29,6 +29,7 @@
 #include "engine/Animator.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
+#include "platform/Collation.h"
 #include "platform/SystemBrowser.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -38,7 +39,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <locale>
 
 #ifndef ZELTO_DEBUG_BUILD
 #define ZELTO_DEBUG_BUILD 0
@@ -122,11 +122,10 @@ void Settings::CreateFlagList() {
                     std::string id = Lower(locale.LocaleName);
                     _flagList.push_back({GetLanguage(id), id});
                 }
-    const auto& collate = std::use_facet<std::collate<char>>(std::locale());
-    std::stable_sort(_flagList.begin(), _flagList.end(), [&](const FlagItem& a, const FlagItem& b) {
-        return collate.compare(a.label.data(), a.label.data() + a.label.size(), b.label.data(),
-                               b.label.data() + b.label.size()) < 0;
-    });
+    // By the labels in the order of the current market's culture.
+    platform::Collator collator(TilkController::instance ? TilkController::instance->Locale() : std::string());
+    std::stable_sort(_flagList.begin(), _flagList.end(),
+                     [&](const FlagItem& a, const FlagItem& b) { return collator.Less(a.label, b.label); });
     if (_flagList.empty()) _flagList.push_back({"us", "en-us"});
 }
 
