@@ -19,6 +19,8 @@
 #include "ui/Toggle.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 
 namespace zelto {
 
@@ -26,16 +28,16 @@ using namespace Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo;
 
 namespace {
 
-// The distinct group ids in first-seen order; the last one names the grouping.
-const ProductGroupingModel* Grouping(const ProductModel& product) {
+// The generic product's key of the grouping named by the last of the distinct group ids (first-seen
+// order); none without ids or without such a grouping. Any thread: it only reads the catalogue.
+std::optional<std::string> GroupKey(const AllDataBase& data, const std::vector<int>& groups) {
     std::vector<int> distinct;
-    for (int id : product.ProductGroupIdList)
+    for (int id : groups)
         if (std::find(distinct.begin(), distinct.end(), id) == distinct.end()) distinct.push_back(id);
-    const auto& api = WebAPI::Instance().api;
-    if (distinct.empty() || !api || !api->AllData()) return nullptr;
-    for (const auto& grouping : api->AllData()->ProductGroups)
-        if (grouping.ProductGroup.ProductGroupId == distinct.back()) return &grouping;
-    return nullptr;
+    if (distinct.empty()) return std::nullopt;
+    for (const auto& grouping : data.ProductGroups)
+        if (grouping.ProductGroup.ProductGroupId == distinct.back()) return grouping.ProductGroup.GroupKey;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -63,18 +65,42 @@ void ProductTypeDrawer::FillForProduct(const std::shared_ptr<ProductModel>& prod
     _activeTab.clear();
     _currentProduct = product->ProductId;
     unsigned fill = ++_fill;
-    const ProductGroupingModel* grouping = Grouping(*product);
     const auto& api = WebAPI::Instance().api;
-    if (!grouping || !api) {
+    std::shared_ptr<AllDataBase> data = api ? api->AllData() : nullptr;
+    auto* hub = TilkController::instance;
+    if (!data || !hub) {
         if (errorCallback) errorCallback();
         return;
     }
+    // The group is looked up off the main thread; the request and every callback run on the main thread.
     engine::Ref<ProductTypeDrawer> self = this;
-    std::shared_ptr<ProductModel> shown = product;
+    workers_.Start(engine::ThreadPriority::Normal, [data, groups = product->ProductGroupIdList, hub, self, fill,
+                                                    shown = product, callbackGlobalProducts, errorCallback] {
+        std::optional<std::string> key;
+        try {
+            key = GroupKey(*data, groups);
+        } catch (const std::exception& e) {
+            Debug::LogError()(std::string("Colorpicker async thread got and error: ") + e.what());
+        }
+        hub->AddAction([self, fill, key, shown, callbackGlobalProducts, errorCallback] {
+            if (!self || fill != self->_fill) return;  // a newer fill owns the drawer
+            if (!key) {
+                if (errorCallback) errorCallback();
+                return;
+            }
+            self->Request(fill, shown, *key, callbackGlobalProducts);
+        });
+    });
+}
+
+void ProductTypeDrawer::Request(unsigned fill, const std::shared_ptr<ProductModel>& product, const std::string& groupKey,
+                                const std::function<void(const std::vector<std::string>&)>& callback) {
+    const auto& api = WebAPI::Instance().api;
+    if (!api) return;
+    engine::Ref<ProductTypeDrawer> self = this;
     WebAPI::Instance().apie->GetGenericProductGroup(
-        api->ApiLocale(), grouping->ProductGroup.GroupKey,
-        [self, fill, shown, callbackGlobalProducts](std::shared_ptr<GenericProduct> generic) {
-            if (self) self->Answer(fill, shown, generic, callbackGlobalProducts);
+        api->ApiLocale(), groupKey, [self, fill, product, callback](std::shared_ptr<GenericProduct> generic) {
+            if (self) self->Answer(fill, product, generic, callback);
         });
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/Worker.h"
 #include "ui/Text.h"
 
 #include <glm/glm.hpp>
@@ -74,6 +75,8 @@ public:
     bool IsShown() const { return _shown; }
 
 private:
+    void Request(unsigned fill, const std::shared_ptr<ProductModel>& product, const std::string& groupKey,
+                 const std::function<void(const std::vector<std::string>&)>& callback);
     void Built(const std::string& productId, std::vector<ProductGroupTab> built,
                const std::function<void(const std::vector<std::string>&)>& callback);
 
@@ -81,6 +84,7 @@ private:
     std::string _currentProduct;  // answers for any other product are dropped
     unsigned _fill = 0;
     bool _shown = false;
+    engine::WorkerGroup workers_;  // last: joined before the rest goes
 };
 
 }  // namespace zelto

@@ -95,7 +95,18 @@ TEST_F(ProductTypeDrawerTest, ALateAnswerForAnEarlierProductChangesNothing) {
     int errors = 0;
     auto lamp = WebAPI::Instance().api->GetItem("p21");
     drawer->FillForProduct(lamp, collect, [&] { ++errors; });
-    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(errors, 0) << "the group is looked up off the main thread";
+    ASSERT_TRUE(s.RunUntilReal([&] { return errors == 1; })) << "no such grouping: the error callback";
+
+    // An error found for an earlier fill is dropped once another fill began.
+    drawer->FillForProduct(nullptr, collect, [&] { ++errors; });
+    EXPECT_EQ(errors, 2) << "no product: at once";
+    int earlierErrors = 0;
+    drawer->FillForProduct(lamp, collect, [&] { ++earlierErrors; });
+    drawer->FillForProduct(lamp, collect, [&] { ++errors; });
+    ASSERT_TRUE(s.RunUntilReal([&] { return errors == 3; }));
+    s.StepFrames(10);
+    EXPECT_EQ(earlierErrors, 0);
 
     auto generic = std::make_shared<GenericProductCommunication>(Generic(true));
     drawer->Answer(earlier, Sofa(), generic, collect);
