@@ -148,12 +148,12 @@ void AddProductUI(engine::Scene& scene, engine::Transform& canvas, TilkControlle
     hub._colorPickerEnabled = true;
 
     // The drawer stays alive for the whole app; only its panel shows and hides.
-    auto& holder = AddItem(scene, "Product Type Drawer", canvas);
+    auto& holder = FullScreen(scene, "Product Type Drawer", canvas);
     auto* drawer = holder.gameObject().AddComponent<ProductTypeDrawer>();
     auto& panel = Item(scene, "Drawer Panel", holder, {0.5f, 0}, {0, 280}, {750, 528});
     panel.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
     drawer->_panel = &panel.gameObject();
-    // Slides up from 528 below its place.
+    // Slides up from 528 below its place; hidden once it has slid out.
     auto* slide = panel.gameObject().AddComponent<AnimationAndSound>();
     slide->Animate = true;
     slide->OffScreenOffset = {0, -528, 0};

@@ -16,6 +16,7 @@
 #include "core/UIController.h"
 #include "engine/Instantiate.h"
 #include "engine/Scene.h"
+#include "ui/RectTransform.h"
 #include "ui/Toggle.h"
 
 #include <algorithm>
@@ -74,7 +75,8 @@ void ProductTypeDrawer::FillForProduct(const std::shared_ptr<ProductModel>& prod
     }
     // The group is looked up off the main thread; the request and every callback run on the main thread.
     engine::Ref<ProductTypeDrawer> self = this;
-    workers_.Start(engine::ThreadPriority::Normal, [data, groups = product->ProductGroupIdList, hub, self, fill,
+    auto context = engine::MainThread::Current();
+    workers_.Start(engine::ThreadPriority::Normal, [data, groups = product->ProductGroupIdList, hub, self, fill, context,
                                                     shown = product, callbackGlobalProducts, errorCallback] {
         std::optional<std::string> key;
         try {
@@ -82,13 +84,21 @@ void ProductTypeDrawer::FillForProduct(const std::shared_ptr<ProductModel>& prod
         } catch (const std::exception& e) {
             Debug::LogError()(std::string("Colorpicker async thread got and error: ") + e.what());
         }
-        hub->AddAction([self, fill, key, shown, callbackGlobalProducts, errorCallback] {
+        auto result = [self, fill, key, shown, callbackGlobalProducts, errorCallback] {
             if (!self || fill != self->_fill) return;  // a newer fill owns the drawer
             if (!key) {
                 if (errorCallback) errorCallback();
                 return;
             }
             self->Request(fill, shown, *key, callbackGlobalProducts);
+        };
+        // Posted in the worker's place, so a simulated run queues it in the same frame every time.
+        if (!context) {
+            hub->AddAction(result);
+            return;
+        }
+        context->Post([result] {
+            if (auto* main = TilkController::instance) main->AddAction(result);
         });
     });
 }
@@ -242,12 +252,40 @@ void ProductTypeDrawer::DeleteAllProducts() {
 void ProductTypeDrawer::Toggle(bool show) {
     _shown = show;
     if (TilkController::instance) TilkController::instance->Blur(show, true);
-    if (_panel) _panel->SetActive(show);
-    if (!_animation) return;
-    if (show)
-        _animation->AnimateTo(ShownPosition());
-    else
-        _animation->AnimateOut("Reset");
+    if (!_animation) {
+        if (_panel) _panel->SetActive(show);
+        return;
+    }
+    CancelInvoke("SlideIn");
+    CancelInvoke("HidePanel");
+    if (show) {
+        // Laid out before its animation learns its place from it.
+        if (auto* rect = dynamic_cast<ui::RectTransform*>(&_animation->transform())) rect->anchoredPosition();
+        if (_panel) _panel->SetActive(true);
+        SlideIn();
+        return;
+    }
+    _animation->AnimateOut("Reset");
+    Invoke("HidePanel", _animation->MoveOutDelay + _animation->MoveOutTime + 0.05);
+}
+
+std::function<void()> ProductTypeDrawer::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<ProductTypeDrawer> table{{"SlideIn", &ProductTypeDrawer::SlideIn},
+                                                              {"HidePanel", &ProductTypeDrawer::HidePanel}};
+    return table.Bind(this, name);
+}
+
+void ProductTypeDrawer::SlideIn() {
+    // A drawer that has just been shown for the first time learns its off-screen place when it starts.
+    if (!_animation->initialized) {
+        Invoke("SlideIn", 0.001);
+        return;
+    }
+    _animation->AnimateTo(ShownPosition());
+}
+
+void ProductTypeDrawer::HidePanel() {
+    if (_panel && !_shown) _panel->SetActive(false);
 }
 
 glm::vec3 ProductTypeDrawer::ShownPosition() const {

@@ -53,6 +53,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    std::function<void()> ResolveMethod(std::string_view name) override;
 
     void FillForProduct(const std::shared_ptr<ProductModel>& product,
                         std::function<void(const std::vector<std::string>&)> callbackGlobalProducts,
@@ -75,6 +76,8 @@ public:
     bool IsShown() const { return _shown; }
 
 private:
+    void SlideIn();
+    void HidePanel();
     void Request(unsigned fill, const std::shared_ptr<ProductModel>& product, const std::string& groupKey,
                  const std::function<void(const std::vector<std::string>&)>& callback);
     void Built(const std::string& productId, std::vector<ProductGroupTab> built,
