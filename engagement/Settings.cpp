@@ -179,6 +179,10 @@ void Settings::OnClickShowSettings() {
                                                  true);
 }
 
+void Settings::ShowMenu() {
+    if (_countryDropdown) _countryDropdown->ToggleVisible();
+}
+
 void Settings::DrawFlag(const std::string& locale) {
     if (!_countryFlag) {
         Debug::LogError()("countryFlag null");
@@ -258,7 +262,7 @@ void Settings::OnClickExitSettings() {
         if (hub && hub->splash) hub->splash->StartDownloadProducts();
         Step("14 load");
         _applying = false;
-    } else if (!picked && hub && hub->FSM) {
+    } else if (hub && hub->FSM) {
         // No reload follows: a rescan's request for the AR reset does not outlive the screen.
         if (auto* reload = hub->FSM->GetState<ReloadFromSettingsView>(); reload && !ForceReloadFromSettings)
             reload->ExecuteARReset = false;

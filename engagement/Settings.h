@@ -88,6 +88,8 @@ public:
     void OnClickDebugBackend(int index);
     void CopyrightClick(bool click);
     void ShowPopUpClose();
+    // Opens or closes the market list.
+    void ShowMenu();
     // The market's flag in the list's header row.
     void DrawFlag(const std::string& locale);
     std::string GetLanguage(const std::string& id) const;

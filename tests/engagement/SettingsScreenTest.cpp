@@ -121,6 +121,15 @@ TEST_F(SettingsScreenTest, LeavingWithoutAPickOrWithTheSameMarketReloadsNothing)
     EXPECT_TRUE(fsm->IsCurrentState("LiveView"));
 }
 
+TEST_F(SettingsScreenTest, AnARResetRequestDoesNotOutliveAScreenLeftWithoutAReload) {
+    fsm->SwitchState("SettingsView");
+    reload->ExecuteARReset = true;
+    Pick("en-us");  // the market already in effect
+    settings->OnClickExitSettings();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(reload->ExecuteARReset);
+}
+
 TEST_F(SettingsScreenTest, HoldingTheVersionTextTenSecondsErasesEveryStoredSetting) {
     engine::PlayerPrefs::SetString("us_favorites", "G1");
     settings->CopyrightClick(true);
