@@ -107,6 +107,7 @@ engine::GameObject& ProductTileTemplate(engine::Scene& scene, engine::Transform&
     auto* press = go.AddComponent<PressHandler>();
     press->_group = BUTTONENUM::LONGPRESSITEM;
     press->sender = item;  // the copy's own tile
+    press->_longPressDuration = {1};  // held, the tile shows on the focus card
     auto& content = FullScreen(scene, "Content", tile);
     item->targetObj = &content.gameObject();
     auto& thumb = Item(scene, "Thumbnail", content, {0.5f, 1}, {0, -120}, {220, 220});
