@@ -106,7 +106,7 @@ engine::GameObject& ProductTileTemplate(engine::Scene& scene, engine::Transform&
     auto* item = go.AddComponent<ProductItem>();
     auto* press = go.AddComponent<PressHandler>();
     press->_group = BUTTONENUM::LONGPRESSITEM;
-    press->sender = item;  // the copy's own tile
+    press->sender = item;             // the copy's own tile
     press->_longPressDuration = {1};  // held, the tile shows on the focus card
     auto& content = FullScreen(scene, "Content", tile);
     item->targetObj = &content.gameObject();

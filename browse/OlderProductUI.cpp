@@ -97,7 +97,8 @@ void ColorPickerBehaviour::OnEnable() {
     Layout();
 }
 
-void ColorPickerBehaviour::SetColorOptions(const std::string& activeId, std::vector<std::shared_ptr<Product>> products) {
+void ColorPickerBehaviour::SetColorOptions(const std::string& activeId,
+                                           std::vector<std::shared_ptr<Product>> products) {
     for (auto& item : items)
         if (item) item->gameObject().scene().Destroy(item->gameObject());
     items.clear();

@@ -122,8 +122,8 @@ class ColorPickerBehaviour : public engine::Behaviour {
 
 public:
     engine::Ref<ui::ScrollRect> _scrollRect;
-    engine::Ref<engine::GameObject> _viewport;  // a RectTransform
-    engine::Ref<engine::GameObject> _content;   // a RectTransform holding the items
+    engine::Ref<engine::GameObject> _viewport;      // a RectTransform
+    engine::Ref<engine::GameObject> _content;       // a RectTransform holding the items
     engine::Ref<engine::GameObject> _itemTemplate;  // carries a ColorPickerItem
     engine::Ref<engine::GameObject> _outline;
     engine::Ref<ui::Mask> _mask;  // its graphic shows only while the strip scrolls

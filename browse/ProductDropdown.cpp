@@ -102,7 +102,8 @@ void ProductDropdown::OpenView() {
 }
 
 void ProductDropdown::SetProductDropdownSize() {
-    auto* frame = _optionsRectTransform ? dynamic_cast<ui::RectTransform*>(&_optionsRectTransform->transform()) : nullptr;
+    auto* frame =
+        _optionsRectTransform ? dynamic_cast<ui::RectTransform*>(&_optionsRectTransform->transform()) : nullptr;
     auto* self = dynamic_cast<ui::RectTransform*>(&transform());
     if (!frame || !self) return;
     self->SetSizeDelta({frame->sizeDelta().x, 84});

@@ -76,8 +76,8 @@ public:
     engine::Ref<engine::GameObject> _itemTemplate;          // carries a ProductDropdownItem
     engine::Ref<engine::GameObject> _optionsRectTransform;  // may be absent
     engine::Ref<ui::RectTransform> _viewport;
-    engine::Ref<engine::GameObject> _spacer;                // may be absent
-    std::string productTypeFilter;                          // criterion codes separated by ";"; empty: every criterion
+    engine::Ref<engine::GameObject> _spacer;  // may be absent
+    std::string productTypeFilter;            // criterion codes separated by ";"; empty: every criterion
 
     std::vector<engine::Ref<ProductDropdownItem>> DropdownItems;
     bool ContentVisible() const { return _contentVisible; }

@@ -76,8 +76,8 @@ void ProductTypeDrawer::FillForProduct(const std::shared_ptr<ProductModel>& prod
     // The group is looked up off the main thread; the request and every callback run on the main thread.
     engine::Ref<ProductTypeDrawer> self = this;
     auto context = engine::MainThread::Current();
-    workers_.Start(engine::ThreadPriority::Normal, [data, groups = product->ProductGroupIdList, hub, self, fill, context,
-                                                    shown = product, callbackGlobalProducts, errorCallback] {
+    workers_.Start(engine::ThreadPriority::Normal, [data, groups = product->ProductGroupIdList, hub, self, fill,
+                                                    context, shown = product, callbackGlobalProducts, errorCallback] {
         std::optional<std::string> key;
         try {
             key = GroupKey(*data, groups);
@@ -103,7 +103,8 @@ void ProductTypeDrawer::FillForProduct(const std::shared_ptr<ProductModel>& prod
     });
 }
 
-void ProductTypeDrawer::Request(unsigned fill, const std::shared_ptr<ProductModel>& product, const std::string& groupKey,
+void ProductTypeDrawer::Request(unsigned fill, const std::shared_ptr<ProductModel>& product,
+                                const std::string& groupKey,
                                 const std::function<void(const std::vector<std::string>&)>& callback) {
     const auto& api = WebAPI::Instance().api;
     if (!api) return;

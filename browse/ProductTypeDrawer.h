@@ -45,7 +45,7 @@ public:
     engine::Ref<engine::GameObject> _tabTemplate;    // carries a Text
     engine::Ref<engine::Transform> topLabelsHolder;  // its first child is no tab
     engine::Ref<engine::Transform> baseProducts;
-    engine::Ref<engine::GameObject> _panel;  // shown while the drawer is open
+    engine::Ref<engine::GameObject> _panel;     // shown while the drawer is open
     engine::Ref<AnimationAndSound> _animation;  // slides the drawer in from below; may be absent
     int maxProductsPerTab = 10;
 

@@ -89,9 +89,8 @@ void Settings::OnEnable() {
     if (!_backButton) return;
     const auto* market = Market();
     const auto* record = market ? market->GetSettingLocale() : nullptr;
-    _backButton->ChangeFunctionality(record && !record->MultizeltoEnabled ? BUTTONENUM::MYFAVORITES
-                                                                          : BUTTONENUM::BLURBUTTON,
-                                     true);
+    _backButton->ChangeFunctionality(
+        record && !record->MultizeltoEnabled ? BUTTONENUM::MYFAVORITES : BUTTONENUM::BLURBUTTON, true);
 }
 
 void Settings::OnApplicationPause(bool paused) {

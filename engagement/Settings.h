@@ -57,7 +57,7 @@ public:
     engine::Ref<CountryDropdown> _countryDropdown;               // the market list, its rows made once
     engine::Ref<ui::RawImage> _countryFlag;                      // the flag of the list's header row
     engine::Ref<PressHandler> _backButton;
-    engine::Ref<engine::Animator> _toggleAnimator;               // the mute switch
+    engine::Ref<engine::Animator> _toggleAnimator;  // the mute switch
     double _copyrightTrigger = 10;
 
     void Awake() override;

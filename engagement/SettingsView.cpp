@@ -16,7 +16,8 @@ void SettingsView::Enter(State* oldState, const std::string& otherFSMState) {
     State::Enter(oldState, otherFSMState);
     if (TilkController::instance) TilkController::instance->Blur(true, true);
     if (Settings::instance) Settings::instance->OnClickShowSettings();
-    if (Browse::instance && Browse::instance->SettingsUpDownAAS) Browse::instance->SettingsUpDownAAS->AnimateInstantIn();
+    if (Browse::instance && Browse::instance->SettingsUpDownAAS)
+        Browse::instance->SettingsUpDownAAS->AnimateInstantIn();
     if (oldState && dynamic_cast<MyFavoritesView*>(oldState)) _alsoHideFavorites = true;
 }
 
