@@ -93,6 +93,7 @@ Favorite* TileLabels(engine::Scene& scene, ui::RectTransform& tile, float width)
     Backing(badge.gameObject(), {0.9f, 0.2f, 0.2f, 1})->raycastTarget = false;
     badge.gameObject().SetActive(false);
     labels->_newBadge = &badge.gameObject();
+    labels->_newLabel = Label(scene, badge, "New Label", {0.5f, 0.5f}, {0, 0}, {80, 36}, 18);
     return labels;
 }
 
@@ -105,7 +106,8 @@ engine::GameObject& ProductTileTemplate(engine::Scene& scene, engine::Transform&
     auto* item = go.AddComponent<ProductItem>();
     auto* press = go.AddComponent<PressHandler>();
     press->_group = BUTTONENUM::LONGPRESSITEM;
-    press->sender = item;  // the copy's own tile
+    press->sender = item;             // the copy's own tile
+    press->_longPressDuration = {1};  // held, the tile shows on the focus card
     auto& content = FullScreen(scene, "Content", tile);
     item->targetObj = &content.gameObject();
     auto& thumb = Item(scene, "Thumbnail", content, {0.5f, 1}, {0, -120}, {220, 220});
@@ -140,7 +142,24 @@ engine::GameObject& NewsTileTemplate(engine::Scene& scene, engine::Transform& te
     auto& tile = Item(scene, "News Tile", templates, {0.5f, 0.5f}, {0, 0}, {220, 300});
     Backing(tile.gameObject(), kTile);
     TileLabels(scene, tile, 220);
-    tile.gameObject().AddComponent<FavoriteContainer>();
+    auto* container = tile.gameObject().AddComponent<FavoriteContainer>();
+    // The picture above the labels, with its loading and error marks; a long press shows the focus card.
+    auto& thumb = Item(scene, "Thumbnail", tile, {0.5f, 1}, {0, -85}, {140, 140});
+    auto* picture = thumb.gameObject().AddComponent<ui::RawImage>();
+    picture->raycastTarget = false;
+    thumb.gameObject().SetActive(false);
+    container->_thumbnailImage = picture;
+    auto& loading = Item(scene, "Thumbnail Loader", tile, {0.5f, 1}, {0, -85}, {50, 50});
+    Backing(loading.gameObject(), {0.8f, 0.8f, 0.8f, 1})->raycastTarget = false;
+    container->_thumbnailLoader = &loading.gameObject();
+    auto& error = Item(scene, "Thumbnail Error", tile, {0.5f, 1}, {0, -85}, {70, 70});
+    Backing(error.gameObject(), {0.7f, 0.7f, 0.7f, 1})->raycastTarget = false;
+    error.gameObject().SetActive(false);
+    container->_thumbnailError = &error.gameObject();
+    auto* press = tile.gameObject().AddComponent<PressHandler>();
+    press->_group = BUTTONENUM::LONGPRESSITEM;
+    press->sender = container;
+    press->_longPressDuration = {1};
     auto* element = tile.gameObject().AddComponent<ui::LayoutElement>();
     element->preferredWidth = 220;
     element->preferredHeight = 300;

@@ -228,9 +228,9 @@ void AddProductDetail(engine::Scene& scene, engine::Transform& canvas) {
     // The picker is its own window: closed it shows the current variant only.
     dropdown->_viewport = &picker;
     picker.gameObject().AddComponent<ui::Mask>();
-    dropdown->_scrollRect = picker.gameObject().AddComponent<ui::ScrollRect>();
-    dropdown->_scrollRect->content = &options;
-    dropdown->_scrollRect->horizontal = dropdown->_scrollRect->vertical = false;
+    auto* pickerScroll = picker.gameObject().AddComponent<ui::ScrollRect>();  // the picker finds it on itself
+    pickerScroll->content = &options;
+    pickerScroll->horizontal = pickerScroll->vertical = false;
     auto& current = Item(scene, "Variant Current", options, {0.5f, 0.5f}, {0, 0}, {690, 84});
     current.gameObject().AddComponent<ui::Image>()->color = {0.93f, 0.93f, 0.93f, 1};
     current.gameObject().AddComponent<ui::Button>();

@@ -3,13 +3,17 @@
 #include "app/SceneItems.h"
 #include "browse/FavoriteContainer.h"
 #include "browse/FavoriteMenu.h"
+#include "browse/FocusOnItem.h"
 #include "browse/HorizontalVerticalScroll.h"
 #include "browse/ProductTypeDrawer.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/WebAPI.h"
 #include "core/AnimationAndSound.h"
+#include "core/App.h"
 #include "core/FiniteStateMachine.h"
+#include "core/PressHandler.h"
 #include "core/TilkController.h"
+#include "engagement/CountryDropdown.h"
 #include "engagement/Settings.h"
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
@@ -19,6 +23,8 @@
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
 #include "ui/LayoutGroup.h"
+#include "ui/Mask.h"
+#include "ui/RawImage.h"
 #include "ui/Text.h"
 #include "ui/Toggle.h"
 
@@ -54,16 +60,39 @@ void AddSettingsPanel(engine::Scene& scene, engine::Transform& canvas) {
     auto* settings = go.AddComponent<Settings>();
     settings->_animate = anim;
     settings->_copyText = Caption(scene, panel, "Settings Version", {0, -80}, {700, 50});
-    settings->_displayChoice = Caption(scene, panel, "Settings Market", {0, -160}, {700, 60});
-    auto& rows = Item(scene, "Settings Market Rows", panel, {0.5f, 1}, {0, -420}, {690, 450});
+    // The market list: its header row shows the market in effect and opens the rows below it.
+    auto& viewport = Item(scene, "Settings Market List", panel, {0.5f, 1}, {0, -200}, {690, 84});
+    viewport.gameObject().AddComponent<ui::Mask>();
+    viewport.SetPivot({0.5f, 1});
+    auto* dropdown = viewport.gameObject().AddComponent<CountryDropdown>();
+    dropdown->_viewport = &viewport;
+    settings->_countryDropdown = dropdown;
+    auto& header = Item(scene, "Settings Market", viewport, {0.5f, 1}, {0, -42}, {690, 84});
+    header.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+    header.gameObject().AddComponent<ui::Button>();
+    auto* headerItem = header.gameObject().AddComponent<DropdownItem>();
+    headerItem->_label = Caption(scene, header, "Label", {40, -42}, {560, 60});
+    headerItem->_label->SetText("Choose country");
+    auto& flag = Item(scene, "Flag", header, {0, 0.5f}, {60, 0}, {72, 48});
+    headerItem->_icon = flag.gameObject().AddComponent<ui::RawImage>();
+    headerItem->_icon->raycastTarget = false;
+    dropdown->_defaultDropdownItem = headerItem;
+    settings->_displayChoice = headerItem->_label;
+    settings->_countryFlag = headerItem->_icon;
+    auto& rows = Item(scene, "Settings Market Rows", viewport, {0.5f, 1}, {0, -84}, {690, 360});
+    rows.SetPivot({0.5f, 1});
     rows.gameObject().AddComponent<ui::VerticalLayoutGroup>()->spacing = 6;
-    settings->_marketRows = &rows;
+    dropdown->_content = &rows;
     auto& row = Item(scene, "Settings Market Row", panel, {0.5f, 0.5f}, {0, 0}, {690, 60});
     row.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
-    row.gameObject().AddComponent<ui::Button>();
-    Caption(scene, row, "Label", {0, -30}, {600, 50});
+    auto* rowItem = row.gameObject().AddComponent<DropdownItem>();
+    row.gameObject().AddComponent<ui::Button>()->onClick.AddPersistentListener(*rowItem, "SetDefaultItem");
+    rowItem->_label = Caption(scene, row, "Label", {40, -30}, {560, 50});
+    auto& rowFlag = Item(scene, "Flag", row, {0, 0.5f}, {60, 0}, {60, 40});
+    rowItem->_icon = rowFlag.gameObject().AddComponent<ui::RawImage>();
+    rowItem->_icon->raycastTarget = false;
     row.gameObject().SetActive(false);
-    settings->_marketRowTemplate = &row.gameObject();
+    dropdown->_dropdownItemPrefab = &row.gameObject();
     engine::Ref<Settings> self = settings;
     auto* mute = Push(scene, panel, "Settings Mute", {-180, -700});
     mute->onClick.Bind(go, [self] {
@@ -73,22 +102,64 @@ void AddSettingsPanel(engine::Scene& scene, engine::Transform& canvas) {
     report->onClick.Bind(go, [self] {
         if (self) self->ReportBugs("Settings");
     });
+    // The back button's group follows the market when the panel shows.
+    auto& back = Item(scene, "Settings Back", panel, {0, 1}, {70, -70}, {90, 90});
+    back.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.34f, 0.6f, 1};
+    settings->_backButton = back.gameObject().AddComponent<PressHandler>();
+    settings->_backButton->_group = BUTTONENUM::BLURBUTTON;
     // Starts off screen, so that the settings are known from the scene's start.
     anim->OnScreenStart = false;
 }
 
 }  // namespace
 
+// The focus card: a backdrop over everything with the holder of the copy, the favourite mark and the
+// place and close buttons.
+void AddFocusCard(engine::Scene& scene, engine::Transform& canvas) {
+    auto& holder = AddItem(scene, "Focus Card", canvas);
+    auto* card = holder.gameObject().AddComponent<FocusOnItem>();
+    auto& backdrop = FullScreen(scene, "Focused Item Background", holder);
+    backdrop.gameObject().AddComponent<ui::Image>()->color = {0, 0, 0, 0.6f};
+    card->FocusedItemBackground = &backdrop.gameObject();
+    auto& items = Item(scene, "Focused Item Holder", backdrop, {0.5f, 0.5f}, {0, 60}, {450, 748});
+    card->ItemHolder = &items;
+    auto& mark = Item(scene, "Focused Favorite", backdrop, {0.5f, 0.5f}, {170, 390}, {70, 70});
+    mark.gameObject().AddComponent<ui::Image>()->color = {0.85f, 0.1f, 0.2f, 1};
+    card->_favoriteIcon = &mark.gameObject();
+    auto& anim = Item(scene, "Focused Favorite Anim", backdrop, {0.5f, 0.5f}, {170, 390}, {90, 90});
+    anim.gameObject().AddComponent<ui::Image>()->color = {1, 0.6f, 0.7f, 0.5f};
+    anim.gameObject().SetActive(false);
+    card->FavoriteIconAnim = &anim.gameObject();
+    auto& place = Item(scene, "Place Furniture", backdrop, {0.5f, 0.5f}, {0, -390}, {300, 80});
+    place.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.34f, 0.6f, 1};
+    place.gameObject().AddComponent<PressHandler>()->_group = BUTTONENUM::PLACEITEM;
+    card->PlaceFurnitureButton = &place.gameObject();
+    auto& close = Item(scene, "Close Focused Item", backdrop, {1, 1}, {-70, -70}, {90, 90});
+    close.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+    auto* closing = close.gameObject().AddComponent<PressHandler>();
+    closing->_group = BUTTONENUM::CLOSEFOCUSEDITEM;
+    closing->sender = card;
+    backdrop.gameObject().SetActive(false);
+}
+
 void AddProductUI(engine::Scene& scene, engine::Transform& canvas, TilkController& hub) {
     AddSettingsPanel(scene, canvas);
+    AddFocusCard(scene, canvas);
     hub._colorPickerEnabled = true;
 
     // The drawer stays alive for the whole app; only its panel shows and hides.
-    auto& holder = AddItem(scene, "Product Type Drawer", canvas);
+    auto& holder = FullScreen(scene, "Product Type Drawer", canvas);
     auto* drawer = holder.gameObject().AddComponent<ProductTypeDrawer>();
     auto& panel = Item(scene, "Drawer Panel", holder, {0.5f, 0}, {0, 280}, {750, 528});
     panel.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
     drawer->_panel = &panel.gameObject();
+    // Slides up from 528 below its place; hidden once it has slid out.
+    auto* slide = panel.gameObject().AddComponent<AnimationAndSound>();
+    slide->Animate = true;
+    slide->OffScreenOffset = {0, -528, 0};
+    slide->MoveInTime = slide->MoveOutTime = 0.3f;
+    slide->OnScreenStart = false;
+    drawer->_animation = slide;
     auto& tabsRow = Item(scene, "Drawer Tabs", panel, {0.5f, 1}, {0, -50}, {750, 80});
     tabsRow.gameObject().AddComponent<ui::HorizontalLayoutGroup>()->spacing = 12;
     AddItem(scene, "Drawer Tabs Start", tabsRow);

@@ -303,6 +303,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     placement->Poc = &AddProductContainerTemplate(scene, &placement->transform());
     // Stays active: the parked containers of a saved room still fetch their models.
     placement->_hidden = &scene.CreateGameObject("Hidden", &placement->transform()).transform();
+    placement->random.seed(20260102u);  // the rows' random picks repeat from run to run
 
     // The home canvas in the app's reference units: 1334 tall.
     auto& canvasObject = scene.CreateGameObject<ui::RectTransform>("HomeCanvas", &hubObject.transform());

@@ -44,6 +44,7 @@ public:
     engine::Ref<engine::GameObject> ProductView;  // the category view
     engine::Ref<AnimationAndSound> ProductViewAnim;
     engine::Ref<AnimationAndSound> MyFavoritesAAS;
+    engine::Ref<AnimationAndSound> SettingsUpDownAAS;  // may be absent
     engine::Ref<engine::Transform> AllCategoriesListBackgroundSroller;
     engine::Ref<engine::GameObject> AllCategoriesList;
     engine::Ref<zelto::CategoryMenu> CatMenu;

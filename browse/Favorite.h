@@ -20,20 +20,29 @@ public:
     engine::Ref<ui::Text> _category;
     engine::Ref<ui::Text> _price;
     engine::Ref<engine::GameObject> _newBadge;
+    engine::Ref<ui::Text> _newLabel;  // may be absent
 
-    // The name and the design text with their first character upper-cased.
+    // The list tiles' labels: name and design text with their first character upper-cased; the price is
+    // left empty while prices are hidden.
     void FillMenuItemLabels(const std::string& name, const std::string& category, const std::string& price) {
-        if (_name) _name->SetText(FirstUpper(name));
-        if (_category) _category->SetText(FirstUpper(category));
-        if (_price) _price->SetText(price);
+        SetLabels(name, category, HiddenPrices() ? std::string() : price);
     }
+    // The favourite, get-started and news tiles' labels: the price as it is given.
     void CreateFavorite(const std::string& name, const std::string& category, const std::string& price, bool isNew) {
-        FillMenuItemLabels(name, category, price);
+        SetLabels(name, category, price);
         SetNew(isNew);
+        if (isNew && _newBadge && _newLabel) _newLabel->SetText("NEW");
     }
     void SetNew(bool isNew) {
         if (_newBadge) _newBadge->SetActive(isNew);
     }
+
+    void SetLabels(const std::string& name, const std::string& category, const std::string& price) {
+        if (_name) _name->SetText(FirstUpper(name));
+        if (_category) _category->SetText(FirstUpper(category));
+        if (_price) _price->SetText(price);
+    }
+    static bool HiddenPrices();
 
     // ASCII letters only: the first byte of a longer UTF-8 character stays as it is.
     static std::string FirstUpper(std::string text) {

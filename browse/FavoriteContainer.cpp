@@ -1,6 +1,8 @@
 #include "browse/FavoriteContainer.h"
 
 #include "browse/FavoriteMenu.h"
+#include "browse/FocusOnItem.h"
+#include "catalogue/ApiDownloadChunk.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/ProductModel.h"
 #include "catalogue/WebAPI.h"
@@ -10,6 +12,7 @@
 #include "engagement/TealiumInitializer.h"
 #include "engine/Scene.h"
 #include "placement/ExternalAssetController.h"
+#include "ui/Button.h"
 #include "visualsearch/VisualSearch.h"
 #include "visualsearch/VisualSearchAPI.h"
 
@@ -33,13 +36,72 @@ bool FavoriteContainer::Create(FavoriteMenu* owner, std::shared_ptr<ProductModel
     return true;
 }
 
+std::function<void()> FavoriteContainer::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<FavoriteContainer> table{{"GetThumbnail", &FavoriteContainer::RetryAfterDelay}};
+    return table.Bind(this, name);
+}
+
 bool FavoriteContainer::GetThumbnail() {
     const auto& api = WebAPI::Instance().api;
-    if (!api || !api->GetProductById(publicProductID, useFrontPage)) {
+    auto found = api ? api->GetProductById(publicProductID, useFrontPage) : nullptr;
+    if (!found) {
+        CancelThumbnail();
         gameObject().scene().Destroy(gameObject());
         return false;
     }
+    CancelThumbnail();
+    const uint64_t ticket = _ticket;
+    engine::Ref<FavoriteContainer> self = this;
+    auto request = found->GetThumbnail2D([self, ticket](std::shared_ptr<engine::Texture2D> texture) {
+        if (self && self->_ticket == ticket) self->SetThumbnail(std::move(texture));
+    });
+    if (request && ticket == _ticket) _request = std::move(request);
+    if (!_buttonFavorite) {
+        _buttonFavorite = GetComponent<ui::Button>();
+        if (!_buttonFavorite) _buttonFavorite = gameObject().AddComponent<ui::Button>();
+    }
     return true;
+}
+
+void FavoriteContainer::CancelThumbnail() {
+    ++_ticket;
+    if (_request) _request->Cancel();
+    _request.reset();
+}
+
+void FavoriteContainer::SetThumbnail(std::shared_ptr<engine::Texture2D> texture) {
+    _request.reset();
+    if (!_thumbnailLoader) return;
+    _thumbnailLoader->SetActive(false);
+    if (_thumbnailError) _thumbnailError->SetActive(false);
+    if (!texture) {
+        if (_thumbnailError) _thumbnailError->SetActive(true);
+        if (_thumbnailImage) _thumbnailImage->gameObject().SetActive(false);
+        CancelInvoke("GetThumbnail");
+        Invoke("GetThumbnail", kRetrySeconds);
+        return;
+    }
+    if (_thumbnailImage) {
+        _thumbnailImage->texture = std::move(texture);
+        _thumbnailImage->gameObject().SetActive(true);
+    }
+}
+
+void FavoriteContainer::RetryThumb() {
+    CancelInvoke("GetThumbnail");
+    GetThumbnail();
+}
+
+void FavoriteContainer::EnableItem(bool enable) {
+    if (_thumbnailImage) _thumbnailImage->color = {1, 1, 1, enable ? 1.f : 0.5f};
+    if (_buttonFavorite) _buttonFavorite->interactable = enable;
+}
+
+void FavoriteContainer::OnDestroy() {
+    CancelThumbnail();
+    // The focus card's copy shares the picture while it shows.
+    bool cardShows = FocusOnItem::instance && FocusOnItem::instance->IsActive();
+    if (_thumbnailImage && !cardShows) _thumbnailImage->texture.reset();
 }
 
 namespace {

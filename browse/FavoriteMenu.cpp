@@ -134,10 +134,10 @@ void FavoriteMenu::SaveFavorites() {
     std::string text;
     const auto& api = Api();
     for (const auto& [id, tile] : Favorites) {
+        // A favourite whose product has left the store is not written back.
         auto product = api ? api->GetItem(id) : nullptr;
-        std::string globalId = product ? product->GlobalProductId : id;
-        if (globalId.empty()) continue;
-        text += text.empty() ? globalId : ";" + globalId;
+        if (!product || product->GlobalProductId.empty()) continue;
+        text += text.empty() ? product->GlobalProductId : ";" + product->GlobalProductId;
     }
     engine::PlayerPrefs::SetString(key, text);
 }
@@ -206,8 +206,7 @@ void FavoriteMenu::RemoveFavorites(const std::string& productID) {
     if (gameObject().activeInHierarchy() && SoundManager::instance)
         SoundManager::instance->PlaySound(SoundManager::SoundType::UnfavouriteProduct, 1, 1, 0);
     const auto& api = Api();
-    auto product = api ? api->GetItem(productID) : nullptr;
-    Track("product_unfavorited", product ? product->GlobalProductId : std::string());
+    if (auto product = api ? api->GetItem(productID) : nullptr) Track("product_unfavorited", product->GlobalProductId);
 }
 
 void FavoriteMenu::UpdateTitle(bool showFavorites, bool includeQtd) {

@@ -58,13 +58,18 @@ void FocusOnItem::SetFocusedItem(engine::GameObject& tile) {
         item->productModel = pressed ? pressed->productModel : nullptr;
         item->LoadThumbnail(0.25f);
     }
-    if (auto* stack = copy.GetComponent<ui::VerticalLayoutGroup>()) {
-        stack->padding.top = 155;
-        auto& rect = dynamic_cast<ui::RectTransform&>(copy.transform());
-        if (copy.transform().childCount() > 3)
-            if (auto* fourth = dynamic_cast<ui::RectTransform*>(copy.transform().GetChild(3)))
-                fourth->SetSizeDelta({rect.sizeDelta().x, 420});
-        if (auto* favourite = copy.GetComponent<FavoriteContainer>()) id = favourite->publicProductID;
+    // Favourite, get-started and news tiles (a vertical stack where the scene lays them out so) name
+    // their product themselves.
+    auto* favouriteTile = copy.GetComponent<FavoriteContainer>();
+    if (auto* stack = copy.GetComponent<ui::VerticalLayoutGroup>(); stack || favouriteTile) {
+        auto* rect = dynamic_cast<ui::RectTransform*>(&copy.transform());
+        if (stack) {
+            stack->padding.top = 155;
+            if (rect && copy.transform().childCount() > 3)
+                if (auto* fourth = dynamic_cast<ui::RectTransform*>(copy.transform().GetChild(3)))
+                    fourth->SetSizeDelta({rect->sizeDelta().x, 420});
+        }
+        if (favouriteTile) id = favouriteTile->publicProductID;
     } else {
         if (auto* item = copy.GetComponent<ProductItem>(); item && item->ThumbnailImage())
             if (auto* thumb = dynamic_cast<ui::RectTransform*>(&item->ThumbnailImage()->transform())) {

@@ -2,6 +2,7 @@
 
 #include "ar/Room.h"
 #include "ar/RoomController.h"
+#include "catalogue/ApiDownloadChunk.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/LanguageController.h"
 #include "catalogue/ProductModel.h"
@@ -36,14 +37,33 @@ void InfoViewItemBehaviour::CreatePanel(std::shared_ptr<ProductModel> product) {
     _product = std::move(product);
     _count = 1;
     UpdateText();
-    if (_thumbnailLoader) _thumbnailLoader->SetActive(false);
     if (!_product) return;
+    if (_thumbnailLoader) _thumbnailLoader->SetActive(true);
+    engine::Ref<InfoViewItemBehaviour> self = this;
+    auto request = _product->GetThumbnail2D([self](std::shared_ptr<engine::Texture2D> texture) {
+        if (self) self->UpdateThumbnail(std::move(texture));
+    });
+    _request = std::move(request);  // a request that has already answered cancels nothing
     if (auto* link = gameObject().GetComponentInChildren<ui::Button>(true)) {
         std::string url = _product->ShopUrl;
         link->onClick.Bind(gameObject(), [url] {
             if (TilkController::instance) TilkController::instance->OpenShop(url);
         });
     }
+}
+
+void InfoViewItemBehaviour::UpdateThumbnail(std::shared_ptr<engine::Texture2D> texture) {
+    _request.reset();
+    if (_thumbnailLoader) _thumbnailLoader->SetActive(false);
+    if (_thumbnailError) _thumbnailError->SetActive(!texture);
+    if (!_thumbnailImage) return;
+    _thumbnailImage->gameObject().SetActive(texture != nullptr);
+    if (texture) _thumbnailImage->texture = std::move(texture);
+}
+
+void InfoViewItemBehaviour::OnDestroy() {
+    if (_request) _request->Cancel();
+    _request.reset();
 }
 
 void InfoViewItemBehaviour::AddCount() {

@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "ui/RawImage.h"
 #include "ui/Text.h"
 
 #include <memory>
@@ -12,6 +13,7 @@
 
 namespace zelto {
 
+class ApiDownloadChunk;
 class ProductModel;
 
 class InfoViewItemBehaviour : public engine::Behaviour {
@@ -23,12 +25,19 @@ public:
     engine::Ref<ui::Text> _infoLabel;
     engine::Ref<engine::GameObject> _thumbnailLoader;
     engine::Ref<engine::GameObject> _thumbnailError;
+    engine::Ref<ui::RawImage> _thumbnailImage;
 
+    void OnDestroy() override;
     void CreatePanel(std::shared_ptr<ProductModel> product);
+    // A failed thumbnail shows the failure mark; the row does not retry.
+    void UpdateThumbnail(std::shared_ptr<engine::Texture2D> texture);
     void AddCount();
     void UpdateText();
     // The row's rich text for a product placed `count` times.
     static std::string RowText(const ProductModel& product, int count);
+
+private:
+    std::shared_ptr<ApiDownloadChunk> _request;
 };
 
 class InfoViewBehaviour : public engine::Behaviour {

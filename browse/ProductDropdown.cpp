@@ -7,13 +7,13 @@
 #include "catalogue/RetailItemRecords.h"
 #include "catalogue/RuvoSettings.h"
 #include "catalogue/WebAPI.h"
+#include "core/Debug.h"
 #include "core/TilkController.h"
 #include "engine/Instantiate.h"
 #include "engine/Scene.h"
+#include "engine/Texture2D.h"
 #include "shop/ShoppingBag.h"
 #include "ui/Button.h"
-#include "ui/RectTransform.h"
-#include "ui/ScrollRect.h"
 #include "visualsearch/VisualSearch.h"
 
 #include <algorithm>
@@ -36,7 +36,101 @@ std::vector<ProductDropdown::Option> ShoppingFilter(std::vector<ProductDropdown:
     return options;
 }
 
+// The row's icon becomes the product's 2D thumbnail when it arrives; nothing when it fails.
+void ShowThumbnail(ProductDropdownItem* row, const ProductPtr& product) {
+    if (!row || !row->Icon || !product) return;
+    engine::Ref<ProductDropdownItem> ref = row;
+    product->GetThumbnail2D([ref](std::shared_ptr<engine::Texture2D> texture) {
+        if (ref && ref->Icon && texture) ref->Icon->texture = std::move(texture);
+    });
+}
+
 }  // namespace
+
+void ProductDropdownItem::SetClickHandler(const std::string& productId, bool fromShoppingBag) {
+    ProductId = productId;
+    auto* button = GetComponent<ui::Button>();
+    if (!button) return;
+    engine::Ref<ProductDropdownItem> self = this;
+    button->onClick.Bind(*this, [self, productId, fromShoppingBag] {
+        if (fromShoppingBag) {
+            if (ShoppingBag::instance) ShoppingBag::instance->SetChangedItem(productId);
+        } else if (VisualSearch::Instance && self) {
+            VisualSearch::Instance->OpenProductView(productId, self.get(), false, true);
+        }
+    });
+}
+
+std::function<void()> ProductDropdown::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<ProductDropdown> table{
+        {"SetProductDropdownSize", &ProductDropdown::SetProductDropdownSize}};
+    return table.Bind(this, name);
+}
+
+ui::ScrollRect* ProductDropdown::ScrollRect() {
+    if (!_scrollRect) _scrollRect = GetComponent<ui::ScrollRect>();
+    return _scrollRect.get();
+}
+
+void ProductDropdown::CreateListeners() {
+    engine::Ref<ProductDropdown> self = this;
+    if (!_listenersInitialized && _defaultDropdownItem) {
+        _listenersInitialized = true;
+        if (auto* top = _defaultDropdownItem->GetComponent<ui::Button>())
+            top->onClick.Bind(*this, [self] {
+                if (self) self->ToggleVisible();
+            });
+    }
+    // A row's pick leaves the list closed, however often its rows were wired.
+    for (auto& item : DropdownItems) {
+        if (!item || std::find(_openedRows.begin(), _openedRows.end(), item) != _openedRows.end()) continue;
+        _openedRows.push_back(item);
+        if (auto* button = item->GetComponent<ui::Button>())
+            button->onClick.Bind(*item, [self] {
+                if (self && self->_contentVisible) self->ToggleVisible();
+            });
+    }
+}
+
+void ProductDropdown::OpenView() {
+    _openedRows.clear();
+    if (auto* scroll = ScrollRect()) scroll->vertical = false;
+    if (_optionsRectTransform) {
+        CancelInvoke("SetProductDropdownSize");
+        Invoke("SetProductDropdownSize", 0.05);
+    }
+}
+
+void ProductDropdown::SetProductDropdownSize() {
+    auto* frame =
+        _optionsRectTransform ? dynamic_cast<ui::RectTransform*>(&_optionsRectTransform->transform()) : nullptr;
+    auto* self = dynamic_cast<ui::RectTransform*>(&transform());
+    if (!frame || !self) return;
+    self->SetSizeDelta({frame->sizeDelta().x, 84});
+    self->SetAnchoredPosition(frame->anchoredPosition());
+}
+
+void ProductDropdownContainer::Update() {
+    auto* own = dynamic_cast<ui::RectTransform*>(&transform());
+    auto* picker = _dropdown ? dynamic_cast<ui::RectTransform*>(&_dropdown->transform()) : nullptr;
+    if (!own || !picker) return;
+    if (_seen && own->anchoredPosition() == _position && own->sizeDelta() == _size) return;
+    _seen = true;
+    _position = own->anchoredPosition();
+    _size = own->sizeDelta();
+    picker->SetSizeDelta({_size.x, 84});
+    picker->SetAnchoredPosition(_position);
+}
+
+void RTransformHasChanged::Update() {
+    if (!_rt || !_pd) return;
+    float y = _rt->anchoredPosition().y;
+    if (y == tempY) return;
+    Debug::Log()(std::to_string(y));
+    Debug::Log()("RT HAS CHANGED");
+    tempY = y;
+    _pd->SetProductDropdownSize();
+}
 
 void ProductDropdown::CreateDropdownItems(const std::shared_ptr<ProductModel>& product, bool last,
                                           bool fromShoppingBag) {
@@ -114,8 +208,7 @@ void ProductDropdown::Answer(unsigned fill, const std::shared_ptr<ProductModel>&
 void ProductDropdown::FillDropdown(std::vector<Option> options, const ProductModel& product, bool last,
                                    bool fromShoppingBag) {
     if (fromShoppingBag && ShoppingBag::instance) ShoppingBag::instance->EditPanelUpdateSize();
-    _contentVisible = false;
-    RemoveItemsDropDown();
+    ClearRows();
     if (options.size() <= 1) {
         Hide();
         return;
@@ -136,6 +229,7 @@ void ProductDropdown::FillDropdown(std::vector<Option> options, const ProductMod
         std::string shown = Favorite::FirstUpper(label);
         if (id == product.ProductKeyId) {
             if (_defaultDropdownItem && _defaultDropdownItem->Label) _defaultDropdownItem->Label->SetText(shown);
+            ShowThumbnail(_defaultDropdownItem.get(), found);
             continue;
         }
         if (!_itemTemplate || !_content) continue;
@@ -149,17 +243,11 @@ void ProductDropdown::FillDropdown(std::vector<Option> options, const ProductMod
         auto* item = row.GetComponent<ProductDropdownItem>();
         if (!item) item = row.AddComponent<ProductDropdownItem>();
         if (item->Label) item->Label->SetText(shown);
-        item->ProductId = found->ProductId;
+        ShowThumbnail(item, found);
+        item->SetClickHandler(found->ProductId, fromShoppingBag);
         if (auto* button = row.GetComponent<ui::Button>()) {
             engine::Ref<ProductDropdown> self = this;
-            engine::Ref<ProductDropdownItem> ref = item;
-            std::string productId = found->ProductId;
-            button->onClick.Bind(row, [self, ref, productId, fromShoppingBag] {
-                if (fromShoppingBag) {
-                    if (ShoppingBag::instance) ShoppingBag::instance->SetChangedItem(productId);
-                } else if (VisualSearch::Instance) {
-                    VisualSearch::Instance->OpenProductView(productId, ref.get(), false, true);
-                }
+            button->onClick.Bind(row, [self] {
                 if (self && self->_contentVisible) self->ToggleVisible();
             });
         }
@@ -169,7 +257,12 @@ void ProductDropdown::FillDropdown(std::vector<Option> options, const ProductMod
 }
 
 void ProductDropdown::RemoveItemsDropDown() {
-    _contentVisible = false;
+    ClearRows();
+    if (_defaultDropdownItem && _defaultDropdownItem->Icon) _defaultDropdownItem->Icon->texture.reset();
+}
+
+void ProductDropdown::ClearRows() {
+    if (_contentVisible) ToggleVisible();
     DropdownItems.clear();
     if (!_content) return;
     for (int i = _content->childCount() - 1; i >= 1; --i)
@@ -178,32 +271,17 @@ void ProductDropdown::RemoveItemsDropDown() {
 
 void ProductDropdown::ToggleVisible() {
     _contentVisible = !_contentVisible;
+    if (auto* scroll = ScrollRect()) scroll->vertical = _contentVisible;
     if (!_viewport) return;
-    glm::vec2 size = _viewport->sizeDelta();
     if (_contentVisible) {
-        float rows = 0;
-        if (_content) {
-            for (int i = 0; i < _content->childCount(); ++i) {
-                auto* row = dynamic_cast<ui::RectTransform*>(_content->GetChild(i));
-                if (row && row->gameObject().activeSelf()) rows += row->rect().height;
-            }
-        }
-        _viewport->SetSizeDelta({size.x, std::min(rows, kOpenHeightLimit)});
-        if (_scrollRect) _scrollRect->vertical = true;
-    } else {
-        _viewport->SetSizeDelta({size.x, kClosedHeight});
-        if (_scrollRect) {
-            _scrollRect->vertical = false;
-            _scrollRect->verticalNormalizedPosition = 1;
-        }
+        auto* content = _content ? dynamic_cast<ui::RectTransform*>(_content.get()) : nullptr;
+        float height = content ? content->sizeDelta().y : 0;
+        _viewport->SetSizeDelta({_viewport->sizeDelta().x, std::min(height, 300.f)});
+        return;
     }
-}
-
-void ProductDropdown::CreateListeners() {
-    if (_listenersCreated) return;
-    _listenersCreated = true;
-    auto* button = _defaultDropdownItem ? _defaultDropdownItem->GetComponent<ui::Button>() : nullptr;
-    if (button) button->onClick.Bind(*this, [this] { ToggleVisible(); });
+    _viewport->SetSizeDelta({_viewport->sizeDelta().x, 84});
+    if (auto* content = _content ? dynamic_cast<ui::RectTransform*>(_content.get()) : nullptr)
+        content->SetAnchoredPosition({0, 0});
 }
 
 void ProductDropdown::Hide() {

@@ -10,13 +10,18 @@
 #include "catalogue/ProductModel.h"
 #include "catalogue/RetailItemRecords.h"
 #include "catalogue/WebAPI.h"
+#include "core/AnimationAndSound.h"
 #include "core/Debug.h"
 #include "core/TilkController.h"
+#include "core/UIController.h"
 #include "engine/Instantiate.h"
 #include "engine/Scene.h"
+#include "ui/RectTransform.h"
 #include "ui/Toggle.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 
 namespace zelto {
 
@@ -24,16 +29,16 @@ using namespace Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo;
 
 namespace {
 
-// The distinct group ids in first-seen order; the last one names the grouping.
-const ProductGroupingModel* Grouping(const ProductModel& product) {
+// The generic product's key of the grouping named by the last of the distinct group ids (first-seen
+// order); none without ids or without such a grouping. Any thread: it only reads the catalogue.
+std::optional<std::string> GroupKey(const AllDataBase& data, const std::vector<int>& groups) {
     std::vector<int> distinct;
-    for (int id : product.ProductGroupIdList)
+    for (int id : groups)
         if (std::find(distinct.begin(), distinct.end(), id) == distinct.end()) distinct.push_back(id);
-    const auto& api = WebAPI::Instance().api;
-    if (distinct.empty() || !api || !api->AllData()) return nullptr;
-    for (const auto& grouping : api->AllData()->ProductGroups)
-        if (grouping.ProductGroup.ProductGroupId == distinct.back()) return &grouping;
-    return nullptr;
+    if (distinct.empty()) return std::nullopt;
+    for (const auto& grouping : data.ProductGroups)
+        if (grouping.ProductGroup.ProductGroupId == distinct.back()) return grouping.ProductGroup.GroupKey;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -61,18 +66,52 @@ void ProductTypeDrawer::FillForProduct(const std::shared_ptr<ProductModel>& prod
     _activeTab.clear();
     _currentProduct = product->ProductId;
     unsigned fill = ++_fill;
-    const ProductGroupingModel* grouping = Grouping(*product);
     const auto& api = WebAPI::Instance().api;
-    if (!grouping || !api) {
+    std::shared_ptr<AllDataBase> data = api ? api->AllData() : nullptr;
+    auto* hub = TilkController::instance;
+    if (!data || !hub) {
         if (errorCallback) errorCallback();
         return;
     }
+    // The group is looked up off the main thread; the request and every callback run on the main thread.
     engine::Ref<ProductTypeDrawer> self = this;
-    std::shared_ptr<ProductModel> shown = product;
+    auto context = engine::MainThread::Current();
+    workers_.Start(engine::ThreadPriority::Normal, [data, groups = product->ProductGroupIdList, hub, self, fill,
+                                                    context, shown = product, callbackGlobalProducts, errorCallback] {
+        std::optional<std::string> key;
+        try {
+            key = GroupKey(*data, groups);
+        } catch (const std::exception& e) {
+            Debug::LogError()(std::string("Colorpicker async thread got and error: ") + e.what());
+        }
+        auto result = [self, fill, key, shown, callbackGlobalProducts, errorCallback] {
+            if (!self || fill != self->_fill) return;  // a newer fill owns the drawer
+            if (!key) {
+                if (errorCallback) errorCallback();
+                return;
+            }
+            self->Request(fill, shown, *key, callbackGlobalProducts);
+        };
+        // Posted in the worker's place, so a simulated run queues it in the same frame every time.
+        if (!context) {
+            hub->AddAction(result);
+            return;
+        }
+        context->Post([result] {
+            if (auto* main = TilkController::instance) main->AddAction(result);
+        });
+    });
+}
+
+void ProductTypeDrawer::Request(unsigned fill, const std::shared_ptr<ProductModel>& product,
+                                const std::string& groupKey,
+                                const std::function<void(const std::vector<std::string>&)>& callback) {
+    const auto& api = WebAPI::Instance().api;
+    if (!api) return;
+    engine::Ref<ProductTypeDrawer> self = this;
     WebAPI::Instance().apie->GetGenericProductGroup(
-        api->ApiLocale(), grouping->ProductGroup.GroupKey,
-        [self, fill, shown, callbackGlobalProducts](std::shared_ptr<GenericProduct> generic) {
-            if (self) self->Answer(fill, shown, generic, callbackGlobalProducts);
+        api->ApiLocale(), groupKey, [self, fill, product, callback](std::shared_ptr<GenericProduct> generic) {
+            if (self) self->Answer(fill, product, generic, callback);
         });
 }
 
@@ -214,7 +253,46 @@ void ProductTypeDrawer::DeleteAllProducts() {
 void ProductTypeDrawer::Toggle(bool show) {
     _shown = show;
     if (TilkController::instance) TilkController::instance->Blur(show, true);
-    if (_panel) _panel->SetActive(show);
+    if (!_animation) {
+        if (_panel) _panel->SetActive(show);
+        return;
+    }
+    CancelInvoke("SlideIn");
+    CancelInvoke("HidePanel");
+    if (show) {
+        // Laid out before its animation learns its place from it.
+        if (auto* rect = dynamic_cast<ui::RectTransform*>(&_animation->transform())) rect->anchoredPosition();
+        if (_panel) _panel->SetActive(true);
+        SlideIn();
+        return;
+    }
+    _animation->AnimateOut("Reset");
+    Invoke("HidePanel", _animation->MoveOutDelay + _animation->MoveOutTime + 0.05);
+}
+
+std::function<void()> ProductTypeDrawer::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<ProductTypeDrawer> table{{"SlideIn", &ProductTypeDrawer::SlideIn},
+                                                              {"HidePanel", &ProductTypeDrawer::HidePanel}};
+    return table.Bind(this, name);
+}
+
+void ProductTypeDrawer::SlideIn() {
+    // A drawer that has just been shown for the first time learns its off-screen place when it starts.
+    if (!_animation->initialized) {
+        Invoke("SlideIn", 0.001);
+        return;
+    }
+    _animation->AnimateTo(ShownPosition());
+}
+
+void ProductTypeDrawer::HidePanel() {
+    if (_panel && !_shown) _panel->SetActive(false);
+}
+
+glm::vec3 ProductTypeDrawer::ShownPosition() const {
+    float y = (_animation ? _animation->OffScreenPosition.y : 0) + 528;
+    if (UIController::instance && UIController::instance->IsIphoneX) y += 70;
+    return {0, y, 0};
 }
 
 }  // namespace zelto

@@ -6,7 +6,10 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/Worker.h"
 #include "ui/Text.h"
+
+#include <glm/glm.hpp>
 
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 
 namespace zelto {
 
+class AnimationAndSound;
 class HorizontalVerticalScroll;
 class ProductModel;
 namespace Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo {
@@ -41,13 +45,15 @@ public:
     engine::Ref<engine::GameObject> _tabTemplate;    // carries a Text
     engine::Ref<engine::Transform> topLabelsHolder;  // its first child is no tab
     engine::Ref<engine::Transform> baseProducts;
-    engine::Ref<engine::GameObject> _panel;  // shown while the drawer is open
+    engine::Ref<engine::GameObject> _panel;     // shown while the drawer is open
+    engine::Ref<AnimationAndSound> _animation;  // slides the drawer in from below; may be absent
     int maxProductsPerTab = 10;
 
     std::vector<ProductGroupTab> tabs;
 
     void Awake() override;
     void OnDestroy() override;
+    std::function<void()> ResolveMethod(std::string_view name) override;
 
     void FillForProduct(const std::shared_ptr<ProductModel>& product,
                         std::function<void(const std::vector<std::string>&)> callbackGlobalProducts,
@@ -60,6 +66,8 @@ public:
                 const std::function<void(const std::vector<std::string>&)>& callback);
     unsigned CurrentFill() const { return _fill; }
     void Toggle(bool show);
+    // Where showing moves the drawer: 528 above its off-screen height, 70 more on notched screens.
+    glm::vec3 ShownPosition() const;
     void ChangeTab(const std::string& tab);
     const std::string& ActiveTab() const { return _activeTab; }
     void SetActiveTab(const std::string& tab);
@@ -68,6 +76,10 @@ public:
     bool IsShown() const { return _shown; }
 
 private:
+    void SlideIn();
+    void HidePanel();
+    void Request(unsigned fill, const std::shared_ptr<ProductModel>& product, const std::string& groupKey,
+                 const std::function<void(const std::vector<std::string>&)>& callback);
     void Built(const std::string& productId, std::vector<ProductGroupTab> built,
                const std::function<void(const std::vector<std::string>&)>& callback);
 
@@ -75,6 +87,7 @@ private:
     std::string _currentProduct;  // answers for any other product are dropped
     unsigned _fill = 0;
     bool _shown = false;
+    engine::WorkerGroup workers_;  // last: joined before the rest goes
 };
 
 }  // namespace zelto

@@ -24,8 +24,12 @@
 #include "engagement/PrivacyPolicy.h"
 #include "engagement/TealiumInitializer.h"
 #include "engagement/iOSNativePopUp.h"
+#include "core/PressHandler.h"
+#include "engagement/CountryDropdown.h"
+#include "engine/Animator.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
+#include "platform/Collation.h"
 #include "platform/SystemBrowser.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -35,7 +39,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <locale>
 
 #ifndef ZELTO_DEBUG_BUILD
 #define ZELTO_DEBUG_BUILD 0
@@ -79,7 +82,15 @@ std::function<void()> Settings::ResolveMethod(std::string_view name) {
 }
 
 void Settings::OnEnable() {
-    if (SoundManager::instance) SoundManager::instance->SetSoundActive(engine::PlayerPrefs::GetInt("MUTE") != 1);
+    bool muted = engine::PlayerPrefs::GetInt("MUTE") == 1;
+    if (SoundManager::instance) SoundManager::instance->SetSoundActive(!muted);
+    if (muted && _toggleAnimator) _toggleAnimator->SetTrigger("Toggle");
+    // Back leads to the favourites only in markets without the shared session.
+    if (!_backButton) return;
+    const auto* market = Market();
+    const auto* record = market ? market->GetSettingLocale() : nullptr;
+    _backButton->ChangeFunctionality(
+        record && !record->MultizeltoEnabled ? BUTTONENUM::MYFAVORITES : BUTTONENUM::BLURBUTTON, true);
 }
 
 void Settings::OnApplicationPause(bool paused) {
@@ -110,11 +121,10 @@ void Settings::CreateFlagList() {
                     std::string id = Lower(locale.LocaleName);
                     _flagList.push_back({GetLanguage(id), id});
                 }
-    const auto& collate = std::use_facet<std::collate<char>>(std::locale());
-    std::stable_sort(_flagList.begin(), _flagList.end(), [&](const FlagItem& a, const FlagItem& b) {
-        return collate.compare(a.label.data(), a.label.data() + a.label.size(), b.label.data(),
-                               b.label.data() + b.label.size()) < 0;
-    });
+    // By the labels in the order of the current market's culture.
+    platform::Collator collator(TilkController::instance ? TilkController::instance->Locale() : std::string());
+    std::stable_sort(_flagList.begin(), _flagList.end(),
+                     [&](const FlagItem& a, const FlagItem& b) { return collator.Less(a.label, b.label); });
     if (_flagList.empty()) _flagList.push_back({"us", "en-us"});
 }
 
@@ -151,12 +161,16 @@ void Settings::OnClickShowSettings() {
     LocaleHasChanged = false;
     if (_copyText) _copyText->SetText(VersionText());
     CreateFlagList();
-    CreateMarketRows();
+    if (_countryDropdown) {
+        _countryDropdown->CreateDropdownItems(true);
+        _countryDropdown->CreateListeners();
+    }
     auto* hub = TilkController::instance;
     std::string current = hub ? Lower(hub->Locale()) : std::string();
     const FlagItem& item = _flagList[FindLocale(current)];
     _lastLocale = _currentLocaleChoice = item.locale;
     if (_displayChoice) _displayChoice->SetText(item.label);
+    DrawFlag(item.locale);
     if (hub && !hub->ActiveProductObjectContainer() && ItemInfoBehaviour::instance)
         ItemInfoBehaviour::instance->gameObject().SetActive(false);
     if (TealiumInitializer::Instance)
@@ -164,21 +178,22 @@ void Settings::OnClickShowSettings() {
                                                  true);
 }
 
-void Settings::CreateMarketRows() {
-    if (_rowsMade || !_marketRows || !_marketRowTemplate) return;
-    _rowsMade = true;
-    for (const auto& item : _flagList) {
-        auto& row = engine::Instantiate(*_marketRowTemplate, _marketRows.get());
-        row.SetName("item " + item.locale);
-        row.SetActive(true);
-        if (auto* label = row.GetComponentInChildren<ui::Text>(true)) label->SetText(item.label);
-        if (auto* button = row.GetComponent<ui::Button>()) {
-            engine::Ref<Settings> self = this;
-            button->onClick.Bind(row, [self, locale = item.locale, label = item.label] {
-                if (self) self->PickMarket(locale, label);
-            });
-        }
+void Settings::ShowMenu() {
+    if (_countryDropdown) _countryDropdown->ToggleVisible();
+}
+
+void Settings::DrawFlag(const std::string& locale) {
+    if (!_countryFlag) {
+        Debug::LogError()("countryFlag null");
+        return;
     }
+    const auto& api = WebAPI::Instance().api;
+    auto flag = api ? api->GetFlag(locale) : nullptr;
+    if (!flag) {
+        Debug::Log()("img null");
+        return;
+    }
+    _countryFlag->texture = std::move(flag);
 }
 
 void Settings::PickMarket(const std::string& locale, const std::string& label) {
@@ -246,7 +261,7 @@ void Settings::OnClickExitSettings() {
         if (hub && hub->splash) hub->splash->StartDownloadProducts();
         Step("14 load");
         _applying = false;
-    } else if (!picked && hub && hub->FSM) {
+    } else if (hub && hub->FSM) {
         // No reload follows: a rescan's request for the AR reset does not outlive the screen.
         if (auto* reload = hub->FSM->GetState<ReloadFromSettingsView>(); reload && !ForceReloadFromSettings)
             reload->ExecuteARReset = false;
@@ -255,13 +270,7 @@ void Settings::OnClickExitSettings() {
         _lastLocale = _currentLocaleChoice;
         if (hub) hub->CheckEcommerce();
     }
-    if (_animate && gameObject().activeInHierarchy()) {
-        engine::Ref<engine::GameObject> panel = &gameObject();
-        _animate->OnCompleteAnimateOut = [panel] {
-            if (panel) panel->SetActive(false);
-        };
-        _animate->AnimateOut();
-    }
+    AnimateOutAndHide();
 }
 
 void Settings::ReloadChatSelectLanguage() {
@@ -278,6 +287,21 @@ void Settings::ReloadChatSelectLanguage() {
     }
     if (GAManager::Instance) GAManager::Instance->RegisterEvent("RELOAD NEW LANGUAGE", _currentLocaleChoice);
     _lastLocale = _currentLocaleChoice;
+    if (hub && hub->splash) {
+        hub->splash->gameObject().SetActive(true);
+        hub->splash->StartDownloadProducts();
+    }
+    if (hub) hub->RayCatcherActive(false);
+    AnimateOutAndHide();
+}
+
+void Settings::AnimateOutAndHide() {
+    if (!_animate || !gameObject().activeInHierarchy()) return;
+    engine::Ref<engine::GameObject> panel = &gameObject();
+    _animate->OnCompleteAnimateOut = [panel] {
+        if (panel) panel->SetActive(false);
+    };
+    _animate->AnimateOut();
 }
 
 void Settings::ToggleMute() {

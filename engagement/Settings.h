@@ -8,7 +8,9 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Animator.h"
 #include "engine/GameObject.h"
+#include "ui/RawImage.h"
 #include "ui/Text.h"
 
 #include <string>
@@ -17,6 +19,8 @@
 namespace zelto {
 
 class AnimationAndSound;
+class CountryDropdown;
+class PressHandler;
 
 struct FlagItem {
     std::string label;   // the market's translated name
@@ -50,8 +54,10 @@ public:
     engine::Ref<ui::Text> _displayChoice;  // the market list's header label
     engine::Ref<AnimationAndSound> _animate;
     std::vector<engine::Ref<engine::GameObject>> _rescanButton;  // shown only while products are placed
-    engine::Ref<engine::Transform> _marketRows;                  // the market list's rows, made once
-    engine::Ref<engine::GameObject> _marketRowTemplate;
+    engine::Ref<CountryDropdown> _countryDropdown;               // the market list, its rows made once
+    engine::Ref<ui::RawImage> _countryFlag;                      // the flag of the list's header row
+    engine::Ref<PressHandler> _backButton;
+    engine::Ref<engine::Animator> _toggleAnimator;  // the mute switch
     double _copyrightTrigger = 10;
 
     void Awake() override;
@@ -82,17 +88,20 @@ public:
     void OnClickDebugBackend(int index);
     void CopyrightClick(bool click);
     void ShowPopUpClose();
+    // Opens or closes the market list.
+    void ShowMenu();
+    // The market's flag in the list's header row.
+    void DrawFlag(const std::string& locale);
     std::string GetLanguage(const std::string& id) const;
     std::vector<std::string> ExtractName() const;
     // The version text as shown: the copyright translation with "<version>" filled in.
     std::string VersionText() const;
 
 private:
-    void CreateMarketRows();
     void Step(const char* name);
+    void AnimateOutAndHide();
 
     std::vector<FlagItem> _flagList;
-    bool _rowsMade = false;
     bool _held = false;
     double _heldTime = 0;
     bool _applying = false;

@@ -413,8 +413,7 @@ std::vector<std::shared_ptr<ProductModel>> ExternalAssetController::DrawRandomPr
     const auto& products = api->AllData()->Products;
     // As many as asked, but never more than the catalogue holds beyond them.
     int n = std::min(max, static_cast<int>(products.size()) - max);
-    static thread_local std::mt19937 generator{std::random_device{}()};
-    return Draw(DistinctEligible(products), n, generator);
+    return Draw(DistinctEligible(products), n, random);
 }
 
 std::vector<std::string> ExternalAssetController::GetRandomProducts(int max) {

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ class ExternalAssetController : public engine::Behaviour {
 public:
     static inline ExternalAssetController* instance = nullptr;
     static constexpr int kTargetFrameRate = 60;
+    // The random picks of the browse screen's rows (main thread); a run may seed it to repeat itself.
+    std::mt19937 random{std::random_device{}()};
 
     // Scene settings: the root of every container (it carries the manipulation controller), the
     // container template (an inactive object), the root where hidden saved-room products are parked.

@@ -14,7 +14,11 @@ class ScrollRect : public engine::Behaviour {
     ENGINE_COMPONENT(ScrollRect)
 
 public:
+    // How the content behaves at its edges.
+    enum class MovementType { Unrestricted, Elastic, Clamped };
+
     engine::Ref<RectTransform> content;
+    MovementType movementType = MovementType::Elastic;
     bool horizontal = true;
     bool vertical = true;
     float horizontalNormalizedPosition = 0;

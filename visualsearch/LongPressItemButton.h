@@ -1,7 +1,8 @@
 #pragma once
 
 // The command of a product tile's button: a tap opens the product's detail view in the current UI and
-// places the product in the older one. First form of the long press: the focus card comes with it.
+// places the product in the older one; a tap on a favourite, get-started or news tile opens its detail
+// view; a long press on either hands the tile to the focus card.
 
 #include "core/IButtonActions.h"
 
@@ -10,7 +11,7 @@ namespace zelto {
 class LongPressItemButton : public IButtonActions {
 public:
     void ExecuteClick(engine::Component* sender) override;
-    void ExecuteLongPress(engine::Component*, int) override {}
+    void ExecuteLongPress(engine::Component* sender, int time) override;
     void ExecuteUpAfterHold(engine::Component*) override {}
 };
 

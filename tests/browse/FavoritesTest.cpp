@@ -1,7 +1,9 @@
 #include "browse/FavoriteContainer.h"
+#include "browse/Favorite.h"
 #include "browse/FavoriteMenu.h"
 #include "engine/PlayerPrefs.h"
 #include "tests/browse/BrowseFixture.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,17 @@ TEST_F(FavoritesTest, ALocaleTooShortForACountryStoresNothing) {
     EXPECT_TRUE(FavoriteMenu::StoredEntries("en").empty());
 }
 
+TEST_F(FavoritesTest, AFavouriteWhoseProductLeftTheStoreIsNotWrittenBack) {
+    favorites->AddFavorites("p1", false, false);
+    favorites->AddFavorites("p2", false, false);
+    auto data = ParseCatalogue(R"({"Categories":[],"Products":[{"ProductId":"p2","GlobalProductId":"G2"}]})");
+    ASSERT_TRUE(data);
+    WebAPI::Instance().api->PublishStore(BuildProductStore(data.value(), false));
+    favorites->Favorites.at("p2")->Unfavorite(false);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("us_favorites"), "") << "the gone product is skipped";
+    EXPECT_EQ(Row(), (std::vector<std::string>{"p1"}));
+}
+
 TEST_F(FavoritesTest, GetStartedRowKeepsTheOrderOfAddingAndIsNoFavourite) {
     auto* started = hub->_getStartedMenu.get();
     started->AddGetStarted("p3");
@@ -96,6 +109,53 @@ TEST_F(FavoritesTest, GetStartedRowKeepsTheOrderOfAddingAndIsNoFavourite) {
     EXPECT_EQ(row->GetChild(1)->gameObject().name(), "p1");
     EXPECT_TRUE(started->Favorites.empty());
     EXPECT_TRUE(favorites->Favorites.empty());
+}
+
+TEST_F(FavoritesTest, AFailedTileThumbnailIsFetchedAgainEvery5sUntilTheTileGoes) {
+    LocalHttpServer server;
+    server.Answer("/thumb.png", ScriptedAnswer::Status(404));
+    auto data = ParseCatalogue(R"({"Categories":[],"Products":[{"ProductId":"p1","GlobalProductId":"G1",)"
+                               R"("ImageUrls":[{"SortNr":1,"Url":")" +
+                               server.Url("/thumb.png") + R"("}]}]})");
+    ASSERT_TRUE(data);
+    WebAPI::Instance().api->PublishStore(BuildProductStore(data.value(), false));
+    favorites->AddFavorites("p1", false, false);
+    auto* tile = favorites->Favorites.at("p1").get();
+    ASSERT_TRUE(s.RunUntilReal([&] { return server.Count() >= 1 && tile->_thumbnailError->activeSelf(); }));
+    EXPECT_FALSE(tile->_thumbnailLoader->activeSelf());
+    EXPECT_FALSE(tile->_thumbnailImage->gameObject().activeSelf());
+    s.Advance(4.5);
+    EXPECT_EQ(server.Count(), 1u);
+    ASSERT_TRUE(s.RunUntilReal([&] {
+        s.Advance(0.1);
+        return server.Count() >= 2;
+    })) << "retried after 5 s";
+    ASSERT_TRUE(s.RunUntilReal([&] {
+        s.Advance(0.1);
+        return server.Count() >= 3;
+    })) << "and again, without a limit";
+
+    tile->Unfavorite(false);
+    s.Advance(12);
+    EXPECT_EQ(server.Count(), 3u) << "a removed tile fetches nothing";
+}
+
+TEST_F(FavoritesTest, FavouriteTileLabelsKeepThePriceWhileListTilesHideIt) {
+    auto& tile = s.Create("Tile");
+    auto* labels = tile.AddComponent<Favorite>();
+    labels->_name = s.Create("Name", &tile).AddComponent<ui::Text>();
+    labels->_price = s.Create("Price", &tile).AddComponent<ui::Text>();
+    labels->_newBadge = &s.Create("Badge", &tile);
+    labels->_newLabel = s.Create("New", labels->_newBadge.get()).AddComponent<ui::Text>();
+    hub->SetHiddenPrice(true);
+    labels->CreateFavorite("sofa", "", "$10", true);
+    EXPECT_EQ(labels->_name->text, "Sofa");
+    EXPECT_EQ(labels->_price->text, "$10");
+    EXPECT_TRUE(labels->_newBadge->activeSelf());
+    EXPECT_EQ(labels->_newLabel->text, "NEW");
+    labels->FillMenuItemLabels("sofa", "", "$10");
+    EXPECT_EQ(labels->_price->text, "");
+    hub->SetHiddenPrice(false);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
+#include "browse/FavoriteContainer.h"
 #include "browse/FavoriteMenu.h"
 #include "browse/FocusOnItem.h"
 #include "browse/ProductItem.h"
 #include "tests/browse/BrowseFixture.h"
+#include "visualsearch/LongPressItemButton.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,21 @@ TEST_F(FocusCardTest, TheMarkOfAFavouriteShowsWithoutItsAnimationAndTogglesBack)
     card->ToggleFavoriteIcon();
     EXPECT_TRUE(card->_favoriteIcon->activeSelf());
     EXPECT_TRUE(card->FavoriteIconAnim->activeSelf());
+}
+
+TEST_F(FocusCardTest, ALongPressOnAFavouriteTileShowsItsProductWithItsMark) {
+    browse->FavoriteMenu->AddFavorites("p1", false, false);
+    auto* tile = browse->FavoriteMenu->Favorites.at("p1").get();
+    LongPressItemButton command;
+    command.ExecuteLongPress(tile, 1);
+    ASSERT_EQ(Copies(), 1);
+    EXPECT_TRUE(card->_favoriteIcon->activeSelf()) << "the tile's own id decides the mark";
+    EXPECT_TRUE(card->PlaceFurnitureButton->activeSelf());
+    auto* copy = card->ItemHolder->GetChild(0)->gameObject().GetComponent<FavoriteContainer>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->publicProductID, "p1");
+    card->DestroyItem();
+    EXPECT_EQ(Copies(), 0);
 }
 
 TEST_F(FocusCardTest, PlacingFromACopyWhoseTileIsGoneKeepsTheCardOpen) {

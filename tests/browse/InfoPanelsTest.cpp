@@ -5,6 +5,7 @@
 #include "placement/ProductObject.h"
 #include "placement/ProductObjectContainer.h"
 #include "tests/browse/BrowseFixture.h"
+#include "tests/support/LocalHttpServer.h"
 #include "ui/Button.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,27 @@ TEST_F(InfoPanelsTest, TheRoomListGroupsCopiesOfAProductInOrderOfFirstPlacing) {
     EXPECT_FALSE(list->_noProductsMessage->activeSelf());
     list->CreateProducts();
     EXPECT_EQ(Rows().size(), 2u) << "rebuilt, not appended";
+}
+
+TEST_F(InfoPanelsTest, ARowsFailedThumbnailShowsTheFailureMarkWithoutRetrying) {
+    LocalHttpServer server;
+    server.Answer("/thumb.png", ScriptedAnswer::Status(404));
+    Catalogue("[]", {{"10000003", 0, 5, "Chair", server.Url("/thumb.png")}});
+    auto& row = *list->_rowTemplate;
+    auto* item = row.GetComponent<InfoViewItemBehaviour>();
+    item->_thumbnailLoader = &s.Create("Loader", &row);
+    item->_thumbnailError = &s.Create("Error", &row);
+    item->_thumbnailImage = s.Create("Image", &row).AddComponent<ui::RawImage>();
+    Place("10000003");
+    list->CreateProducts();
+    s.StepFrames(1);
+    ASSERT_EQ(list->_parent->childCount(), 2);
+    auto* shown = list->_parent->GetChild(1)->gameObject().GetComponent<InfoViewItemBehaviour>();
+    ASSERT_TRUE(s.RunUntilReal([&] { return !shown->_thumbnailLoader->activeSelf(); }));
+    EXPECT_TRUE(shown->_thumbnailError->activeSelf());
+    EXPECT_FALSE(shown->_thumbnailImage->gameObject().activeSelf());
+    s.Advance(12);
+    EXPECT_EQ(server.Count(), 1u);
 }
 
 TEST_F(InfoPanelsTest, TheTrayKeepsItsContentForMinusOneAndWithoutAnActiveProduct) {

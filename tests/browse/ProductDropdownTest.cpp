@@ -102,38 +102,70 @@ TEST_F(ProductDropdownTest, ALateAnswerForAnEarlierProductChangesNothing) {
     EXPECT_TRUE(Rows().empty());
 }
 
-// The list's window: as tall as its rows up to 300 while open, 84 and back at the top when closed.
-TEST(ProductDropdownWindowTest, OpeningSizesTheWindowToItsRowsAndClosingReturnsIt) {
-    SteppedScene s;
-    auto& object = s.scene().CreateGameObject<ui::RectTransform>("Picker");
-    auto* picker = object.AddComponent<ProductDropdown>();
-    auto& viewport = static_cast<ui::RectTransform&>(object.transform());
-    viewport.SetSizeDelta({690, 84});
-    picker->_viewport = &viewport;
-    picker->_scrollRect = object.AddComponent<ui::ScrollRect>();
-    picker->_scrollRect->vertical = false;
-    auto& content = s.scene().CreateGameObject<ui::RectTransform>("Content", &object.transform());
-    picker->_content = &content.transform();
-    auto row = [&](const std::string& name) {
-        auto& r = s.scene().CreateGameObject<ui::RectTransform>(name, &content.transform());
-        static_cast<ui::RectTransform&>(r.transform()).SetSizeDelta({690, 84});
-    };
-    for (const char* name : {"Top", "Row 1"}) row(name);
-    s.Load();
+TEST_F(ProductDropdownTest, TheListOpensToItsContentUpTo300AndAPickLeavesItClosed) {
+    auto& viewport = s.scene().CreateGameObject<ui::RectTransform>("Viewport", &picker->gameObject().transform());
+    picker->_viewport = dynamic_cast<ui::RectTransform*>(&viewport.transform());
+    picker->_viewport->SetSizeDelta({500, 84});
+    auto& content = s.scene().CreateGameObject<ui::RectTransform>("Rows", &picker->gameObject().transform());
+    auto* rows = dynamic_cast<ui::RectTransform*>(&content.transform());
+    auto& top = picker->_defaultDropdownItem->gameObject();
+    top.transform().SetParent(rows);
+    top.AddComponent<ui::Button>();
+    picker->_content = rows;
+    auto* scroll = picker->gameObject().AddComponent<ui::ScrollRect>();
+    hub->SetECommerceSwitch(true);
+    auto current = WebAPI::Instance().api->GetItem("p1");
+    picker->CreateDropdownItems(current, true, false);
+    picker->gameObject().SetActive(true);
+    picker->Answer(picker->CurrentFill(), current, Generic(), false);
+    ASSERT_EQ(Rows().size(), 3u);
+    picker->CreateListeners();
+    picker->CreateListeners();  // the top line is wired once
 
-    picker->ToggleVisible();
-    EXPECT_TRUE(picker->ContentVisible());
-    EXPECT_FLOAT_EQ(viewport.sizeDelta().y, 168.f);
-    EXPECT_TRUE(picker->_scrollRect->vertical);
-    picker->_scrollRect->verticalNormalizedPosition = 0.3f;
-    picker->ToggleVisible();
-    EXPECT_FLOAT_EQ(viewport.sizeDelta().y, 84.f);
-    EXPECT_FLOAT_EQ(picker->_scrollRect->verticalNormalizedPosition, 1.f);
-    EXPECT_FALSE(picker->_scrollRect->vertical);
+    for (auto [height, shown] : std::vector<std::pair<float, float>>{{180, 180}, {420, 300}}) {
+        rows->SetSizeDelta({500, height});
+        rows->SetAnchoredPosition({0, 60});
+        top.GetComponent<ui::Button>()->onClick();
+        EXPECT_TRUE(picker->ContentVisible());
+        EXPECT_TRUE(scroll->vertical);
+        EXPECT_EQ(picker->_viewport->sizeDelta(), glm::vec2(500, shown));
+        top.GetComponent<ui::Button>()->onClick();
+        EXPECT_FALSE(picker->ContentVisible());
+        EXPECT_FALSE(scroll->vertical);
+        EXPECT_EQ(picker->_viewport->sizeDelta(), glm::vec2(500, 84));
+        EXPECT_EQ(rows->anchoredPosition(), glm::vec2(0, 0));
+    }
 
-    for (const char* name : {"Row 2", "Row 3", "Row 4"}) row(name);
-    picker->ToggleVisible();
-    EXPECT_FLOAT_EQ(viewport.sizeDelta().y, 300.f);
+    top.GetComponent<ui::Button>()->onClick();
+    picker->DropdownItems[0]->GetComponent<ui::Button>()->onClick();
+    EXPECT_FALSE(picker->ContentVisible()) << "a row's pick closes the list, wired twice or not";
+    EXPECT_EQ(picker->DropdownItems[0]->ProductId, "p2");
+}
+
+TEST_F(ProductDropdownTest, OpeningTheViewFitsThePickerToItsOptionsFrameAfterAMoment) {
+    auto& object = s.scene().CreateGameObject<ui::RectTransform>("Fitted");
+    auto* fitted = object.AddComponent<ProductDropdown>();
+    auto& frame = s.scene().CreateGameObject<ui::RectTransform>("Options Frame");
+    auto* rect = dynamic_cast<ui::RectTransform*>(&frame.transform());
+    rect->SetSizeDelta({640, 200});
+    rect->SetAnchoredPosition({10, -250});
+    fitted->_optionsRectTransform = &frame;
+    auto* scroll = object.AddComponent<ui::ScrollRect>();
+    fitted->OpenView();
+    EXPECT_FALSE(scroll->vertical);
+    auto* own = dynamic_cast<ui::RectTransform*>(&object.transform());
+    s.Advance(0.1);
+    EXPECT_EQ(own->sizeDelta(), glm::vec2(640, 84));
+    EXPECT_EQ(own->anchoredPosition(), glm::vec2(10, -250));
+
+    auto* watcher = object.AddComponent<RTransformHasChanged>();
+    watcher->_rt = rect;
+    watcher->_pd = fitted;
+    rect->SetSizeDelta({600, 200});
+    rect->SetAnchoredPosition({10, -300});
+    s.StepFrames(2);
+    EXPECT_EQ(own->sizeDelta(), glm::vec2(600, 84));
+    EXPECT_FLOAT_EQ(watcher->tempY, -300);
 }
 
 }  // namespace

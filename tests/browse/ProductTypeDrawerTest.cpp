@@ -1,4 +1,6 @@
 #include "browse/ProductTypeDrawer.h"
+#include "core/AnimationAndSound.h"
+#include "core/UIController.h"
 #include "catalogue/RetailItemRecords.h"
 #include "tests/browse/BrowseFixture.h"
 
@@ -93,7 +95,18 @@ TEST_F(ProductTypeDrawerTest, ALateAnswerForAnEarlierProductChangesNothing) {
     int errors = 0;
     auto lamp = WebAPI::Instance().api->GetItem("p21");
     drawer->FillForProduct(lamp, collect, [&] { ++errors; });
-    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(errors, 0) << "the group is looked up off the main thread";
+    ASSERT_TRUE(s.RunUntilReal([&] { return errors == 1; })) << "no such grouping: the error callback";
+
+    // An error found for an earlier fill is dropped once another fill began.
+    drawer->FillForProduct(nullptr, collect, [&] { ++errors; });
+    EXPECT_EQ(errors, 2) << "no product: at once";
+    int earlierErrors = 0;
+    drawer->FillForProduct(lamp, collect, [&] { ++earlierErrors; });
+    drawer->FillForProduct(lamp, collect, [&] { ++errors; });
+    ASSERT_TRUE(s.RunUntilReal([&] { return errors == 3; }));
+    s.StepFrames(10);
+    EXPECT_EQ(earlierErrors, 0);
 
     auto generic = std::make_shared<GenericProductCommunication>(Generic(true));
     drawer->Answer(earlier, Sofa(), generic, collect);
@@ -103,6 +116,30 @@ TEST_F(ProductTypeDrawerTest, ALateAnswerForAnEarlierProductChangesNothing) {
     drawer->Answer(drawer->CurrentFill(), lamp, nullptr, collect);
     ASSERT_EQ(results.size(), 1u) << "a missing answer still reports an empty list";
     EXPECT_TRUE(results[0].empty());
+}
+
+TEST_F(ProductTypeDrawerTest, ShowingSlidesTheDrawer528AboveItsOffScreenHeightAndMoreOnNotchedScreens) {
+    auto& panel = s.Create("Panel", &drawer->gameObject());
+    auto* anim = panel.AddComponent<AnimationAndSound>();
+    anim->Animate = true;
+    anim->OffScreenOffset = {0, -528, 0};
+    anim->MoveInTime = anim->MoveOutTime = 0.3f;
+    anim->OnScreenStart = false;
+    drawer->_animation = anim;
+    auto* ui = s.Create("UIController").AddComponent<UIController>();
+    s.StepFrames(2);
+    const float offScreen = anim->OffScreenPosition.y;
+    EXPECT_EQ(panel.transform().localPosition().y, offScreen);
+
+    drawer->Toggle(true);
+    s.Advance(0.5);
+    EXPECT_FLOAT_EQ(panel.transform().localPosition().y, offScreen + 528);
+    drawer->Toggle(false);
+    s.Advance(0.5);
+    EXPECT_FLOAT_EQ(panel.transform().localPosition().y, offScreen);
+
+    ui->IsIphoneX = true;
+    EXPECT_FLOAT_EQ(drawer->ShownPosition().y, offScreen + 598);
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include "core/ReloadFromSettingsView.h"
 #include "core/TilkController.h"
 #include "core/UIController.h"
+#include "engagement/CountryDropdown.h"
 #include "engagement/Settings.h"
 #include "engagement/SettingsView.h"
 #include "engine/PlayerPrefs.h"
+#include "core/PressHandler.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
 #include "platform/SystemBrowser.h"
 #include "ui/Button.h"
@@ -39,19 +42,31 @@ protected:
         hub->FSM = fsm;
         auto& panel = s.Create("Settings");
         settings = panel.AddComponent<Settings>();
-        settings->_displayChoice = s.Create("Choice", &panel).AddComponent<ui::Text>();
-        settings->_marketRows = &s.Create("Rows", &panel).transform();
+        auto& list = s.scene().CreateGameObject<ui::RectTransform>("Market List", &panel.transform());
+        dropdown = list.AddComponent<CountryDropdown>();
+        dropdown->_viewport = dynamic_cast<ui::RectTransform*>(&list.transform());
+        auto& header = s.Create("Header", &list);
+        header.AddComponent<ui::Button>();
+        auto* headerItem = header.AddComponent<DropdownItem>();
+        headerItem->_label = s.Create("Label", &header).AddComponent<ui::Text>();
+        dropdown->_defaultDropdownItem = headerItem;
+        settings->_displayChoice = headerItem->_label;
+        settings->_countryDropdown = dropdown;
+        auto& rows = s.scene().CreateGameObject<ui::RectTransform>("Rows", &list.transform());
+        dropdown->_content = dynamic_cast<ui::RectTransform*>(&rows.transform());
         auto& row = s.Create("Row Template", &panel);
         row.SetActive(false);
-        row.AddComponent<ui::Button>();
-        s.Create("Label", &row).AddComponent<ui::Text>();
-        settings->_marketRowTemplate = &row;
+        auto* rowItem = row.AddComponent<DropdownItem>();
+        row.AddComponent<ui::Button>()->onClick.AddPersistentListener(*rowItem, "SetDefaultItem");
+        rowItem->_label = s.Create("Label", &row).AddComponent<ui::Text>();
+        dropdown->_dropdownItemPrefab = &row;
 
         auto market = std::make_shared<RuvoSettings>();
         market->Locales = std::vector<Locale>{};
         for (const char* name : {"sv-SE", "en-US", "de-DE", "fr-FR"}) {
             Locale l;
             l.LocaleName = name;
+            l.MultizeltoEnabled = std::string(name) == "de-DE";
             l.Shown = std::string(name) != "fr-FR";
             market->Locales->push_back(l);
         }
@@ -63,7 +78,7 @@ protected:
     }
 
     void Pick(const std::string& locale) {
-        auto* row = settings->_marketRows->Find("item " + locale);
+        auto* row = dropdown->Content()->Find("item " + locale);
         ASSERT_NE(row, nullptr);
         row->gameObject().GetComponent<ui::Button>()->onClick();
     }
@@ -73,6 +88,7 @@ protected:
     FiniteStateMachine* fsm = nullptr;
     ReloadFromSettingsView* reload = nullptr;
     Settings* settings = nullptr;
+    CountryDropdown* dropdown = nullptr;
     std::vector<std::string> steps;
     engine::Connection connection;
 };
@@ -105,6 +121,15 @@ TEST_F(SettingsScreenTest, LeavingWithoutAPickOrWithTheSameMarketReloadsNothing)
     EXPECT_TRUE(fsm->IsCurrentState("LiveView"));
 }
 
+TEST_F(SettingsScreenTest, AnARResetRequestDoesNotOutliveAScreenLeftWithoutAReload) {
+    fsm->SwitchState("SettingsView");
+    reload->ExecuteARReset = true;
+    Pick("en-us");  // the market already in effect
+    settings->OnClickExitSettings();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(reload->ExecuteARReset);
+}
+
 TEST_F(SettingsScreenTest, HoldingTheVersionTextTenSecondsErasesEveryStoredSetting) {
     engine::PlayerPrefs::SetString("us_favorites", "G1");
     settings->CopyrightClick(true);
@@ -127,6 +152,47 @@ TEST_F(SettingsScreenTest, TheTermsFallBackToTheUSLink) {
     settings->TermsAndConditions();
     EXPECT_EQ(browser->opened(), (std::vector<std::string>{"https://terms.example/us"}));
     platform::SystemBrowser::Install(nullptr);
+}
+
+TEST_F(SettingsScreenTest, TheMarketListOpensTo690By450AndClosesTo690By84AtItsTop) {
+    fsm->SwitchState("SettingsView");
+    ASSERT_EQ(dropdown->DropdownItems.size(), 3u);
+    dropdown->Content()->SetAnchoredPosition({0, 120});
+    dropdown->DefaultDropdownItem()->GetComponent<ui::Button>()->onClick();
+    EXPECT_TRUE(dropdown->ContentVisible());
+    EXPECT_EQ(dropdown->Viewport()->sizeDelta(), glm::vec2(690, 450));
+    Pick("sv-se");  // a row's pick closes the list
+    EXPECT_FALSE(dropdown->ContentVisible());
+    EXPECT_EQ(dropdown->Viewport()->sizeDelta(), glm::vec2(690, 84));
+    EXPECT_EQ(dropdown->Content()->anchoredPosition(), glm::vec2(0, 0));
+    EXPECT_EQ(settings->_displayChoice->text, dropdown->DropdownItems[2]->_label->text);
+    EXPECT_TRUE(settings->HasChangedLocale());
+}
+
+TEST_F(SettingsScreenTest, TheFlagNeedsTheHeadersImageAndTheMarketsFlag) {
+    LogCapture log;
+    settings->DrawFlag("en-us");
+    EXPECT_EQ(log.Count(engine::LogType::Error, "countryFlag null"), 1u);
+    settings->_countryFlag = s.Create("Flag").AddComponent<ui::RawImage>();
+    settings->DrawFlag("xx-yy");
+    EXPECT_TRUE(log.Contains("img null"));
+    EXPECT_EQ(settings->_countryFlag->texture, nullptr);
+}
+
+TEST_F(SettingsScreenTest, BackLeadsToTheFavouritesOnlyInMarketsWithoutTheSharedSession) {
+    auto* back = s.Create("Back").AddComponent<PressHandler>();
+    settings->_backButton = back;
+    auto group = [&](const std::string& locale) {
+        hub->SetLocale(locale);
+        settings->gameObject().SetActive(false);
+        settings->gameObject().SetActive(true);
+        return back->_group;
+    };
+    EXPECT_EQ(group("en-us"), BUTTONENUM::MYFAVORITES);
+    EXPECT_EQ(group("de-de"), BUTTONENUM::BLURBUTTON);
+    EXPECT_EQ(group("xx-yy"), BUTTONENUM::BLURBUTTON) << "no market record";
+    WebAPI::Instance().api->SetSettings(nullptr);
+    EXPECT_EQ(group("en-us"), BUTTONENUM::BLURBUTTON) << "no settings";
 }
 
 }  // namespace
