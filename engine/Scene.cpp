@@ -107,6 +107,21 @@ std::vector<size_t> PlaceOf(const GameObject& go, const std::vector<GameObject*>
 
 }  // namespace
 
+const Scene::TypedList& Scene::Typed(std::type_index type, void* (*cast)(Behaviour*)) const {
+    auto [it, added] = typed_.try_emplace(type);
+    TypedList& typed = it->second;
+    if (added || typed.added != behavioursAdded_) {
+        typed.items.clear();
+        for (const auto& ref : behaviours_)
+            if (void* object = ref ? cast(ref.get()) : nullptr) typed.items.emplace_back(ref, object);
+        typed.added = behavioursAdded_;
+        // Bookkeeping, like the behaviour list: never pointed at the copies of a tree being copied.
+        if (auto* session = detail::CloneSession::Active())
+            for (auto& item : typed.items) session->Forget(&item.first);
+    }
+    return typed;
+}
+
 bool Scene::HierarchyBefore(const GameObject& a, const GameObject& b) const {
     if (&a == &b) return false;
     // Hierarchy order visits a parent before its children, so a place that is a prefix of another comes first.

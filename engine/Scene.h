@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -39,12 +42,14 @@ public:
     // Whether a comes before b in that order, found from their own places without walking the scene.
     bool HierarchyBefore(const GameObject& a, const GameObject& b) const;
     // The behaviours of type T on active objects, in creation order (components of one object in their
-    // order): the list FindObjectsOfType gives, in another order, without walking every object.
+    // order): the list FindObjectsOfType gives, in another order, without walking every object. The
+    // scene keeps each type's list until a behaviour is added, for callers that ask every frame.
     template <class T>
     std::vector<T*> ActiveBehavioursOfType() const {
+        const auto& typed = Typed(typeid(T), [](Behaviour* b) -> void* { return dynamic_cast<T*>(b); });
         std::vector<T*> out;
-        for (const auto& ref : behaviours_)
-            if (auto* t = dynamic_cast<T*>(ref.get()); t && t->gameObject().activeInHierarchy()) out.push_back(t);
+        for (const auto& [ref, object] : typed.items)
+            if (Behaviour* b = ref.get(); b && b->gameObject().activeInHierarchy()) out.push_back(static_cast<T*>(object));
         return out;
     }
     // The first active object of that name.
@@ -119,6 +124,12 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<Ref<Behaviour>> behaviours_;  // creation order
     uint64_t behavioursAdded_ = 0;
+    struct TypedList {
+        uint64_t added = 0;
+        std::vector<std::pair<Ref<Behaviour>, void*>> items;  // the behaviour, and it as the type asked for
+    };
+    const TypedList& Typed(std::type_index type, void* (*cast)(Behaviour*)) const;
+    mutable std::unordered_map<std::type_index, TypedList> typed_;
     int walking_ = 0;  // frame walks under way; the list is not compacted during one
     std::vector<Ref<Behaviour>> pendingStart_;
     std::vector<Ref<GameObject>> destroyObjects_;

@@ -25,19 +25,10 @@ std::vector<engine::GameObject*> EventSystem::RaycastAll(glm::vec2 screenPoint) 
         int sortingOrder;
     };
     std::vector<Hit> hits;
-    auto& list = graphicList_;
-    if (list.scene != &scene || list.behavioursAdded != scene.BehavioursAdded()) {
-        list.graphics.clear();
-        for (const auto& ref : scene.Behaviours())
-            if (auto* graphic = dynamic_cast<Graphic*>(ref.get())) list.graphics.emplace_back(graphic);
-        list.scene = &scene;
-        list.behavioursAdded = scene.BehavioursAdded();
-    }
     // Only active and enabled graphics are hit, and the order of the hits is settled below, so the
     // creation order of the list does not matter.
-    for (const auto& ref : list.graphics) {
-        Graphic* graphic = ref.get();
-        if (!graphic || !graphic->Raycast(screenPoint)) continue;
+    for (Graphic* graphic : scene.ActiveBehavioursOfType<Graphic>()) {
+        if (!graphic->Raycast(screenPoint)) continue;
         auto* go = &graphic->gameObject();
         if (std::any_of(hits.begin(), hits.end(), [&](const Hit& h) { return h.go == go; })) continue;
         hits.push_back({go, graphic->canvas()->rootCanvas()->sortingOrder});

@@ -14,19 +14,12 @@
 #include "engine/Log.h"
 #include "ui/PointerEventData.h"
 
-#include <cstdint>
 #include <exception>
 #include <map>
 #include <string>
 #include <vector>
 
-namespace engine {
-class Scene;
-}
-
 namespace ui {
-
-class Graphic;
 
 namespace ExecuteEvents {
 
@@ -104,22 +97,6 @@ private:
     void ExitAndEnter(Pointer& p, engine::GameObject* newEnter);
 
     std::map<int, Pointer> pointers_;
-    // The scene's graphics, kept while no behaviour has been added: a finger held down casts every frame,
-    // and the walk over every object of the scene would cost more than the frame's own work. A copy of
-    // the system starts without one.
-    struct GraphicList {
-        std::vector<engine::Ref<Graphic>> graphics;
-        const engine::Scene* scene = nullptr;
-        uint64_t behavioursAdded = 0;
-        GraphicList() = default;
-        GraphicList(const GraphicList&) {}
-        GraphicList& operator=(const GraphicList&) {
-            graphics.clear();
-            scene = nullptr;
-            return *this;
-        }
-    };
-    mutable GraphicList graphicList_;
 };
 
 }  // namespace ui
