@@ -49,7 +49,8 @@ public:
         const auto& typed = Typed(typeid(T), [](Behaviour* b) -> void* { return dynamic_cast<T*>(b); });
         std::vector<T*> out;
         for (const auto& [ref, object] : typed.items)
-            if (Behaviour* b = ref.get(); b && b->gameObject().activeInHierarchy()) out.push_back(static_cast<T*>(object));
+            if (Behaviour* b = ref.get(); b && b->gameObject().activeInHierarchy())
+                out.push_back(static_cast<T*>(object));
         return out;
     }
     // The first active object of that name.

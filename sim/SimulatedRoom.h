@@ -167,7 +167,8 @@ private:
 
     std::vector<Landmark> landmarks_;
     std::vector<int> visiblePoints_;  // landmark indices of this frame's point cloud
-    std::optional<platform::ARCameraFrame> pointsSeenFrom_;  // the view visiblePoints_ was found from
+    // The view visiblePoints_ was found from.
+    std::optional<platform::ARCameraFrame> pointsSeenFrom_;
     platform::ARLightEstimate light_;
     std::map<platform::ARAnchorId, Anchor> anchors_;
     platform::ARAnchorId nextAnchor_ = 1;
