@@ -91,8 +91,21 @@ bool LoadFloor(Course course, const std::string& input, Loaded& out) {
     return true;
 }
 
+// With ZELTO_BENCH_PHASES=1 in the environment, each step's time goes to stderr.
+struct Phases {
+    bool on = std::getenv("ZELTO_BENCH_PHASES") != nullptr;
+    Clock::time_point last = Clock::now();
+    void Mark(const char* step) {
+        if (!on) return;
+        auto now = Clock::now();
+        std::fprintf(stderr, "  %-10s %8.1f ms\n", step, Ms(now - last));
+        last = now;
+    }
+};
+
 // The app's own steps, as the load's worker thread takes them on each course.
 bool LoadApp(Course course, const std::string& input, Loaded& out) {
+    Phases phases;
     if (course == Course::Download) {
         auto json = zelto::CatalogueCache::DecodeAnswer(input);
         if (!json) return false;
@@ -102,16 +115,21 @@ bool LoadApp(Course course, const std::string& input, Loaded& out) {
         if (!read) return false;
         out.text = std::move(read.value());
     }
+    phases.Mark(course == Course::Download ? "decode" : "read");
     out.jsonBytes = out.text.size();
     auto document = zelto::ParseCatalogueDocument(out.text);
     if (!document) return false;
+    phases.Mark("parse");
     if (course == Course::Cached) {
         out.text.Release();
         if (zelto::IsPartialCatalogue(document.value())) return false;
+        phases.Mark("partial");
     }
     auto data = zelto::ReadCatalogue(std::move(document.value()));
     if (!data || data.value()->Products.empty()) return false;
+    phases.Mark("records");
     out.store = zelto::BuildProductStore(std::move(data.value()), false);
+    phases.Mark("store");
     return true;
 }
 

@@ -44,6 +44,7 @@
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -76,14 +77,6 @@ double TimerOverhead() {
 
 std::map<std::string, ClassCost>* costs = nullptr;
 
-std::string ClassName(const engine::Behaviour& b) {
-    int status = 0;
-    const char* mangled = typeid(b).name();
-    std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                      &std::free);
-    return status == 0 && plain ? plain.get() : mangled;
-}
-
 bool IsStandIn(const std::string& name) {
     for (const char* prefix : {"engine::", "ui::", "platform::", "sim::", "zelto::app::"}) {
         if (name.rfind(prefix, 0) == 0) return true;
@@ -91,15 +84,31 @@ bool IsStandIn(const std::string& name) {
     return false;
 }
 
+// Per class while a phase runs, keyed by type so that a call costs a hash of a pointer (the time between
+// the clock reads counts as frame time); named once the phase is over.
+std::unordered_map<const std::type_info*, ClassCost>* typedCosts = nullptr;
+
 void Record(const engine::Behaviour& b, double seconds) {
-    // One name per class: the demangled name is looked up once per class through its type.
-    static std::map<const std::type_info*, std::string> names;
-    auto [it, added] = names.try_emplace(&typeid(b));
-    if (added) it->second = ClassName(b);
-    auto& cost = (*costs)[it->second];
+    auto& cost = (*typedCosts)[&typeid(b)];
     cost.seconds += seconds;
     ++cost.calls;
-    cost.standIn = IsStandIn(it->second);
+}
+
+void NameCosts() {
+    static std::map<const std::type_info*, std::string> names;
+    for (auto& [type, cost] : *typedCosts) {
+        auto [it, added] = names.try_emplace(type);
+        if (added) {
+            int status = 0;
+            std::unique_ptr<char, decltype(&std::free)> plain(
+                abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+            it->second = status == 0 && plain ? plain.get() : type->name();
+        }
+        auto& named = (*costs)[it->second];
+        named.seconds += cost.seconds;
+        named.calls += cost.calls;
+        named.standIn = IsStandIn(it->second);
+    }
 }
 
 // Instructions retired by this thread, where the system lets a process count them.
@@ -238,6 +247,8 @@ Phase Measure(const std::string& name, F&& run) {
     Phase phase;
     phase.name = name;
     costs = &phase.classes;
+    std::unordered_map<const std::type_info*, ClassCost> byType;
+    typedCosts = &byType;
     engine::SetFrameCallTimer(&Record);
     InstructionCounter counter;
     int64_t firstFrame = engine::Time::frameCount();
@@ -248,6 +259,9 @@ Phase Measure(const std::string& name, F&& run) {
     phase.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     phase.instructions = counter.Stop();
     phase.arService = TimedARService::seconds;
+    engine::SetFrameCallTimer(nullptr);
+    NameCosts();
+    typedCosts = nullptr;
     // The profiler's own clock reads are nobody's cost: taken off each class, and off the frame.
     static const double overhead = TimerOverhead();
     for (auto& [name, cost] : phase.classes) {

@@ -109,8 +109,13 @@ void Camera::RenderWithShader(const std::shared_ptr<const Shader>& shader, std::
 }
 
 void Camera::RenderFrame(Scene& scene) {
-    auto cameras = scene.FindObjectsOfType<Camera>();
-    std::ranges::stable_sort(cameras, {}, [](const Camera* c) { return c->depth; });
+    // Every frame: from the scene's behaviours rather than a walk over every object, then in depth order,
+    // cameras of one depth in hierarchy order.
+    auto cameras = scene.ActiveBehavioursOfType<Camera>();
+    std::ranges::stable_sort(cameras, [&](const Camera* a, const Camera* b) {
+        if (a->depth != b->depth) return a->depth < b->depth;
+        return scene.HierarchyBefore(a->gameObject(), b->gameObject());
+    });
     // A camera destroyed or disabled by an earlier camera's notification is skipped.
     std::vector<Ref<Camera>> refs(cameras.begin(), cameras.end());
     for (auto& camera : refs) {

@@ -9,22 +9,30 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
 
 class Object;
 
-// True when `call` returned normally.
-template <class F>
-bool GuardedCall(std::string_view what, const Object* context, F&& call) {
+// True when `call` returned normally. `what` is a text, or a callable giving one, asked only when the
+// call failed: frame callbacks pass here for every behaviour on every frame.
+template <class What, class F>
+bool GuardedCall(What&& what, const Object* context, F&& call) {
+    auto describe = [&]() -> std::string {
+        if constexpr (std::is_invocable_v<What&>)
+            return std::string(what());
+        else
+            return std::string(std::string_view(what));
+    };
     try {
         std::forward<F>(call)();
         return true;
     } catch (const std::exception& e) {
-        PlatformLog::Error(std::string(what) + " failed: " + e.what(), context);
+        PlatformLog::Error(describe() + " failed: " + e.what(), context);
     } catch (...) {
-        PlatformLog::Error(std::string(what) + " failed", context);
+        PlatformLog::Error(describe() + " failed", context);
     }
     return false;
 }

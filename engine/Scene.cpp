@@ -18,7 +18,7 @@ namespace {
 // A behaviour's callback; what it throws is logged and stops only that call, as an engine does.
 template <class F>
 void Guarded(Behaviour& b, const char* what, F&& f) {
-    GuardedCall(std::string(what) + " of " + b.ToString(), &b, std::forward<F>(f));
+    GuardedCall([&] { return std::string(what) + " of " + b.ToString(); }, &b, std::forward<F>(f));
 }
 
 FrameCallTimer frameCallTimer = nullptr;
@@ -88,6 +88,45 @@ std::vector<GameObject*> Scene::AllObjectsInHierarchyOrder() const {
     };
     for (auto* root : roots_) visit(visit, root);
     return out;
+}
+
+namespace {
+
+// The object's place: its root's index among the roots, then each child index on the way down.
+std::vector<size_t> PlaceOf(const GameObject& go, const std::vector<GameObject*>& roots) {
+    std::vector<size_t> place;
+    const Transform* t = &go.transform();
+    for (const Transform* parent = t->parent(); parent; t = parent, parent = t->parent()) {
+        const auto& siblings = parent->children();
+        place.push_back(static_cast<size_t>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
+    }
+    place.push_back(static_cast<size_t>(std::find(roots.begin(), roots.end(), &t->gameObject()) - roots.begin()));
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+
+}  // namespace
+
+const Scene::TypedList& Scene::Typed(std::type_index type, void* (*cast)(Behaviour*)) const {
+    auto [it, added] = typed_.try_emplace(type);
+    TypedList& typed = it->second;
+    if (added || typed.added != behavioursAdded_) {
+        typed.items.clear();
+        for (const auto& ref : behaviours_)
+            if (void* object = ref ? cast(ref.get()) : nullptr) typed.items.emplace_back(ref, object);
+        typed.added = behavioursAdded_;
+        // Bookkeeping, like the behaviour list: never pointed at the copies of a tree being copied.
+        if (auto* session = detail::CloneSession::Active())
+            for (auto& item : typed.items) session->Forget(&item.first);
+    }
+    return typed;
+}
+
+bool Scene::HierarchyBefore(const GameObject& a, const GameObject& b) const {
+    if (&a == &b) return false;
+    // Hierarchy order visits a parent before its children, so a place that is a prefix of another comes first.
+    auto pa = PlaceOf(a, roots_), pb = PlaceOf(b, roots_);
+    return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
 }
 
 GameObject* Scene::Find(std::string_view name) const {
@@ -188,6 +227,7 @@ void Scene::OnComponentAdded(Component& component) {
     auto& b = static_cast<Behaviour&>(component);
     const auto* before = behaviours_.data();
     behaviours_.emplace_back(&b);
+    ++behavioursAdded_;
     // The list is the scene's bookkeeping, not a field of a copied tree: when it grows during a copy, its
     // moved entries must not be remapped to the copy (which would list a copy twice and drop its original).
     if (auto* session = detail::CloneSession::Active(); session && behaviours_.data() != before)
@@ -246,9 +286,16 @@ void Scene::RunStarts() {
 
 template <class F>
 void Scene::ForEachBehaviour(F&& f) {
-    auto snapshot = behaviours_;
-    for (auto& ref : snapshot) {
-        Behaviour* b = ref.get();
+    // By index up to the count at the start rather than over a copy: a copy of every Ref costs more than
+    // the frame's own calls. Behaviours added meanwhile join the next walk; the list is only compacted
+    // outside a walk, so the indexes hold.
+    ++walking_;
+    struct Done {
+        int& walking;
+        ~Done() { --walking; }
+    } done{walking_};
+    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[i].get();
         if (b && b->started_ && b->enableCalled_ && b->enabled_) f(*b);
     }
 }
@@ -349,7 +396,7 @@ void Scene::ProcessDestroys() {
         for (auto& parent : parents)
             if (parent) parent->NotifyChildrenChanged();
     }
-    std::erase_if(behaviours_, [](auto& r) { return !r; });
+    if (walking_ == 0) std::erase_if(behaviours_, [](auto& r) { return !r; });
 }
 
 }  // namespace engine

@@ -6,10 +6,14 @@
 
 #include "engine/GameObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -35,6 +39,20 @@ public:
     // Root objects in creation order, and every object in hierarchy order.
     std::vector<GameObject*> GetRootGameObjects() const;
     std::vector<GameObject*> AllObjectsInHierarchyOrder() const;
+    // Whether a comes before b in that order, found from their own places without walking the scene.
+    bool HierarchyBefore(const GameObject& a, const GameObject& b) const;
+    // The behaviours of type T on active objects, in creation order (components of one object in their
+    // order): the list FindObjectsOfType gives, in another order, without walking every object. The
+    // scene keeps each type's list until a behaviour is added, for callers that ask every frame.
+    template <class T>
+    std::vector<T*> ActiveBehavioursOfType() const {
+        const auto& typed = Typed(typeid(T), [](Behaviour* b) -> void* { return dynamic_cast<T*>(b); });
+        std::vector<T*> out;
+        for (const auto& [ref, object] : typed.items)
+            if (Behaviour* b = ref.get(); b && b->gameObject().activeInHierarchy())
+                out.push_back(static_cast<T*>(object));
+        return out;
+    }
     // The first active object of that name.
     GameObject* Find(std::string_view name) const;
     template <class T>
@@ -77,6 +95,11 @@ public:
     void Destroy(GameObject& go);
     void Destroy(Component& component);
 
+    // Every behaviour of the scene in creation order (a destroyed one reads as null until the frame's
+    // end), and how many were ever added: a caller may keep a filtered copy until that count moves.
+    const std::vector<Ref<Behaviour>>& Behaviours() const { return behaviours_; }
+    uint64_t BehavioursAdded() const { return behavioursAdded_; }
+
     // Called by objects and behaviours as their state changes.
     void OnComponentAdded(Component& component);
     void OnActivated(GameObject& go);
@@ -101,6 +124,14 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Ref<Behaviour>> behaviours_;  // creation order
+    uint64_t behavioursAdded_ = 0;
+    struct TypedList {
+        uint64_t added = 0;
+        std::vector<std::pair<Ref<Behaviour>, void*>> items;  // the behaviour, and it as the type asked for
+    };
+    const TypedList& Typed(std::type_index type, void* (*cast)(Behaviour*)) const;
+    mutable std::unordered_map<std::type_index, TypedList> typed_;
+    int walking_ = 0;  // frame walks under way; the list is not compacted during one
     std::vector<Ref<Behaviour>> pendingStart_;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

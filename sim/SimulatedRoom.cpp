@@ -108,6 +108,7 @@ void SimulatedRoom::Disable() {
     enabled_ = false;
     status_ = ARSessionStatus::None;
     visiblePoints_.clear();
+    pointsSeenFrom_.reset();
     light_ = {};
 }
 
@@ -133,6 +134,7 @@ void SimulatedRoom::Update(double dt) {
         ObserveFrame(motion, dt);
     } else {
         visiblePoints_.clear();
+        pointsSeenFrom_.reset();
         light_ = {};
     }
 }
@@ -224,6 +226,11 @@ void SimulatedRoom::ObserveFrame(const Motion& motion, double dt) {
     }
 }
 
+bool SimulatedRoom::SameView(const platform::ARCameraFrame& a, const platform::ARCameraFrame& b) {
+    return a.pose.position == b.pose.position && a.pose.rotation == b.pose.rotation &&
+           a.verticalFieldOfView == b.verticalFieldOfView && a.screenSize == b.screenSize;
+}
+
 bool SimulatedRoom::Visible(const platform::ARCameraFrame& camera, const platform::ScreenProjection& projection,
                             glm::vec3 point, int surface, float maxRange) const {
     glm::vec3 toEye = camera.pose.position - point;
@@ -239,8 +246,11 @@ bool SimulatedRoom::Visible(const platform::ARCameraFrame& camera, const platfor
 }
 
 void SimulatedRoom::SeeLandmarks(float motion, double dt) {
-    visiblePoints_.clear();
     auto camera = TrueCamera();
+    // A phone held still sees what it saw: the room stands, and no landmark gains sight time.
+    if (motion <= 0 && pointsSeenFrom_ && SameView(*pointsSeenFrom_, camera)) return;
+    pointsSeenFrom_ = camera;
+    visiblePoints_.clear();
     platform::ScreenProjection projection(camera);  // once a frame, not once a landmark
     for (int i = 0; i < static_cast<int>(landmarks_.size()); ++i) {
         auto& mark = landmarks_[i];

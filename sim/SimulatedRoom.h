@@ -25,6 +25,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace sim {
@@ -124,6 +125,7 @@ private:
     void StepTracking(const Motion& motion, double dt);
     void ObserveFrame(const Motion& motion, double dt);
     void SeeLandmarks(float motion, double dt);
+    static bool SameView(const platform::ARCameraFrame& a, const platform::ARCameraFrame& b);
     void FollowMerges();
     bool Tracking() const { return status_ == platform::ARSessionStatus::Tracking; }
     bool ServiceInstalled() const { return availability_ == platform::ARAvailability::SupportedInstalled; }
@@ -165,6 +167,8 @@ private:
 
     std::vector<Landmark> landmarks_;
     std::vector<int> visiblePoints_;  // landmark indices of this frame's point cloud
+    // The view visiblePoints_ was found from.
+    std::optional<platform::ARCameraFrame> pointsSeenFrom_;
     platform::ARLightEstimate light_;
     std::map<platform::ARAnchorId, Anchor> anchors_;
     platform::ARAnchorId nextAnchor_ = 1;

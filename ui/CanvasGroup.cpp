@@ -10,8 +10,9 @@ template <class F>
 void ForGroups(const engine::GameObject& go, F&& visit) {
     for (const engine::Transform* t = &go.transform(); t; t = t->parent()) {
         bool stop = false;
-        for (auto* group : t->gameObject().GetComponents<CanvasGroup>()) {
-            if (!group->enabled()) continue;
+        for (const auto& c : t->gameObject().components()) {
+            auto* group = dynamic_cast<const CanvasGroup*>(c.get());
+            if (!group || !group->enabled()) continue;
             visit(*group);
             stop = stop || group->ignoreParentGroups;
         }

@@ -23,28 +23,20 @@ std::vector<engine::GameObject*> EventSystem::RaycastAll(glm::vec2 screenPoint) 
     struct Hit {
         engine::GameObject* go;
         int sortingOrder;
-        size_t depth;
     };
     std::vector<Hit> hits;
-    for (auto* graphic : scene.FindObjectsOfType<Graphic>()) {
+    // Only active and enabled graphics are hit, and the order of the hits is settled below, so the
+    // creation order of the list does not matter.
+    for (Graphic* graphic : scene.ActiveBehavioursOfType<Graphic>()) {
         if (!graphic->Raycast(screenPoint)) continue;
         auto* go = &graphic->gameObject();
         if (std::any_of(hits.begin(), hits.end(), [&](const Hit& h) { return h.go == go; })) continue;
-        hits.push_back({go, graphic->canvas()->rootCanvas()->sortingOrder, 0});
+        hits.push_back({go, graphic->canvas()->rootCanvas()->sortingOrder});
     }
-    // Places in the hierarchy only order several hits, so the scene is walked for them only then, and
-    // only the hits are looked for: a finger held down casts every frame.
-    if (hits.size() > 1) {
-        auto order = scene.AllObjectsInHierarchyOrder();
-        for (size_t i = 0; i < order.size(); ++i) {
-            for (auto& h : hits) {
-                if (h.go == order[i]) h.depth = i;
-            }
-        }
-    }
-    // Drawn later is on top: a higher sorting order first, then later in the hierarchy.
-    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-        return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : a.depth > b.depth;
+    // Drawn later is on top: a higher sorting order first, then later in the hierarchy (compared from the
+    // hits' own places: a finger held down casts every frame).
+    std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
+        return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : scene.HierarchyBefore(*b.go, *a.go);
     });
     std::vector<engine::GameObject*> out;
     for (auto& h : hits) out.push_back(h.go);

@@ -19,8 +19,8 @@ bool Graphic::IsRaycastable() const {
     if (!raycastTarget || !isActiveAndEnabled() || !rectTransform()) return false;
     // Every canvas above the graphic must be shown.
     for (const engine::Transform* t = &transform(); t; t = t->parent())
-        for (auto* c : t->gameObject().GetComponents<Canvas>())
-            if (!c->enabled()) return false;
+        for (const auto& c : t->gameObject().components())
+            if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && !canvas->enabled()) return false;
     return canvas() && CanvasGroup::BlocksRaycasts(gameObject());
 }
 

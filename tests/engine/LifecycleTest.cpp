@@ -153,6 +153,7 @@ TEST_F(LifecycleTest, ThrowingCallbackIsLoggedAndOthersStillRun) {
     s.StepFrames(2);
     EXPECT_EQ(r->updates, 2);
     EXPECT_EQ(log.Count(engine::LogType::Error, "bad frame"), 2u);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "Update of T (Thrower) failed: bad frame"), 2u);
 }
 
 TEST(TransformTest, EulerAnglesApplyZThenXThenY) {

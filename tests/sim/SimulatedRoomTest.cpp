@@ -144,6 +144,21 @@ TEST_F(SimulatedRoomTest, TextureSpeedsUpPlanesAndShowsMorePoints) {
     EXPECT_GT(plainPoints, 0u);
 }
 
+TEST_F(SimulatedRoomTest, AStillPhoneKeepsItsPointsAndATurnedOneSeesOthers) {
+    auto room = TrackingRoom("seed 9\nfloor -1.25\ntexture 0.8\n", 0, 50);
+    Sway(*room, 2);
+    auto seen = room->pointCloud();
+    ASSERT_FALSE(seen.empty());
+    Run(*room, 1);
+    EXPECT_EQ(room->pointCloud(), seen);
+    room->LookCamera(30, 50, 2);
+    Run(*room, 2);
+    ASSERT_EQ(room->status(), ARSessionStatus::Tracking);
+    EXPECT_NE(room->pointCloud(), seen);
+    room->Disable();
+    EXPECT_TRUE(room->pointCloud().empty());
+}
+
 TEST_F(SimulatedRoomTest, LowestOfTwoFloorSurfacesHasItsHeight) {
     // A platform 5 cm above the floor, right ahead; the floor around it.
     auto room = TrackingRoom("seed 3\ntexture 0.8\nfloor -1.25\nfloor -1.20 -1.5 0.5 1.5 2.0\n", 0, 45);

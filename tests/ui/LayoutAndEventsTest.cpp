@@ -153,6 +153,29 @@ TEST_F(EventSystemTest, RaycastFindsTheTopmostWidgetThatMayCatchTouches) {
     EXPECT_EQ(events->RaycastTopmost(centre), &above.gameObject());
 }
 
+// The cast keeps the scene's graphics between frames; what is added, destroyed or moved in the
+// hierarchy counts at the next cast.
+TEST_F(EventSystemTest, TheCastFollowsWidgetsAddedDestroyedAndReordered) {
+    auto* events = s.Create("EventSystem").AddComponent<ui::EventSystem>();
+    auto& below = Widget("Below", *root, {0.5f, 0.5f}, {0, 0}, {400, 400});
+    s.Load();
+    glm::vec2 centre(500, 1000);
+    EXPECT_EQ(events->RaycastTopmost(centre), &below.gameObject());
+
+    auto& above = Widget("Above", *root, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    EXPECT_EQ(events->RaycastTopmost(centre), &above.gameObject());
+    // Later in the hierarchy is drawn on top, also for an item nested one level deeper.
+    auto& nested = Widget("Nested", below, {0.5f, 0.5f}, {0, 0}, {50, 50});
+    EXPECT_EQ(events->RaycastTopmost(centre), &above.gameObject());
+    below.SetAsLastSibling();
+    EXPECT_EQ(events->RaycastAll(centre),
+              (std::vector<engine::GameObject*>{&nested.gameObject(), &below.gameObject(), &above.gameObject()}));
+
+    s.scene().Destroy(below.gameObject());
+    s.StepFrames(1);
+    EXPECT_EQ(events->RaycastAll(centre), (std::vector<engine::GameObject*>{&above.gameObject()}));
+}
+
 class Recorder : public engine::Behaviour,
                  public ui::IPointerDownHandler,
                  public ui::IPointerUpHandler,
