@@ -1,7 +1,7 @@
 #pragma once
 
-// The command of a product tile's button: a tap opens the product's detail view in the current UI and
-// places the product in the older one. First form of the long press: the focus card comes with it.
+// The command of a product or favourite tile's button: a tap opens the product's detail view in the
+// current UI and places the product in the older one; a long press shows the tile's enlarged card.
 
 #include "core/IButtonActions.h"
 
@@ -10,7 +10,7 @@ namespace zelto {
 class LongPressItemButton : public IButtonActions {
 public:
     void ExecuteClick(engine::Component* sender) override;
-    void ExecuteLongPress(engine::Component*, int) override {}
+    void ExecuteLongPress(engine::Component* sender, int seconds) override;
     void ExecuteUpAfterHold(engine::Component*) override {}
 };
 

@@ -42,26 +42,39 @@ std::vector<VSBoundingBox::Handle> VSBoundingBox::AllHandles() const {
 }
 
 void VSBoundingBox::Awake() {
+    EnsureHandles();
+}
+
+void VSBoundingBox::EnsureHandles() {
     if (!_mask) _mask = dynamic_cast<ui::RectTransform*>(&transform());
     if (!_mask || _top) return;
     auto& scene = gameObject().scene();
     glm::vec2 half = (_mask->sizeDelta() - glm::vec2(kPadding)) / 2.f;
-    auto make = [&](const char* name, glm::vec2 at) {
+    using K = VSBoxHandle::Kind;
+    auto bind = [this](engine::GameObject& go, K kind) {
+        auto* binding = go.AddComponent<VSBoxHandle>();
+        binding->box = this;
+        binding->kind = kind;
+    };
+    if (!gameObject().GetComponent<ui::Image>()) gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 0.15f};
+    bind(gameObject(), K::Body);
+    auto make = [&](const char* name, glm::vec2 at, K kind) {
         auto& go = scene.CreateGameObject<ui::RectTransform>(name, _mask.get());
         auto* rt = static_cast<ui::RectTransform*>(&go.transform());
         rt->SetSizeDelta({kHandleSize, kHandleSize});
         rt->SetAnchoredPosition(at);
         go.AddComponent<ui::Image>()->color = {1, 1, 1, 0.9f};
+        bind(go, kind);
         return Handle(rt);
     };
-    _top = make("Top", {0, half.y});
-    _right = make("Right", {half.x, 0});
-    _bottom = make("Bottom", {0, -half.y});
-    _left = make("Left", {-half.x, 0});
-    _ltc = make("LeftTop", {-half.x, half.y});
-    _rtc = make("RightTop", {half.x, half.y});
-    _rbc = make("RightBottom", {half.x, -half.y});
-    _lbc = make("LeftBottom", {-half.x, -half.y});
+    _top = make("Top", {0, half.y}, K::Top);
+    _right = make("Right", {half.x, 0}, K::Right);
+    _bottom = make("Bottom", {0, -half.y}, K::Bottom);
+    _left = make("Left", {-half.x, 0}, K::Left);
+    _ltc = make("LeftTop", {-half.x, half.y}, K::LeftTop);
+    _rtc = make("RightTop", {half.x, half.y}, K::RightTop);
+    _rbc = make("RightBottom", {half.x, -half.y}, K::RightBottom);
+    _lbc = make("LeftBottom", {-half.x, -half.y}, K::LeftBottom);
     _topList = {_top, _ltc, _rtc};
     _rightList = {_right, _rtc, _rbc};
     _bottomList = {_bottom, _lbc, _rbc};
@@ -122,6 +135,7 @@ void VSBoundingBox::Measure() {
 }
 
 void VSBoundingBox::SetInitialPosition(glm::vec2 p) {
+    EnsureHandles();
     if (!_mask) return;
     if (_firstTime) {
         _firstTime = false;
@@ -364,6 +378,36 @@ void VSBoundingBox::FlipCorner(ui::RectTransform* handle) {
 
 void VSBoundingBox::FlipCornerBack(ui::RectTransform* handle) {
     if (handle) handle->SetLocalRotation(handle->localRotation() * glm::angleAxis(-glm::pi<float>(), glm::vec3(0, 0, 1)));
+}
+
+// ---- handle bindings ----
+
+ui::RectTransform* VSBoxHandle::Self() {
+    return dynamic_cast<ui::RectTransform*>(&transform());
+}
+
+void VSBoxHandle::OnBeginDrag(ui::PointerEventData&) {
+    if (box) box->BeginDrag(Self());
+}
+
+void VSBoxHandle::OnDrag(ui::PointerEventData&) {
+    if (!box) return;
+    auto* h = Self();
+    switch (kind) {
+        case Kind::Body: box->OnDragTotal(h); break;
+        case Kind::Top: box->OnDragTop(h); break;
+        case Kind::Right: box->OnDragRight(h); break;
+        case Kind::Bottom: box->OnDragBottm(h); break;
+        case Kind::Left: box->OnDragLeft(h); break;
+        case Kind::LeftTop: box->OnDragLTCorner(h); break;
+        case Kind::RightTop: box->OnDragRTCorner(h); break;
+        case Kind::RightBottom: box->OnDragRBCorner(h); break;
+        case Kind::LeftBottom: box->OnDragLBCorner(h); break;
+    }
+}
+
+void VSBoxHandle::OnEndDrag(ui::PointerEventData&) {
+    if (box) box->EndDrag(Self());
 }
 
 }  // namespace zelto

@@ -8,6 +8,7 @@
 
 #include "engine/Component.h"
 #include "engine/Input.h"
+#include "ui/PointerEventData.h"
 #include "engine/Object.h"
 #include "visualsearch/TextureScale.h"
 
@@ -47,6 +48,8 @@ public:
 
     void Awake() override;
     void LateUpdate() override;
+    // Makes the rectangle's handles and their drag bindings when the scene gave none.
+    void EnsureHandles();
 
     void SetInitialPosition(glm::vec2 screenPosition);
     // Top-left (minimum) and bottom-right (maximum) corner, turned for the rotation; the stored corners stay.
@@ -94,6 +97,27 @@ private:
     void FitVertical(float margin = 0, bool zeroMargins = false);
     engine::Transform* Canvas() const;
     std::vector<Handle> AllHandles() const;
+};
+
+// The drag binding of one handle (or of the box body): the event system's drag events go to the box's
+// operation for that handle.
+class VSBoxHandle : public engine::Behaviour,
+                    public ui::IBeginDragHandler,
+                    public ui::IDragHandler,
+                    public ui::IEndDragHandler {
+    ENGINE_COMPONENT(VSBoxHandle)
+
+public:
+    enum class Kind { Body, Top, Right, Bottom, Left, LeftTop, RightTop, RightBottom, LeftBottom };
+    engine::Ref<VSBoundingBox> box;
+    Kind kind = Kind::Body;
+
+    void OnBeginDrag(ui::PointerEventData& eventData) override;
+    void OnDrag(ui::PointerEventData& eventData) override;
+    void OnEndDrag(ui::PointerEventData& eventData) override;
+
+private:
+    ui::RectTransform* Self();
 };
 
 }  // namespace zelto
