@@ -66,13 +66,14 @@ void VSProductsView::Enter(State* oldState, const std::string& otherFSMState) {
     if (!vs) return;
     aasView = ResultsAnimation(*vs);
     auto* panel = vs->Aas.get();
+    if (panel) panel->gameObject().SetActive(true);
     auto* panelRect = RectOf(panel);
     glm::vec2 configured = panelRect ? panelRect->sizeDelta() : glm::vec2(0.f);
     if (!vs->GotHereFromVS && panelRect) panelRect->SetLocalPosition({0, 0, 0});
     vs->GotHereFromVS = true;
     auto* results = aasView.get();
     auto* resultsRect = RectOf(results);
-    bool drawer = vs->_vsProductsViewContentHalf && vs->_vsProductsViewContentHalf->gameObject().activeInHierarchy();
+    bool drawer = vs->ScrollViewHalf && vs->ScrollViewHalf->activeSelf();
     if (drawer) {
         float hs = configured.y;
         if (results) {
@@ -105,6 +106,7 @@ void VSProductsView::Enter(State* oldState, const std::string& otherFSMState) {
 void VSProductsView::DiscoverAll() {
     auto* vs = VisualSearch::Instance;
     if (!vs) return;
+    if (vs->Aas) vs->Aas->gameObject().SetActive(true);
     if (auto* results = ResultsAnimation(*vs)) FullGridPlaces(*results, LaidOutWidth(*vs));
     if (vs->ScrollViewFull) vs->ScrollViewFull->SetActive(true);
     if (vs->ScrollViewHalf) vs->ScrollViewHalf->SetActive(false);

@@ -33,10 +33,17 @@ void Track(const std::string& site, const std::string& content) {
     if (auto* t = TealiumInitializer::Instance) t->TrackEvent({site}, "camera_view", "tap", content, {}, "", false);
 }
 
-// The registered view button goes to a button group (its command as well).
+// The camera-view button as registered, or as the scene set-up made it under its template's name.
+engine::GameObject* ViewButton() {
+    if (auto* item = UIController::GetUIItem("VSViewButton")) return &item->gameObject();
+    auto* instantiator = TwoPointZeroInstantiator::Instance;
+    return instantiator ? instantiator->t1.get() : nullptr;
+}
+
+// The view button goes to a button group (its command as well).
 void SwitchViewButton(BUTTONENUM group) {
-    auto* item = UIController::GetUIItem("VSViewButton");
-    auto* press = item ? item->gameObject().GetComponentInChildren<PressHandler>(true) : nullptr;
+    auto* item = ViewButton();
+    auto* press = item ? item->GetComponentInChildren<PressHandler>(true) : nullptr;
     if (press) press->ChangeFunctionality(group, true);
 }
 
@@ -80,8 +87,8 @@ void VisualSearchView::Enter(State* oldState, const std::string& otherFSMState) 
         EnterVSViewButton->color = {1, 1, 1, 1};
     }
     SwitchViewButton(BUTTONENUM::LIVEVIEW);
-    if (auto* item = UIController::GetUIItem("VSViewButton"))
-        if (auto* anim = item->gameObject().GetComponentInChildren<AnimationAndSound>(true)) anim->AnimateIn();
+    if (auto* item = ViewButton())
+        if (auto* anim = item->GetComponentInChildren<AnimationAndSound>(true)) anim->AnimateIn();
     if (auto* vs = VisualSearch::Instance) vs->ShowLoader(false);
     Track("camera_view", "image_search");
 }
