@@ -201,9 +201,13 @@ void VisualSearch::OnSearchAnswer(int serial, std::shared_ptr<std::vector<Produc
     processing = false;
     if (InState("VSProductsView")) {
         if (!products) {
+            // The bubble shown fades first; a new one is refused while another is on the screen.
             if (auto* chat = ChatController::instance) {
-                chat->DestroyPopUpImmediate();
-                chat->CreatePopupVS(true);
+                chat->popupQueue.clear();
+                engine::Ref<ChatController> c = chat;
+                chat->DestroyPopup([c] {
+                    if (c) c->CreatePopupVS(true);
+                });
             }
         } else {
             DestroyBoundingBox();
