@@ -119,6 +119,7 @@ void AddPhotoSearch(engine::Scene& scene, engine::Transform& canvas) {
     vs->Aas = Mover(panel.gameObject());
 
     auto& results = FullScreen(scene, "VS Results", panel);
+    results.SetPivot({0.5f, 1});  // placed by its top edge, as the panel is
     results.gameObject().AddComponent<ui::Image>()->color = {0.98f, 0.98f, 0.97f, 1};
     Mover(results.gameObject());
     vs->_vsProductsView = &results.gameObject();
@@ -136,7 +137,7 @@ void AddPhotoSearch(engine::Scene& scene, engine::Transform& canvas) {
     drawerLoader.gameObject().AddComponent<ui::Image>()->color = {0.3f, 0.3f, 0.3f, 1};
     drawerLoader.gameObject().SetActive(false);
     vs->_loaderHalfDrawer = &drawerLoader.gameObject();
-    auto& viewport = Item(scene, "VS Drawer List", drawer, {0.5f, 1}, {0, -120}, {750, 400});
+    auto& viewport = Item(scene, "VS Drawer List", drawer, {0.5f, 1}, {0, -330}, {750, 400});
     vs->_halfDrawerViewport = &viewport.gameObject();
     ui::ScrollRect* halfScroll = nullptr;
     vs->_vsProductsViewContentHalf = &Grid(scene, viewport, "VS Drawer Grid", {140, 220}, halfScroll);
