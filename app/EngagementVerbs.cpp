@@ -62,12 +62,12 @@ void RegisterEngagementVerbs(sim::SessionRunner& runner, engine::Engine& engine,
         std::string kind = line.words.size() == 2 ? line.words[1] : "";
         if (kind == "wifi") {
             engine::Network::SetReachability(R::ReachableViaLocalAreaNetwork);
-        } else if (kind == "carrier") {
+        } else if (kind == "carrier" || kind == "mobile") {
             engine::Network::SetReachability(R::ReachableViaCarrierDataNetwork);
         } else if (kind == "none") {
             engine::Network::SetReachability(R::NotReachable);
         } else {
-            return engine::MakeError(engine::ErrorKind::Invalid, "usage: network wifi|carrier|none");
+            return engine::MakeError(engine::ErrorKind::Invalid, "usage: network wifi|carrier|mobile|none");
         }
         return {};
     });

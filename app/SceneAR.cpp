@@ -9,6 +9,7 @@
 #include "app/LoadScene.h"
 #include "app/LightingScene.h"
 #include "app/ManipulationScene.h"
+#include "app/PhotoSearchScene.h"
 #include "app/PlacementScene.h"
 #include "app/RoomDesignScene.h"
 #include "app/MultiUserScene.h"
@@ -374,6 +375,8 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddEngagement(scene, canvasObject.transform());
     AddShowroom(scene);
     AddProductUI(scene, canvasObject.transform(), *out.hub);
+    // The photo search's window, crop box and result panel, under the product detail page.
+    AddPhotoSearch(scene, canvasObject.transform());
     // The product detail page, over everything else on the canvas.
     AddProductDetail(scene, canvasObject.transform());
     // The shopping bag's screen, badges and the checkout's view.

@@ -5,6 +5,7 @@
 #include "app/BrowseScene.h"
 #include "app/EngagementVerbs.h"
 #include "app/GestureVerbs.h"
+#include "app/PhotoSearchScene.h"
 #include "app/RoomDesignScene.h"
 #include "app/ManipulationScene.h"
 #include "app/RoomsScene.h"
@@ -269,6 +270,7 @@ void SessionHooks::Register(sim::SessionRunner& runner) {
     RegisterEngagementVerbs(runner, engine_, trace_, connections_);
     RegisterProductUIVerbs(runner, engine_, trace_, connections_);
     RegisterDetailTrace(trace_, connections_);
+    RegisterPhotoSearchVerbs(runner, trace_, connections_);
     runner.AddCondition(
         "view",
         [this](const std::vector<std::string>& args) -> engine::Result<std::function<bool()>> {

@@ -210,6 +210,11 @@ void ProductItem::OnVSMenuItemClick() {
     if (!productModel) return;
     Debug::Log()("ID:" + productModel->ProductId);
     auto* vs = VisualSearch::Instance;
+    if (vs && vs->GotHereFromVS) {
+        if (auto& api = WebAPI::Instance().api)
+            api->VSApi().VisualSearchTracking(productModel->query_id, productModel->id, "V",
+                                              productModel->PositionInVisualSearch);
+    }
     bool inSearch = false;
     if (auto* search = SearchBehaviour::instance; search && search->FsmSearch)
         inSearch = search->FsmSearch->IsCurrentState("FsmSearchEnter");

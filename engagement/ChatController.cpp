@@ -26,6 +26,7 @@
 #include "ui/LayoutGroup.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
+#include "visualsearch/VisualSearch.h"
 
 #include <array>
 
@@ -576,6 +577,7 @@ void ChatController::TryAgainVSClick() {
 
 void ChatController::TryCornersAgainVSClick() {
     DestroyPopUpImmediate();
+    if (auto* search = VisualSearch::Instance) search->RetryTestVS();
 }
 
 }  // namespace zelto

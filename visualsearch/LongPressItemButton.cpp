@@ -9,11 +9,16 @@
 namespace zelto {
 
 void LongPressItemButton::ExecuteClick(engine::Component* sender) {
-    if (auto* favourite = dynamic_cast<FavoriteContainer*>(sender)) {
+    if (!sender) return;
+    // The sender is the tile itself or another component of the tile's object.
+    auto* favourite = dynamic_cast<FavoriteContainer*>(sender);
+    if (!favourite) favourite = sender->GetComponent<FavoriteContainer>();
+    if (favourite) {
         favourite->OnVSMenuItemClick();
         return;
     }
     auto* tile = dynamic_cast<ProductItem*>(sender);
+    if (!tile) tile = sender->GetComponent<ProductItem>();
     if (!tile) return;
     auto* generation = TwoPointZeroInstantiator::Instance;
     if (generation && generation->IsTwoPointO())

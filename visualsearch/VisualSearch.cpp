@@ -297,10 +297,6 @@ void VisualSearch::OpenShop() {
     platform::SystemBrowser::Instance().OpenURL(TealiumInitializer::GetUrlInfo(product->ShopUrl, product->GlobalProductId));
 }
 
-void VisualSearch::TestVS(std::shared_ptr<engine::Texture2D>) {
-    if (auto* machine = MainMachine()) machine->SwitchState("VSProductsView");
-}
-
 void VisualSearch::ToggleConfirmBlur(bool active, bool enabled) {
     if (!_confirmBlur) return;
     if (active) _confirmBlur->gameObject().SetActive(true);

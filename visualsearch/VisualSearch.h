@@ -8,6 +8,9 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "visualsearch/TextureScale.h"
+#include "visualsearch/VisualSearchAPI.h"
 
 #include <glm/vec2.hpp>
 
@@ -38,6 +41,7 @@ class ProductInfoExpandBehaviour;
 class ProductModel;
 class VSMultiImageSlider;
 class VSTopbar;
+class ProductItem;
 struct ExtraInformation;
 namespace Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo {
 struct RetailItemComm;
@@ -57,6 +61,22 @@ public:
     static inline engine::Event<void(const ProductModel&, bool scrollable)> OnProductViewOpened;
     static inline engine::Event<void(const ProductModel&, const ExtraInformation&, int relatedTiles)>
         OnExtraInformationFilled;
+
+    // ---- Photo search: events for the trace ----
+    // The photo as encoded for the find (its size, the turn applied, the JPEG's bytes).
+    static inline engine::Event<void(int width, int height, RotatePosition rotation, size_t jpegBytes)>
+        OnPhotoPrepared;
+    // The box as sent (minimum and maximum corner, normalised).
+    static inline engine::Event<void(glm::vec2 min, glm::vec2 max)> OnBoxSent;
+    // A search's answer reached the lists (products answered, tiles made in the drawer).
+    static inline engine::Event<void(int answered, int tiles)> OnResultsShown;
+    // A list of tiles was made (drawer or full grid, tiles made).
+    static inline engine::Event<void(bool full, int tiles)> OnTilesMade;
+
+    enum class Filter { All = 0, AR = 1, Complimentary = 2 };
+    static constexpr int kDrawerMax = 5, kFullMax = 32;
+    static constexpr float kDrawerImageOffset = -166, kDrawerImageSize = 156;
+    static constexpr float kFullImageOffset = -195, kFullImageSize = 220;
 
     // ---- Scene settings ----
     engine::Ref<ui::Canvas> canvas;  // enabled while the visual search shows
@@ -102,7 +122,33 @@ public:
     engine::Ref<engine::GameObject> _relatedProductTemplate;  // carries a RelatedProductBehaviour
     engine::Ref<ui::ScrollRect> _relatedProductScroller;
 
+    // Photo search and its result lists.
+    engine::Ref<engine::GameObject> vsLoadingIcon;  // found under the helper window on first use
+    engine::Ref<engine::GameObject> _vsProductsView;  // the results panel
+    engine::Ref<engine::GameObject> ScrollViewFull;
+    engine::Ref<ui::ScrollRect> _scrollHalf, _scrollFull;
+    engine::Ref<engine::Transform> _vsProductsViewContentHalf, _vsProductsViewContent;
+    engine::Ref<engine::GameObject> _loaderHalfDrawer, _halfDrawerViewport;
+    engine::Ref<ui::Text> _labelCountDrawer, discover_all, visual_search_2;
+    bool _filterActive = false;
+    int _currFilter = 0;
+    engine::Ref<engine::GameObject> _filterShown, _closeShown, _filterDropdown;
+    engine::Ref<ui::Text> _displayChoice;
+
     // ---- State ----
+    // The photo: the current one, the preparation armed for the end of the next frame, the turn.
+    std::shared_ptr<engine::Texture2D> s;
+    bool _vsCaptureActive = false;
+    std::function<void()> _waitForFrame;
+    RotatePosition _rotationPosition = RotatePosition::None;
+    engine::DeviceOrientation _prevOrientation = engine::DeviceOrientation::Portrait;
+    VSUploadResponse CurrentResponse;
+    std::vector<std::string> IdsReturnedFromVS{"1", "2", "3"};
+    VisualSearchAPI::ProductsCallback populateProductsCallback;
+    bool processing = false;
+    // Counts the searches sent: an answer to one that a newer search has replaced is dropped.
+    int _searchSerial = 0;
+
     bool GotHereFromVS = false;
     bool GotHereFromSearch = false;
     bool FavoriteIconOn = false;  // the filled mark is on
@@ -138,8 +184,36 @@ public:
     void ToggleFavoriteIcon();
     void EnableFavoriteAnim();
 
-    // Starts a visual search: the result list with its loader.
+    // ---- Photo capture ----
+    // The photo's size for the find: the longer side down to `limit`, the other a truncated quotient.
+    static std::pair<int, int> ScaledSize(int width, int height, int limit);
+    void ResizeForVisualSearch(engine::Texture2D& texture);
+    void UploadVSImage(std::shared_ptr<engine::Texture2D> texture);
+    void RetryUploadVSImage();
+    void RotateForVisualSearch(engine::Texture2D& texture, RotatePosition rotation);
+    void ShowLoader(bool active);
+    static engine::DeviceOrientation GetDeviceOrientation();
+    void LateUpdate() override;
+
+    // ---- The search and its lists ----
+    // Starts a visual search with the prepared photo: the result drawer with its loader.
     void TestVS(std::shared_ptr<engine::Texture2D> texture);
+    void RetryTestVS();
+    void CallApiBoundingBox();
+    void PopulateProductsViewHalf();
+    void PopulateProductsViewFull();
+    void LoadProductsVS(std::function<void(std::vector<ProductItem*>)> finished, const std::vector<std::string>& ids,
+                        engine::Transform* parent, float imageOffset, float imageSize, int maximum);
+    void SetCountDrawer(int count);
+    void SetLoaderHalfDrawer(bool active);
+    void UpdateTranslations();
+    void Reset();
+    void TestVS2();
+    void ClickFilter();
+    static std::vector<std::string> GetFilters();
+    void ShowFilterOptions(ui::RectTransform* trigger);
+    // The crop box hidden, destroyed and forgotten.
+    static void DestroyBoundingBox();
     // Fades the confirmation cover in or out; `enabled` sets whether it blocks touches.
     void ToggleConfirmBlur(bool active, bool enabled);
     void ConfirmBlurUpdate(float alpha);
@@ -159,6 +233,7 @@ public:
     void OnExtraData(const std::shared_ptr<Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::RetailItemComm>& record);
 
 private:
+    void OnSearchAnswer(int serial, std::shared_ptr<std::vector<ProductModel>> products);
     void ShowPlaceBar();
     void ShowCartBar();
 };

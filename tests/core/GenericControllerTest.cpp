@@ -211,7 +211,8 @@ TEST_F(GenericControllerTest, ViewPathsSwitchTheMainMachineAndSomeForgetTheVisua
         {BUTTONENUM::MYROOMS, "RoomsView", true},
         {BUTTONENUM::CONTINUE, "RestartARKit", false},
         {BUTTONENUM::CHECKGROUP, "LiveView", false},
-        {BUTTONENUM::STARTVSBUTTON, "VSProductsView", false},
+        // Without a crop box the search goes back to the live view and sends nothing.
+        {BUTTONENUM::STARTVSBUTTON, "LiveView", false},
         {BUTTONENUM::VISUALSEARCH, "VisualSearchView", false},
         {BUTTONENUM::LIVEVIEW, "LiveView", false},
         {BUTTONENUM::MYFAVORITES, "MyFavoritesView", false},

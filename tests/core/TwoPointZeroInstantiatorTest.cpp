@@ -189,8 +189,9 @@ TEST_F(TwoPointZeroInstantiatorTest, SwitchedOnItBuildsTheNewerInterfaceAndWires
     s.scene().Find("AllCategoriesButton")->GetComponent<ui::Button>()->onClick();
     s.Advance(0.2);
     EXPECT_TRUE(list->IsIn());
+    // The drawer's first button opens the full grid in place of the drawer.
     firstCategory->onClick();
-    EXPECT_TRUE(fsm->IsCurrentState("VSProductsView"));
+    EXPECT_FALSE(search->ScrollViewHalf->activeSelf());
 }
 
 TEST_F(TwoPointZeroInstantiatorTest, TheMarketsSwitchWithdrawsAndRestoresTheVisualSearchEntry) {
