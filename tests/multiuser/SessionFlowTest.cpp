@@ -210,6 +210,8 @@ protected:
 
 // The whole road, with the phone asked for (guest) or asking (host).
 TEST_F(SessionFlowTest, TheRoadEndsInTheLiveViewWithMirroringOnForEitherRole) {
+    // The hub's messages take real time while frames run ahead: the search must not give up first.
+    adaptor->LookingForFriendWaitMilliseconds = 600'000;
     for (bool phoneAsks : {true, false}) {
         SCOPED_TRACE(phoneAsks ? "host" : "guest");
         OpenAndSearch();
