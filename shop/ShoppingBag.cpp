@@ -75,6 +75,8 @@ void ShoppingBag::Awake() {
     if (!instance) instance = this;
     SALES_ORDER_EXPIRY_DATE = engine::WallClock::Now() + 30min;
     GetItemsInStoredSettings();
+    if (EditPanelViewport) _viewPortHeight = EditPanelViewport->sizeDelta().y;
+    if (EditPanelVLayout) _vLayoutTopPadding = EditPanelVLayout->padding.top;
 }
 
 void ShoppingBag::Start() {
@@ -184,7 +186,12 @@ void ShoppingBag::ResetSessionContextAfterPayment() {
 
 void ShoppingBag::OpenShoppingBag() {
     engine::Ref<ShoppingBag> self(this);
-    FillShoppingBagBySalesOrder([] {},
+    FillShoppingBagBySalesOrder(
+        [self] {
+            engine::Tweens::DelayedCall(0.1, [self] {
+                if (self) self->UpdatePosition();
+            });
+        },
                                 [self] {
                                     if (self) self->SetLoadingBlocker(false);
                                 });
@@ -370,11 +377,11 @@ void ShoppingBag::ReAddItems() {
         auto& copy = engine::Instantiate(RowTemplate->gameObject(), RowContainer.get());
         copy.SetActive(true);
         auto* row = copy.GetComponent<ShoppingItem>();
-        row->unavailable = u > 0;
         row->quantity = ReadWhole(line.SalesOrderQty) + u;
         row->product = product;
         row->IdInSalesOrder = line.Id.value_or("");
-        row->Fill();
+        row->UpdateItemInfo();
+        row->SetUnavailable(u > 0);
         rows_.emplace_back(row);
     }
 }
@@ -634,20 +641,127 @@ void ShoppingBag::HandleGeneralError(const ServiceError& error) {
     Report("error", {{"status", std::to_string(error.Value1)}});
     if (!Drawer) return;
     engine::Ref<ShoppingBag> self(this);
-    Drawer->ShowError(kGeneralError, [self] {
-        if (!self) return;
-        if (self->Drawer) self->Drawer->Hide();
-        self->FillShoppingBagBySalesOrder(nullptr);
-    });
+    Drawer->ShowError(
+        [self] {
+            if (!self) return;
+            if (self->Drawer) self->Drawer->Hide();
+            self->FillShoppingBagBySalesOrder(nullptr);
+        },
+        std::nullopt);
 }
 
 // ---- edit panel ----
 
 void ShoppingBag::SetChangedItem(const std::string& productId) {
-    chosenEditedProductId = productId;
-    const auto& api = WebAPI::Instance().api;
-    auto product = api ? api->GetItem(productId) : nullptr;
+    auto product = ProductById(productId);
     if (_editDropdown && product) _editDropdown->CreateDropdownItems(product, true, true);
+    chosenEditedProductId = productId;
+    auto n = PanelQuantity();
+    if (product && n) SetEditPanelPrice(product->Price * *n);
+}
+
+ProductPtr ShoppingBag::ProductById(const std::string& productId) const {
+    const auto& api = WebAPI::Instance().api;
+    return api ? api->GetItem(productId) : nullptr;
+}
+
+std::optional<int> ShoppingBag::PanelQuantity() const {
+    if (!EditPanelQuantityInputField) return std::nullopt;
+    return ShoppingItem::ReadWholeNumber(EditPanelQuantityInputField->text);
+}
+
+std::string ShoppingBag::PlainNumber(double amount) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", amount);
+    return buffer;
+}
+
+void ShoppingBag::SetEditPanelPrice(double amount) {
+    if (EditPanelPrice) EditPanelPrice->SetText(_currencySymbol + PlainNumber(amount));
+}
+
+void ShoppingBag::AnimateEditPanel(bool in) {
+    if (!EditPanelAas) return;
+    if (in) {
+        EditPanelAas->AnimateIn();
+    } else {
+        EditPanelAas->AnimateOut();
+    }
+}
+
+void ShoppingBag::ToggleEditPanelBlur(bool active, bool /*enabled*/) {
+    if (!_editPanelBlur) return;
+    if (active) _editPanelBlur->gameObject().SetActive(true);
+    _editPanelBlur->blocksRaycasts = true;
+    _editPanelBlurTween.Kill();
+    engine::Ref<ShoppingBag> self(this);
+    _editPanelBlurTween = engine::Tweens::Float(
+                              [self](float f) {
+                                  if (self) self->EditPanelBlurUpdate(f);
+                              },
+                              _editPanelBlur->alpha, active ? 1.f : 0.f, kEditPanelBlurSeconds)
+                              .SetDelay(0)
+                              .OnComplete([self] {
+                                  if (self) self->EditPanelBlurComplete();
+                              });
+    if (_editDropdown && _editDropdown->ContentVisible()) _editDropdown->ToggleVisible();
+}
+
+void ShoppingBag::EditPanelBlurUpdate(float f) {
+    if (_editPanelBlur) _editPanelBlur->alpha = f;
+}
+
+void ShoppingBag::EditPanelBlurComplete() {
+    if (!_editPanelBlur) return;
+    if (_editPanelBlur->alpha != 0) {
+        _editPanelBlur->gameObject().SetActive(true);
+        return;
+    }
+    _editPanelBlur->gameObject().SetActive(false);
+    _editPanelBlur->blocksRaycasts = false;
+}
+
+void ShoppingBag::DisableEditPanelBlur() {
+    _editPanelBlurTween.Kill();
+    if (!_editPanelBlur) return;
+    _editPanelBlur->gameObject().SetActive(false);
+    _editPanelBlur->alpha = 0;
+}
+
+void ShoppingBag::EditPanelUpdateSize() {
+    if (!EditPanelViewport || !EditPanelVLayout) return;
+    auto size = EditPanelViewport->sizeDelta();
+    bool pickerShown = _editDropdown && _editDropdown->gameObject().activeSelf();
+    if (pickerShown) {
+        if (size.y != _viewPortHeight && EditPanelVLayout->padding.top != _vLayoutTopPadding) {
+            EditPanelViewport->SetSizeDelta({size.x, _viewPortHeight});
+            EditPanelVLayout->padding.top = _vLayoutTopPadding;
+        }
+        if (Options) {
+            Options->ignoreLayout = false;
+            Options->minHeight = 84;
+        }
+        return;
+    }
+    if (size.y == _viewPortHeight && EditPanelVLayout->padding.top == _vLayoutTopPadding) {
+        EditPanelViewport->SetSizeDelta({size.x, _viewPortHeight - kPickerRowHeight});
+        EditPanelVLayout->padding.top = 0;
+    }
+    if (Options) Options->ignoreLayout = true;
+}
+
+void ShoppingBag::UpdatePosition() {
+    // Each value label keeps its horizontal place and takes the height of its row label.
+    std::pair<ui::Text*, ui::Text*> pairs[] = {
+        {ProductsValue.get(), ProductsLabel.get()}, {DeliveryValue.get(), DeliveryLabel.get()},
+        {TotalValue.get(), TotalLabel.get()}};
+    for (auto [value, row] : pairs) {
+        if (!value || !row) continue;
+        auto* rect = value->gameObject().GetComponent<ui::RectTransform>();
+        auto* rowRect = row ? row->gameObject().GetComponent<ui::RectTransform>() : nullptr;
+        if (!rect || !rowRect) continue;
+        rect->SetAnchoredPosition({rect->anchoredPosition().x, rowRect->anchoredPosition().y});
+    }
 }
 
 }  // namespace zelto

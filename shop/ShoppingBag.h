@@ -16,7 +16,11 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "shop/SalesOrderRecords.h"
+#include "engine/Tween.h"
 #include "ui/CanvasGroup.h"
+#include "ui/InputField.h"
+#include "ui/LayoutGroup.h"
+#include "ui/RectTransform.h"
 #include "ui/Text.h"
 
 #include <chrono>
@@ -64,6 +68,7 @@ public:
     engine::Ref<engine::GameObject> ErrorObject;
     engine::Ref<ui::Text> Title;
     engine::Ref<ui::Text> ProductsValue, DeliveryValue, TotalValue;
+    engine::Ref<ui::Text> ProductsLabel, DeliveryLabel, TotalLabel;  // the row labels the values line up with
     engine::Ref<PressHandler> DeliveryValuePress;  // turns the delivery label into a button
     engine::Ref<ui::Text> AddButtonQuantity, BagButtonQuantity;
     engine::Ref<engine::GameObject> AddButtonBadge, BagButtonBadge;
@@ -142,18 +147,34 @@ public:
     static std::optional<TimePoint> ParseExpiry(const std::string& text);
     TimePoint SALES_ORDER_EXPIRY_DATE{};
 
-    // ---- edit panel and postcode bar (their screens come later) ----
+    // ---- edit panel (one edit at a time, shared by the rows) ----
+    engine::Ref<ui::Text> EditPanelQuantity;
+    engine::Ref<ui::InputField> EditPanelQuantityInputField;
+    engine::Ref<ui::Text> EditPanelPrice;
+    engine::Ref<ui::LayoutElement> Options;
+    engine::Ref<ui::RectTransform> EditPanelViewport;
+    engine::Ref<ui::VerticalLayoutGroup> EditPanelVLayout;
+    engine::Ref<PressHandler> _confirmEditPressHandler;
+    static constexpr double kEditPanelBlurSeconds = 0.75;
+    // How much lower the panel's viewport is without the variant picker.
+    static constexpr float kPickerRowHeight = 90;
     std::string currentlyEditedProductId;
     std::optional<std::string> chosenEditedProductId;
     void SetChangedItem(const std::string& productId);
-    void EditPanelUpdateSize() {}
+    void EditPanelUpdateSize();
+    void UpdatePosition();
     void EditPostCode() { EnablePostCodeBar(); }
-    void ToggleEditPanelBlur(bool active, bool enabled) {
-        if (!_editPanelBlur) return;
-        _editPanelBlur->gameObject().SetActive(active);
-        _editPanelBlur->alpha = active ? 1.f : 0.f;
-        _editPanelBlur->blocksRaycasts = enabled;
-    }
+    void ToggleEditPanelBlur(bool active, bool enabled);
+    void EditPanelBlurUpdate(float f);
+    void EditPanelBlurComplete();
+    void DisableEditPanelBlur();
+    void AnimateEditPanel(bool in);
+    // The panel's quantity as typed, blanks and zero-width spaces trimmed; none when it is not a whole number.
+    std::optional<int> PanelQuantity() const;
+    // The panel's price text: the currency symbol and the amount in its shortest plain form.
+    void SetEditPanelPrice(double amount);
+    static std::string PlainNumber(double amount);
+    ProductPtr ProductById(const std::string& productId) const;
     // Asks again for the delivery cost of the accepted postcode. First form: counts the asks.
     void RecalculateShippingCosts() { ++ShippingCostRequests; }
     int ShippingCostRequests = 0;
@@ -201,6 +222,9 @@ private:
     std::vector<SalesOrderItemList> _waitingForSession;
     float _productsCostValue = 0, _shippingCostValue = 0, _totalCostValue = 0;
     std::vector<engine::Ref<ShoppingItem>> rows_;
+    float _viewPortHeight = 0;
+    int _vLayoutTopPadding = 0;
+    engine::Tween _editPanelBlurTween;
     std::vector<engine::Connection> connections_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
