@@ -18,6 +18,7 @@
 #include "shop/SalesOrderRecords.h"
 #include "engine/Tween.h"
 #include "ui/CanvasGroup.h"
+#include "ui/Image.h"
 #include "ui/InputField.h"
 #include "ui/LayoutGroup.h"
 #include "ui/RectTransform.h"
@@ -163,7 +164,6 @@ public:
     void SetChangedItem(const std::string& productId);
     void EditPanelUpdateSize();
     void UpdatePosition();
-    void EditPostCode() { EnablePostCodeBar(); }
     void ToggleEditPanelBlur(bool active, bool enabled);
     void EditPanelBlurUpdate(float f);
     void EditPanelBlurComplete();
@@ -175,15 +175,50 @@ public:
     void SetEditPanelPrice(double amount);
     static std::string PlainNumber(double amount);
     ProductPtr ProductById(const std::string& productId) const;
-    // Asks again for the delivery cost of the accepted postcode. First form: counts the asks.
-    void RecalculateShippingCosts() { ++ShippingCostRequests; }
+    // ---- postcode bar and delivery cost ----
+    engine::Ref<ui::CanvasGroup> PostCodeBlur;
+    engine::Ref<ui::InputField> PostCodeInputField;
+    engine::Ref<ui::Text> PostCodeText;  // the typed postcode
+    engine::Ref<ui::Text> CityText;
+    engine::Ref<ui::Image> FlagImage;
+    engine::Ref<ui::RectTransform> PostCodeContent;
+    engine::Ref<engine::GameObject> InvalidPostcode;
+    engine::Ref<PressHandler> DeliveryLabelPress;
+    static constexpr int _minPostCodeUK = 5;
+    static constexpr int _maxPostCodeUK = 9;
+    static constexpr int kLookupRetries = 3;
+    static constexpr float kInvalidExtraHeight = 80;
+    static constexpr float kCityGap = 20;
+    void EnablePostCodeBar();
+    void DisablePostCodeBar();
+    void EnablePostCodeBlur();
+    void DisablePostCodeBlur();
+    void OnInputValueChange();
+    void OnEndEdit();
+    void ValidatePostalCode(const std::string& postalCode);
+    void EnableInvalidPostcode();
+    void DisableInvalidPostcode();
+    void DisplayCityName();
+    void SetVerifiedValidPostcode(const std::string& postcode);
+    void SetInputtedPostcodeText(const std::string& postcode);
+    void AddPostcode(const std::string& text);
+    void RecalculateShippingCosts() {
+        ++ShippingCostRequests;
+        AddPostcode(_acceptedPostcode);
+    }
     int ShippingCostRequests = 0;
-    void EnablePostCodeBar() {
-        if (_postCodeBar) _postCodeBar->SetActive(true);
-    }
-    void DisablePostCodeBar() {
-        if (_postCodeBar) _postCodeBar->SetActive(false);
-    }
+    void SetPostcodeText(const std::string& postcode);
+    void SetDeliveryCost(const std::string& grossAmount);
+    // A press on the delivery row label: opens the bar when it lands on the underlined postcode (link 0).
+    void EditPostCode(std::optional<int> linkUnderPress);
+    // The link under the last press on the delivery row label, taken by the next EditPostCode().
+    std::optional<int> PressedLink;
+    void EditPostCode() { EditPostCode(std::exchange(PressedLink, std::nullopt)); }
+    void FormatPostcodeFields();
+    const std::string& City() const { return _city; }
+    bool InvalidPostcodeShown() const { return InvalidPostcode && InvalidPostcode->activeSelf(); }
+    // The lookup address for a typed text, key included; never for the trace.
+    std::string PostalCodeLookupUrl(const std::string& postalCode) const;
 
     bool isDataLoaded = false;
     bool _acceptedValidPostcode = false;
@@ -214,6 +249,13 @@ private:
     std::optional<std::string> _userId;
     std::shared_ptr<SalesOrderGet> lastSalesOrder;
     std::string _acceptedPostcode;
+    std::string _city;
+    std::shared_ptr<Api::Ecommerce::SalesOrder::DeliveryArrangement> _da;
+    float _startingPostMenuY = 0;
+    float _postCodeTextWDelta = 0;
+    void OnPostalCodeAnswer(const std::string& typed, const std::string& body);
+    void OnAddedPostcode(std::shared_ptr<Api::Ecommerce::SalesOrder::DeliveryArrangement> da);
+    void OnAddPostcodeError(const ServiceError& error);
     std::string _currencySymbol;
     bool _isGetting = false;
     // Adds still running: the reload waits for the last of them.

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ engine::WallClock::TimePoint At(const char* time) {
 class ShoppingBagTest : public ::testing::Test {
 protected:
     ShoppingBagTest() {
+        scene.WriteResource("googleapikey", "PLACESKEY");
+        scene.WriteResource("placesaddress", server.Url("/places"));
         hub = &scene.CreateHub();
         scene.Load();
         hub->SetLocale("en-us");
@@ -96,7 +99,7 @@ protected:
     }
 
     // The bag with its screen; it restores a stored session as it wakes.
-    ShoppingBag* MakeBag() {
+    ShoppingBag* MakeBag(const std::function<void(ShoppingBag&)>& beforeWake = nullptr) {
         auto& object = scene.Create("ShoppingBag");
         object.SetActive(false);
         bag = object.AddComponent<ShoppingBag>();
@@ -115,6 +118,7 @@ protected:
         bag->RowContainer = &scene.Create("Rows").transform();
         bag->Drawer = scene.Create("Drawer").AddComponent<zelto::ErrorDrawer>();
         hub->ShoppingBag = &object;
+        if (beforeWake) beforeWake(*bag);
         object.SetActive(true);
         scene.StepFrames(1);
         bag->isDataLoaded = true;
@@ -689,6 +693,188 @@ TEST(ErrorDrawerTest, TextsHeightsItemRowsAndOnlyTheLastTryAgainAction) {
     drawer->Hide();
     scene.Advance(0.35);
     EXPECT_FLOAT_EQ(drawer->Blur->alpha, 0);
+}
+
+// The bag with its postcode bar, one order line of p1 and p2 each, a session and a places stand-in that
+// knows "SW1A 1AA" and answers two predictions for "SW1A 2AA".
+class PostcodeTest : public ShoppingBagTest {
+protected:
+    const std::string kPlaces = "/places/maps/api/place/autocomplete/json";
+    const std::string kDelivery = kCart + "U1/orders/@cart/fulfilmentmethod/deliveryarrangement";
+
+    void SetUp() override {
+        server.Handle(kPlaces, [](const ReceivedRequest& r) {
+            auto prediction = [](const std::string& main, const std::string& town) {
+                return R"({"description":"x","structured_formatting":{"main_text":")" + main +
+                       R"(","secondary_text":")" + town + R"("},"terms":[{"offset":0,"value":"x"}]})";
+            };
+            std::string body = R"({"status":"ZERO_RESULTS","predictions":[]})";
+            std::string query = r.query;
+            for (auto& c : query) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (query.starts_with("INPUT=SW1A%201AA&"))
+                body = R"({"status":"OK","predictions":[)" + prediction("SW1A 1AA", "London, UK") + "]}";
+            if (query.starts_with("INPUT=SW1A%202AA&"))
+                body = R"({"status":"OK","predictions":[)" + prediction("SW1A 2AA", "London, UK") + "," +
+                       prediction("SW1A 2AB", "London, UK") + "]}";
+            return ScriptedAnswer::Status(200, body);
+        });
+        AnswerSession();
+        server.Answer(kCart + "U1/orders/@cart",
+                      ScriptedAnswer::Status(200, Order({{"1", "G1", 2}, {"2", "G2", 1}, {"3", "G-unknown", 1}})));
+        MakeBag([this](ShoppingBag& b) { BuildBar(b); });
+        StartSession();
+        bool built = false;
+        bag->FillShoppingBagBySalesOrder([&] { built = true; });
+        ASSERT_TRUE(Run([&] { return built; }));
+    }
+    void BuildBar(ShoppingBag& b) {
+        bag = &b;
+        bag->LoadingBlocker = &scene.Create("Blocker");
+        bag->Drawer->MessageText = scene.Create("Drawer Message").AddComponent<ui::Text>();
+        auto& bar = scene.Create("Postcode Bar");
+        bar.AddComponent<ui::RectTransform>()->SetSizeDelta({700, 200});
+        bag->_postCodeBar = &bar;
+        bag->PostCodeInputField = scene.Create("Postcode Field", &bar).AddComponent<ui::InputField>();
+        bag->PostCodeText = scene.Create("Postcode Text", &bar).AddComponent<ui::Text>();
+        bag->PostCodeText->gameObject().AddComponent<ui::RectTransform>()->SetSizeDelta({120, 40});
+        bag->CityText = scene.Create("City", &bar).AddComponent<ui::Text>();
+        bag->InvalidPostcode = &scene.Create("Invalid", &bar);
+        bag->InvalidPostcode->SetActive(false);
+        bag->PostCodeContent = scene.Create("Content", &bar).AddComponent<ui::RectTransform>();
+        bag->DeliveryLabel = scene.Create("Delivery Label").AddComponent<ui::Text>();
+        bag->PostCodeInputField->onValueChanged.Bind(*bag, [this](const std::string&) { bag->OnInputValueChange(); });
+        bag->PostCodeInputField->onEndEdit.Bind(*bag, [this](const std::string&) { bag->OnEndEdit(); });
+    }
+    void TypeLetters(const std::string& text) {
+        std::string typed;
+        for (char c : text) {
+            typed += c;
+            bag->PostCodeInputField->TypeText(typed);
+        }
+    }
+    std::vector<std::string> Lookups() {
+        std::vector<std::string> out;
+        for (auto& r : server.Requests(kPlaces)) out.push_back(r.query);
+        return out;
+    }
+    std::string Arrangement(const std::string& price) {
+        return "<?xml version=\"1.0\"?><s:DeliveryArrangement xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\" "
+               "xmlns:o=\"example.org/qorb/SalesOrder/2.0/\"><o:DeliveryPrice><o:GrossAmount>" +
+               price +
+               "</o:GrossAmount></o:DeliveryPrice><o:DeliveryArea><o:PostalCode>SW1A 1AA</o:PostalCode>"
+               "</o:DeliveryArea></s:DeliveryArrangement>";
+    }
+};
+
+TEST_F(PostcodeTest, TypingLooksUpAt6To8CharactersAndOneMatchingPredictionShowsTheTown) {
+    bag->EnablePostCodeBar();
+    EXPECT_TRUE(bag->_postCodeBar->activeSelf());
+    EXPECT_TRUE(bag->PostCodeInputField->isFocused);
+    TypeLetters("SW1A 1AA");
+    ASSERT_TRUE(Run([&] { return Lookups().size() == 3 && bag->City() == "London, UK"; }));
+    Settle();
+    auto lookups = Lookups();
+    ASSERT_EQ(lookups.size(), 3u) << "6, 7 and 8 characters";
+    EXPECT_EQ(lookups[0], "input=SW1A%201&types=(regions)&key=PLACESKEY&components=country:us");
+    EXPECT_TRUE(lookups[2].starts_with("input=SW1A%201AA&"));
+    EXPECT_TRUE(bag->CityText->gameObject().activeSelf());
+    EXPECT_EQ(bag->CityText->text, "London, UK");
+    EXPECT_TRUE(bag->_hasValidPostcode);
+}
+
+TEST_F(PostcodeTest, TheTypedTextIsEncodedWholeInTheQuery) {
+    bag->PostCodeInputField->TypeText("A&B#C=D");
+    ASSERT_TRUE(Run([&] { return Lookups().size() == 1; }));
+    EXPECT_TRUE(Lookups()[0].starts_with("input=A%26B%23C%3DD&types=(regions)&key=")) << Lookups()[0];
+}
+
+TEST_F(PostcodeTest, TwoPredictionsAreNotValidAndTenCharactersShowTheInvalidMessageUntilEmptied) {
+    bag->PostCodeInputField->TypeText("SW1A 2AA");
+    ASSERT_TRUE(Run([&] { return Lookups().size() == 1; }));
+    Settle();
+    EXPECT_FALSE(bag->_hasValidPostcode) << "one of the two matches exactly, yet two are not valid";
+    EXPECT_FALSE(bag->CityText->gameObject().activeSelf());
+    auto* bar = bag->_postCodeBar->GetComponent<ui::RectTransform>();
+    bag->PostCodeInputField->TypeText("SW1A 2AAXY");
+    EXPECT_TRUE(bag->InvalidPostcodeShown());
+    EXPECT_FLOAT_EQ(bar->sizeDelta().y, 280);
+    EXPECT_FLOAT_EQ(bag->PostCodeContent->localPosition().y, 40);
+    bag->PostCodeInputField->TypeText("SW1A 2AAX");
+    EXPECT_TRUE(bag->InvalidPostcodeShown()) << "9 characters keep it";
+    EXPECT_FLOAT_EQ(bar->sizeDelta().y, 280);
+    bag->PostCodeInputField->TypeText("");
+    EXPECT_FALSE(bag->InvalidPostcodeShown());
+    EXPECT_FLOAT_EQ(bar->sizeDelta().y, 200);
+    bag->PostCodeInputField->Submit();
+    EXPECT_TRUE(bag->InvalidPostcodeShown()) << "ending the edit without a valid postcode";
+    Settle();
+    EXPECT_TRUE(server.Requests(kDelivery).empty());
+}
+
+TEST_F(PostcodeTest, EndingTheEditSendsOnePutOfThePostcodeThenShowsThePriceAndReloads) {
+    ScriptedAnswer slow = ScriptedAnswer::Status(200, Arrangement("9.95"));
+    slow.delay = std::chrono::milliseconds(200);
+    server.Answer(kDelivery, slow);
+    bag->EnablePostCodeBar();
+    TypeLetters("sw1a 1aa");
+    ASSERT_TRUE(Run([&] { return bag->_hasValidPostcode; }));
+    size_t reads = server.Requests(kCart + "U1/orders/@cart").size();
+    bool accepted = false;
+    bag->OnAcceptedPostcode.Bind(*bag, [&] { accepted = true; });
+    bag->PostCodeInputField->Submit();
+    bag->OnEndEdit();  // a second end meanwhile
+    ASSERT_TRUE(Run([&] { return accepted; }));
+    auto puts = server.Requests(kDelivery);
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].method, "PUT");
+    EXPECT_NE(puts[0].body.find("<so:PostalCode>SW1A 1AA</so:PostalCode>"), std::string::npos) << puts[0].body;
+    EXPECT_EQ(puts[0].body.find("DeliveryPrice"), std::string::npos) << "only the delivery area";
+    EXPECT_EQ(bag->PostCode(), "SW1A 1AA");
+    EXPECT_EQ(bag->DeliveryLabel->text, "Delivery Charge(<color=#0058ABFF><link='0'><u>SW1A 1AA</color></link></u>)");
+    EXPECT_TRUE(bag->_acceptedValidPostcode);
+    EXPECT_FALSE(bag->_postCodeBar->activeSelf());
+    ASSERT_TRUE(Run([&] { return server.Requests(kCart + "U1/orders/@cart").size() > reads; }));
+    // The same postcode again, no reset notice: nothing is sent.
+    bag->SetVerifiedValidPostcode("SW1A 1AA");
+    Settle();
+    EXPECT_EQ(server.Requests(kDelivery).size(), 1u);
+
+    bag->EditPostCode(std::nullopt);
+    EXPECT_FALSE(bag->_postCodeBar->activeSelf()) << "a press beside the underlined postcode";
+    bag->EditPostCode(0);
+    EXPECT_TRUE(bag->_postCodeBar->activeSelf());
+    EXPECT_EQ(bag->PostCodeText->text, "SW1A 1AA");
+}
+
+TEST_F(PostcodeTest, UpdateErrorsOpenTheDrawer) {
+    struct Case {
+        int status;
+        std::string body;
+        std::string message;
+        float height;
+        size_t rows;
+    } cases[] = {
+        {400, "", "2 Items are not available to buy online. Please review your basket before continuing to checkout.",
+         688, 2},
+        {404,
+         "<?xml version=\"1.0\"?><s:ErrorList xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\">"
+         "<Error><ErrorMessage>First</ErrorMessage></Error><Error><ErrorMessage>Second</ErrorMessage>"
+         "</Error></s:ErrorList>",
+         "First\nSecond", 400, 0},
+        {404, "", zelto::ErrorDrawer::kNoDelivery, 400, 0},
+        {500, "", zelto::ErrorDrawer::kGeneralError, 400, 0},
+    };
+    for (const auto& c : cases) {
+        server.Answer(kDelivery, ScriptedAnswer::Status(c.status, c.body));
+        bag->Drawer->Hide();
+        bag->SetVerifiedValidPostcode("SW1A 1AA");
+        ASSERT_TRUE(Run([&] { return !bag->_isPuttingDeliveryArrangement; })) << c.status;
+        Settle();
+        EXPECT_EQ(bag->DeliveryValue->text, "-") << c.status;
+        EXPECT_EQ(bag->Drawer->MessageText->text, c.message) << c.status;
+        EXPECT_FLOAT_EQ(bag->Drawer->Height(), c.height) << c.status;
+        EXPECT_EQ(bag->Drawer->unavailable.size(), c.rows) << c.status;
+    }
 }
 
 }  // namespace
