@@ -888,22 +888,36 @@ void ShoppingBag::ValidatePostalCode(const std::string& postalCode) {
         [request](const std::string&, int) {}, kLookupRetries);
 }
 
-void ShoppingBag::OnPostalCodeAnswer(const std::string& typed, const std::string& body) {
+std::optional<ShoppingBag::PostalCodeCheck> ShoppingBag::ReadPostalCodeAnswer(const std::string& typed,
+                                                                              const std::string& body) {
     auto answer = platform::FromJson<PostalCodePredictions>(body);
-    if (!answer || !answer->predictions) return;
+    if (!answer || !answer->predictions) return std::nullopt;
     const auto& predictions = *answer->predictions;
-    if (predictions.empty()) Debug::LogWarning()("Status: " + answer->status + ", Error: " + answer->error_message);
-    _hasValidPostcode = false;
+    PostalCodeCheck check;
+    check.predictions = predictions.size();
+    check.status = answer->status;
+    check.errorMessage = answer->error_message;
     std::string wanted = UpperAscii(StringExtensions::TrimWithZeroWidthSpace(typed));
     if (predictions.size() == 1 && predictions[0].structured_formatting.main_text == wanted) {
-        _city = predictions[0].structured_formatting.secondary_text;
-        _hasValidPostcode = true;
+        check.valid = true;
+        check.city = predictions[0].structured_formatting.secondary_text;
+    }
+    return check;
+}
+
+void ShoppingBag::OnPostalCodeAnswer(const std::string& typed, const std::string& body) {
+    auto check = ReadPostalCodeAnswer(typed, body);
+    if (!check) return;
+    if (check->predictions == 0) Debug::LogWarning()("Status: " + check->status + ", Error: " + check->errorMessage);
+    _hasValidPostcode = check->valid;
+    if (check->valid) {
+        _city = check->city;
         DisplayCityName();
     } else if (CityText) {
         CityText->gameObject().SetActive(false);
     }
     Report("lookup answer", {{"length", std::to_string(CharacterCount(typed))},
-                             {"predictions", std::to_string(predictions.size())},
+                             {"predictions", std::to_string(check->predictions)},
                              {"valid", _hasValidPostcode ? "yes" : "no"}});
 }
 

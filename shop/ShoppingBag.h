@@ -217,6 +217,13 @@ public:
     void FormatPostcodeFields();
     const std::string& City() const { return _city; }
     bool InvalidPostcodeShown() const { return InvalidPostcode && InvalidPostcode->activeSelf(); }
+    // A lookup answer for the typed text: none when it is not a record with predictions.
+    struct PostalCodeCheck {
+        size_t predictions = 0;
+        bool valid = false;
+        std::string city, status, errorMessage;
+    };
+    static std::optional<PostalCodeCheck> ReadPostalCodeAnswer(const std::string& typed, const std::string& body);
     // The lookup address for a typed text, key included; never for the trace.
     std::string PostalCodeLookupUrl(const std::string& postalCode) const;
 

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <string>
@@ -243,7 +244,9 @@ TEST_F(ShoppingBagTest, QuickAddsEachPostAndTheReloadWaitsForBothAnUnknownLineCo
     Settle();
     auto posts = server.Requests(kCart + "U1/orders/@cart/items");
     ASSERT_EQ(posts.size(), 2u);
-    EXPECT_NE(posts[1].body.find("<so:SalesOrderQty>2</so:SalesOrderQty>"), std::string::npos);
+    // The two adds run at once and may arrive in either order.
+    EXPECT_TRUE(posts[0].body.find("<so:SalesOrderQty>2</so:SalesOrderQty>") != std::string::npos ||
+                posts[1].body.find("<so:SalesOrderQty>2</so:SalesOrderQty>") != std::string::npos);
     auto read = server.Requests(kCart + "U1/orders/@cart").back();
     EXPECT_GE(read.arrival, posts[1].arrival + std::chrono::milliseconds(250)) << "after the last add's answer";
     EXPECT_TRUE(bag->Title->text.ends_with("<sup>(2)")) << bag->Title->text;
@@ -755,6 +758,8 @@ protected:
     std::vector<std::string> Lookups() {
         std::vector<std::string> out;
         for (auto& r : server.Requests(kPlaces)) out.push_back(r.query);
+        // Lookups run at once and arrive in any order.
+        std::sort(out.begin(), out.end());
         return out;
     }
     std::string Arrangement(const std::string& price) {
@@ -776,6 +781,7 @@ TEST_F(PostcodeTest, TypingLooksUpAt6To8CharactersAndOneMatchingPredictionShowsT
     auto lookups = Lookups();
     ASSERT_EQ(lookups.size(), 3u) << "6, 7 and 8 characters";
     EXPECT_EQ(lookups[0], "input=SW1A%201&types=(regions)&key=PLACESKEY&components=country:us");
+    EXPECT_TRUE(lookups[1].starts_with("input=SW1A%201A&"));
     EXPECT_TRUE(lookups[2].starts_with("input=SW1A%201AA&"));
     EXPECT_TRUE(bag->CityText->gameObject().activeSelf());
     EXPECT_EQ(bag->CityText->text, "London, UK");
