@@ -6,6 +6,7 @@
 #include "catalogue/WebAPI.h"
 #include "platform/HttpClient.h"
 #include "shop/SalesOrderService.h"
+#include "shop/ShoppingBag.h"
 #include "tests/support/SteppedScene.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,32 @@ TEST_F(BackendSalesOrderTest, TheDeliveryArrangementIsPricedByPostcodeAndAnItemC
     EXPECT_FALSE(order->FulfilmentMethod) << "the change dropped the arrangement";
     ASSERT_TRUE(order->NotificationList);
     EXPECT_EQ(order->NotificationList->Notification.at(0).NotificationCode, "DELIVERY_RESET");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackendSalesOrderTest, ThePlacesStandInAnswersTheConfiguredKeyOnly) {
+    struct Case {
+        std::string query;
+        size_t predictions;
+        std::string status;
+    } cases[] = {
+        {"input=SW1A%201A&types=(regions)&key=demo-places-key&components=country:gb", 1, "OK"},
+        {"input=sw1a%201aa&types=(regions)&key=demo-places-key&components=country:gb", 1, "OK"},
+        {"input=Q&types=(regions)&key=demo-places-key&components=country:gb", 0, "ZERO_RESULTS"},
+        {"input=SW1A%201A&types=(regions)&key=other&components=country:gb", 0, "REQUEST_DENIED"},
+    };
+    for (const auto& c : cases) {
+        auto answer = Send(HttpMethod::Get, "/maps/api/place/autocomplete/json?" + c.query);
+        ASSERT_TRUE(answer && answer->statusCode == 200) << c.query;
+        std::string body = answer->BodyText();
+        EXPECT_NE(body.find("\"status\":\"" + c.status + "\""), std::string::npos) << body;
+        auto check = zelto::ShoppingBag::ReadPostalCodeAnswer(c.predictions ? "SW1A 1AA" : "", body);
+        ASSERT_TRUE(check) << body;
+        EXPECT_EQ(check->predictions, c.predictions) << c.query;
+    }
 }
 
 }  // namespace
