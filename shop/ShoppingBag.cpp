@@ -87,6 +87,10 @@ void ShoppingBag::Awake() {
 }
 
 void ShoppingBag::Start() {
+    // The bar may be wired after the bag woke.
+    if (auto* bar = _postCodeBar ? _postCodeBar->GetComponent<ui::RectTransform>() : nullptr;
+        bar && _startingPostMenuY == 0)
+        _startingPostMenuY = bar->sizeDelta().y;
     std::weak_ptr<int> alive = alive_;
     connections_.push_back(ApiV2::OnSettingsLoaded.Subscribe([this, alive] {
         if (alive.expired()) return;
