@@ -66,6 +66,9 @@ engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& 
         return r.error();
     // The retailer's web site, before the relative links of the detail page's extra information.
     if (auto r = WriteResource(resources / "retailsite.txt", "https://www.ruvo.example"); !r) return r.error();
+    // The map-places lookup: the built-in stand-in and the one key it answers.
+    if (auto r = WriteResource(resources / "placesaddress.txt", backend->PlacesAddressResource()); !r) return r.error();
+    if (auto r = WriteResource(resources / "googleapikey.txt", sim::Backend::kPlacesKey); !r) return r.error();
     auto fallback = backend->data().TranslationFile("en-us");
     if (!fallback) return fallback.error();
     if (auto r = WriteResource(resources / "Languages" / "en-us.xml", fallback->data(), fallback->size()); !r) {

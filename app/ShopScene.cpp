@@ -109,6 +109,27 @@ void AddShop(engine::Scene& scene, engine::GameObject& machine, engine::Transfor
     bag->BagButtonBadge = bagBadge;
     bag->BagButtonQuantity = bagCount;
 
+    // The postcode bar: its field looks the typed text up and ends in the delivery-arrangement update.
+    auto& postBar = AddItem(scene, "Postcode Bar", panel);
+    postBar.SetAnchoredPosition({0, -250});
+    postBar.SetSizeDelta({700, 160});
+    auto& postContent = AddItem(scene, "Postcode Content", postBar);
+    bag->PostCodeContent = &postContent;
+    auto& postField = AddItem(scene, "Postcode Field", postContent);
+    postField.SetSizeDelta({300, 60});
+    bag->PostCodeInputField = postField.gameObject().AddComponent<ui::InputField>();
+    bag->PostCodeText = Label(scene, postField, "Postcode Text", {0, 0}, 30);
+    bag->CityText = Label(scene, postContent, "Postcode Town", {200, 0}, 26);
+    bag->CityText->gameObject().SetActive(false);
+    auto* invalid = Label(scene, postBar, "Postcode Invalid", {0, -60}, 24);
+    invalid->SetText("Please enter a valid postcode");
+    bag->InvalidPostcode = &invalid->gameObject();
+    bag->InvalidPostcode->SetActive(false);
+    bag->PostCodeInputField->onValueChanged.Bind(*bag, [bag](const std::string&) { bag->OnInputValueChange(); });
+    bag->PostCodeInputField->onEndEdit.Bind(*bag, [bag](const std::string&) { bag->OnEndEdit(); });
+    bag->_postCodeBar = &postBar.gameObject();
+    postBar.gameObject().SetActive(false);
+
     bag->CheckoutComponent = AddSingleton<Checkout>(scene);
     AddView<CheckoutView>(scene, machine);
     if (auto* view = scene.Find("ShoppingBagView")) {

@@ -106,6 +106,7 @@ std::string QueryEscaped(const std::string& text) {
 void TilkController::ReadDeploymentSettings() {
     _googleAPIKey = DeploymentValue("googleapikey");
     _storePageAddress = DeploymentValue("storepage");
+    _placesAddress = DeploymentValue("placesaddress");
 }
 
 void TilkController::Start() {

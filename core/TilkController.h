@@ -159,6 +159,9 @@ public:
     const std::string& GoogleAPIKey() const { return _googleAPIKey; }
     // The app store's address ("https://" and a host), a deployment value from the resource "storepage".
     const std::string& StorePageAddress() const { return _storePageAddress; }
+    // The address ("https://" and a host) of the map-places web API, a deployment value from the resource
+    // "placesaddress".
+    const std::string& PlacesAddress() const { return _placesAddress; }
     bool ColorPickerEnbaled() const { return _colorPickerEnabled; }
     Mode CurrentMode() const { return _currentMode; }
     void SetCurrentMode(Mode mode) { _currentMode = mode; }
@@ -257,6 +260,7 @@ private:
     engine::Ref<engine::Camera> _arCamera;
     std::string _googleAPIKey;
     std::string _storePageAddress;
+    std::string _placesAddress;
     int _continuous = -1;
     bool blurred_ = false;
 

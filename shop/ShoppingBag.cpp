@@ -11,6 +11,11 @@
 #include "core/TilkController.h"
 #include "engine/Instantiate.h"
 #include "engine/WallClock.h"
+#include "catalogue/ApiDownloadChunk.h"
+#include "core/KeyboardHandler.h"
+#include "core/StringExtensions.h"
+#include "platform/HttpClient.h"
+#include "platform/Json.h"
 #include "shop/Checkout.h"
 #include "shop/ErrorDrawer.h"
 #include "shop/SalesOrderService.h"
@@ -75,9 +80,17 @@ void ShoppingBag::Awake() {
     if (!instance) instance = this;
     SALES_ORDER_EXPIRY_DATE = engine::WallClock::Now() + 30min;
     GetItemsInStoredSettings();
+    if (EditPanelViewport) _viewPortHeight = EditPanelViewport->sizeDelta().y;
+    if (EditPanelVLayout) _vLayoutTopPadding = EditPanelVLayout->padding.top;
+    if (auto* bar = _postCodeBar ? _postCodeBar->GetComponent<ui::RectTransform>() : nullptr)
+        _startingPostMenuY = bar->sizeDelta().y;
 }
 
 void ShoppingBag::Start() {
+    // The bar may be wired after the bag woke.
+    if (auto* bar = _postCodeBar ? _postCodeBar->GetComponent<ui::RectTransform>() : nullptr;
+        bar && _startingPostMenuY == 0)
+        _startingPostMenuY = bar->sizeDelta().y;
     std::weak_ptr<int> alive = alive_;
     connections_.push_back(ApiV2::OnSettingsLoaded.Subscribe([this, alive] {
         if (alive.expired()) return;
@@ -184,7 +197,12 @@ void ShoppingBag::ResetSessionContextAfterPayment() {
 
 void ShoppingBag::OpenShoppingBag() {
     engine::Ref<ShoppingBag> self(this);
-    FillShoppingBagBySalesOrder([] {},
+    FillShoppingBagBySalesOrder(
+        [self] {
+            engine::Tweens::DelayedCall(0.1, [self] {
+                if (self) self->UpdatePosition();
+            });
+        },
                                 [self] {
                                     if (self) self->SetLoadingBlocker(false);
                                 });
@@ -370,11 +388,11 @@ void ShoppingBag::ReAddItems() {
         auto& copy = engine::Instantiate(RowTemplate->gameObject(), RowContainer.get());
         copy.SetActive(true);
         auto* row = copy.GetComponent<ShoppingItem>();
-        row->unavailable = u > 0;
         row->quantity = ReadWhole(line.SalesOrderQty) + u;
         row->product = product;
         row->IdInSalesOrder = line.Id.value_or("");
-        row->Fill();
+        row->UpdateItemInfo();
+        row->SetUnavailable(u > 0);
         rows_.emplace_back(row);
     }
 }
@@ -634,20 +652,417 @@ void ShoppingBag::HandleGeneralError(const ServiceError& error) {
     Report("error", {{"status", std::to_string(error.Value1)}});
     if (!Drawer) return;
     engine::Ref<ShoppingBag> self(this);
-    Drawer->ShowError(kGeneralError, [self] {
-        if (!self) return;
-        if (self->Drawer) self->Drawer->Hide();
-        self->FillShoppingBagBySalesOrder(nullptr);
-    });
+    Drawer->ShowError(
+        [self] {
+            if (!self) return;
+            if (self->Drawer) self->Drawer->Hide();
+            self->FillShoppingBagBySalesOrder(nullptr);
+        },
+        std::nullopt);
 }
 
 // ---- edit panel ----
 
 void ShoppingBag::SetChangedItem(const std::string& productId) {
-    chosenEditedProductId = productId;
-    const auto& api = WebAPI::Instance().api;
-    auto product = api ? api->GetItem(productId) : nullptr;
+    auto product = ProductById(productId);
     if (_editDropdown && product) _editDropdown->CreateDropdownItems(product, true, true);
+    chosenEditedProductId = productId;
+    auto n = PanelQuantity();
+    if (product && n) SetEditPanelPrice(product->Price * *n);
+}
+
+ProductPtr ShoppingBag::ProductById(const std::string& productId) const {
+    const auto& api = WebAPI::Instance().api;
+    return api ? api->GetItem(productId) : nullptr;
+}
+
+std::optional<int> ShoppingBag::PanelQuantity() const {
+    if (!EditPanelQuantityInputField) return std::nullopt;
+    return ShoppingItem::ReadWholeNumber(EditPanelQuantityInputField->text);
+}
+
+std::string ShoppingBag::PlainNumber(double amount) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", amount);
+    return buffer;
+}
+
+void ShoppingBag::SetEditPanelPrice(double amount) {
+    if (EditPanelPrice) EditPanelPrice->SetText(_currencySymbol + PlainNumber(amount));
+}
+
+void ShoppingBag::AnimateEditPanel(bool in) {
+    if (!EditPanelAas) return;
+    if (in) {
+        EditPanelAas->AnimateIn();
+    } else {
+        EditPanelAas->AnimateOut();
+    }
+}
+
+void ShoppingBag::ToggleEditPanelBlur(bool active, bool /*enabled*/) {
+    if (!_editPanelBlur) return;
+    if (active) _editPanelBlur->gameObject().SetActive(true);
+    _editPanelBlur->blocksRaycasts = true;
+    _editPanelBlurTween.Kill();
+    engine::Ref<ShoppingBag> self(this);
+    _editPanelBlurTween = engine::Tweens::Float(
+                              [self](float f) {
+                                  if (self) self->EditPanelBlurUpdate(f);
+                              },
+                              _editPanelBlur->alpha, active ? 1.f : 0.f, kEditPanelBlurSeconds)
+                              .SetDelay(0)
+                              .OnComplete([self] {
+                                  if (self) self->EditPanelBlurComplete();
+                              });
+    if (_editDropdown && _editDropdown->ContentVisible()) _editDropdown->ToggleVisible();
+}
+
+void ShoppingBag::EditPanelBlurUpdate(float f) {
+    if (_editPanelBlur) _editPanelBlur->alpha = f;
+}
+
+void ShoppingBag::EditPanelBlurComplete() {
+    if (!_editPanelBlur) return;
+    if (_editPanelBlur->alpha != 0) {
+        _editPanelBlur->gameObject().SetActive(true);
+        return;
+    }
+    _editPanelBlur->gameObject().SetActive(false);
+    _editPanelBlur->blocksRaycasts = false;
+}
+
+void ShoppingBag::DisableEditPanelBlur() {
+    _editPanelBlurTween.Kill();
+    if (!_editPanelBlur) return;
+    _editPanelBlur->gameObject().SetActive(false);
+    _editPanelBlur->alpha = 0;
+}
+
+void ShoppingBag::EditPanelUpdateSize() {
+    if (!EditPanelViewport || !EditPanelVLayout) return;
+    auto size = EditPanelViewport->sizeDelta();
+    bool pickerShown = _editDropdown && _editDropdown->gameObject().activeSelf();
+    if (pickerShown) {
+        if (size.y != _viewPortHeight && EditPanelVLayout->padding.top != _vLayoutTopPadding) {
+            EditPanelViewport->SetSizeDelta({size.x, _viewPortHeight});
+            EditPanelVLayout->padding.top = _vLayoutTopPadding;
+        }
+        if (Options) {
+            Options->ignoreLayout = false;
+            Options->minHeight = 84;
+        }
+        return;
+    }
+    if (size.y == _viewPortHeight && EditPanelVLayout->padding.top == _vLayoutTopPadding) {
+        EditPanelViewport->SetSizeDelta({size.x, _viewPortHeight - kPickerRowHeight});
+        EditPanelVLayout->padding.top = 0;
+    }
+    if (Options) Options->ignoreLayout = true;
+}
+
+void ShoppingBag::UpdatePosition() {
+    // Each value label keeps its horizontal place and takes the height of its row label.
+    std::pair<ui::Text*, ui::Text*> pairs[] = {
+        {ProductsValue.get(), ProductsLabel.get()}, {DeliveryValue.get(), DeliveryLabel.get()},
+        {TotalValue.get(), TotalLabel.get()}};
+    for (auto [value, row] : pairs) {
+        if (!value || !row) continue;
+        auto* rect = value->gameObject().GetComponent<ui::RectTransform>();
+        auto* rowRect = row ? row->gameObject().GetComponent<ui::RectTransform>() : nullptr;
+        if (!rect || !rowRect) continue;
+        rect->SetAnchoredPosition({rect->anchoredPosition().x, rowRect->anchoredPosition().y});
+    }
+}
+
+
+// ---- postcode bar and delivery cost ----
+
+namespace {
+
+struct Structured_formatting {
+    std::string main_text;
+    std::string secondary_text;
+    static constexpr auto fields = std::tuple{platform::Field("main_text", &Structured_formatting::main_text),
+                                              platform::Field("secondary_text", &Structured_formatting::secondary_text)};
+};
+
+struct PostalCodePrediction {
+    std::string description;
+    std::string id;
+    Structured_formatting structured_formatting;
+    static constexpr auto fields =
+        std::tuple{platform::Field("description", &PostalCodePrediction::description),
+                   platform::Field("id", &PostalCodePrediction::id),
+                   platform::Field("structured_formatting", &PostalCodePrediction::structured_formatting)};
+};
+
+struct PostalCodePredictions {
+    std::string status;
+    std::string error_message;
+    std::optional<std::vector<PostalCodePrediction>> predictions;
+    static constexpr auto fields = std::tuple{platform::Field("status", &PostalCodePredictions::status),
+                                              platform::Field("error_message", &PostalCodePredictions::error_message),
+                                              platform::Field("predictions", &PostalCodePredictions::predictions)};
+};
+
+std::string UpperAscii(std::string text) {
+    for (auto& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// Characters, not bytes: a postcode typed with a wide character counts it once.
+int CharacterCount(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+void ShoppingBag::EnablePostCodeBlur() {
+    if (!PostCodeBlur) return;
+    PostCodeBlur->gameObject().SetActive(true);
+    PostCodeBlur->alpha = 1;
+}
+
+void ShoppingBag::DisablePostCodeBlur() {
+    if (!PostCodeBlur) return;
+    PostCodeBlur->alpha = 0;
+    PostCodeBlur->gameObject().SetActive(false);
+}
+
+void ShoppingBag::EnablePostCodeBar() {
+    if (!_acceptedPostcode.empty()) SetInputtedPostcodeText(_acceptedPostcode);
+    const auto& api = WebAPI::Instance().api;
+    if (FlagImage && api) FlagImage->sprite = api->GetFlag(api->ApiLocale());
+    EnablePostCodeBlur();
+    if (_postCodeBar) _postCodeBar->SetActive(true);
+    if (PostCodeInputField) PostCodeInputField->ActivateInputField();
+    if (auto* keyboard = _postCodeBar ? _postCodeBar->GetComponent<KeyboardHandler>() : nullptr)
+        keyboard->SetTracking(true);
+    std::string typed = PostCodeText ? PostCodeText->text : std::string();
+    if (StringExtensions::TrimWithZeroWidthSpace(typed).empty() && PostCodeText) {
+        auto* rect = PostCodeText->gameObject().GetComponent<ui::RectTransform>();
+        _postCodeTextWDelta = rect ? rect->sizeDelta().x : 0;
+    }
+    Report("postcode bar", {{"open", "yes"}});
+}
+
+void ShoppingBag::DisablePostCodeBar() {
+    DisablePostCodeBlur();
+    if (_postCodeBar) _postCodeBar->SetActive(false);
+}
+
+void ShoppingBag::SetInputtedPostcodeText(const std::string& postcode) {
+    if (PostCodeText) PostCodeText->SetText(postcode);
+    if (PostCodeInputField) PostCodeInputField->text = postcode;
+}
+
+void ShoppingBag::OnInputValueChange() {
+    std::string typed = PostCodeInputField ? PostCodeInputField->text : std::string();
+    if (PostCodeText) PostCodeText->SetText(typed);
+    int length = CharacterCount(typed);
+    if (length == 0) DisableInvalidPostcode();
+    if (length > _minPostCodeUK && length < _maxPostCodeUK) ValidatePostalCode(typed);
+    if (length > _maxPostCodeUK) EnableInvalidPostcode();
+}
+
+std::string ShoppingBag::PostalCodeLookupUrl(const std::string& postalCode) const {
+    auto* hub = TilkController::instance;
+    std::string address = hub ? hub->PlacesAddress() : std::string();
+    std::string key = hub ? hub->GoogleAPIKey() : std::string();
+    std::string locale = hub ? hub->Locale() : std::string();
+    std::string country = locale.size() >= 2 ? locale.substr(locale.size() - 2) : locale;
+    // The typed text is encoded whole: "&", "#" or "=" in it would otherwise change the query.
+    return address + "/maps/api/place/autocomplete/json?input=" + platform::UrlEncode(postalCode) +
+           "&types=(regions)&key=" + platform::UrlEncode(key) + "&components=country:" + country;
+}
+
+void ShoppingBag::ValidatePostalCode(const std::string& postalCode) {
+    Report("lookup", {{"length", std::to_string(CharacterCount(postalCode))}});
+    auto request = std::make_shared<ApiDownloadChunk>();
+    engine::Ref<ShoppingBag> self(this);
+    request->GenericGet(
+        PostalCodeLookupUrl(postalCode),
+        [self, postalCode, request](const std::string& body) {
+            if (self) self->OnPostalCodeAnswer(postalCode, body);
+        },
+        [request](const std::string&, int) {}, kLookupRetries);
+}
+
+std::optional<ShoppingBag::PostalCodeCheck> ShoppingBag::ReadPostalCodeAnswer(const std::string& typed,
+                                                                              const std::string& body) {
+    auto answer = platform::FromJson<PostalCodePredictions>(body);
+    if (!answer || !answer->predictions) return std::nullopt;
+    const auto& predictions = *answer->predictions;
+    PostalCodeCheck check;
+    check.predictions = predictions.size();
+    check.status = answer->status;
+    check.errorMessage = answer->error_message;
+    std::string wanted = UpperAscii(StringExtensions::TrimWithZeroWidthSpace(typed));
+    if (predictions.size() == 1 && predictions[0].structured_formatting.main_text == wanted) {
+        check.valid = true;
+        check.city = predictions[0].structured_formatting.secondary_text;
+    }
+    return check;
+}
+
+void ShoppingBag::OnPostalCodeAnswer(const std::string& typed, const std::string& body) {
+    auto check = ReadPostalCodeAnswer(typed, body);
+    if (!check) return;
+    if (check->predictions == 0) Debug::LogWarning()("Status: " + check->status + ", Error: " + check->errorMessage);
+    _hasValidPostcode = check->valid;
+    if (check->valid) {
+        _city = check->city;
+        DisplayCityName();
+    } else if (CityText) {
+        CityText->gameObject().SetActive(false);
+    }
+    Report("lookup answer", {{"length", std::to_string(CharacterCount(typed))},
+                             {"predictions", std::to_string(check->predictions)},
+                             {"valid", _hasValidPostcode ? "yes" : "no"}});
+}
+
+void ShoppingBag::EnableInvalidPostcode() {
+    if (InvalidPostcode) InvalidPostcode->SetActive(true);
+    auto* bar = _postCodeBar ? _postCodeBar->GetComponent<ui::RectTransform>() : nullptr;
+    if (bar && bar->sizeDelta().y == _startingPostMenuY) {
+        bar->SetSizeDelta({bar->sizeDelta().x, _startingPostMenuY + kInvalidExtraHeight});
+        if (PostCodeContent) PostCodeContent->SetLocalPosition({PostCodeContent->localPosition().x, 40, 0});
+    }
+}
+
+void ShoppingBag::DisableInvalidPostcode() {
+    if (InvalidPostcode) InvalidPostcode->SetActive(false);
+    if (auto* bar = _postCodeBar ? _postCodeBar->GetComponent<ui::RectTransform>() : nullptr)
+        bar->SetSizeDelta({bar->sizeDelta().x, _startingPostMenuY});
+    if (PostCodeContent) PostCodeContent->SetLocalPosition({PostCodeContent->localPosition().x, 0, 0});
+}
+
+void ShoppingBag::DisplayCityName() {
+    if (!CityText) return;
+    auto* typed = PostCodeText ? PostCodeText->gameObject().GetComponent<ui::RectTransform>() : nullptr;
+    float width = typed ? typed->sizeDelta().x : 0;
+    auto& t = CityText->gameObject().transform();
+    t.SetLocalPosition({width - _postCodeTextWDelta + kCityGap, t.localPosition().y, t.localPosition().z});
+    CityText->SetText(_city);
+    CityText->color = {0.5f, 0.5f, 0.5f, 1};
+    CityText->gameObject().SetActive(true);
+}
+
+void ShoppingBag::OnEndEdit() {
+    if (!_hasValidPostcode) {
+        EnableInvalidPostcode();
+        return;
+    }
+    DisableInvalidPostcode();
+    std::string typed = PostCodeText ? PostCodeText->text : std::string();
+    SetVerifiedValidPostcode(UpperAscii(StringExtensions::TrimWithZeroWidthSpace(typed)));
+}
+
+void ShoppingBag::SetVerifiedValidPostcode(const std::string& postcode) {
+    _hasValidPostcode = true;
+    _acceptedPostcode = postcode;
+    AddPostcode(postcode);
+    DisableInvalidPostcode();
+    SetPostcodeText(postcode);
+}
+
+void ShoppingBag::SetPostcodeText(const std::string& postcode) {
+    if (DeliveryLabel)
+        DeliveryLabel->SetText("Delivery Charge(<color=#0058ABFF><link='0'><u>" + postcode + "</color></link></u>)");
+    if (DeliveryLabelPress) DeliveryLabelPress->SetEnabled(true);
+}
+
+void ShoppingBag::SetDeliveryCost(const std::string& grossAmount) {
+    SetPriceText(grossAmount, DeliveryValue.get());
+}
+
+void ShoppingBag::AddPostcode(const std::string& text) {
+    if (_isPuttingDeliveryArrangement) return;
+    if (_da && _da->DeliveryArea && _da->DeliveryArea->PostalCode == text &&
+        !SalesOrderHasNotification("DELIVERY_RESET"))
+        return;
+    so::DeliveryArrangement body;
+    body.DeliveryArea.emplace();
+    body.DeliveryArea->PostalCode = StringExtensions::TrimWithZeroWidthSpace(text);
+    SetLoadingBlocker(true);
+    if (PostCodeInputField) PostCodeInputField->DeactivateInputField();
+    _isPuttingDeliveryArrangement = true;
+    Report("postcode", {{"postcode", *body.DeliveryArea->PostalCode}});
+    engine::Ref<ShoppingBag> self(this);
+    Service().PutDeliveryArrangement(
+        _userId.value_or(""), body,
+        [self](std::shared_ptr<so::DeliveryArrangement> da) {
+            if (!self) return;
+            self->SetLoadingBlocker(false);
+            self->_isPuttingDeliveryArrangement = false;
+            if (da && self->lastSalesOrder) {
+                auto& method = self->lastSalesOrder->FulfilmentMethod;
+                if (!method) method.emplace();
+                so::DeliveryArrangementGet got;
+                got.DeliveryArea = da->DeliveryArea;
+                got.DeliveryItemGroupList = da->DeliveryItemGroupList;
+                got.DeliveryPrice = da->DeliveryPrice;
+                method->DeliveryArrangement = std::move(got);
+            }
+            if (da) self->_da = da;
+            self->OnAddedPostcode(da);
+        },
+        [self](const ServiceError& e) {
+            if (self) self->OnAddPostcodeError(e);
+        });
+}
+
+void ShoppingBag::OnAddedPostcode(std::shared_ptr<so::DeliveryArrangement> da) {
+    DisablePostCodeBar();
+    if (!da) {
+        Debug::LogError()("AddPostcode object is null. FAIL");
+        return;
+    }
+    _acceptedValidPostcode = true;
+    Debug::Log()("AddPostcode SUCCESSSS");
+    std::string price = da->DeliveryPrice ? da->DeliveryPrice->GrossAmount.value_or("") : std::string();
+    Report("delivery", {{"postcode", _acceptedPostcode}, {"price", price}});
+    FillShoppingBagBySalesOrder(nullptr);
+    OnAcceptedPostcode.Raise();
+}
+
+void ShoppingBag::OnAddPostcodeError(const ServiceError& error) {
+    SetLoadingBlocker(false);
+    _isPuttingDeliveryArrangement = false;
+    if (DeliveryValue) DeliveryValue->SetText("-");
+    DisablePostCodeBar();
+    if (error.Value1 == 400) {
+        std::vector<std::pair<ProductPtr, int>> pairs;
+        if (const auto* lines = Lines(lastSalesOrder.get())) {
+            for (const auto& line : *lines)
+                if (auto product = ProductOf(line.ItemNo)) pairs.emplace_back(product, ReadWhole(line.SalesOrderQty));
+        }
+        Report("delivery error", {{"status", "400"}, {"listed", std::to_string(pairs.size())}});
+        if (Drawer) Drawer->ShowUnavailable(std::move(pairs), std::nullopt);
+        return;
+    }
+    if (error.Value1 == 404) {
+        Report("delivery error", {{"status", "404"}});
+        std::optional<std::string> text;
+        if (error.Value3) text = error.Value3->GetConcatenatedErrorMessage();
+        if (Drawer) Drawer->ShowUnavailable(std::nullopt, text);
+        return;
+    }
+    HandleGeneralError(error);
+}
+
+void ShoppingBag::EditPostCode(std::optional<int> linkUnderPress) {
+    if (CityText) CityText->gameObject().SetActive(false);
+    if (linkUnderPress == 0) EnablePostCodeBar();
+}
+
+void ShoppingBag::FormatPostcodeFields() {
+    if (DeliveryValuePress) DeliveryValuePress->SetEnabled(false);
+    if (DeliveryValue) DeliveryValue->color = {0, 0, 0, 1};
 }
 
 }  // namespace zelto

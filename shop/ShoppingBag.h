@@ -16,7 +16,12 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "shop/SalesOrderRecords.h"
+#include "engine/Tween.h"
 #include "ui/CanvasGroup.h"
+#include "ui/Image.h"
+#include "ui/InputField.h"
+#include "ui/LayoutGroup.h"
+#include "ui/RectTransform.h"
 #include "ui/Text.h"
 
 #include <chrono>
@@ -64,6 +69,7 @@ public:
     engine::Ref<engine::GameObject> ErrorObject;
     engine::Ref<ui::Text> Title;
     engine::Ref<ui::Text> ProductsValue, DeliveryValue, TotalValue;
+    engine::Ref<ui::Text> ProductsLabel, DeliveryLabel, TotalLabel;  // the row labels the values line up with
     engine::Ref<PressHandler> DeliveryValuePress;  // turns the delivery label into a button
     engine::Ref<ui::Text> AddButtonQuantity, BagButtonQuantity;
     engine::Ref<engine::GameObject> AddButtonBadge, BagButtonBadge;
@@ -142,27 +148,84 @@ public:
     static std::optional<TimePoint> ParseExpiry(const std::string& text);
     TimePoint SALES_ORDER_EXPIRY_DATE{};
 
-    // ---- edit panel and postcode bar (their screens come later) ----
+    // ---- edit panel (one edit at a time, shared by the rows) ----
+    engine::Ref<ui::Text> EditPanelQuantity;
+    engine::Ref<ui::InputField> EditPanelQuantityInputField;
+    engine::Ref<ui::Text> EditPanelPrice;
+    engine::Ref<ui::LayoutElement> Options;
+    engine::Ref<ui::RectTransform> EditPanelViewport;
+    engine::Ref<ui::VerticalLayoutGroup> EditPanelVLayout;
+    engine::Ref<PressHandler> _confirmEditPressHandler;
+    static constexpr double kEditPanelBlurSeconds = 0.75;
+    // How much lower the panel's viewport is without the variant picker.
+    static constexpr float kPickerRowHeight = 90;
     std::string currentlyEditedProductId;
     std::optional<std::string> chosenEditedProductId;
     void SetChangedItem(const std::string& productId);
-    void EditPanelUpdateSize() {}
-    void EditPostCode() { EnablePostCodeBar(); }
-    void ToggleEditPanelBlur(bool active, bool enabled) {
-        if (!_editPanelBlur) return;
-        _editPanelBlur->gameObject().SetActive(active);
-        _editPanelBlur->alpha = active ? 1.f : 0.f;
-        _editPanelBlur->blocksRaycasts = enabled;
+    void EditPanelUpdateSize();
+    void UpdatePosition();
+    void ToggleEditPanelBlur(bool active, bool enabled);
+    void EditPanelBlurUpdate(float f);
+    void EditPanelBlurComplete();
+    void DisableEditPanelBlur();
+    void AnimateEditPanel(bool in);
+    // The panel's quantity as typed, blanks and zero-width spaces trimmed; none when it is not a whole number.
+    std::optional<int> PanelQuantity() const;
+    // The panel's price text: the currency symbol and the amount in its shortest plain form.
+    void SetEditPanelPrice(double amount);
+    static std::string PlainNumber(double amount);
+    ProductPtr ProductById(const std::string& productId) const;
+    // ---- postcode bar and delivery cost ----
+    engine::Ref<ui::CanvasGroup> PostCodeBlur;
+    engine::Ref<ui::InputField> PostCodeInputField;
+    engine::Ref<ui::Text> PostCodeText;  // the typed postcode
+    engine::Ref<ui::Text> CityText;
+    engine::Ref<ui::Image> FlagImage;
+    engine::Ref<ui::RectTransform> PostCodeContent;
+    engine::Ref<engine::GameObject> InvalidPostcode;
+    engine::Ref<PressHandler> DeliveryLabelPress;
+    static constexpr int _minPostCodeUK = 5;
+    static constexpr int _maxPostCodeUK = 9;
+    static constexpr int kLookupRetries = 3;
+    static constexpr float kInvalidExtraHeight = 80;
+    static constexpr float kCityGap = 20;
+    void EnablePostCodeBar();
+    void DisablePostCodeBar();
+    void EnablePostCodeBlur();
+    void DisablePostCodeBlur();
+    void OnInputValueChange();
+    void OnEndEdit();
+    void ValidatePostalCode(const std::string& postalCode);
+    void EnableInvalidPostcode();
+    void DisableInvalidPostcode();
+    void DisplayCityName();
+    void SetVerifiedValidPostcode(const std::string& postcode);
+    void SetInputtedPostcodeText(const std::string& postcode);
+    void AddPostcode(const std::string& text);
+    void RecalculateShippingCosts() {
+        ++ShippingCostRequests;
+        AddPostcode(_acceptedPostcode);
     }
-    // Asks again for the delivery cost of the accepted postcode. First form: counts the asks.
-    void RecalculateShippingCosts() { ++ShippingCostRequests; }
     int ShippingCostRequests = 0;
-    void EnablePostCodeBar() {
-        if (_postCodeBar) _postCodeBar->SetActive(true);
-    }
-    void DisablePostCodeBar() {
-        if (_postCodeBar) _postCodeBar->SetActive(false);
-    }
+    void SetPostcodeText(const std::string& postcode);
+    void SetDeliveryCost(const std::string& grossAmount);
+    // A press on the delivery row label: opens the bar when it lands on the underlined postcode (link 0).
+    void EditPostCode(std::optional<int> linkUnderPress);
+    // The link under the last press on the delivery row label, taken by the next EditPostCode().
+    std::optional<int> PressedLink;
+    void EditPostCode() { EditPostCode(std::exchange(PressedLink, std::nullopt)); }
+    void FormatPostcodeFields();
+    const std::string& City() const { return _city; }
+    bool InvalidPostcodeShown() const { return InvalidPostcode && InvalidPostcode->activeSelf(); }
+    // A lookup answer for the typed text: none when it is not a record with predictions.
+    struct PostalCodeCheck {
+        size_t predictions = 0;
+        bool valid = false;
+        std::string city, status, errorMessage;
+    };
+    static std::optional<PostalCodeCheck> ReadPostalCodeAnswer(const std::string& typed, const std::string& body);
+    // The lookup address for a typed text, key included; never for the trace.
+    std::string PostalCodeLookupUrl(const std::string& postalCode) const;
 
     bool isDataLoaded = false;
     bool _acceptedValidPostcode = false;
@@ -193,6 +256,13 @@ private:
     std::optional<std::string> _userId;
     std::shared_ptr<SalesOrderGet> lastSalesOrder;
     std::string _acceptedPostcode;
+    std::string _city;
+    std::shared_ptr<Api::Ecommerce::SalesOrder::DeliveryArrangement> _da;
+    float _startingPostMenuY = 0;
+    float _postCodeTextWDelta = 0;
+    void OnPostalCodeAnswer(const std::string& typed, const std::string& body);
+    void OnAddedPostcode(std::shared_ptr<Api::Ecommerce::SalesOrder::DeliveryArrangement> da);
+    void OnAddPostcodeError(const ServiceError& error);
     std::string _currencySymbol;
     bool _isGetting = false;
     // Adds still running: the reload waits for the last of them.
@@ -201,6 +271,9 @@ private:
     std::vector<SalesOrderItemList> _waitingForSession;
     float _productsCostValue = 0, _shippingCostValue = 0, _totalCostValue = 0;
     std::vector<engine::Ref<ShoppingItem>> rows_;
+    float _viewPortHeight = 0;
+    int _vLayoutTopPadding = 0;
+    engine::Tween _editPanelBlurTween;
     std::vector<engine::Connection> connections_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

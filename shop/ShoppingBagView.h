@@ -1,10 +1,13 @@
 #pragma once
 
-// The shopping-bag main view: entering it shows the bag screen and reloads the order into it; leaving
-// hides the screen. First form of the bag screen's view; its animations come with the bag screen.
+// The shopping-bag main view: entering it dims the live view and opens the bag (which reloads the
+// order); leaving it hides the edit panel's dimming at once, slides the edit panel and the bag panel out
+// and closes the screen's other open panels.
 
+#include "core/AnimationAndSound.h"
 #include "core/State.h"
 #include "core/TilkController.h"
+#include "core/UIController.h"
 #include "engine/GameObject.h"
 #include "shop/ShoppingBag.h"
 
@@ -20,12 +23,24 @@ public:
         State::Enter(oldState, otherFSMState);
         if (Panel) Panel->SetActive(true);
         auto* hub = TilkController::instance;
-        auto* bag = hub && hub->ShoppingBag ? hub->ShoppingBag->GetComponent<ShoppingBag>() : nullptr;
-        if (bag) bag->OpenShoppingBag();
+        if (hub) hub->Blur(true, true);
+        if (auto* bag = Bag()) bag->OpenShoppingBag();
     }
     void Leave(State* newState) override {
+        if (auto* bag = Bag()) {
+            bag->DisableEditPanelBlur();
+            bag->AnimateEditPanel(false);
+            if (bag->BagPanelAas) bag->BagPanelAas->AnimateOut();
+        }
+        UIController::CloseAllObjects();
         State::Leave(newState);
         if (Panel) Panel->SetActive(false);
+    }
+
+private:
+    static ShoppingBag* Bag() {
+        auto* hub = TilkController::instance;
+        return hub && hub->ShoppingBag ? hub->ShoppingBag->GetComponent<ShoppingBag>() : nullptr;
     }
 };
 

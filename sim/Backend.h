@@ -105,6 +105,9 @@ public:
     // The app's built-in resource "zendeskauth": Base64 of the support service's address, application id
     // and client id of this run, joined by ";". Tickets are taken only with those two ids as headers.
     std::string SupportAuthResource() const;
+    // The map-places stand-in: its address and the one key it answers.
+    std::string PlacesAddressResource() const;
+    static constexpr const char* kPlacesKey = "demo-places-key";
     // The support tickets taken so far (their JSON bodies), oldest first.
     std::vector<std::string> SupportRequests() const;
 
@@ -182,6 +185,7 @@ private:
     std::string supportAppId_, supportClientId_;
     std::vector<std::string> supportRequests_;  // under mutex_
     HttpServerReply Support(const HttpServerRequest& request);
+    HttpServerReply PlacesAutocomplete(const HttpServerRequest& request) const;
 
     std::mutex staticMutex_;
     std::map<std::string, StaticEntry> static_;

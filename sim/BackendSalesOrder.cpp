@@ -154,7 +154,9 @@ HttpServerReply SalesOrderService::NewSession() {
         char id[32];
         std::snprintf(id, sizeof id, "U%06d", nextUser_++);
         user = id;
-        sessions_[user] = Session{sid, {}, 1};
+        Session fresh;
+        fresh.sid = sid;
+        sessions_[user] = std::move(fresh);
     }
     platform::XmlWriteDocument doc;
     XmlOut root = doc.Root("ns3:SessionContext");
@@ -178,6 +180,7 @@ HttpServerReply SalesOrderService::Cart(const HttpServerRequest& request, const 
         }
         return Error(405, "METHOD", "GET or DELETE only");
     }
+    if (rest == "/fulfilmentmethod/deliveryarrangement") return DeliveryArrangement(request, market, session);
     if (rest != "/items") return Error(404, "NOT_FOUND", "Not found");
     bool post = request.method == "POST";
     if (!post && request.method != "PUT") return Error(405, "METHOD", "POST or PUT only");
@@ -217,8 +220,12 @@ HttpServerReply SalesOrderService::Cart(const HttpServerRequest& request, const 
                 line->quantity = change.quantity;
             }
         }
+        if (!session.postcode.empty()) session.deliveryReset = true;
+        session.postcode.clear();
         return HttpServerReply::Text(200, "", std::string(kV2));
     }
+    if (!session.postcode.empty()) session.deliveryReset = true;
+    session.postcode.clear();
     platform::XmlWriteDocument out;
     XmlOut root = out.Root("os:SalesOrderItemList");
     root.Attribute("xmlns:os", Ns(kSVC2));
@@ -271,6 +278,20 @@ HttpServerReply SalesOrderService::Order(const MarketSource& market, const Sessi
             Price(item, "so:SalesOrderSubTotalPrice", piece * line.quantity, market.Currency);
         }
     }
+    if (!v12 && session.deliveryReset) {
+        XmlOut notices = root.Child("so:NotificationList");
+        XmlOut notice = notices.Child("so:Notification");
+        Elem(notice, "so:NotificationCode", "DELIVERY_RESET");
+    }
+    if (!v12 && !session.postcode.empty()) {
+        total += session.deliveryPrice;
+        XmlOut method = root.Child("so:FulfilmentMethod");
+        Elem(method, "so:FulfilmentMethod", "DELIVERY");
+        XmlOut arrangement = method.Child("so:DeliveryArrangement");
+        Price(arrangement, "so:DeliveryPrice", session.deliveryPrice, market.Currency);
+        XmlOut area = arrangement.Child("so:DeliveryArea");
+        Elem(area, "so:PostalCode", session.postcode);
+    }
     Price(root, o + "SalesOrderPrice", total, market.Currency);
     Elem(root, o + "SalesOrderState", "CART");
     if (!v12) {
@@ -279,6 +300,49 @@ HttpServerReply SalesOrderService::Order(const MarketSource& market, const Sessi
         Elem(balance, "so:CurrencyCode", market.Currency);
     }
     return HttpServerReply::Text(200, doc.ToString({}), std::string(v12 ? kV1 : kV2));
+}
+
+// Invented postcodes: two priced (a parcel and a truck delivery), one whose items cannot be delivered
+// (400) and one outside every delivery area (404); any other is unknown (404).
+HttpServerReply SalesOrderService::DeliveryArrangement(const HttpServerRequest& request, const MarketSource& market,
+                                                       Session& session) {
+    if (request.method != "PUT") return Error(405, "METHOD", "PUT only");
+    auto doc = platform::XmlDocument::ParseText(request.body);
+    if (!doc || doc.value().Root().LocalName() != "DeliveryArrangement") {
+        return Error(400, "BAD_BODY", "The body is not a delivery arrangement");
+    }
+    std::optional<std::string> postcode;
+    doc.value().Root().ForEachChild([&](XmlNode child) {
+        if (child.LocalName() == "DeliveryArea") postcode = ChildText(child, "PostalCode");
+        return true;
+    });
+    if (!postcode || postcode->empty()) return Error(400, "BAD_AREA", "No postal code");
+    struct Area {
+        const char* postcode;
+        double price;
+        const char* group;
+    };
+    static constexpr Area kAreas[] = {{"SW1A 1AA", 9.95, "PARCEL"}, {"EC1A 1BB", 39, "TRUCK"}};
+    if (*postcode == "ZE1 0AA") return Error(400, "NOT_DELIVERABLE", "The items cannot be delivered there");
+    const Area* found = nullptr;
+    for (const auto& area : kAreas)
+        if (*postcode == area.postcode) found = &area;
+    if (!found) return Error(404, "UNKNOWN_AREA", "The postal code is outside every delivery area");
+    session.postcode = *postcode;
+    session.deliveryPrice = found->price;
+    session.deliveryGroup = found->group;
+    session.deliveryReset = false;
+    platform::XmlWriteDocument out;
+    XmlOut root = out.Root("os:DeliveryArrangement");
+    root.Attribute("xmlns:os", Ns(kSVC2));
+    root.Attribute("xmlns:so", Ns(kORD2));
+    Price(root, "so:DeliveryPrice", found->price, market.Currency);
+    XmlOut area = root.Child("so:DeliveryArea");
+    Elem(area, "so:PostalCode", *postcode);
+    XmlOut groups = root.Child("so:DeliveryItemGroupList");
+    XmlOut group = groups.Child("so:DeliveryItemGroup");
+    Elem(group, "so:DeliveryItemGroupType", found->group);
+    return HttpServerReply::Text(200, out.ToString({}), std::string(kV2));
 }
 
 HttpServerReply SalesOrderService::Error(int status, const std::string& code, const std::string& message) const {

@@ -45,7 +45,14 @@ private:
         std::string sid;
         std::vector<Line> lines;
         int nextLine = 1;
+        // The accepted delivery area and its price; an item change resets it (DELIVERY_RESET).
+        std::string postcode;
+        double deliveryPrice = 0;
+        std::string deliveryGroup;
+        bool deliveryReset = false;
     };
+    HttpServerReply DeliveryArrangement(const HttpServerRequest& request, const MarketSource& market,
+                                        Session& session);
 
     HttpServerReply Handle(const HttpServerRequest& request, const MarketSource& market, std::string_view rest);
     HttpServerReply Cart(const HttpServerRequest& request, const MarketSource& market, Session& session,

@@ -386,6 +386,9 @@ TEST_F(GenericControllerTest, BagAndFocusPathsReachTheirPanels) {
     Notify(BUTTONENUM::POSTCODEBLUR);
     EXPECT_FALSE(bag->_postCodeBar->activeSelf());
     Notify(BUTTONENUM::EDITPOSTCODE);
+    EXPECT_FALSE(bag->_postCodeBar->activeSelf()) << "not on the underlined postcode";
+    bag->PressedLink = 0;
+    Notify(BUTTONENUM::EDITPOSTCODE);
     EXPECT_TRUE(bag->_postCodeBar->activeSelf());
     Notify(BUTTONENUM::RECALC_DELIVERY);
     EXPECT_EQ(bag->ShippingCostRequests, 1);

@@ -165,6 +165,11 @@ int main(int argc, char** argv) {
         furnishing.SetError(6);
         seeds.Add("furnish_reply", "error.json", furnishing.Furnish(request));
     }
+    // A lookup answer after the typed text "SW1A 1AA" (its length first).
+    seeds.Add("postcode_lookup_answer", "one-prediction.json",
+              std::string(1, '\x08') + "SW1A 1AA" +
+                  R"({"status":"OK","predictions":[{"structured_formatting":{"main_text":"SW1A 1AA",)"
+                  R"("secondary_text":"London, UK"}}]})");
     std::printf("zelto_fuzz_seeds: %d seeds\n", seeds.count());
     return 0;
 }

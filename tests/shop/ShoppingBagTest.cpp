@@ -7,10 +7,16 @@
 #include "core/TilkController.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
+#include "browse/ProductDropdown.h"
+#include "core/PressHandler.h"
+#include "shop/EditShoppingItem.h"
 #include "shop/ErrorDrawer.h"
 #include "shop/ProceedToCheckoutButton.h"
 #include "shop/SalesOrderService.h"
+#include "shop/ShoppingBagRemoveButton.h"
 #include "shop/ShoppingItem.h"
+#include "shop/ShoppingItemConfirmEditButton.h"
+#include "shop/UnavailableItem.h"
 #include "shop/StoredStringArray.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
@@ -19,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -67,6 +75,8 @@ engine::WallClock::TimePoint At(const char* time) {
 class ShoppingBagTest : public ::testing::Test {
 protected:
     ShoppingBagTest() {
+        scene.WriteResource("googleapikey", "PLACESKEY");
+        scene.WriteResource("placesaddress", server.Url("/places"));
         hub = &scene.CreateHub();
         scene.Load();
         hub->SetLocale("en-us");
@@ -90,7 +100,7 @@ protected:
     }
 
     // The bag with its screen; it restores a stored session as it wakes.
-    ShoppingBag* MakeBag() {
+    ShoppingBag* MakeBag(const std::function<void(ShoppingBag&)>& beforeWake = nullptr) {
         auto& object = scene.Create("ShoppingBag");
         object.SetActive(false);
         bag = object.AddComponent<ShoppingBag>();
@@ -109,6 +119,7 @@ protected:
         bag->RowContainer = &scene.Create("Rows").transform();
         bag->Drawer = scene.Create("Drawer").AddComponent<zelto::ErrorDrawer>();
         hub->ShoppingBag = &object;
+        if (beforeWake) beforeWake(*bag);
         object.SetActive(true);
         scene.StepFrames(1);
         bag->isDataLoaded = true;
@@ -233,7 +244,9 @@ TEST_F(ShoppingBagTest, QuickAddsEachPostAndTheReloadWaitsForBothAnUnknownLineCo
     Settle();
     auto posts = server.Requests(kCart + "U1/orders/@cart/items");
     ASSERT_EQ(posts.size(), 2u);
-    EXPECT_NE(posts[1].body.find("<so:SalesOrderQty>2</so:SalesOrderQty>"), std::string::npos);
+    // The two adds run at once and may arrive in either order.
+    EXPECT_TRUE(posts[0].body.find("<so:SalesOrderQty>2</so:SalesOrderQty>") != std::string::npos ||
+                posts[1].body.find("<so:SalesOrderQty>2</so:SalesOrderQty>") != std::string::npos);
     auto read = server.Requests(kCart + "U1/orders/@cart").back();
     EXPECT_GE(read.arrival, posts[1].arrival + std::chrono::milliseconds(250)) << "after the last add's answer";
     EXPECT_TRUE(bag->Title->text.ends_with("<sup>(2)")) << bag->Title->text;
@@ -428,6 +441,446 @@ TEST_F(ShoppingBagTest, TheCheckoutButtonFindsTheBagAmongItsParents) {
     zelto::test::LogCapture logs;
     zelto::ProceedToCheckoutButton().ExecuteClick(&scene.Create("Elsewhere").transform());
     EXPECT_TRUE(logs.Contains("Unable to get ShoppingBagComponent from the parent of the sender"));
+}
+
+// The bag screen with one line of p1 (line "1", quantity 2) built into a row.
+class BagScreenTest : public ShoppingBagTest {
+protected:
+    zelto::ShoppingItem* OpenWithOneRow() {
+        AnswerSession();
+        server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({{"1", "G1", 2}})));
+        server.Answer(kCart + "U1/orders/@cart/items", ScriptedAnswer::Status(200, kAdded));
+        auto api = zelto::WebAPI::Instance().api;
+        api->GetItem("p1")->Price = 99.75;
+        api->GetItem("p2")->Price = 10;
+        MakeBag();
+        bag->LoadingBlocker = &scene.Create("Blocker");
+        bag->EditPanelQuantityInputField = scene.Create("Panel Field").AddComponent<ui::InputField>();
+        bag->EditPanelQuantity = scene.Create("Panel Quantity").AddComponent<ui::Text>();
+        bag->EditPanelPrice = scene.Create("Panel Price").AddComponent<ui::Text>();
+        bag->_confirmEditPressHandler = scene.Create("Confirm").AddComponent<zelto::PressHandler>();
+        auto& blur = scene.Create("Panel Blur");
+        blur.SetActive(false);
+        bag->_editPanelBlur = blur.AddComponent<ui::CanvasGroup>();
+        bag->_editPanelBlur->alpha = 0;
+        StartSession();
+        Reload();
+        return bag->Rows().empty() ? nullptr : bag->Rows()[0].get();
+    }
+    void Reload() {
+        bool built = false;
+        bag->FillShoppingBagBySalesOrder([&] { built = true; });
+        ASSERT_TRUE(Run([&] { return built; }));
+    }
+    std::vector<ReceivedRequest> Puts() {
+        std::vector<ReceivedRequest> out;
+        for (auto& r : server.Requests(kCart + "U1/orders/@cart/items"))
+            if (r.method == "PUT") out.push_back(r);
+        return out;
+    }
+    static std::string Qty(const std::string& n) { return "<so:SalesOrderQty>" + n + "</so:SalesOrderQty>"; }
+};
+
+TEST_F(BagScreenTest, TheRowFieldSendsTheAbsoluteWholeNumberEvenUnchangedAndIgnoresTheRest) {
+    auto* row = OpenWithOneRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->quantity, 2);
+    struct Case {
+        std::string typed;
+        std::optional<std::string> sent;
+    } cases[] = {{"-3", "3"}, {"2", "2"}, {"0", "0"}, {"", std::nullopt}, {"1.5", std::nullopt},
+                 {"two", std::nullopt}, {"-", std::nullopt}};
+    for (const auto& c : cases) {
+        auto* r = bag->Rows().front().get();
+        r->quantity = 2;
+        size_t before = Puts().size();
+        r->InputValueChange(c.typed);
+        Settle();
+        auto puts = Puts();
+        if (!c.sent) {
+            EXPECT_EQ(puts.size(), before) << c.typed;
+            EXPECT_EQ(r->quantity, 2) << c.typed;
+            continue;
+        }
+        ASSERT_EQ(puts.size(), before + 1) << c.typed;
+        EXPECT_NE(puts.back().body.find(Qty(*c.sent)), std::string::npos) << c.typed << puts.back().body;
+        EXPECT_NE(puts.back().body.find("<so:Id>1</so:Id>"), std::string::npos);
+    }
+}
+
+TEST_F(BagScreenTest, AnEmptiedFieldShowsTheQuantityAgainOnDeselection) {
+    auto* row = OpenWithOneRow();
+    ASSERT_NE(row, nullptr);
+    auto& field = scene.Create("Field");
+    row->_inputField = field.AddComponent<ui::InputField>();
+    row->_inputField->text = "";
+    row->InputDeselect("");
+    EXPECT_EQ(row->_inputField->text, "2");
+    row->_inputField->text = "7";
+    row->InputDeselect("7");
+    EXPECT_EQ(row->_inputField->text, "7") << "only an empty text is put back";
+}
+
+TEST_F(BagScreenTest, SwipingPastTheThresholdUncoversTheRemoveButtonWhichSendsZero) {
+    auto* row = OpenWithOneRow();
+    ASSERT_NE(row, nullptr);
+    row->_scrollEx = scene.Create("Scroller").AddComponent<ui::ScrollRect>();
+    row->_thrashButton = &scene.Create("Thrash");
+    row->_content = scene.Create("Content").AddComponent<ui::Image>();
+    for (auto [at, shown] : {std::pair{0.f, false}, {0.019f, false}, {0.02f, true}, {0.6f, true}}) {
+        row->_scrollEx->horizontalNormalizedPosition = at;
+        row->ScrollValueChange();
+        EXPECT_EQ(row->_thrashButton->activeSelf(), shown) << at;
+        EXPECT_EQ(row->_content->enabled(), shown) << at;
+    }
+    zelto::ShoppingBagRemoveButton().ExecuteClick(&scene.Create("Not a row").transform());
+    EXPECT_TRUE(Puts().empty()) << "a sender without a row does nothing";
+    zelto::ShoppingBagRemoveButton().ExecuteClick(row);
+    EXPECT_TRUE(bag->LoadingBlocker->activeSelf());
+    Settle();
+    auto puts = Puts();
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_NE(puts[0].body.find(Qty("0")), std::string::npos);
+}
+
+TEST_F(BagScreenTest, TheEditPanelPricesTheQuantityAndConfirmsOnlyAWholeNumber) {
+    auto* row = OpenWithOneRow();
+    ASSERT_NE(row, nullptr);
+    auto* other = scene.Create("Other Row").AddComponent<zelto::ShoppingItem>();
+    other->product = zelto::WebAPI::Instance().api->GetItem("p2");
+    zelto::EditShoppingItem().ExecuteClick(row);
+    EXPECT_TRUE(bag->_editPanelBlur->gameObject().activeSelf());
+    EXPECT_EQ(bag->EditPanelQuantity->text, "2");
+    EXPECT_EQ(bag->EditPanelQuantityInputField->text, "2");
+    EXPECT_EQ(bag->EditPanelPrice->text, "$199.5");
+    EXPECT_EQ(bag->currentlyEditedProductId, "p1");
+    EXPECT_EQ(row->EditedProductId, "p1");
+    EXPECT_EQ(bag->_confirmEditPressHandler->sender.get(), row);
+    scene.Advance(0.8);
+    EXPECT_FLOAT_EQ(bag->_editPanelBlur->alpha, 1);
+
+    // Only the open row reacts to the shared field.
+    bag->EditPanelQuantityInputField->text = " 3\xE2\x80\x8B";
+    other->OnEndEditPanelPrice();
+    EXPECT_EQ(bag->EditPanelPrice->text, "$199.5");
+    bag->EditPanelQuantityInputField->Submit();
+    EXPECT_EQ(bag->EditPanelPrice->text, "$299.25");
+
+    // A panel quantity that is not a whole number sends nothing, but closes the panel.
+    for (const char* typed : {"", "2.5", "x"}) {
+        zelto::EditShoppingItem().ExecuteClick(row);
+        bag->EditPanelQuantityInputField->text = typed;
+        zelto::ShoppingItemConfirmEditButton().ExecuteClick(bag->_confirmEditPressHandler->sender.get());
+        Settle();
+        EXPECT_TRUE(Puts().empty()) << typed;
+        EXPECT_TRUE(bag->currentlyEditedProductId.empty());
+    }
+    scene.Advance(0.8);
+    EXPECT_FALSE(bag->_editPanelBlur->gameObject().activeSelf());
+    EXPECT_FALSE(bag->_editPanelBlur->blocksRaycasts);
+
+    // The same quantity, no variant: still one quantity update.
+    zelto::EditShoppingItem().ExecuteClick(row);
+    zelto::ShoppingItemConfirmEditButton().ExecuteClick(bag->_confirmEditPressHandler->sender.get());
+    Settle();
+    auto puts = Puts();
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_NE(puts[0].body.find(Qty("2")), std::string::npos);
+}
+
+TEST_F(BagScreenTest, AConfirmedVariantReplacesTheLineAndItsPriceShowsFirst) {
+    auto* row = OpenWithOneRow();
+    ASSERT_NE(row, nullptr);
+    zelto::EditShoppingItem().ExecuteClick(row);
+    bag->SetChangedItem("p2");
+    EXPECT_EQ(bag->EditPanelPrice->text, "$20");
+    size_t reads = server.Requests(kCart + "U1/orders/@cart").size();
+    zelto::ShoppingItemConfirmEditButton().ExecuteClick(row);
+    ASSERT_TRUE(Run([&] { return server.Requests(kCart + "U1/orders/@cart").size() > reads; }));
+    auto items = server.Requests(kCart + "U1/orders/@cart/items");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].method, "PUT");
+    EXPECT_NE(items[0].body.find(Qty("0")), std::string::npos);
+    EXPECT_EQ(items[1].method, "POST");
+    EXPECT_NE(items[1].body.find("<so:ItemNo>G2</so:ItemNo>"), std::string::npos);
+    EXPECT_FALSE(bag->chosenEditedProductId);
+}
+
+TEST_F(BagScreenTest, WithoutThePickerThePanelIs90LowerAndShowingItRestoresTheRememberedLayoutOnce) {
+    AnswerSession();
+    auto& object = scene.Create("ShoppingBag");
+    object.SetActive(false);
+    bag = object.AddComponent<ShoppingBag>();
+    bag->EditPanelViewport = scene.Create("Viewport").AddComponent<ui::RectTransform>();
+    bag->EditPanelViewport->SetSizeDelta({600, 500});
+    bag->EditPanelVLayout = scene.Create("Layout").AddComponent<ui::VerticalLayoutGroup>();
+    bag->EditPanelVLayout->padding.top = 30;
+    bag->Options = scene.Create("Options").AddComponent<ui::LayoutElement>();
+    auto& picker = scene.Create("Picker");
+    bag->_editDropdown = picker.AddComponent<zelto::ProductDropdown>();
+    object.SetActive(true);
+    picker.SetActive(false);
+    for (int i = 0; i < 2; ++i) {
+        bag->EditPanelUpdateSize();
+        EXPECT_FLOAT_EQ(bag->EditPanelViewport->sizeDelta().y, 410);
+        EXPECT_EQ(bag->EditPanelVLayout->padding.top, 0);
+        EXPECT_TRUE(bag->Options->ignoreLayout);
+    }
+    picker.SetActive(true);
+    for (int i = 0; i < 2; ++i) {
+        bag->EditPanelUpdateSize();
+        EXPECT_FLOAT_EQ(bag->EditPanelViewport->sizeDelta().y, 500);
+        EXPECT_EQ(bag->EditPanelVLayout->padding.top, 30);
+        EXPECT_FALSE(bag->Options->ignoreLayout);
+        EXPECT_FLOAT_EQ(bag->Options->minHeight, 84);
+    }
+}
+
+TEST(ErrorDrawerTest, TextsHeightsItemRowsAndOnlyTheLastTryAgainAction) {
+    zelto::test::SteppedScene scene;
+    scene.Load();
+    auto& object = scene.Create("Drawer");
+    auto* drawer = object.AddComponent<zelto::ErrorDrawer>();
+    drawer->MessageText = scene.Create("Message").AddComponent<ui::Text>();
+    drawer->Drawer = scene.Create("Rect").AddComponent<ui::RectTransform>();
+    drawer->Drawer->SetSizeDelta({700, 10});
+    drawer->UnavailableItemsContainer = &scene.Create("Items").transform();
+    auto& itemTemplate = scene.Create("Item");
+    drawer->UnavailableItemTemplate = itemTemplate.AddComponent<zelto::UnavailableItem>();
+    drawer->UnavailableItemTemplate->_quantity = scene.Create("Qty", &itemTemplate).AddComponent<ui::Text>();
+    itemTemplate.SetActive(false);
+    drawer->ReviewButton = scene.Create("Review").AddComponent<ui::Button>();
+    drawer->TryAgainButton = scene.Create("Try").AddComponent<ui::Button>();
+    drawer->Blur = scene.Create("Blur").AddComponent<ui::CanvasGroup>();
+    auto product = std::make_shared<zelto::ProductModel>();
+    product->ProductName = "Lundra";
+
+    using Pairs = std::vector<std::pair<zelto::ProductPtr, int>>;
+    struct Case {
+        std::optional<Pairs> pairs;
+        std::optional<std::string> override;
+        std::string message;
+        float height;
+        size_t rows;
+    } cases[] = {
+        {std::nullopt, std::nullopt, zelto::ErrorDrawer::kNoDelivery, 400, 0},
+        {Pairs{}, std::nullopt, zelto::ErrorDrawer::kNoDelivery, 400, 0},
+        {Pairs{{product, 2}, {product, 5}}, std::nullopt,
+         "2 Items are not available to buy online. Please review your basket before continuing to checkout.", 688, 2},
+        {Pairs{{product, 1}}, "Other text", "Other text", 688, 1},
+    };
+    for (const auto& c : cases) {
+        drawer->ShowUnavailable(c.pairs, c.override);
+        EXPECT_EQ(drawer->MessageText->text, c.message);
+        EXPECT_FLOAT_EQ(drawer->Drawer->sizeDelta().y, c.height);
+        EXPECT_FLOAT_EQ(drawer->Drawer->sizeDelta().x, 700) << "the width is kept";
+        ASSERT_EQ(drawer->Items().size(), c.rows);
+        if (c.rows == 2) {
+            EXPECT_EQ(drawer->Items()[0]->_quantity->text, "2");
+            EXPECT_EQ(drawer->Items()[1]->_quantity->text, "5");
+        }
+        EXPECT_TRUE(drawer->ReviewButton->gameObject().activeSelf());
+        EXPECT_FALSE(drawer->TryAgainButton->gameObject().activeSelf());
+    }
+    scene.Advance(0.35);
+    EXPECT_FLOAT_EQ(drawer->Blur->alpha, 1);
+
+    std::vector<int> ran;
+    drawer->ShowError([&] { ran.push_back(1); }, std::nullopt);
+    drawer->ShowError([&] { ran.push_back(2); }, std::nullopt);
+    EXPECT_EQ(drawer->MessageText->text, zelto::ErrorDrawer::kGeneralError);
+    EXPECT_FLOAT_EQ(drawer->Drawer->sizeDelta().y, 400);
+    EXPECT_FALSE(drawer->ReviewButton->gameObject().activeSelf());
+    drawer->TryAgainButton->onClick.Raise();
+    EXPECT_EQ(ran, std::vector<int>{2});
+    drawer->Hide();
+    scene.Advance(0.35);
+    EXPECT_FLOAT_EQ(drawer->Blur->alpha, 0);
+}
+
+// The bag with its postcode bar, one order line of p1 and p2 each, a session and a places stand-in that
+// knows "SW1A 1AA" and answers two predictions for "SW1A 2AA".
+class PostcodeTest : public ShoppingBagTest {
+protected:
+    const std::string kPlaces = "/places/maps/api/place/autocomplete/json";
+    const std::string kDelivery = kCart + "U1/orders/@cart/fulfilmentmethod/deliveryarrangement";
+
+    void SetUp() override {
+        server.Handle(kPlaces, [](const ReceivedRequest& r) {
+            auto prediction = [](const std::string& main, const std::string& town) {
+                return R"({"description":"x","structured_formatting":{"main_text":")" + main +
+                       R"(","secondary_text":")" + town + R"("},"terms":[{"offset":0,"value":"x"}]})";
+            };
+            std::string body = R"({"status":"ZERO_RESULTS","predictions":[]})";
+            std::string query = r.query;
+            for (auto& c : query) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (query.starts_with("INPUT=SW1A%201AA&"))
+                body = R"({"status":"OK","predictions":[)" + prediction("SW1A 1AA", "London, UK") + "]}";
+            if (query.starts_with("INPUT=SW1A%202AA&"))
+                body = R"({"status":"OK","predictions":[)" + prediction("SW1A 2AA", "London, UK") + "," +
+                       prediction("SW1A 2AB", "London, UK") + "]}";
+            return ScriptedAnswer::Status(200, body);
+        });
+        AnswerSession();
+        server.Answer(kCart + "U1/orders/@cart",
+                      ScriptedAnswer::Status(200, Order({{"1", "G1", 2}, {"2", "G2", 1}, {"3", "G-unknown", 1}})));
+        MakeBag([this](ShoppingBag& b) { BuildBar(b); });
+        StartSession();
+        bool built = false;
+        bag->FillShoppingBagBySalesOrder([&] { built = true; });
+        ASSERT_TRUE(Run([&] { return built; }));
+    }
+    void BuildBar(ShoppingBag& b) {
+        bag = &b;
+        bag->LoadingBlocker = &scene.Create("Blocker");
+        bag->Drawer->MessageText = scene.Create("Drawer Message").AddComponent<ui::Text>();
+        auto& bar = scene.Create("Postcode Bar");
+        bar.AddComponent<ui::RectTransform>()->SetSizeDelta({700, 200});
+        bag->_postCodeBar = &bar;
+        bag->PostCodeInputField = scene.Create("Postcode Field", &bar).AddComponent<ui::InputField>();
+        bag->PostCodeText = scene.Create("Postcode Text", &bar).AddComponent<ui::Text>();
+        bag->PostCodeText->gameObject().AddComponent<ui::RectTransform>()->SetSizeDelta({120, 40});
+        bag->CityText = scene.Create("City", &bar).AddComponent<ui::Text>();
+        bag->InvalidPostcode = &scene.Create("Invalid", &bar);
+        bag->InvalidPostcode->SetActive(false);
+        bag->PostCodeContent = scene.Create("Content", &bar).AddComponent<ui::RectTransform>();
+        bag->DeliveryLabel = scene.Create("Delivery Label").AddComponent<ui::Text>();
+        bag->PostCodeInputField->onValueChanged.Bind(*bag, [this](const std::string&) { bag->OnInputValueChange(); });
+        bag->PostCodeInputField->onEndEdit.Bind(*bag, [this](const std::string&) { bag->OnEndEdit(); });
+    }
+    void TypeLetters(const std::string& text) {
+        std::string typed;
+        for (char c : text) {
+            typed += c;
+            bag->PostCodeInputField->TypeText(typed);
+        }
+    }
+    std::vector<std::string> Lookups() {
+        std::vector<std::string> out;
+        for (auto& r : server.Requests(kPlaces)) out.push_back(r.query);
+        // Lookups run at once and arrive in any order.
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::string Arrangement(const std::string& price) {
+        return "<?xml version=\"1.0\"?><s:DeliveryArrangement xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\" "
+               "xmlns:o=\"example.org/qorb/SalesOrder/2.0/\"><o:DeliveryPrice><o:GrossAmount>" +
+               price +
+               "</o:GrossAmount></o:DeliveryPrice><o:DeliveryArea><o:PostalCode>SW1A 1AA</o:PostalCode>"
+               "</o:DeliveryArea></s:DeliveryArrangement>";
+    }
+};
+
+TEST_F(PostcodeTest, TypingLooksUpAt6To8CharactersAndOneMatchingPredictionShowsTheTown) {
+    bag->EnablePostCodeBar();
+    EXPECT_TRUE(bag->_postCodeBar->activeSelf());
+    EXPECT_TRUE(bag->PostCodeInputField->isFocused);
+    TypeLetters("SW1A 1AA");
+    ASSERT_TRUE(Run([&] { return Lookups().size() == 3 && bag->City() == "London, UK"; }));
+    Settle();
+    auto lookups = Lookups();
+    ASSERT_EQ(lookups.size(), 3u) << "6, 7 and 8 characters";
+    EXPECT_EQ(lookups[0], "input=SW1A%201&types=(regions)&key=PLACESKEY&components=country:us");
+    EXPECT_TRUE(lookups[1].starts_with("input=SW1A%201A&"));
+    EXPECT_TRUE(lookups[2].starts_with("input=SW1A%201AA&"));
+    EXPECT_TRUE(bag->CityText->gameObject().activeSelf());
+    EXPECT_EQ(bag->CityText->text, "London, UK");
+    EXPECT_TRUE(bag->_hasValidPostcode);
+}
+
+TEST_F(PostcodeTest, TheTypedTextIsEncodedWholeInTheQuery) {
+    bag->PostCodeInputField->TypeText("A&B#C=D");
+    ASSERT_TRUE(Run([&] { return Lookups().size() == 1; }));
+    EXPECT_TRUE(Lookups()[0].starts_with("input=A%26B%23C%3DD&types=(regions)&key=")) << Lookups()[0];
+}
+
+TEST_F(PostcodeTest, TwoPredictionsAreNotValidAndTenCharactersShowTheInvalidMessageUntilEmptied) {
+    bag->PostCodeInputField->TypeText("SW1A 2AA");
+    ASSERT_TRUE(Run([&] { return Lookups().size() == 1; }));
+    Settle();
+    EXPECT_FALSE(bag->_hasValidPostcode) << "one of the two matches exactly, yet two are not valid";
+    EXPECT_FALSE(bag->CityText->gameObject().activeSelf());
+    auto* bar = bag->_postCodeBar->GetComponent<ui::RectTransform>();
+    bag->PostCodeInputField->TypeText("SW1A 2AAXY");
+    EXPECT_TRUE(bag->InvalidPostcodeShown());
+    EXPECT_FLOAT_EQ(bar->sizeDelta().y, 280);
+    EXPECT_FLOAT_EQ(bag->PostCodeContent->localPosition().y, 40);
+    bag->PostCodeInputField->TypeText("SW1A 2AAX");
+    EXPECT_TRUE(bag->InvalidPostcodeShown()) << "9 characters keep it";
+    EXPECT_FLOAT_EQ(bar->sizeDelta().y, 280);
+    bag->PostCodeInputField->TypeText("");
+    EXPECT_FALSE(bag->InvalidPostcodeShown());
+    EXPECT_FLOAT_EQ(bar->sizeDelta().y, 200);
+    bag->PostCodeInputField->Submit();
+    EXPECT_TRUE(bag->InvalidPostcodeShown()) << "ending the edit without a valid postcode";
+    Settle();
+    EXPECT_TRUE(server.Requests(kDelivery).empty());
+}
+
+TEST_F(PostcodeTest, EndingTheEditSendsOnePutOfThePostcodeThenShowsThePriceAndReloads) {
+    ScriptedAnswer slow = ScriptedAnswer::Status(200, Arrangement("9.95"));
+    slow.delay = std::chrono::milliseconds(200);
+    server.Answer(kDelivery, slow);
+    bag->EnablePostCodeBar();
+    TypeLetters("sw1a 1aa");
+    ASSERT_TRUE(Run([&] { return bag->_hasValidPostcode; }));
+    size_t reads = server.Requests(kCart + "U1/orders/@cart").size();
+    bool accepted = false;
+    bag->OnAcceptedPostcode.Bind(*bag, [&] { accepted = true; });
+    bag->PostCodeInputField->Submit();
+    bag->OnEndEdit();  // a second end meanwhile
+    ASSERT_TRUE(Run([&] { return accepted; }));
+    auto puts = server.Requests(kDelivery);
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].method, "PUT");
+    EXPECT_NE(puts[0].body.find("<so:PostalCode>SW1A 1AA</so:PostalCode>"), std::string::npos) << puts[0].body;
+    EXPECT_EQ(puts[0].body.find("DeliveryPrice"), std::string::npos) << "only the delivery area";
+    EXPECT_EQ(bag->PostCode(), "SW1A 1AA");
+    EXPECT_EQ(bag->DeliveryLabel->text, "Delivery Charge(<color=#0058ABFF><link='0'><u>SW1A 1AA</color></link></u>)");
+    EXPECT_TRUE(bag->_acceptedValidPostcode);
+    EXPECT_FALSE(bag->_postCodeBar->activeSelf());
+    ASSERT_TRUE(Run([&] { return server.Requests(kCart + "U1/orders/@cart").size() > reads; }));
+    // The same postcode again, no reset notice: nothing is sent.
+    bag->SetVerifiedValidPostcode("SW1A 1AA");
+    Settle();
+    EXPECT_EQ(server.Requests(kDelivery).size(), 1u);
+
+    bag->EditPostCode(std::nullopt);
+    EXPECT_FALSE(bag->_postCodeBar->activeSelf()) << "a press beside the underlined postcode";
+    bag->EditPostCode(0);
+    EXPECT_TRUE(bag->_postCodeBar->activeSelf());
+    EXPECT_EQ(bag->PostCodeText->text, "SW1A 1AA");
+}
+
+TEST_F(PostcodeTest, UpdateErrorsOpenTheDrawer) {
+    struct Case {
+        int status;
+        std::string body;
+        std::string message;
+        float height;
+        size_t rows;
+    } cases[] = {
+        {400, "", "2 Items are not available to buy online. Please review your basket before continuing to checkout.",
+         688, 2},
+        {404,
+         "<?xml version=\"1.0\"?><s:ErrorList xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\">"
+         "<Error><ErrorMessage>First</ErrorMessage></Error><Error><ErrorMessage>Second</ErrorMessage>"
+         "</Error></s:ErrorList>",
+         "First\nSecond", 400, 0},
+        {404, "", zelto::ErrorDrawer::kNoDelivery, 400, 0},
+        {500, "", zelto::ErrorDrawer::kGeneralError, 400, 0},
+    };
+    for (const auto& c : cases) {
+        server.Answer(kDelivery, ScriptedAnswer::Status(c.status, c.body));
+        bag->Drawer->Hide();
+        bag->SetVerifiedValidPostcode("SW1A 1AA");
+        ASSERT_TRUE(Run([&] { return !bag->_isPuttingDeliveryArrangement; })) << c.status;
+        Settle();
+        EXPECT_EQ(bag->DeliveryValue->text, "-") << c.status;
+        EXPECT_EQ(bag->Drawer->MessageText->text, c.message) << c.status;
+        EXPECT_FLOAT_EQ(bag->Drawer->Height(), c.height) << c.status;
+        EXPECT_EQ(bag->Drawer->unavailable.size(), c.rows) << c.status;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "catalogue/WebAPI.h"
 #include "platform/HttpClient.h"
 #include "shop/SalesOrderService.h"
+#include "shop/ShoppingBag.h"
 #include "tests/support/SteppedScene.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,93 @@ TEST_F(BackendSalesOrderTest, ACartAnswersOnlyItsOwnSessionsCookieAndTheServices
         Send(HttpMethod::Get, "/salesorder/en-us/us/en/retail/qorb/customer/kyv/sessioncontext", cases[0].headers);
     ASSERT_TRUE(market);
     EXPECT_EQ(market->statusCode, 200) << "the market's own template reaches the same service";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackendSalesOrderTest, TheDeliveryArrangementIsPricedByPostcodeAndAnItemChangeResetsIt) {
+    std::string user = NewSession(*client);
+    bool added = false;
+    client->AddItemToCart(
+        user, Item(std::nullopt, "20297731", 1), [&](std::shared_ptr<so::SalesOrderItemList> r) { added = r != nullptr; },
+        nullptr);
+    ASSERT_TRUE(Run([&] { return added; }));
+    auto put = [&](const std::string& postcode, int* status) {
+        so::DeliveryArrangement body;
+        body.DeliveryArea.emplace();
+        body.DeliveryArea->PostalCode = postcode;
+        std::shared_ptr<so::DeliveryArrangement> answer;
+        bool done = false;
+        client->PutDeliveryArrangement(
+            user, body,
+            [&](std::shared_ptr<so::DeliveryArrangement> a) {
+                answer = std::move(a);
+                done = true;
+            },
+            [&](const SalesOrderService::Error& e) {
+                *status = e.Value1;
+                done = true;
+            });
+        EXPECT_TRUE(Run([&] { return done; }));
+        return answer;
+    };
+    struct Case {
+        std::string postcode;
+        int status;
+    } refused[] = {{"ZE1 0AA", 400}, {"AB1 2CD", 404}};
+    for (const auto& c : refused) {
+        int status = 0;
+        EXPECT_EQ(put(c.postcode, &status), nullptr) << c.postcode;
+        EXPECT_EQ(status, c.status) << c.postcode;
+    }
+    int status = 0;
+    auto answer = put("SW1A 1AA", &status);
+    ASSERT_TRUE(answer && answer->DeliveryPrice);
+    EXPECT_EQ(answer->DeliveryPrice->GrossAmount, "9.95");
+    auto order = Read(*client, user);
+    ASSERT_TRUE(order && order->FulfilmentMethod && order->FulfilmentMethod->DeliveryArrangement);
+    EXPECT_EQ(order->FulfilmentMethod->DeliveryArrangement->DeliveryArea->PostalCode, "SW1A 1AA");
+    EXPECT_EQ(order->BalanceToPayAmount->Amount, "98.95");
+    EXPECT_FALSE(order->NotificationList);
+
+    added = false;
+    client->AddItemToCart(
+        user, Item(std::nullopt, "20297731", 1), [&](std::shared_ptr<so::SalesOrderItemList> r) { added = r != nullptr; },
+        nullptr);
+    ASSERT_TRUE(Run([&] { return added; }));
+    order = Read(*client, user);
+    ASSERT_TRUE(order);
+    EXPECT_FALSE(order->FulfilmentMethod) << "the change dropped the arrangement";
+    ASSERT_TRUE(order->NotificationList);
+    EXPECT_EQ(order->NotificationList->Notification.at(0).NotificationCode, "DELIVERY_RESET");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackendSalesOrderTest, ThePlacesStandInAnswersTheConfiguredKeyOnly) {
+    struct Case {
+        std::string query;
+        size_t predictions;
+        std::string status;
+    } cases[] = {
+        {"input=SW1A%201A&types=(regions)&key=demo-places-key&components=country:gb", 1, "OK"},
+        {"input=sw1a%201aa&types=(regions)&key=demo-places-key&components=country:gb", 1, "OK"},
+        {"input=Q&types=(regions)&key=demo-places-key&components=country:gb", 0, "ZERO_RESULTS"},
+        {"input=SW1A%201A&types=(regions)&key=other&components=country:gb", 0, "REQUEST_DENIED"},
+    };
+    for (const auto& c : cases) {
+        auto answer = Send(HttpMethod::Get, "/maps/api/place/autocomplete/json?" + c.query);
+        ASSERT_TRUE(answer && answer->statusCode == 200) << c.query;
+        std::string body = answer->BodyText();
+        EXPECT_NE(body.find("\"status\":\"" + c.status + "\""), std::string::npos) << body;
+        auto check = zelto::ShoppingBag::ReadPostalCodeAnswer(c.predictions ? "SW1A 1AA" : "", body);
+        ASSERT_TRUE(check) << body;
+        EXPECT_EQ(check->predictions, c.predictions) << c.query;
+    }
 }
 
 }  // namespace
