@@ -116,8 +116,8 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
                                       "Multi-user Search Again");
     View<MultizeltoLocaleNotSameView>(scene, machine, "furnish_together_locale_not_same", BUTTONENUM::FSM_BACK,
                                       "Multi-user Locale Back");
-    auto* already = View<MultizeltoAlreadyFurnishingView>(scene, machine, "", BUTTONENUM::LIVEVIEW,
-                                                          "Multi-user Already Back");
+    auto* already =
+        View<MultizeltoAlreadyFurnishingView>(scene, machine, "", BUTTONENUM::LIVEVIEW, "Multi-user Already Back");
     auto* found = View<MPDeviceFoundView>(scene, machine, "", BUTTONENUM::MULTIZELTO_NEXT, "Multi-user Found Next");
     found->SyncStep = 1;
     auto* sideBySide = View<MPSideBySideExplanationView>(scene, machine, "ft_side_by_side_body",
@@ -144,8 +144,8 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     View<MPHostTimeoutView>(scene, machine, "ft_area_not_found_body", BUTTONENUM::FSM_BACK, "Multi-user Host Retry");
     auto* guestTimeout = View<MPGuestTimeoutView>(scene, machine, "", BUTTONENUM::FSM_BACK, "Multi-user Guest Retry");
     AddView<MPConnectedView>(scene, machine);
-    auto* problem = View<MultizeltoConnectionProblem>(scene, machine, "", BUTTONENUM::MULTIZELTO_TRYAGAIN,
-                                                      "Multi-user Try Again");
+    auto* problem =
+        View<MultizeltoConnectionProblem>(scene, machine, "", BUTTONENUM::MULTIZELTO_TRYAGAIN, "Multi-user Try Again");
     auto* youDisconnected = View<MultizeltoYouDisconnectedSessionView>(
         scene, machine, "furnish_together_you_disconnected", BUTTONENUM::LIVEVIEW, "Multi-user Disconnected Back");
     auto* otherLeft = View<MultizeltoDisconnectedActiveSessionView>(
@@ -171,8 +171,8 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     otherLeft->PressHandler = otherLeft->GetComponentInChildren<PressHandler>(true);
 
     // The found-devices list of the list view, with its button template.
-    auto& devices = Item(scene, "Found Devices", ViewPanel(*displayDevices)->transform(), {0.5f, 0.3f}, {0, 0},
-                         {600, 160});
+    auto& devices =
+        Item(scene, "Found Devices", ViewPanel(*displayDevices)->transform(), {0.5f, 0.3f}, {0, 0}, {600, 160});
     auto* menu = devices.gameObject().AddComponent<NearbyDevicesMenu>();
     menu->_scrollRect = devices.gameObject().AddComponent<ui::ScrollRect>();
     menu->_buttonParent = &AddItem(scene, "Found Devices Content", devices);
@@ -207,7 +207,8 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     auto* adaptor = session.AddComponent<RudavadOvuvivurAdaptor>();
     adaptor->signaling = session.AddComponent<Signaling>();
     adaptor->nearbyController = session.AddComponent<NearbyDevices>();
-    auto* anchors = scene.CreateGameObject("MultizeltoCloudAnchorController").AddComponent<MultizeltoCloudAnchorController>();
+    auto* anchors =
+        scene.CreateGameObject("MultizeltoCloudAnchorController").AddComponent<MultizeltoCloudAnchorController>();
     auto& anchorTemplate = scene.CreateGameObject("MultiZeltoAnchor");
     anchorTemplate.AddComponent<MultiZeltoAnchor>();
     anchorTemplate.SetActive(false);

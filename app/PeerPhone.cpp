@@ -94,7 +94,8 @@ engine::Result<void> PeerPhone::Appear() {
 }
 
 engine::Result<void> PeerPhone::Write(const std::string& key, const std::string& value) {
-    if (!connection_ || room_.empty()) return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is in no room");
+    if (!connection_ || room_.empty())
+        return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is in no room");
     Signaling::KeyValuePair pair{key, value};
     HoldUntilHeard(key + "=" + value);
     connection_->Invoke("InsertOrUpdate", {platform::hub::Quote(room_), platform::ToJson(pair)},
@@ -105,7 +106,8 @@ engine::Result<void> PeerPhone::Write(const std::string& key, const std::string&
 void PeerPhone::Register(sim::SessionRunner& runner) {
     runner.AddVerb("peer", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
         const auto& w = line.words;
-        if (w.size() < 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: peer appear|step|join|place|move|leave");
+        if (w.size() < 2)
+            return engine::MakeError(engine::ErrorKind::Invalid, "usage: peer appear|step|join|place|move|leave");
         const std::string& what = w[1];
         if (what == "appear" && w.size() == 2) return Appear();
         if (what == "step" && w.size() == 3) {
@@ -113,7 +115,8 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
             return Write("sync_step", w[2]);
         }
         if (what == "join" && w.size() == 2) {
-            if (!connection_ || room_.empty()) return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is in no room");
+            if (!connection_ || room_.empty())
+                return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is in no room");
             HoldUntilHeard("joined");
             connection_->Invoke("ClientJoin", {platform::hub::Quote(room_)}, [](engine::Result<std::string>) {});
             Trace("resolved the anchor and joined");
@@ -123,7 +126,8 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
             size_t at = what == "place" ? 3 : 2;
             auto x = Number(w[at]);
             auto z = Number(w[at + 1]);
-            if (!x || !z) return engine::MakeError(engine::ErrorKind::Invalid, "usage: peer place GLOBALID X Z | peer move X Z");
+            if (!x || !z)
+                return engine::MakeError(engine::ErrorKind::Invalid, "usage: peer place GLOBALID X Z | peer move X Z");
             if (what == "place") {
                 productId_ = Signaling::NewGuid();
                 productGid_ = w[2];
@@ -147,7 +151,8 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
             Trace("left");
             return {};
         }
-        return engine::MakeError(engine::ErrorKind::Invalid, "usage: peer appear|step N|join|place GLOBALID X Z|move X Z|leave");
+        return engine::MakeError(engine::ErrorKind::Invalid,
+                                 "usage: peer appear|step N|join|place GLOBALID X Z|move X Z|leave");
     });
 }
 

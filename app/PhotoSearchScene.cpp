@@ -166,8 +166,8 @@ void AddPhotoSearch(engine::Scene& scene, engine::Transform& canvas) {
 }
 
 void RegisterPhotoSearchVerbs(sim::SessionRunner& runner, sim::Trace& trace, engine::ConnectionSet& connections) {
-    connections += VisualSearch::OnPhotoPrepared.Subscribe(
-        [&trace](int w, int h, RotatePosition rotation, size_t bytes) {
+    connections +=
+        VisualSearch::OnPhotoPrepared.Subscribe([&trace](int w, int h, RotatePosition rotation, size_t bytes) {
             trace.Emit("search", {{"event", std::string("photo")},
                                   {"size", std::to_string(w) + "x" + std::to_string(h)},
                                   {"rotation", std::string(RotatePositionName(rotation))},
@@ -195,8 +195,9 @@ void RegisterPhotoSearchVerbs(sim::SessionRunner& runner, sim::Trace& trace, eng
     runner.AddVerb("orientation", [](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
         using O = engine::DeviceOrientation;
         static const std::pair<const char*, O> kNames[] = {
-            {"portrait", O::Portrait}, {"upside-down", O::PortraitUpsideDown}, {"left", O::LandscapeLeft},
-            {"right", O::LandscapeRight}, {"face-up", O::FaceUp}, {"face-down", O::FaceDown}};
+            {"portrait", O::Portrait},  {"upside-down", O::PortraitUpsideDown},
+            {"left", O::LandscapeLeft}, {"right", O::LandscapeRight},
+            {"face-up", O::FaceUp},     {"face-down", O::FaceDown}};
         if (line.words.size() == 2)
             for (const auto& [name, value] : kNames)
                 if (line.words[1] == name) {

@@ -409,8 +409,8 @@ void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
             for (const auto& c : chairs) list += (list.empty() ? "" : " ") + c;
             trace.Emit("roomdesign", {{"event", std::string("smart suggestions")}, {"table", table}, {"chairs", list}});
         });
-    connections += SmartSuggestionsController::OnSuggested.Subscribe(
-        [&trace](const std::string& table, const std::string& chair) {
+    connections +=
+        SmartSuggestionsController::OnSuggested.Subscribe([&trace](const std::string& table, const std::string& chair) {
             trace.Emit("roomdesign", {{"event", std::string("suggest")}, {"table", table}, {"chair", chair}});
         });
     connections += RuderovER::OnItemFurnished.Subscribe([&trace](engine::GameObject& placed) {

@@ -24,7 +24,7 @@ public:
     static inline engine::Event<void()> OnEndRelocalization;
 
     std::optional<Signaling::Room> room;
-    engine::Ref<MultiZeltoAnchor> worldAnchor;         // scene setting
+    engine::Ref<MultiZeltoAnchor> worldAnchor;  // scene setting
     engine::Ref<engine::GameObject> instantiatedAnchor;
 
     void Init() override;

@@ -185,7 +185,8 @@ void MPScanningView::HandleScreenshotUI(const std::shared_ptr<engine::Texture2D>
 void MPScanningView::CaptureScreenshot() {
     Guide(START_SCAN_STEPS::HIDE_DOT);
     if (auto* ar = Travlox::Instance)
-        if (auto image = ar->GetBackgroundTexture2D()) screenshot = std::shared_ptr<engine::Texture2D>(std::move(image));
+        if (auto image = ar->GetBackgroundTexture2D())
+            screenshot = std::shared_ptr<engine::Texture2D>(std::move(image));
     Guide(START_SCAN_STEPS::SHOW_DOT);
 }
 
@@ -403,8 +404,8 @@ void MPScanningView::Relocalize() {
         }
         if (auto* maps = MyWorldMapManager::Instance()) maps->LoadSerialized(maps->LoadFromBytes(*bytes));
         if (auto* scan = ScanningController::instance)
-            scan->StartRelocalizationScanning(_isInSnapshotView ? RELOC_BACKGROUND_SECONDS : RELOC_GUEST_TIMEOUT_SECONDS,
-                                              true);
+            scan->StartRelocalizationScanning(
+                _isInSnapshotView ? RELOC_BACKGROUND_SECONDS : RELOC_GUEST_TIMEOUT_SECONDS, true);
     });
 }
 
@@ -447,7 +448,8 @@ void MPScanningView::TimedCapture() {
     int points = ar ? static_cast<int>(ar->GetPointCloudData().size()) : 0;
     auto status = ar ? ar->GetWorldMappingStatus() : platform::ARWorldMappingStatus::NotAvailable;
     engine::PlatformLog::Log(" == Captured: " + std::to_string(points) + " " +
-                             std::to_string(_capturedPointsScreenshot) + " " + std::to_string(static_cast<int>(status)));
+                             std::to_string(_capturedPointsScreenshot) + " " +
+                             std::to_string(static_cast<int>(status)));
     auto* manipulation = ObjectManipulationController::instance;
     bool onFloor = manipulation &&
                    manipulation->FindPointOnARKITPlane(999, engine::Screen::width / 2.f, engine::Screen::height / 2.f);

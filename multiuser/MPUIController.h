@@ -28,9 +28,9 @@ public:
 
     static inline MPUIController* instance = nullptr;
 
-    engine::Ref<FiniteStateMachine> FSM;                      // scene setting
-    engine::Ref<AnimationAndSound> AnimateCommonBackground;   // scene setting
-    engine::Ref<MPScanningView> ScanningView;                 // scene setting
+    engine::Ref<FiniteStateMachine> FSM;                     // scene setting
+    engine::Ref<AnimationAndSound> AnimateCommonBackground;  // scene setting
+    engine::Ref<MPScanningView> ScanningView;                // scene setting
     std::function<void()> cachedInterruptCallback;
 
     void Awake() override;

@@ -373,7 +373,8 @@ void MPUIController::CloseMP(bool gotoLiveView) {
 bool MPUIController::AnimateInCommonBackground() {
     if (!AnimateCommonBackground || AnimateCommonBackground->IsIn()) return false;
     if (FSM)
-        if (auto* explanation = FSM->GetState<MPExplanationView>(); explanation && explanation->transform().childCount())
+        if (auto* explanation = FSM->GetState<MPExplanationView>();
+            explanation && explanation->transform().childCount())
             explanation->transform().GetChild(0)->gameObject().SetActive(false);
     AnimateCommonBackground->AnimateIn(true);
     return true;

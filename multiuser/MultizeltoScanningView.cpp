@@ -90,21 +90,25 @@ void MultizeltoScanningView::Enter(State* oldState, const std::string& otherFSMS
     switch (isServerARkit2) {
         case SCANNINGMETHOD::HOST:
             if (slider) slider->gameObject().SetActive(false);
-            scanProgress_ = ScanningController::OnAdvanceScanProgress.Subscribe([this](float p) { OnAdvScanProgress(p); });
+            scanProgress_ =
+                ScanningController::OnAdvanceScanProgress.Subscribe([this](float p) { OnAdvScanProgress(p); });
             if (showGhostFlatpack && flatPack) flatPack->SetActive(false);
             if (scan) {
                 scan->SetupAdvScan(true, 1, 0.5f, 2);
-                scan->StartOnboardinScanning(false, [this] { OnScanFinished(); }, true, SCANNINGSTATE::ONBOARDING);
+                scan->StartOnboardinScanning(
+                    false, [this] { OnScanFinished(); }, true, SCANNINGSTATE::ONBOARDING);
             }
             break;
         case SCANNINGMETHOD::NONE:
             if (slider) slider->gameObject().SetActive(false);
-            scanProgress_ = ScanningController::OnAdvanceScanProgress.Subscribe([this](float p) { OnAdvScanProgress(p); });
+            scanProgress_ =
+                ScanningController::OnAdvanceScanProgress.Subscribe([this](float p) { OnAdvScanProgress(p); });
             if (showGhostFlatpack && flatPack) flatPack->SetActive(false);
             if (scan) {
                 scan->SetupAdvScan(false, 1, 0.3f, 2);
                 scan->ToggleScanVisualFeedback(false, true);
-                scan->StartOnboardinScanning(false, [this] { OnScanFinished(); }, true, SCANNINGSTATE::ONBOARDING);
+                scan->StartOnboardinScanning(
+                    false, [this] { OnScanFinished(); }, true, SCANNINGSTATE::ONBOARDING);
             }
             break;
         case SCANNINGMETHOD::ARKITSERVER: {
@@ -137,7 +141,8 @@ void MultizeltoScanningView::OnScanFinished() {
     engine::Engine::Current().timers().After(0.1, [this, entry, guest, alive = alive_] {
         if (!*alive) return;
         if (!InSetup()) {
-            engine::PlatformLog::Log("MultizeltoScanningView: no longer in RudavadOvuvivurView so don't resolve normal flow");
+            engine::PlatformLog::Log(
+                "MultizeltoScanningView: no longer in RudavadOvuvivurView so don't resolve normal flow");
             return;
         }
         auto step = [this, entry, guest, alive] {

@@ -82,9 +82,9 @@ bool Is(State* state, std::initializer_list<std::string_view> names) {
 
 // The views that end the set-up's panels: errors, the leave prompt, disconnections, interruptions.
 bool IsEndingView(State* state) {
-    return Is(state, {"MultizeltoConnectionProblem", "RudavadOvuvivurPromptLeaveView",
-                      "MultizeltoYouDisconnectedSessionView", "MultizeltoDisconnectedActiveSessionView",
-                      "MultizeltoUnalignedView"});
+    return Is(state,
+              {"MultizeltoConnectionProblem", "RudavadOvuvivurPromptLeaveView", "MultizeltoYouDisconnectedSessionView",
+               "MultizeltoDisconnectedActiveSessionView", "MultizeltoUnalignedView"});
 }
 
 void SetProductsShown(bool shown) {
@@ -315,7 +315,8 @@ void MultizeltoDisconnectedActiveSessionView::Leave(State* newState) {
 void MPScanningExplanationTwo::Enter(State* oldState, const std::string& otherFSMState) {
     UIState::Enter(oldState, otherFSMState);
     AnimateOutEnabled = true;
-    if (ExplanationText) ExplanationText->SetText(Translate(IsGuest ? "ft_longscan_guest_body" : "ft_longscan_host_body"));
+    if (ExplanationText)
+        ExplanationText->SetText(Translate(IsGuest ? "ft_longscan_guest_body" : "ft_longscan_host_body"));
 }
 
 void MPScanningExplanationTwo::Leave(State* newState) {

@@ -85,7 +85,8 @@ void RudavadOvuvivurAdaptor::OnDestroy() {
 void RudavadOvuvivurAdaptor::Start() {
     connections_ += Signaling::OnDisconnected.Subscribe([this] { OnHubDisconnected(); });
     connections_ += Signaling::OnStartNewSession.Subscribe([this](const Signaling::Room& r) { OnSessionStarted(r); });
-    connections_ += Signaling::OnSessionAvailable.Subscribe([this](const Signaling::Room& r) { OnSessionAvailable(r); });
+    connections_ +=
+        Signaling::OnSessionAvailable.Subscribe([this](const Signaling::Room& r) { OnSessionAvailable(r); });
     connections_ += Signaling::OnClientJoined.Subscribe([this](const Signaling::Room& r) { OnClientJoined(r); });
     connections_ += Signaling::OnRoomMemberDisconnected.Subscribe(
         [this](const std::string& id, const Signaling::Room& r) { OnRoomMemberDisconnected(id, r); });
@@ -95,9 +96,8 @@ void RudavadOvuvivurAdaptor::Start() {
         auto* fsm = MultiFSM();
         if (fsm && fsm->IsCurrentState("MultizeltoConnectionProblem")) InitMultizelto();
     });
-    connections_ += ScanningController::OnRelocalizationFailed.Subscribe([this] {
-        liveViewArm_ = LiveView::onFireLiveVew.Subscribe([this] { OnEnterLivewView(); });
-    });
+    connections_ += ScanningController::OnRelocalizationFailed.Subscribe(
+        [this] { liveViewArm_ = LiveView::onFireLiveVew.Subscribe([this] { OnEnterLivewView(); }); });
     for (auto* fsm : gameObject().scene().FindObjectsOfType<FiniteStateMachine>(true)) {
         connections_ += fsm->OnStateChanged.Subscribe([this](State*, State* previous) {
             if (previous && previous->TypeName() == "MPSearchingView") DrawSearchToken();
@@ -240,7 +240,8 @@ void RudavadOvuvivurAdaptor::Search(const std::string& token, bool secondWait) {
     if (token != searchingCancellation) return;
     auto* fsm = MultiFSM();
     if (!fsm || !fsm->IsCurrentState("MPSearchingView")) {
-        engine::PlatformLog::Log("OnEnterMultiZeltoClick: no longer in RudavadOvuvivurView so don't resolve normal flow");
+        engine::PlatformLog::Log(
+            "OnEnterMultiZeltoClick: no longer in RudavadOvuvivurView so don't resolve normal flow");
         return;
     }
     if (found == 0) return fsm->SwitchState("MultizeltoNoDeviceFoundView");

@@ -31,8 +31,8 @@ public:
 
     bool IsWaiting = false;
     bool shouldGotoWaiting = false;
-    int SyncStep = 0;                         // scene setting
-    engine::Ref<State> NextView;              // scene setting, replaced by two views
+    int SyncStep = 0;             // scene setting
+    engine::Ref<State> NextView;  // scene setting, replaced by two views
     engine::Ref<engine::GameObject> WaitingBottomButton;
 
     void Enter(State* oldState, const std::string& otherFSMState) override;

@@ -34,7 +34,8 @@ public:
     // Every request as it is made.
     engine::Event<void(const std::vector<std::string>& entries)> OnShow;
 
-    void Show(std::vector<std::string> entries, ScreenRect at, Chosen onChosen, std::function<void()> onCancel) override;
+    void Show(std::vector<std::string> entries, ScreenRect at, Chosen onChosen,
+              std::function<void()> onCancel) override;
     bool IsOpen() const { return open_; }
     const std::vector<std::string>& Entries() const { return entries_; }
     // Answers the open request; false when none is open or the index is outside the list.

@@ -203,9 +203,9 @@ void ShoppingBag::OpenShoppingBag() {
                 if (self) self->UpdatePosition();
             });
         },
-                                [self] {
-                                    if (self) self->SetLoadingBlocker(false);
-                                });
+        [self] {
+            if (self) self->SetLoadingBlocker(false);
+        });
     if (BagPanelAas) BagPanelAas->AnimateIn();
 }
 
@@ -763,9 +763,9 @@ void ShoppingBag::EditPanelUpdateSize() {
 
 void ShoppingBag::UpdatePosition() {
     // Each value label keeps its horizontal place and takes the height of its row label.
-    std::pair<ui::Text*, ui::Text*> pairs[] = {
-        {ProductsValue.get(), ProductsLabel.get()}, {DeliveryValue.get(), DeliveryLabel.get()},
-        {TotalValue.get(), TotalLabel.get()}};
+    std::pair<ui::Text*, ui::Text*> pairs[] = {{ProductsValue.get(), ProductsLabel.get()},
+                                               {DeliveryValue.get(), DeliveryLabel.get()},
+                                               {TotalValue.get(), TotalLabel.get()}};
     for (auto [value, row] : pairs) {
         if (!value || !row) continue;
         auto* rect = value->gameObject().GetComponent<ui::RectTransform>();
@@ -775,7 +775,6 @@ void ShoppingBag::UpdatePosition() {
     }
 }
 
-
 // ---- postcode bar and delivery cost ----
 
 namespace {
@@ -783,8 +782,9 @@ namespace {
 struct Structured_formatting {
     std::string main_text;
     std::string secondary_text;
-    static constexpr auto fields = std::tuple{platform::Field("main_text", &Structured_formatting::main_text),
-                                              platform::Field("secondary_text", &Structured_formatting::secondary_text)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("main_text", &Structured_formatting::main_text),
+                   platform::Field("secondary_text", &Structured_formatting::secondary_text)};
 };
 
 struct PostalCodePrediction {

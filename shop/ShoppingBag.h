@@ -70,7 +70,7 @@ public:
     engine::Ref<ui::Text> Title;
     engine::Ref<ui::Text> ProductsValue, DeliveryValue, TotalValue;
     engine::Ref<ui::Text> ProductsLabel, DeliveryLabel, TotalLabel;  // the row labels the values line up with
-    engine::Ref<PressHandler> DeliveryValuePress;  // turns the delivery label into a button
+    engine::Ref<PressHandler> DeliveryValuePress;                    // turns the delivery label into a button
     engine::Ref<ui::Text> AddButtonQuantity, BagButtonQuantity;
     engine::Ref<engine::GameObject> AddButtonBadge, BagButtonBadge;
     engine::Ref<AnimationAndSound> BagPanelAas;

@@ -74,8 +74,9 @@ void ShoppingItem::UpdateItemInfo() {
 void ShoppingItem::SetUnavailable(bool on) {
     unavailable = on;
     if (!QuantityText) return;
-    QuantityText->color = on ? glm::vec4(1, 0, 0, 1)
-                             : glm::vec4(kQuantityColour[0], kQuantityColour[1], kQuantityColour[2], kQuantityColour[3]);
+    QuantityText->color =
+        on ? glm::vec4(1, 0, 0, 1)
+           : glm::vec4(kQuantityColour[0], kQuantityColour[1], kQuantityColour[2], kQuantityColour[3]);
 }
 
 void ShoppingItem::SetThumbnail(std::shared_ptr<engine::Texture2D> sprite) {

@@ -59,9 +59,10 @@ HttpServerReply Backend::PlacesAutocomplete(const HttpServerRequest& request) co
             "application/json");
     }
     // Postcodes and their towns; a typed beginning of one finds it.
-    static const std::vector<std::pair<std::string, std::string>> kPostcodes = {
-        {"SW1A 1AA", "London, UK"}, {"EC1A 1BB", "London, UK"}, {"M1 1AE", "Manchester, UK"},
-        {"ZE1 0AA", "Lerwick, UK"}};
+    static const std::vector<std::pair<std::string, std::string>> kPostcodes = {{"SW1A 1AA", "London, UK"},
+                                                                                {"EC1A 1BB", "London, UK"},
+                                                                                {"M1 1AE", "Manchester, UK"},
+                                                                                {"ZE1 0AA", "Lerwick, UK"}};
     std::string typed = Upper(Parameter(request.query, "input"));
     std::string predictions;
     for (const auto& [postcode, town] : kPostcodes) {

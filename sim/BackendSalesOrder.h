@@ -51,8 +51,7 @@ private:
         std::string deliveryGroup;
         bool deliveryReset = false;
     };
-    HttpServerReply DeliveryArrangement(const HttpServerRequest& request, const MarketSource& market,
-                                        Session& session);
+    HttpServerReply DeliveryArrangement(const HttpServerRequest& request, const MarketSource& market, Session& session);
 
     HttpServerReply Handle(const HttpServerRequest& request, const MarketSource& market, std::string_view rest);
     HttpServerReply Cart(const HttpServerRequest& request, const MarketSource& market, Session& session,

@@ -18,8 +18,7 @@ struct Rgba {
 };
 
 Rgba Lerp(const Rgba& c1, const Rgba& c2, float t) {
-    return {c1.r + (c2.r - c1.r) * t, c1.g + (c2.g - c1.g) * t, c1.b + (c2.b - c1.b) * t,
-            c1.a + (c2.a - c1.a) * t};
+    return {c1.r + (c2.r - c1.r) * t, c1.g + (c2.g - c1.g) * t, c1.b + (c2.b - c1.b) * t, c1.a + (c2.a - c1.a) * t};
 }
 
 uint8_t ToByte(float v) {
@@ -64,11 +63,16 @@ struct ScaleJob {
 
 const char* RotatePositionName(RotatePosition position) {
     switch (position) {
-        case RotatePosition::None: return "None";
-        case RotatePosition::Portrait: return "Portrait";
-        case RotatePosition::UpsideDown: return "UpsideDown";
-        case RotatePosition::Left: return "Left";
-        case RotatePosition::Right: return "Right";
+        case RotatePosition::None:
+            return "None";
+        case RotatePosition::Portrait:
+            return "Portrait";
+        case RotatePosition::UpsideDown:
+            return "UpsideDown";
+        case RotatePosition::Left:
+            return "Left";
+        case RotatePosition::Right:
+            return "Right";
     }
     return "None";
 }
@@ -100,7 +104,8 @@ void TextureScale::Bilinear(engine::Texture2D& texture, int newWidth, int newHei
     int parts = std::min(cores, h2);
     int slice = h2 / parts;
     std::vector<std::thread> workers;
-    for (int i = 0; i < parts - 1; ++i) workers.emplace_back([&job, i, slice] { job.Rows(i * slice, (i + 1) * slice); });
+    for (int i = 0; i < parts - 1; ++i)
+        workers.emplace_back([&job, i, slice] { job.Rows(i * slice, (i + 1) * slice); });
     job.Rows((parts - 1) * slice, h2);
     for (;;) {
         {
@@ -152,13 +157,18 @@ void QuarterTurn(engine::Texture2D& texture, bool counterClockwise) {
 void TextureScale::Rotate90Texture(engine::Texture2D& texture, RotatePosition rotation) {
     if (texture.width() <= 0 || texture.height() <= 0) return;
     switch (rotation) {
-        case RotatePosition::Left: QuarterTurn(texture, true); break;
-        case RotatePosition::Right: QuarterTurn(texture, false); break;
+        case RotatePosition::Left:
+            QuarterTurn(texture, true);
+            break;
+        case RotatePosition::Right:
+            QuarterTurn(texture, false);
+            break;
         case RotatePosition::UpsideDown:
             QuarterTurn(texture, true);
             QuarterTurn(texture, true);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -168,7 +168,8 @@ std::vector<glm::vec2> VSBoundingBox::CalculateCorners() const {
 
 glm::vec2 VSBoundingBox::CropCorners(glm::vec2 point) const {
     if (_canvasWidth <= 0 || _canvasHeight <= 0) return {};
-    return {KeepBetween(point.x, 0, _canvasWidth) / _canvasWidth, KeepBetween(point.y, 0, _canvasHeight) / _canvasHeight};
+    return {KeepBetween(point.x, 0, _canvasWidth) / _canvasWidth,
+            KeepBetween(point.y, 0, _canvasHeight) / _canvasHeight};
 }
 
 void VSBoundingBox::MeasureCorners() {
@@ -184,10 +185,14 @@ std::vector<glm::vec2> VSBoundingBox::CornerCoordinates(RotatePosition rotation)
     // In the y-down normalised frame these are the photo's own turns.
     auto turn = [](glm::vec2 p, RotatePosition r) -> glm::vec2 {
         switch (r) {
-            case RotatePosition::Left: return {p.y, 1 - p.x};
-            case RotatePosition::Right: return {1 - p.y, p.x};
-            case RotatePosition::UpsideDown: return {1 - p.x, 1 - p.y};
-            default: return p;
+            case RotatePosition::Left:
+                return {p.y, 1 - p.x};
+            case RotatePosition::Right:
+                return {1 - p.y, p.x};
+            case RotatePosition::UpsideDown:
+                return {1 - p.x, 1 - p.y};
+            default:
+                return p;
         }
     };
     a = turn(a, rotation);
@@ -356,14 +361,30 @@ void VSBoundingBox::DragCorner(ui::RectTransform* handle, const std::vector<Hand
     MoveHandle(_right, {0, d.y / 2});
 }
 
-void VSBoundingBox::OnDragTop(ui::RectTransform* h) { DragSide(h, _topList, true); }
-void VSBoundingBox::OnDragBottm(ui::RectTransform* h) { DragSide(h, _bottomList, true); }
-void VSBoundingBox::OnDragLeft(ui::RectTransform* h) { DragSide(h, _leftList, false); }
-void VSBoundingBox::OnDragRight(ui::RectTransform* h) { DragSide(h, _rightList, false); }
-void VSBoundingBox::OnDragLTCorner(ui::RectTransform* h) { DragCorner(h, _leftList, _topList); }
-void VSBoundingBox::OnDragRTCorner(ui::RectTransform* h) { DragCorner(h, _rightList, _topList); }
-void VSBoundingBox::OnDragRBCorner(ui::RectTransform* h) { DragCorner(h, _rightList, _bottomList); }
-void VSBoundingBox::OnDragLBCorner(ui::RectTransform* h) { DragCorner(h, _leftList, _bottomList); }
+void VSBoundingBox::OnDragTop(ui::RectTransform* h) {
+    DragSide(h, _topList, true);
+}
+void VSBoundingBox::OnDragBottm(ui::RectTransform* h) {
+    DragSide(h, _bottomList, true);
+}
+void VSBoundingBox::OnDragLeft(ui::RectTransform* h) {
+    DragSide(h, _leftList, false);
+}
+void VSBoundingBox::OnDragRight(ui::RectTransform* h) {
+    DragSide(h, _rightList, false);
+}
+void VSBoundingBox::OnDragLTCorner(ui::RectTransform* h) {
+    DragCorner(h, _leftList, _topList);
+}
+void VSBoundingBox::OnDragRTCorner(ui::RectTransform* h) {
+    DragCorner(h, _rightList, _topList);
+}
+void VSBoundingBox::OnDragRBCorner(ui::RectTransform* h) {
+    DragCorner(h, _rightList, _bottomList);
+}
+void VSBoundingBox::OnDragLBCorner(ui::RectTransform* h) {
+    DragCorner(h, _leftList, _bottomList);
+}
 
 void VSBoundingBox::OnDragTotal(ui::RectTransform* handle) {
     glm::vec2 d = GetMouseDelta(handle);
@@ -373,11 +394,13 @@ void VSBoundingBox::OnDragTotal(ui::RectTransform* handle) {
 }
 
 void VSBoundingBox::FlipCorner(ui::RectTransform* handle) {
-    if (handle) handle->SetLocalRotation(handle->localRotation() * glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1)));
+    if (handle)
+        handle->SetLocalRotation(handle->localRotation() * glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1)));
 }
 
 void VSBoundingBox::FlipCornerBack(ui::RectTransform* handle) {
-    if (handle) handle->SetLocalRotation(handle->localRotation() * glm::angleAxis(-glm::pi<float>(), glm::vec3(0, 0, 1)));
+    if (handle)
+        handle->SetLocalRotation(handle->localRotation() * glm::angleAxis(-glm::pi<float>(), glm::vec3(0, 0, 1)));
 }
 
 // ---- handle bindings ----
@@ -394,15 +417,33 @@ void VSBoxHandle::OnDrag(ui::PointerEventData&) {
     if (!box) return;
     auto* h = Self();
     switch (kind) {
-        case Kind::Body: box->OnDragTotal(h); break;
-        case Kind::Top: box->OnDragTop(h); break;
-        case Kind::Right: box->OnDragRight(h); break;
-        case Kind::Bottom: box->OnDragBottm(h); break;
-        case Kind::Left: box->OnDragLeft(h); break;
-        case Kind::LeftTop: box->OnDragLTCorner(h); break;
-        case Kind::RightTop: box->OnDragRTCorner(h); break;
-        case Kind::RightBottom: box->OnDragRBCorner(h); break;
-        case Kind::LeftBottom: box->OnDragLBCorner(h); break;
+        case Kind::Body:
+            box->OnDragTotal(h);
+            break;
+        case Kind::Top:
+            box->OnDragTop(h);
+            break;
+        case Kind::Right:
+            box->OnDragRight(h);
+            break;
+        case Kind::Bottom:
+            box->OnDragBottm(h);
+            break;
+        case Kind::Left:
+            box->OnDragLeft(h);
+            break;
+        case Kind::LeftTop:
+            box->OnDragLTCorner(h);
+            break;
+        case Kind::RightTop:
+            box->OnDragRTCorner(h);
+            break;
+        case Kind::RightBottom:
+            box->OnDragRBCorner(h);
+            break;
+        case Kind::LeftBottom:
+            box->OnDragLBCorner(h);
+            break;
     }
 }
 

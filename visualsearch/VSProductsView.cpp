@@ -89,7 +89,8 @@ void VSProductsView::Enter(State* oldState, const std::string& otherFSMState) {
             auto* home = UIController::instance ? UIController::instance->HomeCanvas() : nullptr;
             float homeHeight = home ? home->rect().height : 0.f;
             // The drawer rises 528 units and 9 % of the canvas's height above its hidden place.
-            panel->AnimateTo({0, 0.09f * homeHeight + 528 + panel->OffScreenPosition.y + static_cast<float>(_margin), 0});
+            panel->AnimateTo(
+                {0, 0.09f * homeHeight + 528 + panel->OffScreenPosition.y + static_cast<float>(_margin), 0});
         }
     } else if (results) {
         float wr = LaidOutWidth(*vs);

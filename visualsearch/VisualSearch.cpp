@@ -215,8 +215,8 @@ void VisualSearch::OpenProductView(const std::string& productId, engine::Compone
     ResetArrowsRotations();
 
     if (fromProductDropdown && TealiumInitializer::Instance) {
-        TealiumInitializer::Instance->TrackEvent({"product_view"}, "product_listing", "tap", "product_color_change",
-                                                 {}, product->GlobalProductId, false);
+        TealiumInitializer::Instance->TrackEvent({"product_view"}, "product_listing", "tap", "product_color_change", {},
+                                                 product->GlobalProductId, false);
     }
 
     if (auto* machine = MainMachine()) machine->SwitchState("VSProductView");
@@ -294,7 +294,8 @@ void VisualSearch::OpenShop() {
         if (auto& api = WebAPI::Instance().api)
             api->VSApi().VisualSearchTracking(product->query_id, product->id, "P", product->PositionInVisualSearch);
     }
-    platform::SystemBrowser::Instance().OpenURL(TealiumInitializer::GetUrlInfo(product->ShopUrl, product->GlobalProductId));
+    platform::SystemBrowser::Instance().OpenURL(
+        TealiumInitializer::GetUrlInfo(product->ShopUrl, product->GlobalProductId));
 }
 
 void VisualSearch::ToggleConfirmBlur(bool active, bool enabled) {
@@ -365,11 +366,10 @@ void VisualSearch::GetExtraData() {
     std::string locale = hub ? hub->SetupLocale() : std::string("en-us");
     engine::Ref<VisualSearch> self = this;
     unsigned serial = _extraDataSerial;
-    WebAPI::Instance().apie->GetExtraData(
-        locale, product->ProductType, product->GlobalProductId,
-        [self, serial](std::shared_ptr<ApiEcommerce::RetailItemComm> record) {
-            if (self && self->_extraDataSerial == serial) self->OnExtraData(record);
-        });
+    WebAPI::Instance().apie->GetExtraData(locale, product->ProductType, product->GlobalProductId,
+                                          [self, serial](std::shared_ptr<ApiEcommerce::RetailItemComm> record) {
+                                              if (self && self->_extraDataSerial == serial) self->OnExtraData(record);
+                                          });
 }
 
 void VisualSearch::ResetGetExtra() {

@@ -64,8 +64,7 @@ public:
 
     // ---- Photo search: events for the trace ----
     // The photo as encoded for the find (its size, the turn applied, the JPEG's bytes).
-    static inline engine::Event<void(int width, int height, RotatePosition rotation, size_t jpegBytes)>
-        OnPhotoPrepared;
+    static inline engine::Event<void(int width, int height, RotatePosition rotation, size_t jpegBytes)> OnPhotoPrepared;
     // The box as sent (minimum and maximum corner, normalised).
     static inline engine::Event<void(glm::vec2 min, glm::vec2 max)> OnBoxSent;
     // A search's answer reached the lists (products answered, tiles made in the drawer).
@@ -79,7 +78,7 @@ public:
     static constexpr float kFullImageOffset = -195, kFullImageSize = 220;
 
     // ---- Scene settings ----
-    engine::Ref<ui::Canvas> canvas;  // enabled while the visual search shows
+    engine::Ref<ui::Canvas> canvas;        // enabled while the visual search shows
     engine::Ref<ui::Image> FavoriteImage;  // the page's favourite button image
     engine::Ref<AnimationAndSound> ConfirmPanelAnimation;
     engine::Ref<AnimationAndSound> Aas;  // the visual-search panel's animation
@@ -123,7 +122,7 @@ public:
     engine::Ref<ui::ScrollRect> _relatedProductScroller;
 
     // Photo search and its result lists.
-    engine::Ref<engine::GameObject> vsLoadingIcon;  // found under the helper window on first use
+    engine::Ref<engine::GameObject> vsLoadingIcon;    // found under the helper window on first use
     engine::Ref<engine::GameObject> _vsProductsView;  // the results panel
     engine::Ref<engine::GameObject> ScrollViewFull;
     engine::Ref<ui::ScrollRect> _scrollHalf, _scrollFull;

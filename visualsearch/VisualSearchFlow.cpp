@@ -75,8 +75,9 @@ std::pair<int, int> VisualSearch::ScaledSize(int w, int h, int limit) {
 }
 
 void VisualSearch::ResizeForVisualSearch(engine::Texture2D& texture) {
-    int limit =
-        engine::Network::internetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork ? 2048 : 1024;
+    int limit = engine::Network::internetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                    ? 2048
+                    : 1024;
     auto [w, h] = ScaledSize(texture.width(), texture.height(), limit);
     if (w != texture.width() || h != texture.height()) TextureScale::Bilinear(texture, w, h);
 }
@@ -139,11 +140,20 @@ void VisualSearch::LateUpdate() {
     using O = engine::DeviceOrientation;
     switch (_prevOrientation) {
         case O::Unknown:
-        case O::Portrait: _rotationPosition = RotatePosition::Portrait; break;
-        case O::PortraitUpsideDown: _rotationPosition = RotatePosition::UpsideDown; break;
-        case O::LandscapeLeft: _rotationPosition = RotatePosition::Left; break;
-        case O::LandscapeRight: _rotationPosition = RotatePosition::Right; break;
-        default: break;  // face up or down: no turn
+        case O::Portrait:
+            _rotationPosition = RotatePosition::Portrait;
+            break;
+        case O::PortraitUpsideDown:
+            _rotationPosition = RotatePosition::UpsideDown;
+            break;
+        case O::LandscapeLeft:
+            _rotationPosition = RotatePosition::Left;
+            break;
+        case O::LandscapeRight:
+            _rotationPosition = RotatePosition::Right;
+            break;
+        default:
+            break;  // face up or down: no turn
     }
     Debug::Log()(std::string("Rotating : ") + RotatePositionName(_rotationPosition));
     _vsCaptureActive = false;

@@ -11,26 +11,25 @@ namespace {
 // filter picker answered.
 TEST(PhotoSearchTraceTest, ALandscapePhotoOnMobileDataIsScaledTurnedAndSearched) {
     std::string out;
-    ASSERT_EQ(RunScript(std::string(kFirstStart) +
-                            "until view LiveView 30s\n"
-                            "camera look 0 50 1s\n"
-                            "camera move 0 0 1.5 3s\n"
-                            "until scan SCANNED 20s\n"
-                            "wait 3s\n"
-                            "network mobile\n"
-                            "orientation left\n"
-                            "tap \"Visual Search Button\"\n"
-                            "until view VisualSearchView 5s\n"
-                            "wait 1s\n"
-                            "touch 540 960\n"
-                            "wait 1s\n"
-                            "tap \"Start Visual Search Button\"\n"
-                            "until view VSProductsView 5s\n"
-                            "wait 2s\n"
-                            "tap \"VS Filter Button\"\n"
-                            "pick 1\n"
-                            "wait 1s\n"
-                            "quit\n",
+    ASSERT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\n"
+                                                   "camera look 0 50 1s\n"
+                                                   "camera move 0 0 1.5 3s\n"
+                                                   "until scan SCANNED 20s\n"
+                                                   "wait 3s\n"
+                                                   "network mobile\n"
+                                                   "orientation left\n"
+                                                   "tap \"Visual Search Button\"\n"
+                                                   "until view VisualSearchView 5s\n"
+                                                   "wait 1s\n"
+                                                   "touch 540 960\n"
+                                                   "wait 1s\n"
+                                                   "tap \"Start Visual Search Button\"\n"
+                                                   "until view VSProductsView 5s\n"
+                                                   "wait 2s\n"
+                                                   "tap \"VS Filter Button\"\n"
+                                                   "pick 1\n"
+                                                   "wait 1s\n"
+                                                   "quit\n",
                         out),
               0)
         << out;

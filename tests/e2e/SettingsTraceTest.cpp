@@ -12,15 +12,14 @@ namespace {
 // a second start-up load for the new market, and the live view at its end.
 TEST(SettingsTraceTest, AMarketChangeRunsItsStepsThenLoadsTheNewMarketAndReturnsToTheLiveView) {
     std::string out;
-    ASSERT_EQ(RunScript(std::string(kFirstStart) +
-                            "until view LiveView 30s\n"
-                            "view SettingsView\n"
-                            "wait 1s\n"
-                            "tap \"Settings Market\"\n"
-                            "tap \"item de-de\"\n"
-                            "back\n"
-                            "until view LiveView 30s\n"
-                            "wait 1s\n",
+    ASSERT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\n"
+                                                   "view SettingsView\n"
+                                                   "wait 1s\n"
+                                                   "tap \"Settings Market\"\n"
+                                                   "tap \"item de-de\"\n"
+                                                   "back\n"
+                                                   "until view LiveView 30s\n"
+                                                   "wait 1s\n",
                         out),
               0)
         << out;

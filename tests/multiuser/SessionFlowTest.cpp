@@ -292,10 +292,10 @@ TEST_F(SessionFlowTest, TheSearchWaitsTwiceForNobodyAndOnceForADeviceFoundInTheF
 }
 
 // Reaches the explanation after the device was found, with the phone as host.
-#define START_SESSION()                                                         \
-    OpenAndSearch();                                                            \
-    Peer();                                                                     \
-    PeerFound();                                                                \
+#define START_SESSION() \
+    OpenAndSearch();    \
+    Peer();             \
+    PeerFound();        \
     ASSERT_TRUE(RunUntil([&] { return Multi() == "MPDeviceFoundView"; }));
 
 TEST_F(SessionFlowTest, BothPhonesTappingNextAtOnceAdvanceOneStepOnce) {
@@ -313,7 +313,8 @@ TEST_F(SessionFlowTest, BothPhonesTappingNextAtOnceAdvanceOneStepOnce) {
 }
 
 TEST_F(SessionFlowTest, APeerStepThatIsNoNumberIsIgnored) {
-    for (const char* text : {"", "two", "1.5", " 1", "99999999999999999999"}) EXPECT_FALSE(SyncedState::ReadStep(text)) << text;
+    for (const char* text : {"", "two", "1.5", " 1", "99999999999999999999"})
+        EXPECT_FALSE(SyncedState::ReadStep(text)) << text;
     EXPECT_EQ(SyncedState::ReadStep("3"), 3);
 
     START_SESSION();

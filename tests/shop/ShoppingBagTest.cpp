@@ -488,7 +488,7 @@ TEST_F(BagScreenTest, TheRowFieldSendsTheAbsoluteWholeNumberEvenUnchangedAndIgno
     struct Case {
         std::string typed;
         std::optional<std::string> sent;
-    } cases[] = {{"-3", "3"}, {"2", "2"}, {"0", "0"}, {"", std::nullopt}, {"1.5", std::nullopt},
+    } cases[] = {{"-3", "3"},           {"2", "2"},         {"0", "0"}, {"", std::nullopt}, {"1.5", std::nullopt},
                  {"two", std::nullopt}, {"-", std::nullopt}};
     for (const auto& c : cases) {
         auto* r = bag->Rows().front().get();

@@ -188,8 +188,8 @@ TEST_F(BackendSalesOrderTest, TheDeliveryArrangementIsPricedByPostcodeAndAnItemC
     std::string user = NewSession(*client);
     bool added = false;
     client->AddItemToCart(
-        user, Item(std::nullopt, "20297731", 1), [&](std::shared_ptr<so::SalesOrderItemList> r) { added = r != nullptr; },
-        nullptr);
+        user, Item(std::nullopt, "20297731", 1),
+        [&](std::shared_ptr<so::SalesOrderItemList> r) { added = r != nullptr; }, nullptr);
     ASSERT_TRUE(Run([&] { return added; }));
     auto put = [&](const std::string& postcode, int* status) {
         so::DeliveryArrangement body;
@@ -231,8 +231,8 @@ TEST_F(BackendSalesOrderTest, TheDeliveryArrangementIsPricedByPostcodeAndAnItemC
 
     added = false;
     client->AddItemToCart(
-        user, Item(std::nullopt, "20297731", 1), [&](std::shared_ptr<so::SalesOrderItemList> r) { added = r != nullptr; },
-        nullptr);
+        user, Item(std::nullopt, "20297731", 1),
+        [&](std::shared_ptr<so::SalesOrderItemList> r) { added = r != nullptr; }, nullptr);
     ASSERT_TRUE(Run([&] { return added; }));
     order = Read(*client, user);
     ASSERT_TRUE(order);

@@ -89,8 +89,8 @@ protected:
         std::string products;
         for (int i = 1; i <= 6; ++i)
             products += std::string(i > 1 ? "," : "") + R"({"ProductId":"p)" + std::to_string(i) +
-                        R"(","GlobalProductId":"g)" + std::to_string(i) + R"(","ProductName":"P)" +
-                        std::to_string(i) + "\"}";
+                        R"(","GlobalProductId":"g)" + std::to_string(i) + R"(","ProductName":"P)" + std::to_string(i) +
+                        "\"}";
         auto catalogue = ParseCatalogue(R"({"Products":[)" + products + "]}");
         EXPECT_TRUE(catalogue);
         WebAPI::Instance().api->PublishStore(BuildProductStore(catalogue.value(), false));
@@ -144,9 +144,9 @@ TEST_F(PhotoSearchFlowTest, ThePhotoIsScaledToTheNetworksLimit) {
     struct Case {
         int w, h, limit, w2, h2;
     };
-    for (const auto& c : {Case{1080, 2340, 1024, 472, 1024}, Case{1080, 2340, 2048, 945, 2048},
-                          Case{3000, 3000, 1024, 1024, 1024}, Case{2340, 1080, 1024, 1024, 472},
-                          Case{800, 600, 1024, 800, 600}, Case{5000, 1, 1024, 1024, 1}}) {
+    for (const auto& c :
+         {Case{1080, 2340, 1024, 472, 1024}, Case{1080, 2340, 2048, 945, 2048}, Case{3000, 3000, 1024, 1024, 1024},
+          Case{2340, 1080, 1024, 1024, 472}, Case{800, 600, 1024, 800, 600}, Case{5000, 1, 1024, 1024, 1}}) {
         auto [w2, h2] = VisualSearch::ScaledSize(c.w, c.h, c.limit);
         EXPECT_EQ(w2, c.w2) << c.w << "x" << c.h << " at " << c.limit;
         EXPECT_EQ(h2, c.h2) << c.w << "x" << c.h << " at " << c.limit;
