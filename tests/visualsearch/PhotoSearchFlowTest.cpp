@@ -232,7 +232,8 @@ TEST_F(PhotoSearchFlowTest, AFailedFindOffersARetryThatSendsTheSamePhotoAndBox) 
 
     server.Answer("/vs/find", ScriptedAnswer::Status(200, Answer({"g2"})));
     chat->TryCornersAgainVSClick();
-    ASSERT_TRUE(Settled(2));
+    // A retry does not mark the search as running again, so the drawer tells when its answer is in.
+    ASSERT_TRUE(s.RunUntilReal([&] { return vs->_labelCountDrawer->text == "(1)"; }, 10));
     auto finds = server.Requests("/vs/find");
     ASSERT_EQ(finds.size(), 2u);
     ASSERT_EQ(finds[0].parts.size(), finds[1].parts.size());
