@@ -209,70 +209,75 @@ protected:
 };
 
 // The whole road, with the phone asked for (guest) or asking (host).
-TEST_F(SessionFlowTest, TheRoadEndsInTheLiveViewWithMirroringOnForEitherRole) {
-    // The hub's messages take real time while frames run ahead: the search must not give up first.
-    adaptor->LookingForFriendWaitMilliseconds = 600'000;
-    for (bool phoneAsks : {true, false}) {
-        SCOPED_TRACE(phoneAsks ? "host" : "guest");
-        OpenAndSearch();
-        Peer();
-        if (phoneAsks)
-            PeerFound();
-        else
-            peer->StartSessionWith(signaling->SignalRConnectionId());
-        ASSERT_TRUE(RunUntil([&] { return Multi() == "MPDeviceFoundView"; }));
-        EXPECT_EQ(Model().connectMode, phoneAsks ? CONNECT_MODE::HOST : CONNECT_MODE::GUEST);
-        std::string roomId = signaling->RoomId();
-        ASSERT_FALSE(roomId.empty());
+// Each role on a hub of its own, so that nothing of one road's session is left for the other.
+class SessionRoadTest : public SessionFlowTest, public ::testing::WithParamInterface<bool> {};
 
-        BothNext("1");
-        ASSERT_TRUE(RunUntil([&] { return Multi() == "MPSideBySideExplanationTwo"; }));
-        BothNext("2");
-        ASSERT_TRUE(RunUntil([&] { return Multi() != "MPSideBySideExplanationTwo"; }));
-        FloorUnderCentre();
-        if (phoneAsks) {
-            ASSERT_EQ(Multi(), "MPScanningExplanationTwo");
-            a.service.SetCloudHostAnswer(platform::ARCloudAnchorState::Success, "cloud-1");
-            Press(BUTTONENUM::MULTIZELTO_WANTS_DECORATE);
-            ASSERT_EQ(Multi(), "MultizeltoScanningView");
-            scanning->OnScanFinished();  // the floor scan found the floor
-            ASSERT_TRUE(RunUntil([&] { return Multi() == "MPPleaseWaitView"; }));
-            EXPECT_EQ(hub.Room(roomId)->CloudAnchorId, "cloud-1");
-            peer->Call("ClientJoin", {platform::hub::Quote(roomId)});
-        } else {
-            ASSERT_EQ(Multi(), "MPPleaseWaitView");
-            peer->Call("SetSessionAvailable", {platform::hub::Quote(roomId), platform::hub::Quote("cloud-9")});
-            ASSERT_TRUE(RunUntil([&] { return Multi() == "MPScanningExplanationTwo"; }));
-            platform::ARPose pose;
-            pose.position = {0, -1.2f, 1};
-            a.service.SetCloudResolveAnswer(platform::ARCloudAnchorState::Success, pose);
-            Press(BUTTONENUM::MULTIZELTO_WANTS_DECORATE);
-            ASSERT_EQ(Multi(), "MultizeltoScanningView");
-            scanning->OnScanFinished();
-        }
-        ASSERT_TRUE(RunUntil([&] { return Main() == "LiveView"; }));
-        EXPECT_EQ(Multi(), "MultizeltoEmptyView");
-        EXPECT_TRUE(signaling->canSyncProducts);
-        EXPECT_EQ(Model().connectMode, phoneAsks ? CONNECT_MODE::HOST : CONNECT_MODE::GUEST);
-        EXPECT_EQ(hub.Room(roomId)->State, 2) << "the guest joined";
+TEST_P(SessionRoadTest, TheRoadEndsInTheLiveViewWithMirroringOn) {
+    const bool phoneAsks = GetParam();
+    // The guest waits for the hub's message, which takes real time while frames run ahead: its search
+    // must not give up first.
+    adaptor->LookingForFriendWaitMilliseconds = phoneAsks ? kWaitMs : 600'000;
+    OpenAndSearch();
+    Peer();
+    if (phoneAsks)
+        PeerFound();
+    else
+        peer->StartSessionWith(signaling->SignalRConnectionId());
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MPDeviceFoundView"; }));
+    EXPECT_EQ(Model().connectMode, phoneAsks ? CONNECT_MODE::HOST : CONNECT_MODE::GUEST);
+    std::string roomId = signaling->RoomId();
+    ASSERT_FALSE(roomId.empty());
 
-        // Minimised in the running session, closing switches mirroring on again.
-        signaling->canSyncProducts = false;
-        App::instance().SetContext("OnMinimizeView");
-        App::instance().Notify(BUTTONENUM::CLOSEBUTTON);
-        App::instance().SetContext("");
-        EXPECT_TRUE(signaling->canSyncProducts);
-
-        // Leaving ends the session cleanly for the next round.
-        adaptor->Shutdown();
-        ASSERT_TRUE(RunUntil([&] { return !signaling->InRoom(); }));
-        EXPECT_EQ(Model().connectMode, CONNECT_MODE::DISCONNECTED);
-        EXPECT_FALSE(signaling->canSyncProducts);
-        peer.reset();
-        peerId.clear();
-        a.s.StepFrames(2);
+    BothNext("1");
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MPSideBySideExplanationTwo"; }));
+    BothNext("2");
+    ASSERT_TRUE(RunUntil([&] { return Multi() != "MPSideBySideExplanationTwo"; }));
+    FloorUnderCentre();
+    if (phoneAsks) {
+        ASSERT_EQ(Multi(), "MPScanningExplanationTwo");
+        a.service.SetCloudHostAnswer(platform::ARCloudAnchorState::Success, "cloud-1");
+        Press(BUTTONENUM::MULTIZELTO_WANTS_DECORATE);
+        ASSERT_EQ(Multi(), "MultizeltoScanningView");
+        scanning->OnScanFinished();  // the floor scan found the floor
+        ASSERT_TRUE(RunUntil([&] { return Multi() == "MPPleaseWaitView"; }));
+        EXPECT_EQ(hub.Room(roomId)->CloudAnchorId, "cloud-1");
+        peer->Call("ClientJoin", {platform::hub::Quote(roomId)});
+    } else {
+        ASSERT_EQ(Multi(), "MPPleaseWaitView");
+        peer->Call("SetSessionAvailable", {platform::hub::Quote(roomId), platform::hub::Quote("cloud-9")});
+        ASSERT_TRUE(RunUntil([&] { return Multi() == "MPScanningExplanationTwo"; }));
+        platform::ARPose pose;
+        pose.position = {0, -1.2f, 1};
+        a.service.SetCloudResolveAnswer(platform::ARCloudAnchorState::Success, pose);
+        Press(BUTTONENUM::MULTIZELTO_WANTS_DECORATE);
+        ASSERT_EQ(Multi(), "MultizeltoScanningView");
+        scanning->OnScanFinished();
     }
+    ASSERT_TRUE(RunUntil([&] { return Main() == "LiveView"; }));
+    EXPECT_EQ(Multi(), "MultizeltoEmptyView");
+    EXPECT_TRUE(signaling->canSyncProducts);
+    EXPECT_EQ(Model().connectMode, phoneAsks ? CONNECT_MODE::HOST : CONNECT_MODE::GUEST);
+    EXPECT_EQ(hub.Room(roomId)->State, 2) << "the guest joined";
+
+    // Minimised in the running session, closing switches mirroring on again.
+    signaling->canSyncProducts = false;
+    App::instance().SetContext("OnMinimizeView");
+    App::instance().Notify(BUTTONENUM::CLOSEBUTTON);
+    App::instance().SetContext("");
+    EXPECT_TRUE(signaling->canSyncProducts);
+
+    // Leaving ends the session cleanly for the next round.
+    adaptor->Shutdown();
+    ASSERT_TRUE(RunUntil([&] { return !signaling->InRoom(); }));
+    EXPECT_EQ(Model().connectMode, CONNECT_MODE::DISCONNECTED);
+    EXPECT_FALSE(signaling->canSyncProducts);
+    peer.reset();
+    peerId.clear();
+    a.s.StepFrames(2);
 }
+
+INSTANTIATE_TEST_SUITE_P(EitherRole, SessionRoadTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Host" : "Guest"; });
 
 TEST_F(SessionFlowTest, TheSearchWaitsTwiceForNobodyAndOnceForADeviceFoundInTheFirstWait) {
     OpenAndSearch();
