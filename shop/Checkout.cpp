@@ -1,5 +1,7 @@
 #include "shop/Checkout.h"
 
+#include "shop/SalesOrderService.h"
+
 namespace zelto {
 
 void Checkout::OpenDateTimeDrawer(DateTimeDrawer& drawer) {
@@ -23,6 +25,29 @@ void Checkout::OnDateTimeSelected(const std::optional<TimeFrame>& frame) {
             logWarning("Checkout: error putting delivery time window '" + text + "' to deliverygroupId " + groupId +
                        " " + error);
     });
+}
+
+void Checkout::UseSalesOrderService(SalesOrderService& service, DateTimeDrawer& drawer) {
+    drawer.fetch = [&service](const std::string& user, int group, int fromDay, int toDay,
+                              std::function<void(const DateTimeDrawer::WindowList&)> done,
+                              std::function<void()> failed) {
+        service.GetDeliveryTimeWindows(
+            user, group, fromDay, toDay,
+            [done, failed](std::shared_ptr<DateTimeDrawer::WindowList> list) {
+                // An answer without a list keeps the windows shown.
+                if (list)
+                    done(*list);
+                else
+                    failed();
+            },
+            [failed](const SalesOrderService::Error&) { failed(); });
+    };
+    putTimeWindow = [&service](const std::string& user, const std::string& group, const TimeWindowPut& put,
+                               std::function<void(const std::string&)> failed) {
+        service.PutDeliveryTimeWindow(user, group, put, [] {}, [failed](const SalesOrderService::Error& error) {
+            failed(std::to_string(error.Value1) + " " + error.Value2);
+        });
+    };
 }
 
 }  // namespace zelto

@@ -12,6 +12,8 @@
 
 namespace zelto {
 
+class SalesOrderService;
+
 class Checkout : public engine::Behaviour {
     ENGINE_COMPONENT(Checkout)
 
@@ -40,6 +42,8 @@ public:
     // The truck date button: opens the drawer and takes its choices.
     void OpenDateTimeDrawer(DateTimeDrawer& drawer);
     void OnDateTimeSelected(const std::optional<TimeFrame>& frame);
+    // The drawer's fetch and this checkout's put go to the sales-order client, which outlives both.
+    void UseSalesOrderService(SalesOrderService& service, DateTimeDrawer& drawer);
 };
 
 }  // namespace zelto
