@@ -1,5 +1,7 @@
 #include "shop/SalesOrderService.h"
 
+#include "shop/Checkout.h"
+
 #include "catalogue/ApiV2.h"
 #include "catalogue/RuvoSettings.h"
 #include "catalogue/WebAPI.h"
@@ -151,6 +153,37 @@ TEST_F(SalesOrderServiceTest, CompletionsIgnoreTheBodyAndFailuresCarryTheParsedE
     auto put = server.Requests("/test" + Prefix() + "customer/kyv/U1/orders/@cart/items").at(0);
     EXPECT_EQ(put.method, "PUT");
     EXPECT_NE(put.body.find("<so:SalesOrderQty>0</so:SalesOrderQty>"), std::string::npos) << put.body;
+}
+
+TEST_F(SalesOrderServiceTest, TheTimeWindowDrawerFetchesTheGroupsWindowsAndTheCheckoutPutsTheArrangedOne) {
+    using namespace std::chrono;
+    const std::string group = "/test" + Prefix() +
+                              "customer/kyv/U1/orders/@cart/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/7/";
+    server.Answer(group + "timewindows",
+                  ScriptedAnswer::Status(
+                      200, "<?xml version=\"1.0\"?><s:DeliveryTimeWindowList xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\" "
+                           "xmlns:o=\"example.org/qorb/SalesOrder/2.0/\"><o:DeliveryTimeWindow><o:id>W1</o:id>"
+                           "<o:FromDateTime>2025-03-12T09:00:00Z</o:FromDateTime><o:ToDateTime>2025-03-12T13:00:00Z"
+                           "</o:ToDateTime></o:DeliveryTimeWindow></s:DeliveryTimeWindowList>"));
+    server.Answer(group + "timewindow", ScriptedAnswer::Status(200, ""));
+    zelto::DateTimeDrawer drawer;
+    zelto::Checkout checkout;
+    checkout.UseSalesOrderService(client, drawer);
+    drawer.userId = checkout.userId = "U1";
+    drawer.today = [] { return sys_days{2025y / March / 12}; };
+    so::DeliveryItemGroup arrangedGroup;
+    arrangedGroup.Id = "7";
+    arrangedGroup.TimeWindow = so::TimeWindow{"W1", "2025-03-12T09:00:00Z", "2025-03-12T13:00:00Z", std::nullopt};
+    so::DeliveryArrangementGet arrangement;
+    arrangement.DeliveryItemGroupList = so::DeliveryItemGroupList{{arrangedGroup}};
+    checkout._deliveryArrangement = arrangement;
+    drawer.SetDeliveryArrangement(arrangement);
+    checkout.OpenDateTimeDrawer(drawer);
+    ASSERT_TRUE(Run([&] { return server.Requests(group + "timewindow").size() == 1; }));
+    auto put = server.Requests(group + "timewindow").at(0);
+    EXPECT_EQ(put.method, "PUT");
+    EXPECT_NE(put.body.find("2025-03-12T09:00:00.0000000Z"), std::string::npos) << put.body;
+    EXPECT_EQ(checkout.truckDateText, "12 March 2025, 09:00 - 13:00");
 }
 
 }  // namespace
