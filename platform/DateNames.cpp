@@ -31,7 +31,9 @@ std::string NameAt(int index, std::string_view locale, bool months) {
 
 }  // namespace
 
-std::string MonthName(int month, std::string_view locale) { return NameAt(month - 1, locale, true); }
+std::string MonthName(int month, std::string_view locale) {
+    return NameAt(month - 1, locale, true);
+}
 
 // ICU numbers weekdays from 1 (Sunday).
 std::string AbbreviatedWeekdayName(int weekday, std::string_view locale) {
@@ -39,7 +41,8 @@ std::string AbbreviatedWeekdayName(int weekday, std::string_view locale) {
 }
 
 std::string FirstLetterUpper(std::string_view text, std::string_view locale) {
-    icu::UnicodeString all = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString all =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     if (all.isEmpty()) return {};
     icu::UnicodeString first(all, 0, all.moveIndex32(0, 1));
     first.toUpper(LocaleFor(locale));

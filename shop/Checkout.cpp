@@ -44,9 +44,11 @@ void Checkout::UseSalesOrderService(SalesOrderService& service, DateTimeDrawer& 
     };
     putTimeWindow = [&service](const std::string& user, const std::string& group, const TimeWindowPut& put,
                                std::function<void(const std::string&)> failed) {
-        service.PutDeliveryTimeWindow(user, group, put, [] {}, [failed](const SalesOrderService::Error& error) {
-            failed(std::to_string(error.Value1) + " " + error.Value2);
-        });
+        service.PutDeliveryTimeWindow(
+            user, group, put, [] {},
+            [failed](const SalesOrderService::Error& error) {
+                failed(std::to_string(error.Value1) + " " + error.Value2);
+            });
     };
 }
 

@@ -30,7 +30,9 @@ so::ZonedDateTime ToUtc(const so::ZonedDateTime& value) {
     return out;
 }
 
-sys_days DayOf(const so::ZonedDateTime& value) { return floor<days>(value.wall); }
+sys_days DayOf(const so::ZonedDateTime& value) {
+    return floor<days>(value.wall);
+}
 
 std::string TwoDigits(unsigned n) {
     char text[16];
@@ -84,7 +86,9 @@ bool TimeFrame::operator==(const TimeFrame& other) const {
     return From.Moment() == other.From.Moment() && To.Moment() == other.To.Moment();
 }
 
-const std::string& DateTimeDrawer::SharedCulture() { return SharedCultureRef(); }
+const std::string& DateTimeDrawer::SharedCulture() {
+    return SharedCultureRef();
+}
 
 void DateTimeDrawer::OnEnable() {
     daySelectorShown = false;
@@ -100,7 +104,8 @@ void DateTimeDrawer::SetDeliveryArrangement(const Arrangement& arrangement) {
 
 void DateTimeDrawer::GetDeliveryTimeWindows(const Arrangement* arrangement, int fromDay, int toDay) {
     if (userId.empty() || !fetch) return;
-    const so::DeliveryItemGroup* group = FirstGroup(arrangement ? arrangement : (deliveryArr ? &*deliveryArr : nullptr));
+    const so::DeliveryItemGroup* group =
+        FirstGroup(arrangement ? arrangement : (deliveryArr ? &*deliveryArr : nullptr));
     if (!group) return;
     const std::string id = group->Id.value_or("");
     char* end = nullptr;
@@ -115,12 +120,13 @@ void DateTimeDrawer::GetDeliveryTimeWindows(const Arrangement* arrangement, int 
             Populate();
         }
     };
-    fetch(userId, static_cast<int>(groupId), fromDay, toDay,
-          [this, finished](const WindowList& list) {
-              deliveryTimeWindows = list.DeliveryTimeWindows;
-              finished();
-          },
-          finished);
+    fetch(
+        userId, static_cast<int>(groupId), fromDay, toDay,
+        [this, finished](const WindowList& list) {
+            deliveryTimeWindows = list.DeliveryTimeWindows;
+            finished();
+        },
+        finished);
 }
 
 void DateTimeDrawer::ToggleDateTimeDrawer(bool show, double delay) {
@@ -139,12 +145,13 @@ void DateTimeDrawer::SetupWeek(sys_days date) {
     const int weekdayNow = static_cast<int>(weekday{now}.c_encoding());
     for (int i = 0; i < 7; ++i) {
         auto& day = days[i];
-        day.DayLabel = platform::FirstLetterUpper(platform::AbbreviatedWeekdayName((i + firstDayOfWeek) % 7, locale), locale);
+        day.DayLabel =
+            platform::FirstLetterUpper(platform::AbbreviatedWeekdayName((i + firstDayOfWeek) % 7, locale), locale);
         day.Date = now + std::chrono::days{i + firstDayOfWeek - weekdayNow};
         day.DayNumber = std::to_string(static_cast<unsigned>(year_month_day{day.Date}.day()));
     }
-    WeekLabel = Replace(Replace(weekLabelFormat, "{startDate}", MonthDay(days[0].Date)), "{endDate}",
-                        MonthDay(days[6].Date));
+    WeekLabel =
+        Replace(Replace(weekLabelFormat, "{startDate}", MonthDay(days[0].Date)), "{endDate}", MonthDay(days[6].Date));
 }
 
 void DateTimeDrawer::PopulateWeek() {
@@ -173,8 +180,8 @@ void DateTimeDrawer::Populate() {
         button._from = *window.FromDateTime;
         button._to = *window.ToDateTime;
         button._id = window.Id.value_or("");
-        button.timeLabel =
-            Replace(Replace(TimeFramesTimeFormat, "{from}", Time(button._from, false)), "{to}", Time(button._to, false));
+        button.timeLabel = Replace(Replace(TimeFramesTimeFormat, "{from}", Time(button._from, false)), "{to}",
+                                   Time(button._to, false));
         std::string code;
         double cost = 0;
         if (window.DeliveryPrice) {
@@ -183,8 +190,8 @@ void DateTimeDrawer::Populate() {
         }
         char costText[32];
         std::snprintf(costText, sizeof costText, "%.2f", cost);
-        button.costLabel = Replace(Replace(TimeFramesCostFormat, "{currency}", useCurrencySymbol ? currencySymbol : code),
-                                   "{cost}", costText);
+        button.costLabel = Replace(
+            Replace(TimeFramesCostFormat, "{currency}", useCurrencySymbol ? currencySymbol : code), "{cost}", costText);
         days[dayIndex].timeFrames.push_back(button);
         if (arranged && days[dayIndex].Date == DayOf(arranged->From)) remembered = dayIndex;
     }

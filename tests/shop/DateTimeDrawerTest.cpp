@@ -105,14 +105,13 @@ TEST(DateTimeDrawerWeek, RunsFromTheFirstWeekdayAndIsTitledByMonthAndDay) {
 }
 
 TEST(TimeFrameValue, IsTakenToUtcTextedInTheCultureAndEqualByItsSpan) {
-    auto frame = TimeFrame::FromTimeWindow(so::TimeWindow{"A", "2025-03-12T10:00:00+01:00", "2025-03-12T14:00:00+01:00",
-                                                          std::nullopt},
-                                           "en-us");
+    auto frame = TimeFrame::FromTimeWindow(
+        so::TimeWindow{"A", "2025-03-12T10:00:00+01:00", "2025-03-12T14:00:00+01:00", std::nullopt}, "en-us");
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->From.ToIso(), "2025-03-12T09:00:00.0000000Z");
     EXPECT_EQ(frame->Text(), "12 March 2025, 09:00 - 13:00");
-    TimeFrame other{*so::ZonedDateTime::Parse("2025-03-12T09:00:00Z"), *so::ZonedDateTime::Parse("2025-03-12T13:00:00Z"),
-                    "B"};
+    TimeFrame other{*so::ZonedDateTime::Parse("2025-03-12T09:00:00Z"),
+                    *so::ZonedDateTime::Parse("2025-03-12T13:00:00Z"), "B"};
     EXPECT_EQ(*frame, other);
     other.To = *so::ZonedDateTime::Parse("2025-03-12T13:30:00Z");
     EXPECT_FALSE(*frame == other);
@@ -199,8 +198,9 @@ TEST_F(DrawerFixture, AFailedFetchKeepsTheWindowsAndAFailedPutIsOnlyLogged) {
     putError = "HTTP 500";
     checkout.OpenDateTimeDrawer(drawer);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0],
-              "Checkout: error putting delivery time window '12 March 2025, 09:00 - 13:00' to deliverygroupId 7 HTTP 500");
+    EXPECT_EQ(
+        warnings[0],
+        "Checkout: error putting delivery time window '12 March 2025, 09:00 - 13:00' to deliverygroupId 7 HTTP 500");
     EXPECT_TRUE(checkout.truckTimeframe);
 }
 

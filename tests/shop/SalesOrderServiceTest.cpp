@@ -157,14 +157,16 @@ TEST_F(SalesOrderServiceTest, CompletionsIgnoreTheBodyAndFailuresCarryTheParsedE
 
 TEST_F(SalesOrderServiceTest, TheTimeWindowDrawerFetchesTheGroupsWindowsAndTheCheckoutPutsTheArrangedOne) {
     using namespace std::chrono;
-    const std::string group = "/test" + Prefix() +
-                              "customer/kyv/U1/orders/@cart/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/7/";
-    server.Answer(group + "timewindows",
-                  ScriptedAnswer::Status(
-                      200, "<?xml version=\"1.0\"?><s:DeliveryTimeWindowList xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\" "
-                           "xmlns:o=\"example.org/qorb/SalesOrder/2.0/\"><o:DeliveryTimeWindow><o:id>W1</o:id>"
-                           "<o:FromDateTime>2025-03-12T09:00:00Z</o:FromDateTime><o:ToDateTime>2025-03-12T13:00:00Z"
-                           "</o:ToDateTime></o:DeliveryTimeWindow></s:DeliveryTimeWindowList>"));
+    const std::string group =
+        "/test" + Prefix() + "customer/kyv/U1/orders/@cart/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/7/";
+    server.Answer(
+        group + "timewindows",
+        ScriptedAnswer::Status(
+            200,
+            "<?xml version=\"1.0\"?><s:DeliveryTimeWindowList xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\" "
+            "xmlns:o=\"example.org/qorb/SalesOrder/2.0/\"><o:DeliveryTimeWindow><o:id>W1</o:id>"
+            "<o:FromDateTime>2025-03-12T09:00:00Z</o:FromDateTime><o:ToDateTime>2025-03-12T13:00:00Z"
+            "</o:ToDateTime></o:DeliveryTimeWindow></s:DeliveryTimeWindowList>"));
     server.Answer(group + "timewindow", ScriptedAnswer::Status(200, ""));
     zelto::DateTimeDrawer drawer;
     zelto::Checkout checkout;
