@@ -25,7 +25,8 @@ TEST(PhotoSearchTraceTest, ALandscapePhotoOnMobileDataIsScaledTurnedAndSearched)
                                                    "wait 1s\n"
                                                    "tap \"Start Visual Search Button\"\n"
                                                    "until view VSProductsView 5s\n"
-                                                   "wait 2s\n"
+                                                   // long enough for a slow (sanitizer) build's find
+                                                   "wait 10s\n"
                                                    "tap \"VS Filter Button\"\n"
                                                    "pick 1\n"
                                                    "wait 1s\n"
