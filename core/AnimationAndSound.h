@@ -113,6 +113,13 @@ public:
     std::function<void()> IsDoneFadingOutDelegate;
 
     // In, or on its way in.
+    // Places set by the caller, which the animation must not work out again.
+    void SetPlaces(glm::vec3 on, glm::vec3 off, glm::vec3 offset) {
+        OnScreenPosition = on;
+        OffScreenPosition = off;
+        OffScreenOffset = offset;
+        initialized = true;
+    }
     bool IsIn() const { return animatedIn || isAnimatingIn; }
 
     void Awake() override;

@@ -325,11 +325,7 @@ void MPScanningView::Enter(State* oldState, const std::string& otherFSMState) {
     hub->GetMyRoom([this, oldState, alive = alive_](std::optional<Signaling::Room> r) {
         if (!*alive) return;
         if (!r) {
-            MultizeltoConnectionProblem::ViewModel::Message = Translate("furnish_together_error_connecting_service");
-            MultizeltoConnectionProblem::ViewModel::OnTryAgainClick = [] {
-                if (auto* adaptor = RudavadOvuvivurAdaptor::instance) adaptor->InitMultizelto();
-            };
-            if (auto* fsm = FSM()) fsm->SwitchState("MultizeltoConnectionProblem");
+            MultizeltoConnectionProblem::ShowServiceError(FSM());
             return;
         }
         room = *r;
@@ -395,11 +391,7 @@ void MPScanningView::Relocalize() {
         if (!*alive) return;
         auto bytes = platform::Cipher::Base64Decode(ok ? base64 : std::string("!"));
         if (!ok || !bytes) {
-            MultizeltoConnectionProblem::ViewModel::Message = Translate("furnish_together_error_connecting_service");
-            MultizeltoConnectionProblem::ViewModel::OnTryAgainClick = [] {
-                if (auto* adaptor = RudavadOvuvivurAdaptor::instance) adaptor->InitMultizelto();
-            };
-            if (auto* fsm = FSM()) fsm->SwitchState("MultizeltoConnectionProblem");
+            MultizeltoConnectionProblem::ShowServiceError(FSM());
             return;
         }
         if (auto* maps = MyWorldMapManager::Instance()) maps->LoadSerialized(maps->LoadFromBytes(*bytes));

@@ -361,11 +361,7 @@ void MPScanningOrderView::Enter(State* oldState, const std::string& otherFSMStat
     auto onRoom = [this, alive = alive_](std::optional<Signaling::Room> r) {
         if (!*alive) return;
         if (!r) {
-            MultizeltoConnectionProblem::ViewModel::Message = Translate("furnish_together_error_connecting_service");
-            MultizeltoConnectionProblem::ViewModel::OnTryAgainClick = [] {
-                if (auto* adaptor = RudavadOvuvivurAdaptor::instance) adaptor->InitMultizelto();
-            };
-            if (auto* fsm = FSM()) fsm->SwitchState("MultizeltoConnectionProblem");
+            MultizeltoConnectionProblem::ShowServiceError(FSM());
             return;
         }
         room = *r;
@@ -443,6 +439,14 @@ void MPGuestTimeoutView::ChangeTryAgainButtonFunctionality(BUTTONENUM newFunctio
 }
 
 // ---- Errors and other endings ----
+
+void MultizeltoConnectionProblem::ShowServiceError(FiniteStateMachine* machine) {
+    ViewModel::Message = Translate("furnish_together_error_connecting_service");
+    ViewModel::OnTryAgainClick = [] {
+        if (auto* adaptor = RudavadOvuvivurAdaptor::instance) adaptor->InitMultizelto();
+    };
+    if (machine) machine->SwitchState("MultizeltoConnectionProblem");
+}
 
 void MultizeltoConnectionProblem::Enter(State* oldState, const std::string& otherFSMState) {
     State::Enter(oldState, otherFSMState);

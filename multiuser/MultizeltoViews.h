@@ -221,6 +221,9 @@ public:
     };
     engine::Ref<ui::Text> errorLabel;
 
+    // The hub could not be reached from a view: the service error, whose retry starts the set-up again.
+    static void ShowServiceError(FiniteStateMachine* machine);
+
     void Enter(State* oldState, const std::string& otherFSMState) override;
     void Leave(State* newState) override;
 };

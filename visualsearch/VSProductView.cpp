@@ -19,14 +19,6 @@ ui::RectTransform* RectOf(engine::Component* c) {
     return c ? dynamic_cast<ui::RectTransform*>(&c->transform()) : nullptr;
 }
 
-void Place(AnimationAndSound& anim, glm::vec3 on, glm::vec3 off, glm::vec3 offset) {
-    anim.OnScreenPosition = on;
-    anim.OffScreenPosition = off;
-    anim.OffScreenOffset = offset;
-    // The page sets the places itself; the animation must not work them out again.
-    anim.initialized = true;
-}
-
 }  // namespace
 
 void VSProductView::Enter(State* oldState, const std::string& otherFSMState) {
@@ -48,14 +40,14 @@ void VSProductView::Enter(State* oldState, const std::string& otherFSMState) {
     bool fromHalfDrawer = vs->GotHereFromVS && vs->ScrollViewHalf && vs->ScrollViewHalf->activeInHierarchy();
     if (fromHalfDrawer) {
         if (page) {
-            Place(*page, {0, 0, 0}, {0, -configured.y, 0}, {0, 0, 0});
+            page->SetPlaces({0, 0, 0}, {0, -configured.y, 0}, {0, 0, 0});
             page->UseResolutionY = true;
             page->UseResolutionX = false;
         }
         if (pageRect) pageRect->SetLocalPosition({0, -configured.y, 0});
     } else {
         if (panel) {
-            Place(*panel, {0, configured.y / 2, 0}, {laidOut.x, configured.y / 2, 0}, {-configured.x, laidOut.y, 0});
+            panel->SetPlaces({0, configured.y / 2, 0}, {laidOut.x, configured.y / 2, 0}, {-configured.x, laidOut.y, 0});
             panel->UseResolutionXInvert = true;
             panel->UseResolutionYInvert = false;
             if (!vs->GotHereFromVS && panelRect && hub && hub->_homeCanvas) {
@@ -64,7 +56,7 @@ void VSProductView::Enter(State* oldState, const std::string& otherFSMState) {
             }
         }
         if (page) {
-            Place(*page, {0, 0, 0}, {laidOut.x, 0, 0}, {0, 0, 0});
+            page->SetPlaces({0, 0, 0}, {laidOut.x, 0, 0}, {0, 0, 0});
             page->UseResolutionX = true;
             page->UseResolutionY = false;
         }

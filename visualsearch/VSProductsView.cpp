@@ -19,17 +19,9 @@ ui::RectTransform* RectOf(engine::Component* c) {
     return c ? dynamic_cast<ui::RectTransform*>(&c->transform()) : nullptr;
 }
 
-// The panel's places are set here; the animation must not work them out again.
-void Places(AnimationAndSound& anim, glm::vec3 on, glm::vec3 off, glm::vec3 offset) {
-    anim.OnScreenPosition = on;
-    anim.OffScreenPosition = off;
-    anim.OffScreenOffset = offset;
-    anim.initialized = true;
-}
-
 // The full-grid settings of the results panel: in from the right.
 void FullGridPlaces(AnimationAndSound& results, float laidOutWidth) {
-    Places(results, {0, 0, 0}, {laidOutWidth, 0, 0}, {0, 0, 0});
+    results.SetPlaces({0, 0, 0}, {laidOutWidth, 0, 0}, {0, 0, 0});
     results.UseResolutionX = true;
     results.UseResolutionY = false;
 }
@@ -77,13 +69,13 @@ void VSProductsView::Enter(State* oldState, const std::string& otherFSMState) {
     if (drawer) {
         float hs = configured.y;
         if (results) {
-            Places(*results, {0, 0, 0}, {0, -hs, 0}, {0, 0, 0});
+            results->SetPlaces({0, 0, 0}, {0, -hs, 0}, {0, 0, 0});
             results->UseResolutionY = true;
             results->UseResolutionX = false;
         }
         if (resultsRect) resultsRect->SetLocalPosition({0, -hs, 0});
         if (panel) {
-            Places(*panel, {0, hs / 2, 0}, {0, -hs / 2, 0}, {0, -hs, 0});
+            panel->SetPlaces({0, hs / 2, 0}, {0, -hs / 2, 0}, {0, -hs, 0});
             panel->UseResolutionYInvert = true;
             panel->UseResolutionXInvert = false;
             auto* home = UIController::instance ? UIController::instance->HomeCanvas() : nullptr;
