@@ -7,6 +7,7 @@
 #include "platform/HubProtocol.h"
 #include "sim/Hub.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,5 +48,14 @@ public:
     std::vector<std::string> rooms;   // JSON of each announced room
     std::vector<std::string> values;  // "key=value" of each value change
 };
+
+// The hub sends a call's room events before its answer, in order on each connection: once a call of the
+// phone's own comes back, every event the hub sent the phone before has arrived. The result is the
+// predicate to wait on.
+inline std::function<bool()> PhoneCaughtUp(platform::HubConnection& phone) {
+    auto answered = std::make_shared<bool>(false);
+    phone.Invoke("Ping", {}, [answered](engine::Result<std::string>) { *answered = true; });
+    return [answered] { return *answered; };
+}
 
 }  // namespace zelto::test

@@ -76,6 +76,7 @@ protected:
     // Lets the peer's writes and the queued mirror steps run.
     void Settle() {
         ASSERT_TRUE(w.s.RunUntilReal([&] { return peer->Idle(); }));
+        ASSERT_TRUE(w.s.RunUntilReal(PhoneCaughtUp(*signaling->Connection())));
         w.s.StepFrames(10);
     }
     // A peer's update is followed for 0.2 s, eased toward its pose and kept on the floor; one update alone

@@ -312,6 +312,7 @@ TEST_F(SessionFlowTest, BothPhonesTappingNextAtOnceAdvanceOneStepOnce) {
     // Late echoes of the old step move nothing further.
     peer->Write(signaling->RoomId(), "sync_step", "1");
     ASSERT_TRUE(RunUntil([&] { return peer->Idle(); }));
+    ASSERT_TRUE(RunUntil(PhoneCaughtUp(*signaling->Connection())));
     a.s.StepFrames(10);
     EXPECT_EQ(Multi(), "MPSideBySideExplanationTwo");
     EXPECT_FALSE(sideBySide->IsWaiting);
@@ -327,6 +328,7 @@ TEST_F(SessionFlowTest, APeerStepThatIsNoNumberIsIgnored) {
     ASSERT_TRUE(RunUntil([&] { return found->IsWaiting; }));
     peer->Write(signaling->RoomId(), "sync_step", "not a step");
     ASSERT_TRUE(RunUntil([&] { return peer->Idle(); }));
+    ASSERT_TRUE(RunUntil(PhoneCaughtUp(*signaling->Connection())));
     a.s.StepFrames(5);
     EXPECT_EQ(Multi(), "MPDeviceFoundView") << "still waiting, nothing thrown";
 }
@@ -477,6 +479,7 @@ TEST_F(SessionFlowTest, APeersHasTimeoutNamesOnlyViewsOfTheMultiUserMachine) {
     for (const char* other : {"LiveView", "RudavadOvuvivurView", "NoSuchView", ""}) {
         peer->Write(signaling->RoomId(), "has_timeout", other);
         ASSERT_TRUE(RunUntil([&] { return peer->Idle(); }));
+        ASSERT_TRUE(RunUntil(PhoneCaughtUp(*signaling->Connection())));
         a.s.StepFrames(2);
         EXPECT_EQ(Multi(), "MPScanningView") << other;
         EXPECT_EQ(Main(), "RudavadOvuvivurView") << other;
@@ -485,6 +488,7 @@ TEST_F(SessionFlowTest, APeersHasTimeoutNamesOnlyViewsOfTheMultiUserMachine) {
     ASSERT_TRUE(RunUntil([&] { return Multi() == "MPHostTimeoutView"; }));
     peer->Write(signaling->RoomId(), "has_timeout", "MPScanningView");
     ASSERT_TRUE(RunUntil([&] { return peer->Idle(); }));
+    ASSERT_TRUE(RunUntil(PhoneCaughtUp(*signaling->Connection())));
     a.s.StepFrames(2);
     EXPECT_EQ(Multi(), "MPHostTimeoutView") << "obeyed only while the scanning view is current";
 }
