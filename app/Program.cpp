@@ -99,6 +99,8 @@ constexpr const char* kUsage =
     "  network wifi|carrier|none         (the network the phone reports)\n"
     "  peer appear|step N|join|leave     (the second phone of a shared session, on the built-in hub)\n"
     "  peer place GLOBALID X Z | peer move X Z   (a product the second phone places and moves)\n"
+    "  link NAME N                       (a tap on the label's link number N, counted from 0)\n"
+    "  submit NAME                       (the keyboard's done key: the field's editing ends)\n"
     "  quit\n";
 
 // What is wrong with the command line, for a message and exit code 2.
