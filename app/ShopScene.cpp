@@ -343,6 +343,8 @@ void AddShop(engine::Scene& scene, engine::GameObject& machine, engine::Transfor
     rows.SetPivot({0, 1});
     rows.SetSizeDelta({700, 600});
     rows.gameObject().AddComponent<ui::VerticalLayoutGroup>()->spacing = 16;
+    // As tall as its rows, so that the list scrolls once they fill more than its height.
+    rows.gameObject().AddComponent<ui::ContentSizeFitter>()->verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
     listScroll->content = &rows;
     bag->RowContainer = &rows;
     AddRowTemplate(scene, panel, *bag);

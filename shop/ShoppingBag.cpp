@@ -1068,7 +1068,10 @@ void ShoppingBag::EditPostCode(std::optional<int> linkUnderPress) {
 
 void ShoppingBag::FormatPostcodeFields() {
     if (DeliveryValuePress) DeliveryValuePress->SetEnabled(false);
-    if (DeliveryValue) DeliveryValue->color = {0, 0, 0, 1};
+    if (DeliveryValue) {
+        DeliveryValue->color = {0, 0, 0, 1};
+        DeliveryValue->fontStyle = ui::Text::Normal;
+    }
 }
 
 }  // namespace zelto

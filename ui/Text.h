@@ -27,6 +27,9 @@ public:
     std::shared_ptr<FontAsset> font;
     float fontSize = 36;
     float lineSpacing = 0;  // added between lines, in the font's units
+    // The label's own style, which rich-text tags add to; flags that combine.
+    enum FontStyles : unsigned { Normal = 0, Bold = 1, Italic = 2, Underline = 4, LowerCase = 8, UpperCase = 16 };
+    unsigned fontStyle = Normal;
 
     void SetText(std::string value) { text = std::move(value); }
     // Rebuilds the text mesh at once, rather than at the end of the frame.
