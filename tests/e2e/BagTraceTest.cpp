@@ -61,5 +61,43 @@ TEST(BagTraceTest, ASwipedRowGoesAndATypedPostcodeIsLookedUpPricedAndReopenedByI
     EXPECT_EQ(LinesWith(out, "\"event\":\"postcode bar\"").size(), 2u) << out;
 }
 
+// The edit panel in the scene: the row's edit button fills it, the picker in its bag form offers the
+// other colour, and confirming swaps the line (the old one to 0, the new item added); the row's own
+// field sends the typed number's absolute value.
+TEST(BagTraceTest, TheEditPanelSwapsAVariantAndTheRowFieldSendsTheAbsoluteQuantity) {
+    std::string out;
+    ASSERT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\n"
+                                                   "wait 2s\n"
+                                                   "bag add 100221\n"
+                                                   "wait 1s\n"
+                                                   "tap \"Shopping Bag Open Button\"\n"
+                                                   "until view ShoppingBagView 5s\n"
+                                                   "wait 1s\n"
+                                                   "type \"Row Quantity Field\" \"-3\"\n"
+                                                   "wait 1s\n"
+                                                   "tap \"Row Edit Button\"\n"
+                                                   "wait 1s\n"
+                                                   "tap \"Edit Variant Current\"\n"
+                                                   "wait 1s\n"
+                                                   "tap \"item Black/Vessla dark blue\"\n"
+                                                   "wait 1s\n"
+                                                   "tap \"Edit Panel Confirm\"\n"
+                                                   "wait 2s\n",
+                        out),
+              0)
+        << out;
+    ASSERT_EQ(LinesWith(out, "\"event\":\"change\"", "\"product\":\"20297731\",\"quantity\":\"3\"").size(), 1u) << out;
+    auto panel = LinesWith(out, "\"event\":\"edit panel\"");
+    ASSERT_EQ(panel.size(), 1u) << out;
+    EXPECT_NE(panel[0].find("\"quantity\":\"3\",\"price\":\"$267\""), std::string::npos) << panel[0];
+    ASSERT_EQ(LinesWith(out, "\"event\":\"variant\"", "40297735").size(), 1u) << out;
+    auto swap = out.substr(out.find("\"event\":\"variant\""));
+    auto removed = swap.find("\"event\":\"remove\",\"product\":\"20297731\"");
+    auto added = swap.find("\"event\":\"add\",\"product\":\"40297735\",\"quantity\":\"3\"");
+    ASSERT_NE(removed, std::string::npos) << out;
+    ASSERT_NE(added, std::string::npos) << out;
+    EXPECT_LT(removed, added);
+}
+
 }  // namespace
 }  // namespace zelto::test
