@@ -5,6 +5,7 @@
 #include "catalogue/ApiV2.h"
 #include "catalogue/WebAPI.h"
 #include "core/AnimationAndSound.h"
+#include "core/KeyboardHandler.h"
 #include "core/PressHandler.h"
 #include "core/TilkController.h"
 #include "engine/Input.h"
@@ -384,6 +385,13 @@ void AddShop(engine::Scene& scene, engine::GameObject& machine, engine::Transfor
     postBar.SetAnchoredPosition({0, -250});
     postBar.SetSizeDelta({700, 160});
     postBar.gameObject().AddComponent<ui::Image>()->color = {0.95f, 0.95f, 0.95f, 1};
+    // It rides above the on-screen keyboard while open, from where it stands without one.
+    auto* keyboard = postBar.gameObject().AddComponent<KeyboardHandler>();
+    keyboard->target = &postBar;
+    keyboard->offSet = postBar.position().y;
+    auto& flag = Box(scene, postBar, "Postcode Flag", {-290, 0}, {80, 54}, {1, 1, 1, 1});
+    bag->FlagImage = flag.gameObject().GetComponent<ui::Image>();
+    bag->FlagImage->raycastTarget = false;
     auto& postContent = AddItem(scene, "Postcode Content", postBar);
     bag->PostCodeContent = &postContent;
     auto& postField = AddItem(scene, "Postcode Field", postContent);

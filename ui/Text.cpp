@@ -8,7 +8,7 @@
 namespace ui {
 namespace {
 
-// One character of the shown text: its link (or -1) and the characters it is counted as.
+// One character of the shown text and the link it belongs to (-1 for none).
 struct Glyph {
     char32_t c = 0;
     int link = -1;
