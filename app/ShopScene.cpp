@@ -70,7 +70,6 @@ ShoppingItem* RowOf(const std::string& productId) {
     return nullptr;
 }
 
-
 ui::RectTransform& Box(engine::Scene& scene, engine::Transform& parent, const std::string& name, glm::vec2 position,
                        glm::vec2 size, glm::vec4 colour) {
     auto& rt = AddItem(scene, name, parent);
@@ -153,8 +152,8 @@ void AddRowTemplate(engine::Scene& scene, engine::Transform& panel, ShoppingBag&
     Press(edit.gameObject(), BUTTONENUM::EDITSHOPPINGITEM, item);
     Label(scene, edit, "Row Edit Label", {0, 0}, 22)->SetText("Edit");
     // The content's last 150 units, beyond the row's right edge until the row slides.
-    auto& remove = Box(scene, content, "Row Remove Button", {kWidth / 2, 0}, {kRemoveWidth, kHeight},
-                       {0.85f, 0.1f, 0.1f, 1});
+    auto& remove =
+        Box(scene, content, "Row Remove Button", {kWidth / 2, 0}, {kRemoveWidth, kHeight}, {0.85f, 0.1f, 0.1f, 1});
     Press(remove.gameObject(), BUTTONENUM::SHOPINGBAGREMOVE, item);
     Label(scene, remove, "Row Remove Label", {0, 0}, 22)->SetText("Remove");
     remove.gameObject().SetActive(false);
@@ -251,10 +250,10 @@ void AddEditPanel(engine::Scene& scene, engine::Transform& panel, ShoppingBag& b
     bag.EditPanelQuantityInputField = field.gameObject().AddComponent<ui::InputField>();
     bag.EditPanelQuantity = Label(scene, field, "Edit Panel Quantity", {0, 0}, 30);
     bag.EditPanelQuantity->gameObject().GetComponent<ui::RectTransform>()->SetSizeDelta({200, 70});
-    bag.EditPanelQuantityInputField->onValueChanged.Bind(bag, [q = engine::Ref<ui::Text>(bag.EditPanelQuantity.get())](
-                                                                  const std::string& typed) {
-        if (q) q->SetText(typed);
-    });
+    bag.EditPanelQuantityInputField->onValueChanged.Bind(
+        bag, [q = engine::Ref<ui::Text>(bag.EditPanelQuantity.get())](const std::string& typed) {
+            if (q) q->SetText(typed);
+        });
     bag.EditPanelPrice = Label(scene, viewport, "Edit Panel Price", {0, 0}, 30);
     bag.EditPanelPrice->gameObject().GetComponent<ui::RectTransform>()->SetSizeDelta({690, 50});
 
@@ -345,7 +344,8 @@ void AddShop(engine::Scene& scene, engine::GameObject& machine, engine::Transfor
     rows.SetSizeDelta({700, 600});
     rows.gameObject().AddComponent<ui::VerticalLayoutGroup>()->spacing = 16;
     // As tall as its rows, so that the list scrolls once they fill more than its height.
-    rows.gameObject().AddComponent<ui::ContentSizeFitter>()->verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
+    rows.gameObject().AddComponent<ui::ContentSizeFitter>()->verticalFit =
+        ui::ContentSizeFitter::FitMode::PreferredSize;
     listScroll->content = &rows;
     bag->RowContainer = &rows;
     AddRowTemplate(scene, panel, *bag);

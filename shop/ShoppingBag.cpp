@@ -674,7 +674,8 @@ void ShoppingBag::SetChangedItem(const std::string& productId) {
     auto n = PanelQuantity();
     if (product && n) SetEditPanelPrice(product->Price * *n);
     if (product)
-        Report("variant", {{"product", product->GlobalProductId}, {"price", EditPanelPrice ? EditPanelPrice->text : ""}});
+        Report("variant",
+               {{"product", product->GlobalProductId}, {"price", EditPanelPrice ? EditPanelPrice->text : ""}});
 }
 
 ProductPtr ShoppingBag::ProductById(const std::string& productId) const {

@@ -114,8 +114,8 @@ void ShoppingItem::ScrollValueChange() {
     if (!_scrollEx) return;
     bool uncovered = _scrollEx->horizontalNormalizedPosition >= 0.02f;
     if (_thrashButton && _thrashButton->activeSelf() != uncovered && product)
-        ShoppingBag::OnReport.Raise("row", {{"product", product->GlobalProductId},
-                                            {"remove button", uncovered ? "shown" : "hidden"}});
+        ShoppingBag::OnReport.Raise(
+            "row", {{"product", product->GlobalProductId}, {"remove button", uncovered ? "shown" : "hidden"}});
     if (_thrashButton) _thrashButton->SetActive(uncovered);
     if (_content) _content->SetEnabled(uncovered);
 }

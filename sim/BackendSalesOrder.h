@@ -5,11 +5,12 @@
 // POST and PUT ("0" removes a line), the order with line and order prices from the demo catalogue, and the
 // cart's DELETE. Every request must carry the service's media type and the settings' consumer and
 // contract. A postcode's delivery arrangement is priced by a table; a truck delivery offers a week of
-// priced time windows, the first of them arranged, and takes another by PUT. Errors are ErrorList documents. Reached under "/{country}/{language}/retail/qorb/" and under
-// each market's own template "/salesorder/{market}/...". Locked; any thread.
+// priced time windows, the first of them arranged, and takes another by PUT. Errors are ErrorList
+// documents. Reached under "/{country}/{language}/retail/qorb/" and under each market's own template
+// "/salesorder/{market}/...". Locked; any thread.
 
-#include "sim/BackendData.h"
 #include "platform/Xml.h"
+#include "sim/BackendData.h"
 #include "sim/HttpServer.h"
 
 #include <map>

@@ -45,8 +45,8 @@ void ScrollRect::ScrollBy(glm::vec2 delta) {
 void NestedScrollRect::OnBeginDrag(PointerEventData& eventData) {
     glm::vec2 moved = eventData.position - eventData.pressPosition;
     bool mostlySideways = std::abs(moved.x) > std::abs(moved.y);
-    handedOver_ = parentScroller && ((horizontal && !vertical && !mostlySideways) ||
-                                     (vertical && !horizontal && mostlySideways));
+    handedOver_ =
+        parentScroller && ((horizontal && !vertical && !mostlySideways) || (vertical && !horizontal && mostlySideways));
 }
 
 void NestedScrollRect::OnDrag(PointerEventData& eventData) {

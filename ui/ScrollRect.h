@@ -46,10 +46,7 @@ public:
 // A scroll view inside another one (a row that slides sideways inside a list): drags along its own axis
 // move it, drags mostly along the other axis are handed to its parent scroller, so a vertical drag on a
 // sideways row scrolls the list.
-class NestedScrollRect : public ScrollRect,
-                         public IBeginDragHandler,
-                         public IDragHandler,
-                         public IEndDragHandler {
+class NestedScrollRect : public ScrollRect, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
     ENGINE_COMPONENT(NestedScrollRect)
 
 public:

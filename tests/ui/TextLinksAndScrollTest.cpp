@@ -62,11 +62,11 @@ TEST_F(TextLinksFixture, APointIsToldTheLinkUnderItFromTheLaidOutCharacters) {
     EXPECT_EQ(links[0].id, "0");
     ASSERT_EQ(links[0].boxes.size(), 1u);
     EXPECT_FLOAT_EQ(links[0].boxes[0].x, 443 + 16 * 6);
-    EXPECT_FLOAT_EQ(links[0].boxes[0].z, 12);  // "PC"
+    EXPECT_FLOAT_EQ(links[0].boxes[0].z, 12);   // "PC"
     EXPECT_FLOAT_EQ(links[0].boxes[0].y, 994);  // one line of 12 centred on 1000
     EXPECT_EQ(IdAt(label, {443 + 16 * 6 + 3, 1000}), "0");
-    EXPECT_EQ(IdAt(label, {443 + 5 * 6, 1000}), std::nullopt);           // on "Charge", beside the link
-    EXPECT_EQ(IdAt(label, {443 + 16 * 6 + 3, 1020}), std::nullopt);      // above the line
+    EXPECT_EQ(IdAt(label, {443 + 5 * 6, 1000}), std::nullopt);       // on "Charge", beside the link
+    EXPECT_EQ(IdAt(label, {443 + 16 * 6 + 3, 1020}), std::nullopt);  // above the line
 }
 
 TEST_F(TextLinksFixture, LinksAreNumberedInOrderAndFollowTheWrappedLines) {
