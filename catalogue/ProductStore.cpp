@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace zelto {
 namespace {
@@ -20,14 +19,16 @@ namespace {
 // builder's own store of converted names) until the list is taken, so it keeps views, not copies.
 class Suggestions {
 public:
-    explicit Suggestions(size_t expected) { seen_.reserve(expected); }
     void Add(std::string_view text) {
-        if (seen_.insert(text).second) list_.push_back(text);
+        uint32_t hash = detail::HashSlots::HashOf(text);
+        if (seen_.Find(hash, [&](size_t entry) { return list_[entry] == text; }) != detail::HashSlots::npos) return;
+        seen_.Insert(hash, list_.size());
+        list_.push_back(text);
     }
     std::vector<std::string> Take() const { return {list_.begin(), list_.end()}; }
 
 private:
-    std::unordered_set<std::string_view> seen_;
+    detail::HashSlots seen_;
     std::vector<std::string_view> list_;
 };
 
@@ -274,7 +275,7 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
         return converted.emplace_back(Util::ConvertScaped(text));
     };
     std::unordered_map<const Category*, std::string> upperNames;
-    Suggestions suggestions(data.Products.size() * 2);
+    Suggestions suggestions;
     build.idMappings.Reserve(data.Products.size() * 2);
     build.products.Reserve(data.Products.size());
     for (const auto& product : data.Products) {
