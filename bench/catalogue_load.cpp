@@ -25,6 +25,7 @@
 #include "sim/BackendWire.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,10 +103,18 @@ struct Phases {
     void Mark(const char* step) {
         if (!on) return;
         auto now = Clock::now();
-        std::fprintf(stderr, "  %-10s %8.1f ms  rss %6ld MB  peak %6ld MB\n", step, Ms(now - last),
-                     StatusKb("VmRSS:") / 1024, StatusKb("VmHWM:") / 1024);
+        rusage usage {};
+        getrusage(RUSAGE_THREAD, &usage);
+        std::fprintf(stderr, "  %-10s %8.1f ms  rss %6ld MB  peak %6ld MB  page faults %7ld\n", step, Ms(now - last),
+                     StatusKb("VmRSS:") / 1024, StatusKb("VmHWM:") / 1024, usage.ru_minflt - faults);
+        faults = usage.ru_minflt;
         last = Clock::now();
     }
+    long faults = [] {
+        rusage usage {};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    }();
 };
 
 // The app's own steps, as the load's worker thread takes them on each course.

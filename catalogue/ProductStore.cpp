@@ -265,6 +265,8 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
     build.allData = std::move(catalogue);
     if (!build.allData) return build;
     AllDataBase& data = *build.allData;
+    // The maps, search texts and suggestions take a few hundred bytes a product.
+    platform::HeapReservation heap(data.Products.size() * 320);
 
     for (const auto& c : data.Categories) data.AddDict(c);
 
