@@ -103,7 +103,7 @@ struct Phases {
     void Mark(const char* step) {
         if (!on) return;
         auto now = Clock::now();
-        rusage usage {};
+        rusage usage{};
         getrusage(RUSAGE_THREAD, &usage);
         std::fprintf(stderr, "  %-10s %8.1f ms  rss %6ld MB  peak %6ld MB  page faults %7ld\n", step, Ms(now - last),
                      StatusKb("VmRSS:") / 1024, StatusKb("VmHWM:") / 1024, usage.ru_minflt - faults);
@@ -111,7 +111,7 @@ struct Phases {
         last = Clock::now();
     }
     long faults = [] {
-        rusage usage {};
+        rusage usage{};
         getrusage(RUSAGE_THREAD, &usage);
         return usage.ru_minflt;
     }();

@@ -115,7 +115,8 @@ void ApiV2::PublishStore(ProductStoreBuild build) {
         replaced->suggestions = std::exchange(placement->ProductSearchSuggestions, std::move(build.suggestions));
     }
     if (replaced->allData || !replaced->products.empty()) {
-        workers_.Start(engine::ThreadPriority::Lowest, [replaced = std::move(replaced)]() mutable { replaced.reset(); });
+        workers_.Start(engine::ThreadPriority::Lowest,
+                       [replaced = std::move(replaced)]() mutable { replaced.reset(); });
     }
 }
 

@@ -200,8 +200,7 @@ void ProductIndex::Clear() {
 }
 
 const std::string* ProductIdMap::Find(std::string_view key) const {
-    size_t entry =
-        slots_.Find(detail::HashSlots::HashOf(key), [&](size_t e) { return entries_[e].first == key; });
+    size_t entry = slots_.Find(detail::HashSlots::HashOf(key), [&](size_t e) { return entries_[e].first == key; });
     return entry == detail::HashSlots::npos ? nullptr : &entries_[entry].second;
 }
 

@@ -86,8 +86,8 @@ HeapReservation::HeapReservation(size_t bytes) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
     while (count > 0) std::free(blocks[--count]);
-    // Meanwhile large allocations (a catalogue's lists, the store's tables) are cut from the top as well,
-    // instead of each becoming a mapping of its own paged in 4 kB at a time.
+        // Meanwhile large allocations (a catalogue's lists, the store's tables) are cut from the top as well,
+        // instead of each becoming a mapping of its own paged in 4 kB at a time.
 #endif
 }
 

@@ -38,8 +38,7 @@ void PaddedBuffer::Allocate(size_t size) {
         size_t length = (total + page - 1) / page * page;
         // Placed on a huge-page boundary: a mapping that starts inside a huge page gets its first and last
         // few hundred pages one by one. The slack around it is unmapped again; it was never touched.
-        void* mapping =
-            ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* mapping = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapping == MAP_FAILED) throw std::bad_alloc();
         auto start = reinterpret_cast<uintptr_t>(mapping);
         auto aligned = (start + kHugePage - 1) & ~uintptr_t{kHugePage - 1};

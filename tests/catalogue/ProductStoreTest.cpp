@@ -170,9 +170,9 @@ TEST_F(ProductStoreTest, TheRebuildCountsAssetsAndTheBoxesThatRead) {
         {R"({"minX":-393.0,"maxX":393.0,"minY":0.0,"maxY":1919.0,"minZ":-172.5,"maxZ":172.5})", true},
         {" { \"minX\" : 1 ,\n\"maxZ\":-0 } ", true},
         {"{}", true},
-        {R"({"minx":1})", true},                    // member names in any case
+        {R"({"minx":1})", true},                                // member names in any case
         {R"({"minX":1e3,"maxX":12345678901234567890})", true},  // exponent, long integer
-        {R"({"minX":1,"AssetInfo":[]})", true},     // other members
+        {R"({"minX":1,"AssetInfo":[]})", true},                 // other members
         {R"({"minX":"wide"})", false},
         {R"({"minX":1,})", false},
         {R"({"minX":01})", false},

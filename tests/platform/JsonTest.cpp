@@ -68,8 +68,8 @@ TEST(JsonTest, ReadsMembersWithoutRegardToCase) {
 // Field names are compared in word loads for the common lengths: a difference anywhere counts, at every
 // length the comparison takes a different road for.
 TEST(JsonTest, NamesMatchOnlyWhenEveryByteDoes) {
-    for (std::string name : {"I", "Url", "minX", "SortNr", "Version", "ProductId", "ProductTypeName",
-                             "ProductGroupIds", "PriceCurrencyCode", "ProductGroupIdList"}) {
+    for (std::string name : {"I", "Url", "minX", "SortNr", "Version", "ProductId", "ProductTypeName", "ProductGroupIds",
+                             "PriceCurrencyCode", "ProductGroupIdList"}) {
         EXPECT_TRUE(platform::json_detail::SameName(name, std::string(name))) << name;
         EXPECT_FALSE(platform::json_detail::SameName(name, name + "x")) << name;
         for (size_t at = 0; at < name.size(); ++at) {
