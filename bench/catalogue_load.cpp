@@ -25,6 +25,7 @@
 #include "sim/BackendWire.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -91,16 +93,28 @@ bool LoadFloor(Course course, const std::string& input, Loaded& out) {
     return true;
 }
 
-// With ZELTO_BENCH_PHASES=1 in the environment, each step's time goes to stderr.
+long StatusKb(const char* field);
+
+// With ZELTO_BENCH_PHASES=1 in the environment, each step's time goes to stderr, with the resident memory
+// after it and the high-water mark so far.
 struct Phases {
     bool on = std::getenv("ZELTO_BENCH_PHASES") != nullptr;
     Clock::time_point last = Clock::now();
     void Mark(const char* step) {
         if (!on) return;
         auto now = Clock::now();
-        std::fprintf(stderr, "  %-10s %8.1f ms\n", step, Ms(now - last));
-        last = now;
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        std::fprintf(stderr, "  %-10s %8.1f ms  rss %6ld MB  peak %6ld MB  page faults %7ld\n", step, Ms(now - last),
+                     StatusKb("VmRSS:") / 1024, StatusKb("VmHWM:") / 1024, usage.ru_minflt - faults);
+        faults = usage.ru_minflt;
+        last = Clock::now();
     }
+    long faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    }();
 };
 
 // The app's own steps, as the load's worker thread takes them on each course.
@@ -137,15 +151,21 @@ bool LoadOnce(Kind kind, Course course, const std::string& input, Loaded& out) {
     return kind == Kind::Floor ? LoadFloor(course, input, out) : LoadApp(course, input, out);
 }
 
+// A figure of this process image's status, in kB.
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
+    }
+    return 0;
+}
+
 // The high-water mark of this process image's memory. Not getrusage's, which keeps across exec the mark of
 // the parent that spawned it.
 long PeakKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return 0;
+    return StatusKb("VmHWM:");
 }
 
 // The child: one figure. Prints "ms peak-growth-bytes json-bytes".

@@ -9,6 +9,7 @@
 #include "visualsearch/VisualSearchAPI.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelto {
 namespace {
@@ -98,16 +99,24 @@ const std::vector<CategoryPtr>& ApiV2::AllCategories() const {
 }
 
 void ApiV2::PublishStore(ProductStoreBuild build) {
-    _allData = std::move(build.allData);
-    _dwaps = std::move(build.products);
+    // What it replaces may be the last hold on a whole catalogue's records, whose teardown takes as long as
+    // many frames: a worker drops it. Records still held elsewhere stay as they are.
+    auto replaced = std::make_shared<ProductStoreBuild>();
+    replaced->allData = std::exchange(_allData, std::move(build.allData));
+    replaced->products = std::exchange(_dwaps, std::move(build.products));
     // The id map is never cleared: each catalogue adds and overwrites entries.
     if (_globalProductIdToProductIdMappings.empty()) {
         _globalProductIdToProductIdMappings = std::move(build.idMappings);
     } else {
-        for (auto& [key, value] : build.idMappings) _globalProductIdToProductIdMappings[key] = std::move(value);
+        for (const auto& [key, value] : build.idMappings.Entries()) _globalProductIdToProductIdMappings.Set(key, value);
+        replaced->idMappings = std::move(build.idMappings);
     }
     if (auto* placement = ExternalAssetController::instance) {
-        placement->ProductSearchSuggestions = std::move(build.suggestions);
+        replaced->suggestions = std::exchange(placement->ProductSearchSuggestions, std::move(build.suggestions));
+    }
+    if (replaced->allData || !replaced->products.empty()) {
+        workers_.Start(engine::ThreadPriority::Lowest,
+                       [replaced = std::move(replaced)]() mutable { replaced.reset(); });
     }
 }
 
@@ -129,14 +138,13 @@ ProductPtr ApiV2::GetProductById(const std::string& id, bool useFP) const {
 }
 
 std::string ApiV2::GetProductIDByGlobalProductId(const std::string& globalProductId) const {
-    auto it = _globalProductIdToProductIdMappings.find(globalProductId);
-    return it == _globalProductIdToProductIdMappings.end() ? std::string() : it->second;
+    const std::string* productId = _globalProductIdToProductIdMappings.Find(globalProductId);
+    return productId ? *productId : std::string();
 }
 
 ProductPtr ApiV2::GetProductByGlobalProductId(const std::string& globalProductId) const {
-    auto it = _globalProductIdToProductIdMappings.find(globalProductId);
-    if (it == _globalProductIdToProductIdMappings.end()) return nullptr;
-    return _dwaps.Find(it->second);
+    const std::string* productId = _globalProductIdToProductIdMappings.Find(globalProductId);
+    return productId ? _dwaps.Find(*productId) : nullptr;
 }
 
 int ApiV2::CheckExistingProducts(const std::vector<std::string>& ids) const {

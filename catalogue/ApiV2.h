@@ -195,7 +195,7 @@ private:
     // Store.
     std::shared_ptr<AllDataBase> _allData;
     ProductIndex _dwaps;
-    std::unordered_map<std::string, std::string> _globalProductIdToProductIdMappings;
+    ProductIdMap _globalProductIdToProductIdMappings;
     std::unordered_map<std::string, CategoryPtr> cachedGetSeriesCollection;
     std::unordered_map<std::string, std::shared_ptr<std::vector<std::string>>> cachedGetSeriesCollectionProducts;
     std::shared_ptr<FrontPage> _frontPage;

@@ -5,9 +5,12 @@
 #include "platform/Json.h"
 #include "platform/RecordArena.h"
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
+#include <stdexcept>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace zelto {
 namespace {
@@ -16,14 +19,16 @@ namespace {
 // builder's own store of converted names) until the list is taken, so it keeps views, not copies.
 class Suggestions {
 public:
-    explicit Suggestions(size_t expected) { seen_.reserve(expected); }
     void Add(std::string_view text) {
-        if (seen_.insert(text).second) list_.push_back(text);
+        uint32_t hash = detail::HashSlots::HashOf(text);
+        if (seen_.Find(hash, [&](size_t entry) { return list_[entry] == text; }) != detail::HashSlots::npos) return;
+        seen_.Insert(hash, list_.size());
+        list_.push_back(text);
     }
     std::vector<std::string> Take() const { return {list_.begin(), list_.end()}; }
 
 private:
-    std::unordered_set<std::string_view> seen_;
+    detail::HashSlots seen_;
     std::vector<std::string_view> list_;
 };
 
@@ -52,6 +57,73 @@ void AddCustomProducts(const AllDataBase& data, ProductIndex& products) {
     }
 }
 
+// True only for a box text the record reader certainly takes: an object of nothing but the six bounds, each
+// a plain decimal (no exponent, short enough to be exact). False means "not sure", never "not a box": the
+// back end writes every box this way, and anything else goes to the full reader.
+bool PlainBox(std::string_view text) {
+    static constexpr std::string_view kBounds[] = {"minX", "maxX", "minY", "maxY", "minZ", "maxZ"};
+    size_t i = 0;
+    const size_t n = text.size();
+    auto at = [&](char c) { return i < n && text[i] == c; };
+    auto digit = [&] { return i < n && text[i] >= '0' && text[i] <= '9'; };
+    auto space = [&] {
+        while (at(' ') || at('\t') || at('\n') || at('\r')) ++i;
+    };
+    auto number = [&] {
+        if (at('-')) ++i;
+        size_t start = i;
+        if (at('0')) {
+            ++i;
+        } else {
+            while (digit()) ++i;
+        }
+        if (i == start || i - start > 15) return false;
+        if (at('.')) {
+            size_t fraction = ++i;
+            while (digit()) ++i;
+            if (i == fraction || i - fraction > 17) return false;
+        }
+        return true;
+    };
+    space();
+    if (!at('{')) return false;
+    ++i;
+    space();
+    if (at('}')) {
+        ++i;
+        space();
+        return i == n;
+    }
+    for (;;) {
+        if (n - i < 6 || text[i] != '"' || text[i + 5] != '"') return false;
+        if (std::find(std::begin(kBounds), std::end(kBounds), text.substr(i + 1, 4)) == std::end(kBounds)) {
+            return false;
+        }
+        i += 6;
+        space();
+        if (!at(':')) return false;
+        ++i;
+        space();
+        if (!number()) return false;
+        space();
+        if (at(',')) {
+            ++i;
+            space();
+            continue;
+        }
+        if (!at('}')) return false;
+        ++i;
+        space();
+        return i == n;
+    }
+}
+
+bool ReadsAsBox(const std::string& text) {
+    if (PlainBox(text)) return true;
+    AABB box;
+    return static_cast<bool>(platform::FromJsonInto(text, box));
+}
+
 void CountAssets(const ProductPtr& product, AllDataBase::AssetCounts& counts) {
     if (!product->LatestAsset) return;
     const AssetInfo& asset = *product->LatestAsset;
@@ -63,28 +135,90 @@ void CountAssets(const ProductPtr& product, AllDataBase::AssetCounts& counts) {
     for (const auto& entry : asset.AssetProperties) {
         if (entry.Key != "AABB") continue;
         hasBox = true;
-        AABB box;
-        if (platform::FromJsonInto(entry.Value, box)) ++counts.boxes;
+        if (ReadsAsBox(entry.Value)) ++counts.boxes;
     }
     if (!hasBox && !counts.firstWithoutBox) counts.firstWithoutBox = product;
 }
 
 }  // namespace
 
+void detail::HashSlots::Insert(uint32_t hash, size_t entry) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(16, slots_.size() * 2));
+    Place(hash, entry);
+    ++count_;
+}
+
+void detail::HashSlots::Reserve(size_t entries) {
+    size_t want = 16;
+    while (want < entries * 2) want *= 2;
+    if (want > slots_.size()) Grow(want);
+}
+
+void detail::HashSlots::Clear() {
+    slots_ = {};
+    mask_ = 0;
+    count_ = 0;
+}
+
+void detail::HashSlots::Place(uint32_t hash, size_t entry) {
+    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+        if (slots_[i] == 0) {
+            slots_[i] = uint64_t{hash} << 32 | static_cast<uint32_t>(entry + 1);
+            return;
+        }
+    }
+}
+
+void detail::HashSlots::Grow(size_t slots) {
+    std::vector<uint64_t> old(slots, 0);
+    old.swap(slots_);
+    mask_ = slots - 1;
+    for (uint64_t slot : old) {
+        if (slot != 0) Place(static_cast<uint32_t>(slot >> 32), static_cast<uint32_t>(slot) - 1);
+    }
+}
+
 ProductPtr ProductIndex::Find(std::string_view key) const {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : values_[it->second];
+    size_t entry = Slot(key);
+    return entry == detail::HashSlots::npos ? nullptr : values_[entry];
 }
 
 bool ProductIndex::TryAdd(ProductPtr product) {
-    auto [it, added] = index_.try_emplace(product->ProductId, values_.size());
-    if (added) values_.push_back(std::move(product));
-    return added;
+    uint32_t hash = detail::HashSlots::HashOf(product->ProductId);
+    const std::string& key = product->ProductId;
+    if (slots_.Find(hash, [&](size_t entry) { return values_[entry]->ProductId == key; }) != detail::HashSlots::npos) {
+        return false;
+    }
+    slots_.Insert(hash, values_.size());
+    values_.push_back(std::move(product));
+    return true;
 }
 
 void ProductIndex::Clear() {
-    values_.clear();
-    index_.clear();
+    values_ = {};
+    slots_.Clear();
+}
+
+const std::string* ProductIdMap::Find(std::string_view key) const {
+    size_t entry = slots_.Find(detail::HashSlots::HashOf(key), [&](size_t e) { return entries_[e].first == key; });
+    return entry == detail::HashSlots::npos ? nullptr : &entries_[entry].second;
+}
+
+const std::string& ProductIdMap::at(std::string_view key) const {
+    const std::string* value = Find(key);
+    if (!value) throw std::out_of_range("no such id: " + std::string(key));
+    return *value;
+}
+
+void ProductIdMap::Set(std::string_view key, std::string_view value) {
+    uint32_t hash = detail::HashSlots::HashOf(key);
+    size_t entry = slots_.Find(hash, [&](size_t e) { return entries_[e].first == key; });
+    if (entry != detail::HashSlots::npos) {
+        entries_[entry].second.assign(value);
+        return;
+    }
+    slots_.Insert(hash, entries_.size());
+    entries_.emplace_back(std::string(key), std::string(value));
 }
 
 engine::Result<platform::JsonDocument> ParseCatalogueDocument(const platform::PaddedBuffer& text) {
@@ -130,6 +264,8 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
     build.allData = std::move(catalogue);
     if (!build.allData) return build;
     AllDataBase& data = *build.allData;
+    // The maps, search texts and suggestions take a few hundred bytes a product.
+    platform::HeapReservation heap(data.Products.size() * 320);
 
     for (const auto& c : data.Categories) data.AddDict(c);
 
@@ -140,8 +276,8 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
         return converted.emplace_back(Util::ConvertScaped(text));
     };
     std::unordered_map<const Category*, std::string> upperNames;
-    Suggestions suggestions(data.Products.size() * 2);
-    build.idMappings.reserve(data.Products.size() * 2);
+    Suggestions suggestions;
+    build.idMappings.Reserve(data.Products.size() * 2);
     build.products.Reserve(data.Products.size());
     for (const auto& product : data.Products) {
         CountAssets(product, data.assetCounts);
@@ -166,8 +302,8 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
         }
         // The first product of an id wins; its ids alone are mapped.
         if (product->ProductId.empty() || !build.products.TryAdd(product)) continue;
-        if (!product->GlobalProductId.empty()) build.idMappings[product->GlobalProductId] = product->ProductId;
-        if (!product->ProductKeyId.empty()) build.idMappings[product->ProductKeyId] = product->ProductId;
+        if (!product->GlobalProductId.empty()) build.idMappings.Set(product->GlobalProductId, product->ProductId);
+        if (!product->ProductKeyId.empty()) build.idMappings.Set(product->ProductKeyId, product->ProductId);
     }
     build.suggestions = suggestions.Take();
     AddCustomProducts(data, build.products);

@@ -12,20 +12,60 @@
 #include "platform/Json.h"
 #include "platform/PaddedBuffer.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zelto {
 
-// Products by their ProductId, walked in the order they were added. The keys are views of the filed
-// products' own ids, which stay as they are once a product is in a store.
+namespace detail {
+
+// Entry numbers by key hash, open-addressed: one word per slot (the hash over the entry's number) instead
+// of a node per entry, so a catalogue's hundreds of thousands of keys cost no allocation each and few
+// cache misses. The keys themselves live with the entries; `match` compares one.
+class HashSlots {
+public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    static uint32_t HashOf(std::string_view key) {
+        size_t h = std::hash<std::string_view>{}(key);
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+    template <class Match>
+    size_t Find(uint32_t hash, Match&& match) const {
+        if (slots_.empty()) return npos;
+        for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            uint64_t slot = slots_[i];
+            if (slot == 0) return npos;
+            auto entry = static_cast<size_t>(static_cast<uint32_t>(slot) - 1);
+            if (static_cast<uint32_t>(slot >> 32) == hash && match(entry)) return entry;
+        }
+    }
+    // Files an entry whose key is not filed yet.
+    void Insert(uint32_t hash, size_t entry);
+    void Reserve(size_t entries);
+    void Clear();
+
+private:
+    void Place(uint32_t hash, size_t entry);
+    void Grow(size_t slots);
+
+    std::vector<uint64_t> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+}  // namespace detail
+
+// Products by their ProductId, walked in the order they were added. The keys are the filed products' own
+// ids, which stay as they are once a product is in a store.
 class ProductIndex {
 public:
     ProductPtr Find(std::string_view key) const;
-    bool Contains(std::string_view key) const { return index_.contains(key); }
+    bool Contains(std::string_view key) const { return Slot(key) != detail::HashSlots::npos; }
     // False (and nothing added) when its id is taken.
     bool TryAdd(ProductPtr product);
     const std::vector<ProductPtr>& Values() const { return values_; }
@@ -34,19 +74,48 @@ public:
     void Clear();
     void Reserve(size_t count) {
         values_.reserve(count);
-        index_.reserve(count);
+        slots_.Reserve(count);
     }
 
 private:
+    size_t Slot(std::string_view key) const {
+        return slots_.Find(detail::HashSlots::HashOf(key),
+                           [&](size_t entry) { return values_[entry]->ProductId == key; });
+    }
+
     std::vector<ProductPtr> values_;
-    std::unordered_map<std::string_view, size_t> index_;
+    detail::HashSlots slots_;
+};
+
+// Global and key ids to product ids: texts to texts, in the order first set.
+class ProductIdMap {
+public:
+    using Entry = std::pair<std::string, std::string>;
+
+    const std::string* Find(std::string_view key) const;
+    bool contains(std::string_view key) const { return Find(key) != nullptr; }
+    // Throws std::out_of_range for a key not in the map.
+    const std::string& at(std::string_view key) const;
+    // Adds the key, or gives it the new value.
+    void Set(std::string_view key, std::string_view value);
+    const std::vector<Entry>& Entries() const { return entries_; }
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void Reserve(size_t count) {
+        entries_.reserve(count);
+        slots_.Reserve(count);
+    }
+
+private:
+    std::vector<Entry> entries_;
+    detail::HashSlots slots_;
 };
 
 struct ProductStoreBuild {
     std::shared_ptr<AllDataBase> allData;
     ProductIndex products;
     // GlobalProductId and ProductKeyId to ProductId, for this catalogue.
-    std::unordered_map<std::string, std::string> idMappings;
+    ProductIdMap idMappings;
     std::vector<std::string> suggestions;
 };
 

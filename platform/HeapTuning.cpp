@@ -63,7 +63,10 @@ HeapReservation::HeapReservation(size_t bytes) {
     // The library takes no mapping threshold above 32 MB, so the top is grown in blocks just below it,
     // which lie one after the other; freed, they join into one free top.
     bytes = std::min(bytes, kLargest);
-    ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes * 2));
+    // The blocks round the request up, and the free top then holds them all and the top pad besides: a
+    // threshold below that would hand the reservation back as soon as it is freed.
+    size_t reserved = (bytes + kBlock - 1) / kBlock * kBlock;
+    ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<size_t>((reserved + kTopPad) * 2, INT32_MAX)));
     ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kBlock + 4096));
     void* blocks[kLargest / kBlock + 1] = {};
     size_t count = 0;
@@ -83,7 +86,8 @@ HeapReservation::HeapReservation(size_t bytes) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
     while (count > 0) std::free(blocks[--count]);
-    ::mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+        // Meanwhile large allocations (a catalogue's lists, the store's tables) are cut from the top as well,
+        // instead of each becoming a mapping of its own paged in 4 kB at a time.
 #endif
 }
 
@@ -91,7 +95,10 @@ HeapReservation::~HeapReservation() {
     if (!active_) return;
 #if defined(__GLIBC__) && defined(M_ARENA_MAX)
     std::lock_guard lock(gLock);
-    if (--gReservations == 0) ::mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+    if (--gReservations == 0) {
+        ::mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+        ::mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+    }
 #endif
 }
 

@@ -16,7 +16,8 @@ void TuneHeapForLargeLoads();
 // While it lives, the heap's free top holds at least `bytes` that are paged in huge pages where the system
 // offers them, so that filling them with many small allocations (a catalogue's strings and lists) takes a
 // fault per 2 MB instead of per 4 kB; the memory is touched only as it is used. Also keeps the top from
-// being handed back meanwhile. Small requests are ignored. For a thread's own large read; any thread.
+// being handed back meanwhile, and large allocations (up to 32 MB) from becoming mappings of their own.
+// Small requests are ignored. For a thread's own large read or build; any thread.
 class HeapReservation {
 public:
     explicit HeapReservation(size_t bytes);

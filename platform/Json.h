@@ -24,6 +24,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -374,6 +375,30 @@ struct IsStringMap<std::unordered_map<std::string, U, H, E, A>> : std::true_type
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
+// A member name against a record's field name: most are shorter than 17 bytes and are compared in two
+// overlapping word loads instead of a call to memcmp, once per member of every record read.
+inline bool SameName(std::string_view a, std::string_view b) {
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    auto load8 = [](const char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    auto load4 = [](const char* p) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    if (n >= 8 && n <= 16) {
+        return load8(a.data()) == load8(b.data()) && load8(a.data() + n - 8) == load8(b.data() + n - 8);
+    }
+    if (n >= 4 && n < 8) {
+        return load4(a.data()) == load4(b.data()) && load4(a.data() + n - 4) == load4(b.data() + n - 4);
+    }
+    return a == b;
+}
+
 template <class T>
 bool ReadInteger(JsonValue v, T& out, JsonReadError& err) {
     if constexpr (std::is_signed_v<T>) {
@@ -416,9 +441,9 @@ public:
 
     // JSON members usually come in declaration order, so the field after the last match is tried first.
     int Find(std::string_view key, size_t hint) const {
-        if (hint < kCount && names_[hint] == key) return static_cast<int>(hint);
+        if (hint < kCount && SameName(names_[hint], key)) return static_cast<int>(hint);
         for (size_t i = 0; i < kCount; ++i) {
-            if (names_[i] == key) return static_cast<int>(i);
+            if (SameName(names_[i], key)) return static_cast<int>(i);
         }
         for (size_t i = 0; i < kCount; ++i) {
             if (EqualsIgnoreCase(names_[i], key)) return static_cast<int>(i);

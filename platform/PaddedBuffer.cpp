@@ -10,6 +10,7 @@ namespace {
 
 // Below this a buffer comes from the heap: a mapping of its own only pays off for the large texts.
 constexpr size_t kOwnMapping = size_t{4} << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
 
 size_t PageSize() {
     static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
@@ -35,10 +36,18 @@ void PaddedBuffer::Allocate(size_t size) {
     if (total >= kOwnMapping) {
         size_t page = PageSize();
         size_t length = (total + page - 1) / page * page;
-        void* mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Placed on a huge-page boundary: a mapping that starts inside a huge page gets its first and last
+        // few hundred pages one by one. The slack around it is unmapped again; it was never touched.
+        void* mapping = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapping == MAP_FAILED) throw std::bad_alloc();
-        AdviseHugePages(mapping, length);
-        bytes_ = static_cast<char*>(mapping);
+        auto start = reinterpret_cast<uintptr_t>(mapping);
+        auto aligned = (start + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+        if (aligned > start) ::munmap(mapping, aligned - start);
+        if (auto slack = start + length + kHugePage - (aligned + length); slack > 0) {
+            ::munmap(reinterpret_cast<void*>(aligned + length), slack);
+        }
+        AdviseHugePages(reinterpret_cast<void*>(aligned), length);
+        bytes_ = reinterpret_cast<char*>(aligned);
         mapped_ = length;
     } else {
         bytes_ = new char[total];

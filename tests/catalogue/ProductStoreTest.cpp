@@ -1,5 +1,6 @@
 #include "catalogue/ApiV2.h"
 #include "catalogue/ProductStore.h"
+#include "catalogue/RetailItemRecords.h"
 #include "catalogue/WebAPI.h"
 #include "core/TilkController.h"
 #include "placement/ExternalAssetController.h"
@@ -7,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +155,102 @@ TEST_F(ProductStoreTest, TheIdMapKeepsEntriesOfEarlierCatalogues) {
     EXPECT_EQ(Api().GetProductIDByGlobalProductId("g1"), "p1");
     EXPECT_EQ(Api().GetProductByGlobalProductId("g1"), nullptr) << "checked against the new store";
     EXPECT_EQ(Api().GetProductByGlobalProductId("g9")->ProductId, "q1");
+    Api().PublishStore(Build(R"({"Products":[{"ProductId":"q2","GlobalProductId":"g1"}]})", false));
+    EXPECT_EQ(Api().GetProductIDByGlobalProductId("g1"), "q2") << "a later catalogue overwrites an entry";
+}
+
+// The asset figures the load logs are counted by the rebuild; a box text counts when the record reader
+// takes it, whether it has the back end's plain form or not.
+TEST_F(ProductStoreTest, TheRebuildCountsAssetsAndTheBoxesThatRead) {
+    struct Case {
+        const char* box;
+        bool reads;
+    };
+    const Case cases[] = {
+        {R"({"minX":-393.0,"maxX":393.0,"minY":0.0,"maxY":1919.0,"minZ":-172.5,"maxZ":172.5})", true},
+        {" { \"minX\" : 1 ,\n\"maxZ\":-0 } ", true},
+        {"{}", true},
+        {R"({"minx":1})", true},                                // member names in any case
+        {R"({"minX":1e3,"maxX":12345678901234567890})", true},  // exponent, long integer
+        {R"({"minX":1,"AssetInfo":[]})", true},                 // other members
+        {R"({"minX":"wide"})", false},
+        {R"({"minX":1,})", false},
+        {R"({"minX":01})", false},
+        {R"({"minX":-})", false},
+        {R"({"minX":1.})", false},
+        {R"({"minX":1} x)", false},
+        {"not a box", false},
+        {"", false},
+    };
+    auto quoted = [](std::string text) {
+        std::string out = "\"";
+        for (char c : text) {
+            if (c == '"' || c == '\\') out += '\\';
+            if (c == '\n') {
+                out += "\\n";
+                continue;
+            }
+            out += c;
+        }
+        return out + "\"";
+    };
+    std::string text = R"({"Products":[)";
+    size_t expected = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        expected += cases[i].reads;
+        text += R"({"ProductId":"b)" + std::to_string(i) + R"(","LatestAsset":{"Url":"b.glb","AssetInfo":[)" +
+                R"({"Key":"MOUNTING_TYPE","Value":"FLOOR"},{"Key":"AABB","Value":)" + quoted(cases[i].box) + "}]}},";
+    }
+    text += R"({"ProductId":"no-box","LatestAsset":{"AssetInfo":[{"Key":"MOUNTING_TYPE","Value":""}]}},)"
+            R"({"ProductId":"no-asset"}]})";
+    auto build = Build(text.c_str(), false);
+    const auto& counts = build.allData->assetCounts;
+    EXPECT_EQ(counts.boxes, expected);
+    EXPECT_EQ(counts.withAsset, std::size(cases) + 1);
+    EXPECT_EQ(counts.with3D, std::size(cases));
+    EXPECT_EQ(counts.mountingTypes, std::size(cases)) << "an empty mounting type does not count";
+    ASSERT_NE(counts.firstWithoutBox, nullptr);
+    EXPECT_EQ(counts.firstWithoutBox->ProductId, "no-box");
+}
+
+// The id map grows from empty as ids come, keeps the first-set order and overwrites in place.
+TEST(ProductIdMapTest, GrowsOverwritesAndAnswersEveryKey) {
+    ProductIdMap map;
+    EXPECT_EQ(map.Find("g0"), nullptr);
+    EXPECT_THROW(static_cast<void>(map.at("g0")), std::out_of_range);
+    constexpr int kIds = 5000;
+    for (int i = 0; i < kIds; ++i) map.Set("g" + std::to_string(i), "p" + std::to_string(i));
+    map.Set("g7", "q7");
+    ASSERT_EQ(map.size(), size_t{kIds});
+    for (int i = 0; i < kIds; ++i) {
+        ASSERT_EQ(map.at("g" + std::to_string(i)), i == 7 ? "q7" : "p" + std::to_string(i)) << i;
+    }
+    EXPECT_FALSE(map.contains("g" + std::to_string(kIds)));
+    EXPECT_EQ(map.Entries()[7], (ProductIdMap::Entry{"g7", "q7"})) << "overwritten where it was first set";
+}
+
+// The store a new one replaces goes on a worker, not on the main thread; records still held elsewhere stay.
+TEST_F(ProductStoreTest, AReplacedStoreIsDroppedOffTheMainThread) {
+    Api().PublishStore(Build(kCatalogue, false));
+    std::atomic<bool> dropped{false};
+    std::thread::id droppedOn;
+    // The extra information's deleter runs where the product's last hold goes.
+    Api().GetItem("p2")->ExtraData = std::shared_ptr<Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::RetailItemComm>(
+        new Ruvo::Ecomm::Api::Ecommerce::ExtraProductInfo::RetailItemComm, [&](auto* extra) {
+            droppedOn = std::this_thread::get_id();
+            dropped = true;
+            delete extra;
+        });
+    ProductPtr kept = Api().GetItem("p1");
+    std::weak_ptr<AllDataBase> old = Api().AllData();
+
+    Api().PublishStore(Build(R"({"Products":[{"ProductId":"q1","GlobalProductId":"g9"}]})", false));
+    EXPECT_EQ(Api().GetItem("q1")->GlobalProductId, "g9");
+    Api().JoinWorkers();
+    EXPECT_TRUE(old.expired());
+    ASSERT_TRUE(dropped);
+    EXPECT_NE(droppedOn, std::this_thread::get_id());
+    EXPECT_EQ(kept->GlobalProductId, "g1") << "a record held elsewhere outlives the store it came from";
 }
 
 }  // namespace

@@ -65,6 +65,21 @@ TEST(JsonTest, ReadsMembersWithoutRegardToCase) {
     EXPECT_EQ(p->Properties.at("Colour"), "red");
 }
 
+// Field names are compared in word loads for the common lengths: a difference anywhere counts, at every
+// length the comparison takes a different road for.
+TEST(JsonTest, NamesMatchOnlyWhenEveryByteDoes) {
+    for (std::string name : {"I", "Url", "minX", "SortNr", "Version", "ProductId", "ProductTypeName", "ProductGroupIds",
+                             "PriceCurrencyCode", "ProductGroupIdList"}) {
+        EXPECT_TRUE(platform::json_detail::SameName(name, std::string(name))) << name;
+        EXPECT_FALSE(platform::json_detail::SameName(name, name + "x")) << name;
+        for (size_t at = 0; at < name.size(); ++at) {
+            std::string other = name;
+            other[at] = static_cast<char>(other[at] ^ 0x01);
+            EXPECT_FALSE(platform::json_detail::SameName(name, other)) << name << " at " << at;
+        }
+    }
+}
+
 TEST(JsonTest, MissingNullAndUnknownMembersLeaveDefaults) {
     auto p = platform::FromJson<Product>(R"({"Price": null, "Position": null, "Extra": {"deep": [1, 2]}})");
     ASSERT_TRUE(p) << p.error().message;
