@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/ARSceneSetup.h"
+#include "app/CheckoutScene.h"
 #include "app/PeerPhone.h"
 #include "sim/Hub.h"
 #include "app/DemoBackend.h"
@@ -303,6 +304,10 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
         peerPhone = std::make_unique<PeerPhone>(engine, trace, demo->get()->backend().hub().BaseUrl());
         peerPhone->Register(runner);
     }
+
+    // The phone's payment screen, in front of its activity.
+    CheckoutTrace checkoutTrace(engine, trace);
+    checkoutTrace.Register(runner);
 
     if (auto checked = runner.Check(script); !checked) {
         std::cerr << "zelto: " << checked.error().message << "\n";

@@ -87,6 +87,7 @@ void SetBottomOffset(ui::RectTransform& rect, float bottom) {
 // ---- lifecycle ----
 
 void Checkout::Start() {
+    if (started_) return;
     started_ = true;
     if (!_panelAnimation) _panelAnimation = GetComponent<AnimationAndSound>();
     for (auto* field : {_billingAddress.get(), _deliveryAddress.get()})
@@ -168,7 +169,12 @@ void Checkout::Start() {
 }
 
 void Checkout::Update() {
-    if (!_active || !_useAsDeliveryLabel) return;
+    if (!_active) return;
+    // A suggestion chosen here may re-price the delivery: the form shows, and pays, the bag's amounts.
+    if (auto* bag = ShoppingBag::instance;
+        bag && (bag->ProductsCost() != ProductsCost || bag->ShippingCost() != ShippingCost))
+        CopyPricingFromShoppingBag(*bag);
+    if (!_useAsDeliveryLabel) return;
     _useAsDeliveryLabel->SetText("Use <b>" + DeliveryAddress().BillingAddress + "</b>");
     if (auto* rect = dynamic_cast<ui::RectTransform*>(&_useAsDeliveryLabel->transform())) {
         float width = ui::LayoutRebuilder::GetPreferredSize(*rect).x;
@@ -216,6 +222,8 @@ void Checkout::SetPrices(float productPrice, float shippingPrice) {
 // ---- opening and closing ----
 
 void Checkout::OpenCheckout() {
+    // The view may open the form in the frame its object first wakes, before the engine starts it.
+    Start();
     for (auto* field : {_phone.get(), _email.get(), _deliveryPhone.get(), _deliveryEmail.get()})
         if (field) field->Submitted = false;
     if (_scrollView) _scrollView->verticalNormalizedPosition = 1;
@@ -237,6 +245,7 @@ void Checkout::CloseCheckout() {
 engine::Routine Checkout::ItemSummaryRoutine() {
     while (!ShoppingBag::instance || !ArrangementOf(ShoppingBag::instance->LastSalesOrder().get()))
         co_await engine::NextFrame();
+    if (_dateTimeDrawer) _dateTimeDrawer->drawer.userId = UserId();
     auto order = ShoppingBag::instance->LastSalesOrder();
     const auto* got = ArrangementOf(order.get());
     DateTimeDrawer::Arrangement arrangement;

@@ -64,7 +64,8 @@ CheckoutController* CheckoutController::Instance() {
 }
 
 void CheckoutController::Awake() {
-    if (!gInstance && gameObject().activeInHierarchy()) gInstance = this;
+    // Only the scene's copy takes the native side's answers: the template never does.
+    if (!gInstance && gameObject().name() == kObjectName) gInstance = this;
 }
 
 void CheckoutController::OnDestroy() {

@@ -52,6 +52,8 @@ void DateTimeDrawerPanel::Slide(bool show) {
         } else {
             PanelAnimation->AnimateOut();
         }
+    } else if (Panel) {
+        Panel->SetActive(show);
     }
 }
 
@@ -71,6 +73,7 @@ void DateTimeDrawerPanel::LateUpdate() {
         }
         if (Blur) {
             blurTween_.Kill();
+            if (show) Blur->gameObject().SetActive(true);
             engine::Ref<ui::CanvasGroup> blur(Blur.get());
             blurTween_ = engine::Tweens::Float(
                              [blur](float a) {
@@ -78,7 +81,11 @@ void DateTimeDrawerPanel::LateUpdate() {
                              },
                              Blur->alpha, static_cast<float>(drawer.blurTarget), kBlurSeconds)
                              .SetDelay(delay)
-                             .SetTarget(*Blur);
+                             .SetTarget(*Blur)
+                             .OnComplete([blur, show] {
+                                 // A clear blur takes no touches.
+                                 if (blur && !show) blur->gameObject().SetActive(false);
+                             });
         }
     }
     if (WeekLabel) WeekLabel->SetText(drawer.WeekLabel);

@@ -39,6 +39,7 @@ public:
     engine::Ref<engine::GameObject> DaySelector;
     engine::Ref<ui::CanvasGroup> Blur;
     engine::Ref<AnimationAndSound> PanelAnimation;
+    engine::Ref<engine::GameObject> Panel;  // shown and hidden at once where there is no animation
     engine::Ref<ui::Button> PreviousWeek, NextWeek, Clear;
 
     void Start() override;

@@ -156,6 +156,7 @@ HttpServerReply SalesOrderService::NewSession() {
         user = id;
         Session fresh;
         fresh.sid = sid;
+        fresh.checkout.orderId = std::to_string(1100000 + nextOrder_++);
         sessions_[user] = std::move(fresh);
     }
     platform::XmlWriteDocument doc;
@@ -181,6 +182,7 @@ HttpServerReply SalesOrderService::Cart(const HttpServerRequest& request, const 
         return Error(405, "METHOD", "GET or DELETE only");
     }
     if (rest == "/fulfilmentmethod/deliveryarrangement") return DeliveryArrangement(request, market, session);
+    if (auto reply = CheckoutCall(request, session, rest)) return *reply;
     if (rest != "/items") return Error(404, "NOT_FOUND", "Not found");
     bool post = request.method == "POST";
     if (!post && request.method != "PUT") return Error(405, "METHOD", "POST or PUT only");
@@ -258,7 +260,7 @@ HttpServerReply SalesOrderService::Order(const MarketSource& market, const Sessi
     root.Attribute(v12 ? "xmlns:s12" : "xmlns:os", Ns(v12 ? kSVC12 : kSVC2));
     root.Attribute("xmlns:so", Ns(kORD2));
     if (v12) root.Attribute("xmlns:o12", Ns(kORD12));
-    Elem(root, o + "Id", "CART");
+    Elem(root, o + "Id", session.checkout.orderId);
     double total = 0;
     XmlOut list = root.Child(o + "SalesOrderItemList");
     for (const auto& line : session.lines) {
@@ -291,6 +293,7 @@ HttpServerReply SalesOrderService::Order(const MarketSource& market, const Sessi
         Price(arrangement, "so:DeliveryPrice", session.deliveryPrice, market.Currency);
         XmlOut area = arrangement.Child("so:DeliveryArea");
         Elem(area, "so:PostalCode", session.postcode);
+        DeliveryGroups(arrangement, session);
     }
     Price(root, o + "SalesOrderPrice", total, market.Currency);
     Elem(root, o + "SalesOrderState", "CART");
@@ -339,9 +342,7 @@ HttpServerReply SalesOrderService::DeliveryArrangement(const HttpServerRequest& 
     Price(root, "so:DeliveryPrice", found->price, market.Currency);
     XmlOut area = root.Child("so:DeliveryArea");
     Elem(area, "so:PostalCode", *postcode);
-    XmlOut groups = root.Child("so:DeliveryItemGroupList");
-    XmlOut group = groups.Child("so:DeliveryItemGroup");
-    Elem(group, "so:DeliveryItemGroupType", found->group);
+    DeliveryGroups(root, session);
     return HttpServerReply::Text(200, out.ToString({}), std::string(kV2));
 }
 

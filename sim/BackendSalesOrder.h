@@ -8,6 +8,7 @@
 // each market's own template "/salesorder/{market}/...". Locked; any thread.
 
 #include "sim/BackendData.h"
+#include "platform/Xml.h"
 #include "sim/HttpServer.h"
 
 #include <map>
@@ -50,7 +51,20 @@ private:
         double deliveryPrice = 0;
         std::string deliveryGroup;
         bool deliveryReset = false;
+        // The checkout: the addresses sent, the order's state, its number and payment session token.
+        struct CheckoutState {
+            std::string billingEmail, deliveryEmail, deliveryPostcode;
+            std::string state = "CART";
+            std::string orderId;
+            std::string paymentToken;
+        } checkout;
     };
+    // The checkout's calls on a cart (addresses, state, payments); none for another path.
+    std::optional<HttpServerReply> CheckoutCall(const HttpServerRequest& request, Session& session,
+                                                std::string_view rest);
+    // The order's delivery groups: one group of all lines, by the area's transport.
+    static void DeliveryGroups(platform::XmlOut& arrangement, const Session& session);
+    HttpServerReply CustomerError(int status, const std::vector<std::pair<std::string, std::string>>& errors) const;
     HttpServerReply DeliveryArrangement(const HttpServerRequest& request, const MarketSource& market, Session& session);
 
     HttpServerReply Handle(const HttpServerRequest& request, const MarketSource& market, std::string_view rest);
@@ -67,6 +81,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Session> sessions_;  // by user id
     int nextUser_ = 1;
+    int nextOrder_ = 1;
 };
 
 }  // namespace sim

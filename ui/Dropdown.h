@@ -3,7 +3,8 @@
 // A drop-down list: option texts and the index of the one shown (-1: none chosen). Setting the value
 // clamps it to the options (or -1) and raises onValueChanged on a change. Show() opens the list: a child
 // "Dropdown List" with one item per option ("Item 0", "Item 1", ...), and a child "Blocker" that takes the
-// touches around an open list; Hide() destroys the list at once and leaves the blocker to its owner.
+// touches around an open list (a new one with each opening); Hide() destroys the list at once and leaves
+// the blocker to its owner.
 
 #include "engine/Event.h"
 #include "engine/GameObject.h"
@@ -59,11 +60,8 @@ public:
     void Show() {
         if (IsExpanded() || options.empty()) return;
         auto& scene = gameObject().scene();
-        if (!Blocker()) {
-            auto& blocker = scene.CreateGameObject<RectTransform>(kBlockerName, &transform());
-            auto& rt = static_cast<RectTransform&>(blocker.transform());
-            rt.SetSizeDelta({4000, 4000});
-        }
+        auto& blocker = scene.CreateGameObject<RectTransform>(kBlockerName, &transform());
+        static_cast<RectTransform&>(blocker.transform()).SetSizeDelta({4000, 4000});
         auto& list = scene.CreateGameObject<RectTransform>(kListName, &transform());
         auto& listRect = static_cast<RectTransform&>(list.transform());
         const float height = kItemHeight * static_cast<float>(options.size());
