@@ -100,6 +100,8 @@ constexpr const char* kUsage =
     "  network wifi|carrier|none         (the network the phone reports)\n"
     "  peer appear|step N|join|leave     (the second phone of a shared session, on the built-in hub)\n"
     "  peer place GLOBALID X Z | peer move X Z   (a product the second phone places and moves)\n"
+    "  choose NAME N                     (option N of a dropdown, or of the suggestions under a field)\n"
+    "  pay ok | pay fail | pay say \"TEXT\"   (the payment screen's answer to the checkout)\n"
     "  quit\n";
 
 // What is wrong with the command line, for a message and exit code 2.

@@ -100,17 +100,23 @@ void CheckoutController::CheckoutCallback(const std::string& message) {
     // The message may carry the checkout id: debug builds only.
     Debug::Log()("OnCallFromPlugin is called with message: " + message);
     if (OnReceivePaymentStatus.empty()) return;
+    Answer answer = ReadAnswer(message);
+    OnReport.Raise("answer", {{"key", answer.key}});
+    if (answer.status) OnReceivePaymentStatus.Raise(*answer.status, answer.value);
+}
+
+CheckoutController::Answer CheckoutController::ReadAnswer(const std::string& message) {
+    Answer answer;
     size_t first = message.find(':');
-    std::string key = message.substr(0, first);
-    std::string value;
-    if (first != std::string::npos) {
+    answer.key = message.substr(0, first);
+    auto status = StatusOfKey(answer.key);
+    if (!status) return answer;
+    answer.status = status->first;
+    if (status->second && first != std::string::npos) {
         size_t second = message.find(':', first + 1);
-        value = message.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+        answer.value = message.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
     }
-    OnReport.Raise("answer", {{"key", key}});
-    auto status = StatusOfKey(key);
-    if (!status) return;
-    OnReceivePaymentStatus.Raise(status->first, status->second ? value : std::string());
+    return answer;
 }
 
 // The activity's answers to this object, as the engine delivers them: on the main thread, once a frame.

@@ -66,6 +66,13 @@ public:
     void CheckoutCallback(const std::string& message);
     // The status a key raises and whether its value is passed; none for an unknown key.
     static std::optional<std::pair<CHECKOUTSTATUS, bool>> StatusOfKey(std::string_view key);
+    struct Answer {
+        std::string key;
+        std::optional<CHECKOUTSTATUS> status;  // none for an unknown key
+        std::string value;                     // the text between the first and the second colon, where passed
+    };
+    // One answer text of the payment screen, "KEY:VALUE".
+    static Answer ReadAnswer(const std::string& message);
 
     CardInfoStruct request;
 };
