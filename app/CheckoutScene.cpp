@@ -12,6 +12,7 @@
 #include "shop/ReceiptView.h"
 #include "shop/ShoppingBag.h"
 #include "ui/Button.h"
+#include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Dropdown.h"
 #include "ui/Image.h"
@@ -88,6 +89,15 @@ public:
     }
 };
 
+// The screen's 1080 by 1920 pixels on the canvas, whatever its scale: the checkout is laid out in pixels.
+ui::RectTransform& ScreenFrame(engine::Scene& scene, const std::string& name, engine::Transform& parent) {
+    auto& frame = Item(scene, name, parent, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
+    auto* canvas = parent.gameObject().GetComponentInParent<ui::Canvas>();
+    const float scale = canvas && canvas->scaleFactor > 0 ? 1.f / canvas->scaleFactor : 1.f;
+    frame.SetLocalScale({scale, scale, 1});
+    return frame;
+}
+
 void AddTimeWindowDrawer(engine::Scene& scene, engine::Transform& parent, Checkout& checkout, const std::string& locale,
                          const std::string& currencySymbol) {
     auto& root = FullScreen(scene, "Time Window Drawer", parent);
@@ -137,7 +147,8 @@ void AddReceipt(engine::Scene& scene, engine::GameObject& machine, engine::Trans
     auto& root = FullScreen(scene, "Receipt Panel", canvas);
     root.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
     auto* receipt = root.gameObject().AddComponent<Receipt>();
-    auto& inner = Item(scene, "Receipt Window", root, {0.5f, 0.5f}, {0, 100}, {960, 1300});
+    auto& screen = ScreenFrame(scene, "Receipt Screen", root);
+    auto& inner = Item(scene, "Receipt Window", screen, {0.5f, 0.5f}, {0, 100}, {960, 1300});
     receipt->innerWindow = &inner;
     receipt->titleLabel = Label(scene, inner, "Receipt Title", {0, 560}, {900, 70}, 40, "Thank you, {firstname}!");
     receipt->orderConfirmationLabel = Label(scene, inner, "Receipt Confirmation", {0, 460}, {900, 120}, 28,
@@ -170,15 +181,16 @@ void AddReceipt(engine::Scene& scene, engine::GameObject& machine, engine::Trans
 void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Transform& canvas, ShoppingBag& bag) {
     auto& panel = FullScreen(scene, "Checkout Panel", canvas);
     panel.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+    auto& screen = ScreenFrame(scene, "Checkout Screen", panel);
     auto* checkout = panel.gameObject().AddComponent<Checkout>();
     bag.CheckoutComponent = checkout;
     auto* mirror = panel.gameObject().AddComponent<FieldTextMirror>();
-    Label(scene, panel, "Checkout Title", {0, 900}, {800, 70}, 42, "Checkout");
+    Label(scene, screen, "Checkout Title", {0, 900}, {800, 70}, 42, "Checkout");
     checkout->_scrollView = panel.gameObject().AddComponent<ui::ScrollRect>();
-    auto& viewport = Item(scene, "Checkout Viewport", panel, {0.5f, 0.5f}, {0, 100}, {1080, 1600});
+    auto& viewport = Item(scene, "Checkout Viewport", screen, {0.5f, 0.5f}, {0, 100}, {1080, 1600});
     checkout->_viewport = &viewport;
-    auto& form = AddItem(scene, "Checkout Form", viewport);
-    form.SetSizeDelta({1080, 1600});
+    // Hung from the viewport's top, which stays where it is when the viewport ends above the prices.
+    auto& form = Item(scene, "Checkout Form", viewport, {0.5f, 1}, {0, -800}, {1080, 1600});
 
     auto field = [&](engine::Transform& parent, const std::string& name, float y, const std::string& hint,
                      bool address = false) {
@@ -230,7 +242,7 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
     Label(scene, checkout->truck.dateButton->transform(), "Date", {0, 0}, {400, 50}, 22, "Date")->color = {1, 1, 1, 1};
     section(checkout->parcel, "Parcel", "Delivered as a parcel", -560);
 
-    auto& row = AddItem(scene, "Checkout Item Row", panel);
+    auto& row = AddItem(scene, "Checkout Item Row", screen);
     row.SetSizeDelta({900, 60});
     Label(scene, row, "Name", {-250, 0}, {380, 50}, 26);
     Label(scene, row, "Description", {80, 0}, {260, 50}, 22);
@@ -241,15 +253,15 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
     row.gameObject().SetActive(false);
     checkout->_itemRowTemplate = &row.gameObject();
 
-    auto& pricing = Item(scene, "Checkout Pricing", panel, {0.5f, 0.5f}, {0, -740}, {1000, 200});
+    auto& pricing = Item(scene, "Checkout Pricing", screen, {0.5f, 0.5f}, {0, -740}, {1000, 200});
     checkout->_pricingBlock = &pricing;
     for (auto [name, y] : {std::pair{"Products", 60.f}, {"Delivery", 0.f}, {"Total", -60.f}})
         Label(scene, pricing, std::string("Checkout ") + name + " Label", {-250, y}, {400, 50}, 28, name);
     checkout->_productPrice = Label(scene, pricing, "Checkout Products Price", {250, 60}, {300, 50}, 28);
     checkout->_deliveryPrice = Label(scene, pricing, "Checkout Delivery Price", {250, 0}, {300, 50}, 28);
     checkout->_totalPrice = Label(scene, pricing, "Checkout Total Price", {250, -60}, {300, 50}, 32);
-    auto* order = Button(scene, panel, "Checkout Order Button", {0, -880}, {700, 90}, "Place order");
-    auto* back = Button(scene, panel, "Checkout Back Button", {-440, 900}, {140, 70}, "Back");
+    auto* order = Button(scene, screen, "Checkout Order Button", {0, -880}, {700, 90}, "Place order");
+    auto* back = Button(scene, screen, "Checkout Back Button", {-440, 900}, {140, 70}, "Back");
     engine::Ref<Checkout> ref(checkout);
     order->onClick.Bind(*checkout, [ref] {
         if (ref) ref->PlaceOrder();
@@ -258,20 +270,20 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
         if (ref) ref->GoBack();
     });
 
-    auto* alert = Box(scene, panel, "Checkout Alert", {0, 0}, {760, 40}, kAlertRed);
+    auto* alert = Box(scene, screen, "Checkout Alert", {0, 0}, {760, 40}, kAlertRed);
     Label(scene, alert->transform(), "Checkout Alert Text", {0, 0}, {740, 36}, 20)->color = kAlertRed;
     alert->gameObject().SetActive(false);
     checkout->_alertTemplate = alert;
-    checkout->_roundedFieldImage = Box(scene, panel, "Checkout Rounded Field", {0, 0}, {1, 1}, kField);
-    checkout->_squareFieldImage = Box(scene, panel, "Checkout Square Field", {0, 0}, {1, 1}, kField);
+    checkout->_roundedFieldImage = Box(scene, screen, "Checkout Rounded Field", {0, 0}, {1, 1}, kField);
+    checkout->_squareFieldImage = Box(scene, screen, "Checkout Square Field", {0, 0}, {1, 1}, kField);
     checkout->_roundedFieldImage->gameObject().SetActive(false);
     checkout->_squareFieldImage->gameObject().SetActive(false);
 
-    auto* blocker = Box(scene, panel, "Checkout Loading", {0, 0}, {1080, 1920}, {0, 0, 0, 0.2f});
+    auto* blocker = Box(scene, screen, "Checkout Loading", {0, 0}, {1080, 1920}, {0, 0, 0, 0.2f});
     blocker->gameObject().SetActive(false);
     checkout->_loadingBlocker = &blocker->gameObject();
 
-    auto& drawer = AddItem(scene, "Checkout Drawer", panel);
+    auto& drawer = AddItem(scene, "Checkout Drawer", screen);
     drawer.SetAnchoredPosition({0, -500});
     drawer.SetSizeDelta({1080, 400});
     drawer.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
@@ -282,7 +294,7 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
     checkout->_errorDrawer = errors;
 
     const std::string locale = "en-gb";
-    AddTimeWindowDrawer(scene, panel, *checkout, locale, bag.CurrencySymbol().empty() ? "\xC2\xA3" : bag.CurrencySymbol());
+    AddTimeWindowDrawer(scene, screen, *checkout, locale, bag.CurrencySymbol().empty() ? "\xC2\xA3" : bag.CurrencySymbol());
 
     // The payment controller's built-in template.
     auto& controller = scene.CreateGameObject(CheckoutController::kTemplate);

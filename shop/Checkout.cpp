@@ -272,7 +272,6 @@ void Checkout::BuildItemSummaries(const so::SalesOrderGet& order) {
     for (auto* section : {&truck, &parcel}) {
         if (section->title) section->title->gameObject().SetActive(true);
         if (section->list) {
-            section->list->gameObject().SetActive(true);
             for (int i = section->list->childCount() - 1; i >= 0; --i)
                 gameObject().scene().Destroy(section->list->GetChild(i)->gameObject());
         }
@@ -300,13 +299,10 @@ void Checkout::BuildItemSummaries(const so::SalesOrderGet& order) {
             }
         }
     }
-    if (!anyTruck) {
-        if (truck.title) truck.title->gameObject().SetActive(false);
-        if (truck.list) truck.list->gameObject().SetActive(false);
-    }
-    if (!anyParcel) {
-        if (parcel.title) parcel.title->gameObject().SetActive(false);
-        if (parcel.list) parcel.list->gameObject().SetActive(false);
+    for (auto [section, any] : {std::pair{&truck, anyTruck}, {&parcel, anyParcel}}) {
+        for (engine::Component* part : std::initializer_list<engine::Component*>{
+                 section->title.get(), section->list.get(), section->dateLabel.get(), section->dateButton.get()})
+            if (part) part->gameObject().SetActive(any);
     }
     if (truck.list && truck.list->childCount() > 0 && truck.dateButton) {
         truck.dateButton->onClick.Clear();
