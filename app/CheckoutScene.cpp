@@ -16,6 +16,7 @@
 #include "ui/CanvasGroup.h"
 #include "ui/Dropdown.h"
 #include "ui/Image.h"
+#include "ui/LayoutGroup.h"
 #include "ui/RectTransform.h"
 #include "ui/ScrollRect.h"
 #include "ui/Text.h"
@@ -199,7 +200,6 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
         return f;
     };
     checkout->_fullName = field(form, "Checkout Full Name", 700, "Full name");
-    checkout->_billingAddress = field(form, "Checkout Address", 600, "Address", true);
     checkout->_email = field(form, "Checkout Email", 500, "E-mail");
     checkout->_email->contentType = ui::InputField::ContentType::EmailAddress;
     checkout->_phone = field(form, "Phone", 400, "Mobile phone");
@@ -214,9 +214,9 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
     checkout->_deliveryAddressArea = &area;
     checkout->_companyName = field(area, "Checkout Company Name", -50, "Company name");
     checkout->_deliveryFullName = field(area, "Checkout Delivery Full Name", -150, "Full name");
-    checkout->_deliveryAddress = field(area, "Checkout Delivery Address", -250, "Delivery address", true);
     checkout->_deliveryEmail = field(area, "Checkout Delivery Email", -350, "E-mail");
     checkout->_deliveryPhone = field(area, "Checkout Delivery Phone", -450, "Mobile phone");
+    checkout->_deliveryAddress = field(area, "Checkout Delivery Address", -250, "Delivery address", true);
 
     auto* privacyToggle = Box(scene, form, "Checkout Privacy Toggle", {-340, -300}, {60, 60}, kBlue);
     privacyToggle->gameObject().AddComponent<ui::Toggle>();
@@ -230,8 +230,10 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
         s.title = Label(scene, form, "Checkout " + kind + " Title", {-200, y}, {500, 50}, 30, title);
         s.dateLabel = Label(scene, form, "Checkout " + kind + " Date", {250, y}, {400, 50}, 22);
         auto& list = AddItem(scene, "Checkout " + kind + " Items", form);
-        list.SetAnchoredPosition({0, y - 60});
+        list.SetAnchoredPosition({0, y - 40});
+        list.SetPivot({0.5f, 1});
         list.SetSizeDelta({900, 60});
+        list.gameObject().AddComponent<ui::VerticalLayoutGroup>()->spacing = 4;
         s.list = &list;
         auto& spacer = AddItem(scene, "Checkout " + kind + " Spacer", form);
         spacer.SetAnchoredPosition({0, y - 110});
@@ -241,6 +243,8 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
     checkout->truck.dateButton = Button(scene, form, "Checkout Truck Date Button", {250, -470}, {420, 56}, "");
     Label(scene, checkout->truck.dateButton->transform(), "Date", {0, 0}, {400, 50}, 22, "Date")->color = {1, 1, 1, 1};
     section(checkout->parcel, "Parcel", "Delivered as a parcel", -560);
+    // The address fields come last of their parents, so that their open suggestion lists lie over the rest.
+    checkout->_billingAddress = field(form, "Checkout Address", 600, "Address", true);
 
     auto& row = AddItem(scene, "Checkout Item Row", screen);
     row.SetSizeDelta({900, 60});

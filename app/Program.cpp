@@ -100,6 +100,8 @@ constexpr const char* kUsage =
     "  network wifi|carrier|none         (the network the phone reports)\n"
     "  peer appear|step N|join|leave     (the second phone of a shared session, on the built-in hub)\n"
     "  peer place GLOBALID X Z | peer move X Z   (a product the second phone places and moves)\n"
+    "  link NAME N                       (a tap on the label's link number N, counted from 0)\n"
+    "  submit NAME                       (the keyboard's done key: the field's editing ends)\n"
     "  choose NAME N                     (option N of a dropdown, or of the suggestions under a field)\n"
     "  pay ok | pay fail | pay say \"TEXT\"   (the payment screen's answer to the checkout)\n"
     "  quit\n";

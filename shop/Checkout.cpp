@@ -474,8 +474,10 @@ bool Checkout::CheckPrivacyPolicy() {
 }
 
 bool Checkout::CheckDate() const {
-    const so::DeliveryArrangementGet* arrangement = _deliveryArrangement ? &*_deliveryArrangement : nullptr;
-    if (!arrangement && ShoppingBag::instance) arrangement = ArrangementOf(ShoppingBag::instance->LastSalesOrder().get());
+    // The order as last read: a suggestion chosen on the form may have moved it to a truck delivery.
+    const so::DeliveryArrangementGet* arrangement =
+        ShoppingBag::instance ? ArrangementOf(ShoppingBag::instance->LastSalesOrder().get()) : nullptr;
+    if (!arrangement && _deliveryArrangement) arrangement = &*_deliveryArrangement;
     bool anyGroup = false, anyTruck = false;
     if (const auto* groups = GroupsOf(arrangement)) {
         for (const auto& group : *groups) {

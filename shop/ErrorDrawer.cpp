@@ -3,6 +3,7 @@
 #include "core/AnimationAndSound.h"
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
+#include "shop/ShoppingBag.h"
 #include "shop/UnavailableItem.h"
 
 namespace zelto {
@@ -111,6 +112,13 @@ void ErrorDrawer::ShowUnavailable(std::optional<std::vector<std::pair<ProductPtr
         message = overrideErrorMsg.value_or(NoDeliveryOptionsText);
     }
     if (MessageText) MessageText->SetText(message);
+    Report();
+}
+
+void ErrorDrawer::Report() const {
+    ShoppingBag::OnReport.Raise("drawer", {{"message", MessageText ? MessageText->text : std::string()},
+                                           {"height", std::to_string(static_cast<int>(height_))},
+                                           {"items", std::to_string(items_.size())}});
 }
 
 void ErrorDrawer::ShowError(std::function<void()> onTryAgainCallback, const std::optional<std::string>& errorMessage) {
@@ -131,6 +139,7 @@ void ErrorDrawer::ShowError(std::function<void()> onTryAgainCallback, const std:
         });
     }
     tryAgain_ = std::move(onTryAgainCallback);
+    Report();
 }
 
 void ErrorDrawer::TryAgain() {

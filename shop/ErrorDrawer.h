@@ -65,6 +65,8 @@ public:
 
 private:
     void SetHeight(float height);
+    // A "drawer" line of the bag's report: the message, the height and the items listed.
+    void Report() const;
     void RemoveItems();
 
     std::function<void()> tryAgain_;

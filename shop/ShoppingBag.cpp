@@ -91,6 +91,8 @@ void ShoppingBag::Start() {
     if (auto* bar = _postCodeBar ? _postCodeBar->GetComponent<ui::RectTransform>() : nullptr;
         bar && _startingPostMenuY == 0)
         _startingPostMenuY = bar->sizeDelta().y;
+    if (EditPanelViewport && _viewPortHeight == 0) _viewPortHeight = EditPanelViewport->sizeDelta().y;
+    if (EditPanelVLayout && _vLayoutTopPadding == 0) _vLayoutTopPadding = EditPanelVLayout->padding.top;
     std::weak_ptr<int> alive = alive_;
     connections_.push_back(ApiV2::OnSettingsLoaded.Subscribe([this, alive] {
         if (alive.expired()) return;
@@ -386,6 +388,8 @@ void ShoppingBag::ReAddItems() {
             }
         }
         auto& copy = engine::Instantiate(RowTemplate->gameObject(), RowContainer.get());
+        // Named after its product, so that a session can reach each row.
+        copy.SetName("Bag Row " + product->ProductId);
         copy.SetActive(true);
         auto* row = copy.GetComponent<ShoppingItem>();
         row->quantity = ReadWhole(line.SalesOrderQty) + u;
@@ -669,6 +673,9 @@ void ShoppingBag::SetChangedItem(const std::string& productId) {
     chosenEditedProductId = productId;
     auto n = PanelQuantity();
     if (product && n) SetEditPanelPrice(product->Price * *n);
+    if (product)
+        Report("variant",
+               {{"product", product->GlobalProductId}, {"price", EditPanelPrice ? EditPanelPrice->text : ""}});
 }
 
 ProductPtr ShoppingBag::ProductById(const std::string& productId) const {
@@ -1062,7 +1069,10 @@ void ShoppingBag::EditPostCode(std::optional<int> linkUnderPress) {
 
 void ShoppingBag::FormatPostcodeFields() {
     if (DeliveryValuePress) DeliveryValuePress->SetEnabled(false);
-    if (DeliveryValue) DeliveryValue->color = {0, 0, 0, 1};
+    if (DeliveryValue) {
+        DeliveryValue->color = {0, 0, 0, 1};
+        DeliveryValue->fontStyle = ui::Text::Normal;
+    }
 }
 
 }  // namespace zelto

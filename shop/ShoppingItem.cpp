@@ -32,6 +32,16 @@ void ShoppingItem::Awake() {
     if (auto* bag = gameObject().GetComponentInParent<ShoppingBag>()) _shoppingBag = bag;
     if (!_scrollEx) _scrollEx = GetComponentInChildren<ui::ScrollRect>(true);
     engine::Ref<ShoppingItem> self(this);
+    if (_scrollEx) {
+        // Vertical drags on the row scroll the bag's list: the first scroll view among the row's parents.
+        if (auto* nested = dynamic_cast<ui::NestedScrollRect*>(_scrollEx.get())) {
+            auto* parent = gameObject().transform().parent();
+            nested->parentScroller = parent ? parent->gameObject().GetComponentInParent<ui::ScrollRect>() : nullptr;
+        }
+        _scrollEx->onValueChanged.Bind(*this, [self](glm::vec2) {
+            if (self) self->ScrollValueChange();
+        });
+    }
     if (_inputField) {
         _inputField->onEndEdit.Bind(*this, [self](const std::string& s) {
             if (self) self->InputValueChange(s);
@@ -103,6 +113,9 @@ void ShoppingItem::InputDeselect(const std::string& s) {
 void ShoppingItem::ScrollValueChange() {
     if (!_scrollEx) return;
     bool uncovered = _scrollEx->horizontalNormalizedPosition >= 0.02f;
+    if (_thrashButton && _thrashButton->activeSelf() != uncovered && product)
+        ShoppingBag::OnReport.Raise(
+            "row", {{"product", product->GlobalProductId}, {"remove button", uncovered ? "shown" : "hidden"}});
     if (_thrashButton) _thrashButton->SetActive(uncovered);
     if (_content) _content->SetEnabled(uncovered);
 }
@@ -118,6 +131,9 @@ void ShoppingItem::FillEditPanel() {
     bag->SetEditPanelPrice(product->Price * quantity);
     if (bag->_confirmEditPressHandler) bag->_confirmEditPressHandler->sender = this;
     bag->currentlyEditedProductId = product->ProductId;
+    ShoppingBag::OnReport.Raise("edit panel", {{"product", product->GlobalProductId},
+                                               {"quantity", std::to_string(quantity)},
+                                               {"price", bag->EditPanelPrice ? bag->EditPanelPrice->text : ""}});
 }
 
 engine::Routine ShoppingItem::FillDropdown() {

@@ -66,21 +66,6 @@ HttpServerReply SalesOrderService::CustomerError(int status,
     return HttpServerReply::Text(status, doc.ToString({}), "application/xml");
 }
 
-void SalesOrderService::DeliveryGroups(XmlOut& arrangement, const Session& session) {
-    XmlOut groups = arrangement.Child("so:DeliveryItemGroupList");
-    XmlOut group = groups.Child("so:DeliveryItemGroup");
-    Elem(group, "so:Id", "1");
-    Elem(group, "so:TransportMethod", session.deliveryGroup);
-    Elem(group, "so:DeliveryItemGroupType", session.deliveryGroup);
-    XmlOut items = group.Child("so:DeliveryItemList");
-    for (const auto& line : session.lines) {
-        XmlOut item = items.Child("so:DeliveryItem");
-        Elem(item, "so:SalesOrderItemIdRef", line.id);
-        Elem(item, "so:DeliveryItemQty", std::to_string(line.quantity));
-        Elem(item, "so:DeliveryItemQtyType", line.unit);
-    }
-}
-
 std::optional<HttpServerReply> SalesOrderService::CheckoutCall(const HttpServerRequest& request, Session& session,
                                                                std::string_view rest) {
     const bool billing = rest == "/billingaddress";

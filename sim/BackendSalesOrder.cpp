@@ -1,10 +1,12 @@
 #include "sim/BackendSalesOrder.h"
 
 #include "platform/Cipher.h"
+#include "engine/WallClock.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <random>
 
@@ -182,6 +184,8 @@ HttpServerReply SalesOrderService::Cart(const HttpServerRequest& request, const 
         return Error(405, "METHOD", "GET or DELETE only");
     }
     if (rest == "/fulfilmentmethod/deliveryarrangement") return DeliveryArrangement(request, market, session);
+    constexpr std::string_view kGroups = "/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/";
+    if (rest.starts_with(kGroups)) return TimeWindows(request, market, session, rest.substr(kGroups.size()));
     if (auto reply = CheckoutCall(request, session, rest)) return *reply;
     if (rest != "/items") return Error(404, "NOT_FOUND", "Not found");
     bool post = request.method == "POST";
@@ -293,7 +297,7 @@ HttpServerReply SalesOrderService::Order(const MarketSource& market, const Sessi
         Price(arrangement, "so:DeliveryPrice", session.deliveryPrice, market.Currency);
         XmlOut area = arrangement.Child("so:DeliveryArea");
         Elem(area, "so:PostalCode", session.postcode);
-        DeliveryGroups(arrangement, session);
+        WriteGroups(arrangement, market, session);
     }
     Price(root, o + "SalesOrderPrice", total, market.Currency);
     Elem(root, o + "SalesOrderState", "CART");
@@ -335,6 +339,8 @@ HttpServerReply SalesOrderService::DeliveryArrangement(const HttpServerRequest& 
     session.deliveryPrice = found->price;
     session.deliveryGroup = found->group;
     session.deliveryReset = false;
+    auto windows = OfferedWindows();
+    session.windowId = session.deliveryGroup == "TRUCK" && !windows.empty() ? windows.front().id : std::string();
     platform::XmlWriteDocument out;
     XmlOut root = out.Root("os:DeliveryArrangement");
     root.Attribute("xmlns:os", Ns(kSVC2));
@@ -342,8 +348,109 @@ HttpServerReply SalesOrderService::DeliveryArrangement(const HttpServerRequest& 
     Price(root, "so:DeliveryPrice", found->price, market.Currency);
     XmlOut area = root.Child("so:DeliveryArea");
     Elem(area, "so:PostalCode", *postcode);
-    DeliveryGroups(root, session);
+    WriteGroups(root, market, session);
     return HttpServerReply::Text(200, out.ToString({}), std::string(kV2));
+}
+
+std::vector<SalesOrderService::Window> SalesOrderService::OfferedWindows() {
+    using namespace std::chrono;
+    const auto today = floor<days>(engine::WallClock::Now());
+    std::vector<Window> out;
+    for (int d = 1; d <= 7; ++d) {
+        const sys_days day = today + days(d);
+        const weekday wd{day};
+        if (wd == Sunday) continue;
+        const year_month_day date{day};
+        char stamp[16];
+        std::snprintf(stamp, sizeof stamp, "%04d%02u%02u", static_cast<int>(date.year()),
+                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+        auto at = [&](int hour) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:00:00.0000000Z", static_cast<int>(date.year()),
+                          static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), hour);
+            return std::string(text);
+        };
+        if (wd == Saturday) {
+            out.push_back({std::string("TW") + stamp + "AM", at(9), at(13), 49});
+            continue;
+        }
+        out.push_back({std::string("TW") + stamp + "AM", at(9), at(13), 39});
+        out.push_back({std::string("TW") + stamp + "PM", at(13), at(17), 29});
+    }
+    return out;
+}
+
+void SalesOrderService::WriteGroups(XmlOut& parent, const MarketSource& market, const Session& session) const {
+    XmlOut groups = parent.Child("so:DeliveryItemGroupList");
+    XmlOut group = groups.Child("so:DeliveryItemGroup");
+    Elem(group, "so:Id", "1");
+    Elem(group, "so:TransportMethod", session.deliveryGroup);
+    Elem(group, "so:DeliveryItemGroupType", session.deliveryGroup);
+    XmlOut items = group.Child("so:DeliveryItemList");
+    for (const auto& line : session.lines) {
+        XmlOut item = items.Child("so:DeliveryItem");
+        Elem(item, "so:SalesOrderItemIdRef", line.id);
+        Elem(item, "so:DeliveryItemQty", std::to_string(line.quantity));
+        Elem(item, "so:DeliveryItemQtyType", line.unit);
+    }
+    if (session.windowId.empty()) return;
+    for (const auto& w : OfferedWindows()) {
+        if (w.id != session.windowId) continue;
+        XmlOut window = group.Child("so:TimeWindow");
+        Elem(window, "so:Id", w.id);
+        Elem(window, "so:FromDateTime", w.from);
+        Elem(window, "so:ToDateTime", w.to);
+        Price(window, "so:DeliveryPrice", w.price, market.Currency);
+    }
+}
+
+// "1/timewindows?from=F&to=T" (GET, the offered week whatever the days asked for) and "1/timewindow"
+// (PUT, one of the offered windows by its id and times). Only the arranged truck delivery has windows.
+HttpServerReply SalesOrderService::TimeWindows(const HttpServerRequest& request, const MarketSource& market,
+                                               Session& session, std::string_view rest) {
+    auto parts = Split(rest, '/');
+    if (parts.size() != 2 || (parts[1] != "timewindows" && parts[1] != "timewindow"))
+        return Error(404, "NOT_FOUND", "Not found");
+    if (session.postcode.empty() || parts[0] != "1")
+        return Error(404, "GROUP_NOT_FOUND", "The order has no such delivery group");
+    if (session.deliveryGroup != "TRUCK")
+        return Error(404, "NO_TIME_WINDOWS", "The delivery group has no time windows");
+    if (parts[1] == "timewindows") {
+        if (request.method != "GET") return Error(405, "METHOD", "GET only");
+        std::optional<int> from, to;
+        for (auto pair : Split(request.query, '&')) {
+            if (pair.starts_with("from=")) from = Whole(std::string(pair.substr(5)));
+            if (pair.starts_with("to=")) to = Whole(std::string(pair.substr(3)));
+        }
+        if (!from || !to || *to < *from) return Error(400, "BAD_DAYS", "from and to are whole days, from first");
+        platform::XmlWriteDocument out;
+        XmlOut root = out.Root("os:DeliveryTimeWindowList");
+        root.Attribute("xmlns:os", Ns(kSVC2));
+        root.Attribute("xmlns:so", Ns(kORD2));
+        for (const auto& w : OfferedWindows()) {
+            XmlOut window = root.Child("so:DeliveryTimeWindow");
+            Elem(window, "so:id", w.id);
+            Elem(window, "so:FromDateTime", w.from);
+            Elem(window, "so:ToDateTime", w.to);
+            Price(window, "so:DeliveryPrice", w.price, market.Currency);
+        }
+        return HttpServerReply::Text(200, out.ToString({}), std::string(kV2));
+    }
+    if (request.method != "PUT") return Error(405, "METHOD", "PUT only");
+    auto doc = platform::XmlDocument::ParseText(request.body);
+    if (!doc || doc.value().Root().LocalName() != "DeliveryTimeWindow")
+        return Error(400, "BAD_BODY", "The body is not a delivery time window");
+    XmlNode root = doc.value().Root();
+    auto id = ChildText(root, "id");
+    auto from = ChildText(root, "FromDateTime");
+    auto to = ChildText(root, "ToDateTime");
+    for (const auto& w : OfferedWindows()) {
+        if (id != w.id) continue;
+        if (from != w.from || to != w.to) break;
+        session.windowId = w.id;
+        return HttpServerReply::Text(200, "", std::string(kV2));
+    }
+    return Error(400, "BAD_WINDOW", "The time window is not offered");
 }
 
 HttpServerReply SalesOrderService::Error(int status, const std::string& code, const std::string& message) const {

@@ -4,11 +4,13 @@
 // per user id that only that session's cookies reach (anything else is 404, as for an unknown cart), item
 // POST and PUT ("0" removes a line), the order with line and order prices from the demo catalogue, and the
 // cart's DELETE. Every request must carry the service's media type and the settings' consumer and
-// contract. Errors are ErrorList documents. Reached under "/{country}/{language}/retail/qorb/" and under
-// each market's own template "/salesorder/{market}/...". Locked; any thread.
+// contract. A postcode's delivery arrangement is priced by a table; a truck delivery offers a week of
+// priced time windows, the first of them arranged, and takes another by PUT. Errors are ErrorList
+// documents. Reached under "/{country}/{language}/retail/qorb/" and under each market's own template
+// "/salesorder/{market}/...". Locked; any thread.
 
-#include "sim/BackendData.h"
 #include "platform/Xml.h"
+#include "sim/BackendData.h"
 #include "sim/HttpServer.h"
 
 #include <map>
@@ -58,14 +60,26 @@ private:
             std::string orderId;
             std::string paymentToken;
         } checkout;
+        // The arranged time window of a truck delivery: an offered window's id, or empty.
+        std::string windowId;
     };
     // The checkout's calls on a cart (addresses, state, payments); none for another path.
     std::optional<HttpServerReply> CheckoutCall(const HttpServerRequest& request, Session& session,
                                                 std::string_view rest);
-    // The order's delivery groups: one group of all lines, by the area's transport.
-    static void DeliveryGroups(platform::XmlOut& arrangement, const Session& session);
     HttpServerReply CustomerError(int status, const std::vector<std::pair<std::string, std::string>>& errors) const;
+    // A priced time window of a truck delivery, its times in UTC as the service writes them.
+    struct Window {
+        std::string id, from, to;
+        double price = 0;
+    };
+    // The week of windows offered now: the seven days after today's date of the app's wall clock, two a
+    // weekday (09:00-13:00 and 13:00-17:00 UTC), the morning on Saturdays, none on Sundays.
+    static std::vector<Window> OfferedWindows();
     HttpServerReply DeliveryArrangement(const HttpServerRequest& request, const MarketSource& market, Session& session);
+    HttpServerReply TimeWindows(const HttpServerRequest& request, const MarketSource& market, Session& session,
+                                std::string_view rest);
+    // The delivery group of the arrangement, with the arranged window of a truck delivery.
+    void WriteGroups(platform::XmlOut& parent, const MarketSource& market, const Session& session) const;
 
     HttpServerReply Handle(const HttpServerRequest& request, const MarketSource& market, std::string_view rest);
     HttpServerReply Cart(const HttpServerRequest& request, const MarketSource& market, Session& session,

@@ -2,13 +2,14 @@
 
 // A drop-down list: option texts and the index of the one shown (-1: none chosen). Setting the value
 // clamps it to the options (or -1) and raises onValueChanged on a change. Show() opens the list: a child
-// "Dropdown List" with one item per option ("Item 0", "Item 1", ...), and a child "Blocker" that takes the
-// touches around an open list (a new one with each opening); Hide() destroys the list at once and leaves
-// the blocker to its owner.
+// "Dropdown List" with one item per option ("Item 0", "Item 1", ..., a white background with its text),
+// and a child "Blocker" that takes the touches around an open list (a new one with each opening); Hide()
+// destroys the list at once and leaves the blocker to its owner.
 
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Selectable.h"
 #include "ui/Text.h"
@@ -75,8 +76,15 @@ public:
             itemRect.SetPivot({0.5f, 1});
             itemRect.SetAnchoredPosition({0, -kItemHeight * static_cast<float>(i)});
             itemRect.SetSizeDelta({0, kItemHeight});
-            auto* label = item.AddComponent<Text>();
+            item.AddComponent<Image>()->color = {1, 1, 1, 1};
+            auto& text = scene.CreateGameObject<RectTransform>("Item Label", &item.transform());
+            auto& textRect = static_cast<RectTransform&>(text.transform());
+            textRect.SetAnchors({0, 0}, {1, 1});
+            textRect.SetSizeDelta({0, 0});
+            auto* label = text.AddComponent<Text>();
             label->fontSize = 24;
+            label->color = {0.1f, 0.1f, 0.1f, 1};
+            label->raycastTarget = false;
             label->SetText(options[i].text);
         }
     }

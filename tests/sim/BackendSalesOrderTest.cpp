@@ -4,6 +4,7 @@
 #include "catalogue/RijndaelManagedEncryption.h"
 #include "catalogue/RuvoSettings.h"
 #include "catalogue/WebAPI.h"
+#include "engine/WallClock.h"
 #include "platform/HttpClient.h"
 #include "shop/SalesOrderService.h"
 #include "shop/ShoppingBag.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -239,6 +241,99 @@ TEST_F(BackendSalesOrderTest, TheDeliveryArrangementIsPricedByPostcodeAndAnItemC
     EXPECT_FALSE(order->FulfilmentMethod) << "the change dropped the arrangement";
     ASSERT_TRUE(order->NotificationList);
     EXPECT_EQ(order->NotificationList->Notification.at(0).NotificationCode, "DELIVERY_RESET");
+}
+
+// A truck delivery offers the week after the app's date, priced, the first window arranged; a window
+// taken over from the offer as the checkout sends it (UTC, seven fraction digits) is arranged instead,
+// one not offered is refused, and a parcel delivery has no windows.
+TEST_F(BackendSalesOrderTest, ATruckDeliveryOffersAWeekOfPricedWindowsAndArrangesTheOneSent) {
+    using namespace std::chrono;
+    engine::WallClock::Set(sys_days{2025y / March / 12} + 10h);  // a Wednesday
+    std::string user = NewSession(*client);
+    bool added = false;
+    client->AddItemToCart(
+        user, Item(std::nullopt, "20297731", 1),
+        [&](std::shared_ptr<so::SalesOrderItemList> r) { added = r != nullptr; }, nullptr);
+    ASSERT_TRUE(Run([&] { return added; }));
+    auto arrange = [&](const std::string& postcode) {
+        so::DeliveryArrangement body;
+        body.DeliveryArea.emplace();
+        body.DeliveryArea->PostalCode = postcode;
+        bool done = false;
+        client->PutDeliveryArrangement(
+            user, body, [&](std::shared_ptr<so::DeliveryArrangement>) { done = true; },
+            [&](const SalesOrderService::Error&) { done = true; });
+        ASSERT_TRUE(Run([&] { return done; }));
+    };
+    auto windows = [&](int* status) {
+        std::shared_ptr<so::DeliveryTimeWindowList> list;
+        bool done = false;
+        client->GetDeliveryTimeWindows(
+            user, 1, 0, 0,
+            [&](std::shared_ptr<so::DeliveryTimeWindowList> l) {
+                list = std::move(l);
+                done = true;
+            },
+            [&](const SalesOrderService::Error& e) {
+                *status = e.Value1;
+                done = true;
+            });
+        EXPECT_TRUE(Run([&] { return done; }));
+        return list;
+    };
+    auto arranged = [&]() -> std::optional<so::TimeWindow> {
+        auto order = Read(*client, user);
+        if (!order || !order->FulfilmentMethod || !order->FulfilmentMethod->DeliveryArrangement) return std::nullopt;
+        const auto& groups = order->FulfilmentMethod->DeliveryArrangement->DeliveryItemGroupList;
+        if (!groups || groups->DeliveryItemGroups.empty()) return std::nullopt;
+        EXPECT_EQ(groups->DeliveryItemGroups[0].Id, "1");
+        return groups->DeliveryItemGroups[0].TimeWindow;
+    };
+
+    arrange("SW1A 1AA");
+    int status = 0;
+    EXPECT_EQ(windows(&status), nullptr);
+    EXPECT_EQ(status, 404) << "a parcel delivery has no windows";
+    EXPECT_FALSE(arranged());
+
+    arrange("EC1A 1BB");
+    auto list = windows(&status);
+    ASSERT_TRUE(list);
+    // Thursday to Wednesday without the Sunday: two a weekday, the morning on Saturday.
+    ASSERT_EQ(list->DeliveryTimeWindows.size(), 11u);
+    const auto& first = list->DeliveryTimeWindows.front();
+    EXPECT_EQ(first.Id, "TW20250313AM");
+    ASSERT_TRUE(first.FromDateTime && first.DeliveryPrice);
+    EXPECT_EQ(first.FromDateTime->ToIso(), "2025-03-13T09:00:00.0000000Z");
+    EXPECT_EQ(first.DeliveryPrice->GrossAmount, "39.00");
+    EXPECT_EQ(list->DeliveryTimeWindows[4].Id, "TW20250315AM");
+    EXPECT_EQ(list->DeliveryTimeWindows[5].Id, "TW20250317AM");
+    auto now = arranged();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->Id, "TW20250313AM") << "the first offered window is arranged";
+
+    auto put = [&](const so::DeliveryTimeWindowPut& body) {
+        int code = 200;
+        bool done = false;
+        client->PutDeliveryTimeWindow(
+            user, "1", body, [&] { done = true; },
+            [&](const SalesOrderService::Error& e) {
+                code = e.Value1;
+                done = true;
+            });
+        EXPECT_TRUE(Run([&] { return done; }));
+        return code;
+    };
+    const auto& chosen = list->DeliveryTimeWindows[3];  // Friday afternoon
+    EXPECT_EQ(put({chosen.Id, chosen.FromDateTime->ToIso(), chosen.ToDateTime->ToIso()}), 200);
+    now = arranged();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->Id, "TW20250314PM");
+    EXPECT_EQ(now->FromDateTime, "2025-03-14T13:00:00.0000000Z");
+    EXPECT_EQ(put({chosen.Id, "2025-03-14T12:00:00.0000000Z", chosen.ToDateTime->ToIso()}), 400);
+    EXPECT_EQ(put({"TW20250316AM", "2025-03-16T09:00:00.0000000Z", "2025-03-16T13:00:00.0000000Z"}), 400)
+        << "no windows on Sunday";
+    EXPECT_EQ(arranged()->Id, "TW20250314PM");
 }
 
 }  // namespace
