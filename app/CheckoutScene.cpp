@@ -20,6 +20,7 @@
 #include "ui/RectTransform.h"
 #include "ui/ScrollRect.h"
 #include "ui/Text.h"
+#include "ui/TextLinkPress.h"
 #include "ui/Toggle.h"
 
 #include <charconv>
@@ -222,6 +223,13 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
     privacyToggle->gameObject().AddComponent<ui::Toggle>();
     checkout->_privacyLabel = Label(scene, privacyToggle->transform(), "Checkout Privacy Label", {380, 0}, {640, 60}, 22,
                                     "I accept the <link='0'><u>privacy policy</u></link>");
+    // A tap on the label's link shows the privacy policy; elsewhere on the label nothing happens.
+    checkout->_privacyLabel->raycastTarget = true;
+    engine::Ref<Checkout> privacyOwner(checkout);
+    checkout->_privacyLabel->gameObject().AddComponent<ui::TextLinkPress>()->onLinkPressed.Bind(
+        *checkout, [privacyOwner](const std::optional<ui::Text::Link>& link) {
+            if (privacyOwner) privacyOwner->ViewPrivacyPolicy(link ? std::optional<int>(link->index) : std::nullopt);
+        });
     checkout->_privacyAlert = Label(scene, form, "Checkout Privacy Alert", {0, -350}, {760, 40}, 20,
                                     "Please accept the privacy policy.");
     checkout->_privacyAlert->gameObject().SetActive(false);
