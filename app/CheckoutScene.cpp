@@ -169,7 +169,8 @@ void AddReceipt(engine::Scene& scene, engine::GameObject& machine, engine::Trans
     summary->productCostLabel = Label(scene, row, "Receipt Row Cost", {360, 0}, {160, 40}, 28, "{cost}");
     row.gameObject().SetActive(false);
     receipt->rowTemplate = summary;
-    receipt->subtotalLabel = Label(scene, inner, "Receipt Subtotal", {0, -200}, {900, 50}, 28, "Subtotal {CS}{subtotal}");
+    receipt->subtotalLabel =
+        Label(scene, inner, "Receipt Subtotal", {0, -200}, {900, 50}, 28, "Subtotal {CS}{subtotal}");
     receipt->deliveryCostLabel =
         Label(scene, inner, "Receipt Delivery", {0, -260}, {900, 50}, 28, "Delivery {CS}{delivery}");
     receipt->totalCostLabel = Label(scene, inner, "Receipt Total", {0, -330}, {900, 60}, 34, "Total {CS}{total}");
@@ -197,7 +198,8 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
     auto field = [&](engine::Transform& parent, const std::string& name, float y, const std::string& hint,
                      bool address = false) {
         auto* f = Field(scene, parent, name, {0, y}, hint, address);
-        mirror->fields.emplace_back(f, f->gameObject().transform().Find(name + " Text")->gameObject().GetComponent<ui::Text>());
+        mirror->fields.emplace_back(
+            f, f->gameObject().transform().Find(name + " Text")->gameObject().GetComponent<ui::Text>());
         return f;
     };
     checkout->_fullName = field(form, "Checkout Full Name", 700, "Full name");
@@ -221,8 +223,8 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
 
     auto* privacyToggle = Box(scene, form, "Checkout Privacy Toggle", {-340, -300}, {60, 60}, kBlue);
     privacyToggle->gameObject().AddComponent<ui::Toggle>();
-    checkout->_privacyLabel = Label(scene, privacyToggle->transform(), "Checkout Privacy Label", {380, 0}, {640, 60}, 22,
-                                    "I accept the <link='0'><u>privacy policy</u></link>");
+    checkout->_privacyLabel = Label(scene, privacyToggle->transform(), "Checkout Privacy Label", {380, 0}, {640, 60},
+                                    22, "I accept the <link='0'><u>privacy policy</u></link>");
     // A tap on the label's link shows the privacy policy; elsewhere on the label nothing happens.
     checkout->_privacyLabel->raycastTarget = true;
     engine::Ref<Checkout> privacyOwner(checkout);
@@ -230,8 +232,8 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
         *checkout, [privacyOwner](const std::optional<ui::Text::Link>& link) {
             if (privacyOwner) privacyOwner->ViewPrivacyPolicy(link ? std::optional<int>(link->index) : std::nullopt);
         });
-    checkout->_privacyAlert = Label(scene, form, "Checkout Privacy Alert", {0, -350}, {760, 40}, 20,
-                                    "Please accept the privacy policy.");
+    checkout->_privacyAlert =
+        Label(scene, form, "Checkout Privacy Alert", {0, -350}, {760, 40}, 20, "Please accept the privacy policy.");
     checkout->_privacyAlert->gameObject().SetActive(false);
 
     auto section = [&](Checkout::DeliverySection& s, const std::string& kind, const std::string& title, float y) {
@@ -306,7 +308,8 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
     checkout->_errorDrawer = errors;
 
     const std::string locale = "en-gb";
-    AddTimeWindowDrawer(scene, screen, *checkout, locale, bag.CurrencySymbol().empty() ? "\xC2\xA3" : bag.CurrencySymbol());
+    AddTimeWindowDrawer(scene, screen, *checkout, locale,
+                        bag.CurrencySymbol().empty() ? "\xC2\xA3" : bag.CurrencySymbol());
 
     // The payment controller's built-in template.
     auto& controller = scene.CreateGameObject(CheckoutController::kTemplate);
@@ -326,10 +329,13 @@ CheckoutTrace::CheckoutTrace(engine::Engine& engine, sim::Trace& trace) : engine
         for (const auto& [name, value] : fields) out.emplace_back(name, value);
         return out;
     };
-    checkout_ = Checkout::OnReport.Subscribe(
-        [this, line](const std::string& event, const Checkout::Fields& fields) { trace_.Emit("checkout", line(event, fields)); });
-    payment_ = CheckoutController::OnReport.Subscribe(
-        [this, line](const std::string& event, const Checkout::Fields& fields) { trace_.Emit("payment", line(event, fields)); });
+    checkout_ = Checkout::OnReport.Subscribe([this, line](const std::string& event, const Checkout::Fields& fields) {
+        trace_.Emit("checkout", line(event, fields));
+    });
+    payment_ =
+        CheckoutController::OnReport.Subscribe([this, line](const std::string& event, const Checkout::Fields& fields) {
+            trace_.Emit("payment", line(event, fields));
+        });
     receipt_ = Receipt::OnFilled.Subscribe([this](const Receipt::Fields& fields) {
         sim::TraceFields out;
         for (const auto& [name, value] : fields) out.emplace_back(name, value);

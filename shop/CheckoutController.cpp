@@ -29,15 +29,24 @@ std::string Amount(double amount) {
 
 std::string_view NameOf(CHECKOUTSTATUS status) {
     switch (status) {
-        case CHECKOUTSTATUS::ERROR_CHECKOUTID: return "ERROR_CHECKOUTID";
-        case CHECKOUTSTATUS::CHECKOUTID: return "CHECKOUTID";
-        case CHECKOUTSTATUS::ERROR_TRANSACTION: return "ERROR_TRANSACTION";
-        case CHECKOUTSTATUS::TRANSACTIONID: return "TRANSACTIONID";
-        case CHECKOUTSTATUS::ERROR_TRANSACTION_STR: return "ERROR_TRANSACTION_STR";
-        case CHECKOUTSTATUS::CHECKOUTYPE: return "CHECKOUTYPE";
-        case CHECKOUTSTATUS::ERROR_INVALID_CHECKOUTID: return "ERROR_INVALID_CHECKOUTID";
-        case CHECKOUTSTATUS::ERROR_INVALID_RES_PATH: return "ERROR_INVALID_RES_PATH";
-        case CHECKOUTSTATUS::PAYMENT: return "PAYMENT";
+        case CHECKOUTSTATUS::ERROR_CHECKOUTID:
+            return "ERROR_CHECKOUTID";
+        case CHECKOUTSTATUS::CHECKOUTID:
+            return "CHECKOUTID";
+        case CHECKOUTSTATUS::ERROR_TRANSACTION:
+            return "ERROR_TRANSACTION";
+        case CHECKOUTSTATUS::TRANSACTIONID:
+            return "TRANSACTIONID";
+        case CHECKOUTSTATUS::ERROR_TRANSACTION_STR:
+            return "ERROR_TRANSACTION_STR";
+        case CHECKOUTSTATUS::CHECKOUTYPE:
+            return "CHECKOUTYPE";
+        case CHECKOUTSTATUS::ERROR_INVALID_CHECKOUTID:
+            return "ERROR_INVALID_CHECKOUTID";
+        case CHECKOUTSTATUS::ERROR_INVALID_RES_PATH:
+            return "ERROR_INVALID_RES_PATH";
+        case CHECKOUTSTATUS::PAYMENT:
+            return "PAYMENT";
     }
     return "";
 }

@@ -26,13 +26,16 @@ void DateTimeDrawerPanel::Start() {
             if (self) self->drawer.ClickDay(i);
         });
     }
-    if (PreviousWeek) PreviousWeek->onClick.Bind(*this, [self] {
+    if (PreviousWeek)
+        PreviousWeek->onClick.Bind(*this, [self] {
             if (self) self->drawer.ChangeWeek(-7);
         });
-    if (NextWeek) NextWeek->onClick.Bind(*this, [self] {
+    if (NextWeek)
+        NextWeek->onClick.Bind(*this, [self] {
             if (self) self->drawer.ChangeWeek(7);
         });
-    if (Clear) Clear->onClick.Bind(*this, [self] {
+    if (Clear)
+        Clear->onClick.Bind(*this, [self] {
             if (self) self->drawer.ClearTimeFrame();
         });
 }

@@ -28,7 +28,8 @@ public:
     void Init() {
         Submitted = false;
         if (Predictions) return;
-        if (auto* child = transform().Find("Predictions")) Predictions = child->gameObject().GetComponent<ui::Dropdown>();
+        if (auto* child = transform().Find("Predictions"))
+            Predictions = child->gameObject().GetComponent<ui::Dropdown>();
     }
 };
 

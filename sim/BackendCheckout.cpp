@@ -81,13 +81,11 @@ std::optional<HttpServerReply> SalesOrderService::CheckoutCall(const HttpServerR
             std::initializer_list<std::string_view> path;
             const char* name;
         };
-        const Required required[] = {{{"Postal", "FirstName"}, "First name"},
-                                     {{"Postal", "LastName"}, "Last name"},
-                                     {{"Postal", "AddressLine1"}, "Address"},
-                                     {{"Postal", "City"}, "City"},
-                                     {{"Postal", "PostalCode"}, "Postal code"},
-                                     {{"Email", "EmailAddress"}, "E-mail address"},
-                                     {{"Mobile", "Number"}, "Mobile number"}};
+        const Required required[] = {
+            {{"Postal", "FirstName"}, "First name"},   {{"Postal", "LastName"}, "Last name"},
+            {{"Postal", "AddressLine1"}, "Address"},   {{"Postal", "City"}, "City"},
+            {{"Postal", "PostalCode"}, "Postal code"}, {{"Email", "EmailAddress"}, "E-mail address"},
+            {{"Mobile", "Number"}, "Mobile number"}};
         for (const auto& field : required)
             if (TextAt(address, field.path).empty())
                 missing.emplace_back("MISSING_FIELD", std::string(field.name) + " is missing");

@@ -34,7 +34,8 @@ const std::string kDetails = "/places/maps/api/place/details/json";
 
 std::string CustomerErrors(const std::vector<std::string>& messages, const std::string& ns) {
     std::string errors;
-    for (const auto& m : messages) errors += "<Error><ErrorCode>E</ErrorCode><ErrorMessage>" + m + "</ErrorMessage></Error>";
+    for (const auto& m : messages)
+        errors += "<Error><ErrorCode>E</ErrorCode><ErrorMessage>" + m + "</ErrorMessage></Error>";
     return "<?xml version=\"1.0\"?><e:ErrorList xmlns:e=\"example.org" + ns + "\">" + errors + "</e:ErrorList>";
 }
 
@@ -158,15 +159,18 @@ TEST(CheckoutRulesTest, PhoneNumbersFollowTheUnitedKingdomPattern) {
         const char* number;
         bool valid;
     } cases[] = {
-        {"07700 900123", true},  {"0770090012", true},     {"447700900123", true},  {"+447700900123", false},
-        {"+07700 900123", false}, {"0 7700900123", false}, {"07700  900123", false}, {"077009001234", false},
-        {"", false},             {"07700 90012a", false},
+        {"07700 900123", true},   {"0770090012", true},     {"447700900123", true},
+        {"+447700900123", false}, {"+07700 900123", false}, {"0 7700900123", false},
+        {"07700  900123", false}, {"077009001234", false},  {"", false},
+        {"07700 90012a", false},
     };
     for (const auto& c : cases) EXPECT_EQ(Checkout::IsValidPhoneNumber(c.number), c.valid) << c.number;
 }
 
 TEST(CheckoutRulesTest, PricesAndSuggestionTexts) {
-    EXPECT_EQ(Checkout::PriceToString(12.5f), "\xC2\xA3" "12.50");
+    EXPECT_EQ(Checkout::PriceToString(12.5f),
+              "\xC2\xA3"
+              "12.50");
     EXPECT_EQ(Checkout::PriceToString(0), "<b>FREE</b>");
     EXPECT_EQ(Checkout::PriceToString(-3), "<b>FREE</b>");
     auto prediction = [](std::vector<std::string> terms) {
@@ -179,7 +183,8 @@ TEST(CheckoutRulesTest, PricesAndSuggestionTexts) {
         std::string text, field;
     } cases[] = {
         {{"street", "town", "country"}, "<b>street</b><size=20><#A8A8A8> town, country", "street town, country"},
-        {{"1", "street", "town", "country"}, "<b>1, street</b><size=20><#A8A8A8> town, country",
+        {{"1", "street", "town", "country"},
+         "<b>1, street</b><size=20><#A8A8A8> town, country",
          "1, street town, country"},
         {{"street", "town"}, "<b>street</b><size=20><#A8A8A8> town", "street town"},
         {{"street"}, "<b>street", "street"},
@@ -249,9 +254,8 @@ TEST_F(CheckoutTest, VerifyStopsAtTheFirstFailingFieldAndKeepsItsFirstAlert) {
 TEST_F(CheckoutTest, TheBillingSetGoesOutTwiceAndTryAgainResendsBothAddresses) {
     Fill();
     AnswerAll();
-    server.Answer(kCart + "/state",
-                  ScriptedAnswer::Status(400, CustomerErrors({"First problem", "Second problem"},
-                                                             "/qorb/SalesOrderService/2.0/")));
+    server.Answer(kCart + "/state", ScriptedAnswer::Status(400, CustomerErrors({"First problem", "Second problem"},
+                                                                               "/qorb/SalesOrderService/2.0/")));
     checkout->PlaceOrder();
     ASSERT_TRUE(Run([&] { return !DrawerText().empty(); }));
     EXPECT_EQ(DrawerText(), "First problem\nSecond problem");
@@ -261,8 +265,8 @@ TEST_F(CheckoutTest, TheBillingSetGoesOutTwiceAndTryAgainResendsBothAddresses) {
     EXPECT_EQ(requests[1].path, kCart + "/deliveryaddress");
     EXPECT_EQ(requests[2].path, kCart + "/state");
     for (const auto& sent : {requests[0], requests[1]}) {
-        for (const char* part : {"Alex Morgan", "10 Fenwick Row London, UK", "alex@example.org", "07700 900123",
-                                 "SW1A 1AA", "London"})
+        for (const char* part :
+             {"Alex Morgan", "10 Fenwick Row London, UK", "alex@example.org", "07700 900123", "SW1A 1AA", "London"})
             EXPECT_NE(sent.body.find(part), std::string::npos) << part << " in " << sent.body;
     }
     EXPECT_NE(requests[0].body.find(">HOME<"), std::string::npos);
@@ -308,9 +312,9 @@ TEST_F(CheckoutTest, TheDeliveryPostcodeMustBeTheOrdersUpToOuterBlanksAndZeroWid
 TEST_F(CheckoutTest, APaymentGroupWithoutATokenFailsTheStepWithTheGeneralText) {
     Fill();
     AnswerAll();
-    server.Answer(kCart + "/payments",
-                  ScriptedAnswer::Status(201, "<?xml version=\"1.0\"?><s:PaymentGroup "
-                                              "xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\"/>"));
+    server.Answer(kCart + "/payments", ScriptedAnswer::Status(201,
+                                                              "<?xml version=\"1.0\"?><s:PaymentGroup "
+                                                              "xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\"/>"));
     std::vector<std::string> events;
     auto connection = Checkout::OnReport.Subscribe(
         [&](const std::string& event, const Checkout::Fields&) { events.push_back(event); });
@@ -322,10 +326,12 @@ TEST_F(CheckoutTest, APaymentGroupWithoutATokenFailsTheStepWithTheGeneralText) {
 }
 
 TEST_F(CheckoutTest, TheThirdCharacterLooksUpAndAChosenSuggestionFillsTheSet) {
-    server.Answer(kSuggestions,
-                  ScriptedAnswer::Status(
-                      200, R"({"predictions":[{"place_id":"P1","terms":[{"value":"street"},{"value":"town"},{"value":"country"}]},)"
-                           R"({"place_id":"P2","terms":[{"value":"other"},{"value":"city"},{"value":"country"}]}]})"));
+    server.Answer(
+        kSuggestions,
+        ScriptedAnswer::Status(
+            200,
+            R"({"predictions":[{"place_id":"P1","terms":[{"value":"street"},{"value":"town"},{"value":"country"}]},)"
+            R"({"place_id":"P2","terms":[{"value":"other"},{"value":"city"},{"value":"country"}]}]})"));
     server.Answer(kDetails,
                   ScriptedAnswer::Status(
                       200, R"({"result":{"address_components":[{"long_name":"SW1A","types":["postal_code_prefix"]},)"
@@ -366,7 +372,9 @@ TEST_F(CheckoutTest, OneSuggestionIsExtendedWithoutARequestAndAMissingAnswerEnds
     // The client may try a dropped connection once more before it ends without an answer.
     ASSERT_TRUE(Run([&] { return server.Count() >= 1 && !checkout->_autoCompleting; }));
     const size_t dropped = server.Requests(kSuggestions).size();
-    server.Answer(kSuggestions, ScriptedAnswer::Status(200, R"({"predictions":[{"place_id":"P","terms":[{"value":"abcd"},{"value":"t"}]}]})"));
+    server.Answer(
+        kSuggestions,
+        ScriptedAnswer::Status(200, R"({"predictions":[{"place_id":"P","terms":[{"value":"abcd"},{"value":"t"}]}]})"));
     field->TypeText("abcX");
     ASSERT_TRUE(Run([&] { return field->Predictions->IsExpanded(); })) << "the dropped answer did not block lookups";
     field->TypeText("abcXY");
@@ -411,10 +419,10 @@ TEST_F(CheckoutTest, PaymentAnswersOpenTheReceiptOnlyOnTrueAndAlwaysReleaseTheSc
     EXPECT_EQ(events, (std::vector<std::string>{"BLOCK", "UNBLOCK", "UNBLOCK"}));
     using S = zelto::CHECKOUTSTATUS;
     EXPECT_EQ(statuses, (std::vector<std::pair<S, std::string>>{{S::PAYMENT, "true"},
-                                                                 {S::TRANSACTIONID, "a"},
-                                                                 {S::ERROR_TRANSACTION, ""},
-                                                                 {S::CHECKOUTYPE, ""},
-                                                                 {S::PAYMENT, "TRUE"}}));
+                                                                {S::TRANSACTIONID, "a"},
+                                                                {S::ERROR_TRANSACTION, ""},
+                                                                {S::CHECKOUTYPE, ""},
+                                                                {S::PAYMENT, "TRUE"}}));
     auto* receipt = scene.scene().FindObjectOfType<zelto::Receipt>(true);
     ASSERT_TRUE(receipt);
     EXPECT_NE(receipt->orderConfirmationLabel->text.find("ORDER-7"), std::string::npos);
