@@ -9,6 +9,7 @@
 #include "core/TilkController.h"
 #include "platform/ActivityBridge.h"
 #include "shop/CheckoutController.h"
+#include "shop/DateTimeDrawerPanel.h"
 #include "shop/ErrorDrawer.h"
 #include "shop/Receipt.h"
 #include "shop/SalesOrderService.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -448,6 +450,63 @@ TEST_F(CheckoutTest, TheReceiptRefillsFromItsTemplatesAndSizesForOneItem) {
         << "a second receipt shows the second order: " << receipt->orderConfirmationLabel->text;
     EXPECT_EQ(receipt->RowCount(), 2);
     EXPECT_EQ(receipt->innerWindow->sizeDelta().y, tall);
+}
+
+TEST_F(CheckoutTest, TheTruckDateButtonOpensTheDrawerWhoseWindowChoiceClosesItHalfASecondLater) {
+    using namespace std::chrono;
+    bag->SetLastSalesOrder(Order("EC1A 1BB", {"G1"}, "TRUCK"));
+    auto* panel = checkout->_dateTimeDrawer.get();
+    ASSERT_TRUE(panel);
+    panel->drawer.today = [] { return sys_days{2025y / March / 12}; };
+    std::string window;
+    for (const char* from : {"09", "13"})
+        window += std::string("<o:DeliveryTimeWindow><o:id>W") + from + "</o:id><o:FromDateTime>2025-03-13T" + from +
+                  ":00:00Z</o:FromDateTime><o:ToDateTime>2025-03-13T" + (from[0] == '0' ? "13" : "17") +
+                  ":00:00Z</o:ToDateTime><o:DeliveryPrice><o:GrossAmount>39</o:GrossAmount>"
+                  "<o:CurrencyCode>GBP</o:CurrencyCode></o:DeliveryPrice></o:DeliveryTimeWindow>";
+    server.Answer(kCart + "/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/1/timewindows",
+                  ScriptedAnswer::Status(200,
+                                         "<?xml version=\"1.0\"?><s:DeliveryTimeWindowList "
+                                         "xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\" "
+                                         "xmlns:o=\"example.org/qorb/SalesOrder/2.0/\">" +
+                                             window + "</s:DeliveryTimeWindowList>"));
+    server.Answer(kCart + "/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/1/timewindow",
+                  ScriptedAnswer::Status(200));
+    checkout->OpenCheckout();
+    ASSERT_TRUE(Run([&] { return !panel->drawer.deliveryTimeWindows.empty() && !panel->drawer._loading; }));
+    EXPECT_FALSE(checkout->CheckDate()) << "a truck delivery needs a window";
+    ASSERT_TRUE(checkout->truck.dateButton->gameObject().activeInHierarchy());
+    checkout->truck.dateButton->onClick.Raise();
+    scene.StepFrames(2);
+    ASSERT_TRUE(panel->Panel->activeSelf());
+    EXPECT_TRUE(panel->Blur->gameObject().activeSelf());
+    EXPECT_EQ(panel->WeekLabel->text, "March 10 - March 16");
+    EXPECT_EQ(panel->dayButtons[3].DayNumber->text, "13");
+    EXPECT_TRUE(panel->DrawnButtons().empty() || !scene.scene().Find("Time Window 0")) << "no day chosen yet";
+    panel->dayButtons[2].button->onClick.Raise();
+    scene.StepFrames(1);
+    EXPECT_FALSE(panel->DaySelector->activeSelf()) << "a day without windows ignores the tap";
+    panel->dayButtons[3].button->onClick.Raise();
+    scene.StepFrames(1);
+    EXPECT_TRUE(panel->DaySelector->activeSelf());
+    EXPECT_EQ(panel->DaySelector->transform().parent(), &panel->dayButtons[3].DayNumber->transform());
+    auto* second = scene.scene().Find("Time Window 1");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->transform().Find("Time")->gameObject().GetComponent<ui::Text>()->text, "13:00 - 17:00");
+    EXPECT_EQ(second->transform().Find("Cost")->gameObject().GetComponent<ui::Text>()->text,
+              "\xC2\xA3"
+              "39.00");
+    second->GetComponent<ui::Button>()->onClick.Raise();
+    scene.StepFrames(1);
+    EXPECT_EQ(checkout->truckDateText, "13 March 2025, 13:00 - 17:00");
+    EXPECT_TRUE(checkout->CheckDate());
+    scene.Advance(0.3);
+    EXPECT_TRUE(panel->Panel->activeSelf()) << "still open within the half second";
+    scene.Advance(0.6);
+    EXPECT_FALSE(panel->Panel->activeSelf());
+    ASSERT_TRUE(Run([&] {
+        return !server.Requests(kCart + "/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/1/timewindow").empty();
+    }));
 }
 
 }  // namespace
