@@ -237,6 +237,7 @@ void AddEditPanel(engine::Scene& scene, engine::Transform& panel, ShoppingBag& b
     current.gameObject().AddComponent<ui::Button>();
     auto* currentItem = current.gameObject().AddComponent<ProductDropdownItem>();
     currentItem->Label = Label(scene, current, "Edit Variant Current Label", {0, 0}, 24);
+    currentItem->Label->SetText("Colour");  // kept when no option is the row's own product
     dropdown->_defaultDropdownItem = currentItem;
     auto& option = Box(scene, picker, "Edit Variant Option", {0, 0}, {690, 84}, {1, 1, 1, 1});
     option.gameObject().AddComponent<ui::Button>();
