@@ -934,7 +934,8 @@ void Checkout::CompleteAddressAndPlaceOrder() {
     address("HOME", billingSet, billingPostal, context->billing);
     address("SHIPPING", deliverySet, deliveryPostal, context->delivery);
 
-    auto* service = WebAPI::Instance().salesOrderService.get();
+    // Held by the steps: a market change may replace the client while they run.
+    std::shared_ptr<SalesOrderService> service = WebAPI::Instance().salesOrderService;
     const std::string user = UserId();
     engine::Ref<Checkout> self(this);
     auto list = std::make_shared<SyncList>();
