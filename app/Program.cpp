@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/ARSceneSetup.h"
+#include "app/CheckoutScene.h"
 #include "app/PeerPhone.h"
 #include "sim/Hub.h"
 #include "app/DemoBackend.h"
@@ -101,6 +102,8 @@ constexpr const char* kUsage =
     "  peer place GLOBALID X Z | peer move X Z   (a product the second phone places and moves)\n"
     "  link NAME N                       (a tap on the label's link number N, counted from 0)\n"
     "  submit NAME                       (the keyboard's done key: the field's editing ends)\n"
+    "  choose NAME N                     (option N of a dropdown, or of the suggestions under a field)\n"
+    "  pay ok | pay fail | pay say \"TEXT\"   (the payment screen's answer to the checkout)\n"
     "  quit\n";
 
 // What is wrong with the command line, for a message and exit code 2.
@@ -305,6 +308,10 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
         peerPhone = std::make_unique<PeerPhone>(engine, trace, demo->get()->backend().hub().BaseUrl());
         peerPhone->Register(runner);
     }
+
+    // The phone's payment screen, in front of its activity.
+    CheckoutTrace checkoutTrace(engine, trace);
+    checkoutTrace.Register(runner);
 
     if (auto checked = runner.Check(script); !checked) {
         std::cerr << "zelto: " << checked.error().message << "\n";

@@ -1,5 +1,6 @@
 #include "app/ShopScene.h"
 
+#include "app/CheckoutScene.h"
 #include "app/SceneItems.h"
 #include "browse/ProductDropdown.h"
 #include "catalogue/ApiV2.h"
@@ -418,8 +419,7 @@ void AddShop(engine::Scene& scene, engine::GameObject& machine, engine::Transfor
     bag->_postCodeBar = &postBar.gameObject();
     postBar.gameObject().SetActive(false);
 
-    bag->CheckoutComponent = AddSingleton<Checkout>(scene);
-    AddView<CheckoutView>(scene, machine);
+    AddCheckout(scene, machine, canvas, *bag);
     if (auto* view = scene.Find("ShoppingBagView")) {
         if (auto* bagView = view->GetComponent<ShoppingBagView>()) bagView->Panel = &panel.gameObject();
     }

@@ -129,9 +129,19 @@ ApiEcommerceBase::HeaderList ApiEcommerceBase::RetailHeaders(AcceptHeader accept
             {"contract", contract}};
 }
 
+bool ApiEcommerceBase::IsRetailServiceUrl(std::string_view url) const {
+    // The scheme and host, followed by the end or a path: "https://host" does not take "https://host.evil".
+    auto on = [url](const std::string& base) {
+        if (base.empty() || !url.starts_with(base)) return false;
+        return url.size() == base.size() || url[base.size()] == '/' || base.ends_with('/');
+    };
+    return on(settings_.ProductionUrl) || on(settings_.TestUrl);
+}
+
 ApiEcommerceBase::RequestPtr ApiEcommerceBase::Send(std::string url, platform::HttpMethod method,
                                                     std::optional<std::string> body, const HeaderList& headers,
-                                                    Completion completion, bool sendImmediately) {
+                                                    Completion completion, bool sendImmediately,
+                                                    bool withCookies) {
     Debug::Log()(completion.json ? "HTTP call in ApiEcommerce2" : "HTTP call in Ecommerce1");
     Debug::Log()("url: " + url);
     auto done = std::make_shared<Completion>(std::move(completion));
@@ -169,7 +179,7 @@ ApiEcommerceBase::RequestPtr ApiEcommerceBase::Send(std::string url, platform::H
     if (body) request->SetRawBody(*body);
     for (const auto& [name, value] : headers) request->SetHeader(name, value);
     request->SetTimeout(kTimeout);
-    auto cookies = GetCookies();
+    auto cookies = withCookies ? GetCookies() : std::vector<Cookie>();
     if (!cookies.empty() && !request->HasHeader("Cookie")) {
         std::string line;
         for (const auto& cookie : cookies) line += (line.empty() ? "" : "; ") + cookie.Name + "=" + cookie.Value;

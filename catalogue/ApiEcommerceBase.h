@@ -97,9 +97,13 @@ public:
     template <class TResult>
     RequestPtr Apicall(std::string url, platform::HttpMethod method, AcceptHeader accept, const std::string& consumer,
                        const std::string& contract, ResultCallback<TResult> onResult, bool sendImmediately);
-    // GET, version 2.0, the retail-item client's own consumer and contract, sent at once.
+    // GET, version 2.0, the retail-item client's own consumer and contract, sent at once. A request to a
+    // host other than the retail services (the map-places look-ups) carries none of their headers or
+    // cookies.
     template <class TResult>
     RequestPtr Apicall(std::string url, ResultCallback<TResult> onResult);
+    // Whether the address is on the production or the test retail service.
+    bool IsRetailServiceUrl(std::string_view url) const;
 
     // ---- the JSON call ----
     // The headers are set in list order (a later one of a name replaces an earlier one); postData (may be
@@ -152,7 +156,8 @@ protected:
     };
 
     RequestPtr Send(std::string url, platform::HttpMethod method, std::optional<std::string> body,
-                    const HeaderList& headers, Completion completion, bool sendImmediately);
+                    const HeaderList& headers, Completion completion, bool sendImmediately,
+                    bool withCookies = true);
     static std::string TypeNameOf(const std::type_info& type);
     static void LogReadError(const std::string& typeName, const engine::Error& error);
     // Error bodies can carry names and addresses: debug builds only.
@@ -308,6 +313,10 @@ ApiEcommerceBase::RequestPtr ApiEcommerceBase::Apicall(std::string url, platform
 
 template <class TResult>
 ApiEcommerceBase::RequestPtr ApiEcommerceBase::Apicall(std::string url, ResultCallback<TResult> onResult) {
+    if (!IsRetailServiceUrl(url)) {
+        return Send(std::move(url), platform::HttpMethod::Get, std::nullopt, {},
+                    MakeCompletion<TResult, TResult>(false, std::move(onResult), nullptr), true, false);
+    }
     return Apicall<TResult>(std::move(url), platform::HttpMethod::Get, AcceptHeader::XML_V2, settings_.ConsumerId,
                             settings_.ContractId, std::move(onResult), true);
 }

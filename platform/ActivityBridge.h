@@ -7,7 +7,9 @@
 // main thread. The desktop has no activity: the simulation's nearby broker implements it, and tests use
 // one of those. Main thread.
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,37 @@ public:
 
     // The activity of this run, or none (a phone without the app's activity).
     static ActivityBridge* Current();
+    static std::shared_ptr<ActivityBridge> CurrentShared();
     static void SetCurrent(std::shared_ptr<ActivityBridge> bridge);
+};
+
+// An activity that records what the app calls and hands out the messages posted to it: the base of the
+// simulation's activities and what tests use. `answer` gives a call's answer (empty without it). Any
+// thread.
+class RecordingActivity : public ActivityBridge {
+public:
+    struct CallRecord {
+        std::string method;
+        std::vector<std::string> arguments;
+    };
+
+    explicit RecordingActivity(std::string uuid = "recording-activity") : uuid_(std::move(uuid)) {}
+
+    std::function<std::string(const std::string& method, const std::vector<std::string>& arguments)> answer;
+
+    std::string Call(const std::string& method, const std::vector<std::string>& arguments) override;
+    std::vector<Message> TakeMessages(const std::string& object) override;
+    std::string DeviceUniqueIdentifier() const override { return uuid_; }
+
+    // A message from the activity to `object`'s `method`.
+    void Post(const std::string& object, const std::string& method, const std::string& argument);
+    std::vector<CallRecord> calls() const;
+
+private:
+    std::string uuid_;
+    mutable std::mutex mutex_;
+    std::vector<CallRecord> calls_;
+    std::vector<Message> inbox_;
 };
 
 }  // namespace platform

@@ -428,6 +428,7 @@ HttpServerReply Backend::Route(const HttpServerRequest& request) {
     }
     if (path == paths::kSupportRequests) return request.method == "POST" ? Support(request) : Plain(405, "POST only");
     if (path == "/maps/api/place/autocomplete/json") return get ? PlacesAutocomplete(request) : Plain(405, "GET only");
+    if (path == "/maps/api/place/details/json") return get ? PlacesDetails(request) : Plain(405, "GET only");
     if (auto reply = salesOrder_->Route(request)) return std::move(*reply);
     if (auto reply = retail_->Route(request)) return std::move(*reply);
     if (auto reply = visualSearch_->Route(request)) return std::move(*reply);

@@ -186,6 +186,9 @@ private:
     std::vector<std::string> supportRequests_;  // under mutex_
     HttpServerReply Support(const HttpServerRequest& request);
     HttpServerReply PlacesAutocomplete(const HttpServerRequest& request) const;
+    // The checkout's address suggestions ("types=address") and a suggestion's place details.
+    HttpServerReply PlacesAddresses(const HttpServerRequest& request) const;
+    HttpServerReply PlacesDetails(const HttpServerRequest& request) const;
 
     std::mutex staticMutex_;
     std::map<std::string, StaticEntry> static_;

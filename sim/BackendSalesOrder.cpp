@@ -158,6 +158,7 @@ HttpServerReply SalesOrderService::NewSession() {
         user = id;
         Session fresh;
         fresh.sid = sid;
+        fresh.checkout.orderId = std::to_string(1100000 + nextOrder_++);
         sessions_[user] = std::move(fresh);
     }
     platform::XmlWriteDocument doc;
@@ -185,6 +186,7 @@ HttpServerReply SalesOrderService::Cart(const HttpServerRequest& request, const 
     if (rest == "/fulfilmentmethod/deliveryarrangement") return DeliveryArrangement(request, market, session);
     constexpr std::string_view kGroups = "/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/";
     if (rest.starts_with(kGroups)) return TimeWindows(request, market, session, rest.substr(kGroups.size()));
+    if (auto reply = CheckoutCall(request, session, rest)) return *reply;
     if (rest != "/items") return Error(404, "NOT_FOUND", "Not found");
     bool post = request.method == "POST";
     if (!post && request.method != "PUT") return Error(405, "METHOD", "POST or PUT only");
@@ -262,7 +264,7 @@ HttpServerReply SalesOrderService::Order(const MarketSource& market, const Sessi
     root.Attribute(v12 ? "xmlns:s12" : "xmlns:os", Ns(v12 ? kSVC12 : kSVC2));
     root.Attribute("xmlns:so", Ns(kORD2));
     if (v12) root.Attribute("xmlns:o12", Ns(kORD12));
-    Elem(root, o + "Id", "CART");
+    Elem(root, o + "Id", session.checkout.orderId);
     double total = 0;
     XmlOut list = root.Child(o + "SalesOrderItemList");
     for (const auto& line : session.lines) {
@@ -384,6 +386,13 @@ void SalesOrderService::WriteGroups(XmlOut& parent, const MarketSource& market, 
     Elem(group, "so:Id", "1");
     Elem(group, "so:TransportMethod", session.deliveryGroup);
     Elem(group, "so:DeliveryItemGroupType", session.deliveryGroup);
+    XmlOut items = group.Child("so:DeliveryItemList");
+    for (const auto& line : session.lines) {
+        XmlOut item = items.Child("so:DeliveryItem");
+        Elem(item, "so:SalesOrderItemIdRef", line.id);
+        Elem(item, "so:DeliveryItemQty", std::to_string(line.quantity));
+        Elem(item, "so:DeliveryItemQtyType", line.unit);
+    }
     if (session.windowId.empty()) return;
     for (const auto& w : OfferedWindows()) {
         if (w.id != session.windowId) continue;

@@ -53,9 +53,20 @@ private:
         double deliveryPrice = 0;
         std::string deliveryGroup;
         bool deliveryReset = false;
+        // The checkout: the addresses sent, the order's state, its number and payment session token.
+        struct CheckoutState {
+            std::string billingEmail, deliveryEmail, deliveryPostcode;
+            std::string state = "CART";
+            std::string orderId;
+            std::string paymentToken;
+        } checkout;
         // The arranged time window of a truck delivery: an offered window's id, or empty.
         std::string windowId;
     };
+    // The checkout's calls on a cart (addresses, state, payments); none for another path.
+    std::optional<HttpServerReply> CheckoutCall(const HttpServerRequest& request, Session& session,
+                                                std::string_view rest);
+    HttpServerReply CustomerError(int status, const std::vector<std::pair<std::string, std::string>>& errors) const;
     // A priced time window of a truck delivery, its times in UTC as the service writes them.
     struct Window {
         std::string id, from, to;
@@ -84,6 +95,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Session> sessions_;  // by user id
     int nextUser_ = 1;
+    int nextOrder_ = 1;
 };
 
 }  // namespace sim

@@ -362,4 +362,94 @@ TEST_F(BackendSalesOrderTest, ThePlacesStandInAnswersTheConfiguredKeyOnly) {
     }
 }
 
+TEST_F(BackendSalesOrderTest, CheckoutNeedsBothAddressesBeforeProcessingAndEachPaymentGroupHasItsOwnToken) {
+    std::string user = NewSession(*client);
+    bool done = false;
+    client->AddItemToCart(
+        user, Item(std::nullopt, "20297731", 1), [&](std::shared_ptr<so::SalesOrderItemList>) { done = true; },
+        nullptr);
+    ASSERT_TRUE(Run([&] { return done; }));
+    so::DeliveryArrangement area;
+    area.DeliveryArea.emplace();
+    area.DeliveryArea->PostalCode = "EC1A 1BB";
+    done = false;
+    client->PutDeliveryArrangement(
+        user, area, [&](std::shared_ptr<so::DeliveryArrangement>) { done = true; },
+        [&](const SalesOrderService::Error&) { done = true; });
+    ASSERT_TRUE(Run([&] { return done; }));
+    auto order = Read(*client, user);
+    ASSERT_TRUE(order && order->FulfilmentMethod && order->FulfilmentMethod->DeliveryArrangement);
+    const auto& groups = order->FulfilmentMethod->DeliveryArrangement->DeliveryItemGroupList->DeliveryItemGroups;
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].TransportMethod, "TRUCK");
+    EXPECT_EQ(groups[0].DeliveryItemList->DeliveryItems.at(0).SalesOrderItemIdRef,
+              order->SalesOrderItemList->SalesOrderItem.at(0).Id);
+
+    auto state = [&]() {
+        std::shared_ptr<so::ErrorList> errors;
+        bool ok = false;
+        done = false;
+        client->PutSalesOrderToProcessing(
+            user,
+            [&] {
+                ok = true;
+                done = true;
+            },
+            [&](const SalesOrderService::Error& e) {
+                errors = e.Value3;
+                done = true;
+            });
+        EXPECT_TRUE(Run([&] { return done; }));
+        return std::pair{ok, errors};
+    };
+    auto [early, earlyErrors] = state();
+    EXPECT_FALSE(early);
+    ASSERT_TRUE(earlyErrors);
+    EXPECT_EQ(earlyErrors->GetConcatenatedErrorMessage(),
+              "The order has no billing address\nThe order has no delivery address");
+
+    so::BillingAddress billing;
+    billing.AddressType = "HOME";
+    billing.Postal = so::Postal{"London", "EC1A 1BB", "Alex", "Alex", "10 Fenwick Row", {}, {}};
+    billing.Mobile = so::Mobile{"07700 900123"};
+    std::shared_ptr<so::ErrorListCustomerService> missing;
+    done = false;
+    client->PutBillingAddress(
+        user, billing, [&] { done = true; },
+        [&](const SalesOrderService::Tuple<int, std::string, std::shared_ptr<so::ErrorListCustomerService>>& e) {
+            missing = e.Value3;
+            done = true;
+        });
+    ASSERT_TRUE(Run([&] { return done; }));
+    ASSERT_TRUE(missing) << "a customer-service error list";
+    EXPECT_EQ(missing->GetConcatenatedErrorMessage(), "E-mail address is missing");
+
+    billing.Email = so::Email{"alex@example.org"};
+    so::DeliveryAddress delivery;
+    delivery.AddressType = "SHIPPING";
+    delivery.Postal = billing.Postal;
+    delivery.Email = billing.Email;
+    delivery.Mobile = billing.Mobile;
+    int sent = 0;
+    client->PutBillingAddress(user, billing, [&] { ++sent; }, nullptr);
+    client->PutDeliveryAddress(user, delivery, [&] { ++sent; }, nullptr);
+    ASSERT_TRUE(Run([&] { return sent == 2; }));
+    EXPECT_TRUE(state().first);
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 2; ++i) {
+        done = false;
+        client->PostPaymentGroupUnknown(
+            user,
+            [&](std::shared_ptr<so::PaymentGroupResponse> r) {
+                if (r && r->PaymentToken) tokens.push_back(r->PaymentToken->SessionToken.value_or(""));
+                done = true;
+            },
+            [&](const SalesOrderService::Error&) { done = true; });
+        ASSERT_TRUE(Run([&] { return done; }));
+    }
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_FALSE(tokens[0].empty());
+    EXPECT_NE(tokens[0], tokens[1]);
+}
+
 }  // namespace
