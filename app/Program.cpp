@@ -150,6 +150,11 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
     if (o.command == "run" && o.script.empty()) return UsageError{"zelto run needs --script FILE"};
     // The demo, and a run given no resources of its own, play against the built-in back end.
     if (o.command == "demo" || o.resources.empty()) o.localBackend = true;
+    // The demo's dates (saved rooms, delivery windows) repeat from run to run and day to day.
+    if (o.command == "demo") {
+        if (o.now.empty()) o.now = "2026-03-11 10:00";
+        if (o.tz.empty()) o.tz = "UTC";
+    }
     return o;
 }
 

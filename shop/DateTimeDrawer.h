@@ -3,6 +3,7 @@
 // The delivery time-window drawer of checkout: one week of day buttons, under the chosen day one button
 // per window the sales-order service offers, the order's arranged window preselected.
 
+#include "engine/WallClock.h"
 #include "shop/SalesOrderRecords.h"
 
 #include <chrono>
@@ -79,7 +80,7 @@ public:
     Fetch fetch;
     // Today's date; the clock of the device.
     std::function<std::chrono::sys_days()> today = [] {
-        return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+        return std::chrono::floor<std::chrono::days>(engine::WallClock::Now());
     };
 
     std::optional<Arrangement> deliveryArr;
