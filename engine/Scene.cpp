@@ -222,16 +222,25 @@ void Scene::Disable(Behaviour& b) {
     Guarded(b, "OnDisable", [&] { b.OnDisable(); });
 }
 
+namespace {
+
+// The lists are the scene's bookkeeping, not fields of a copied tree: when one grows during a copy, its
+// moved entries must not be remapped to the copy (which would list a copy twice and drop its original).
+void Append(std::vector<Ref<Behaviour>>& list, Behaviour& b) {
+    const auto* before = list.data();
+    list.emplace_back(&b);
+    if (auto* session = detail::CloneSession::Active(); session && list.data() != before)
+        for (auto& entry : list) session->Forget(&entry);
+}
+
+}  // namespace
+
 void Scene::OnComponentAdded(Component& component) {
     if (!component.IsBehaviour()) return;
     auto& b = static_cast<Behaviour&>(component);
-    const auto* before = behaviours_.data();
-    behaviours_.emplace_back(&b);
+    Append(behaviours_, b);
+    for (auto& list : frameLists_) Append(list, b);
     ++behavioursAdded_;
-    // The list is the scene's bookkeeping, not a field of a copied tree: when it grows during a copy, its
-    // moved entries must not be remapped to the copy (which would list a copy twice and drop its original).
-    if (auto* session = detail::CloneSession::Active(); session && behaviours_.data() != before)
-        for (auto& entry : behaviours_) session->Forget(&entry);
     if (!loaded_ || !b.gameObject().activeInHierarchy()) return;
     Wake(b);
     if (b.enabled_ && b.gameObject().activeInHierarchy()) Enable(b);
@@ -284,32 +293,54 @@ void Scene::RunStarts() {
     }
 }
 
+uint8_t Scene::MissingFlag(size_t list) {
+    return list == 0 ? Behaviour::kNoFixedUpdate : list == 1 ? Behaviour::kNoUpdate : Behaviour::kNoLateUpdate;
+}
+
 template <class F>
-void Scene::ForEachBehaviour(F&& f) {
+void Scene::ForEachBehaviour(size_t list, F&& f) {
     // By index up to the count at the start rather than over a copy: a copy of every Ref costs more than
-    // the frame's own calls. Behaviours added meanwhile join the next walk; the list is only compacted
+    // the frame's own calls. Behaviours added meanwhile join the next walk; the lists are only compacted
     // outside a walk, so the indexes hold.
+    const uint8_t missing = MissingFlag(list);
+    auto& walked = frameLists_[list];
     ++walking_;
-    struct Done {
-        int& walking;
-        ~Done() { --walking; }
-    } done{walking_};
-    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[i].get();
-        if (b && b->started_ && b->enableCalled_ && b->enabled_) f(*b);
+    {
+        struct Done {
+            int& walking;
+            ~Done() { --walking; }
+        } done{walking_};
+        for (size_t i = 0, n = walked.size(); i < n; ++i) {
+            Behaviour* b = walked[i].get();
+            if (!b || (b->framelessCalls_ & missing)) continue;
+            if (b->started_ && b->enableCalled_ && b->enabled_) {
+                f(*b);
+                // Destruction waits for the frame's end, so the behaviour is still there.
+                if (b->framelessCalls_ & missing) frameListsStale_ = true;
+            }
+        }
     }
+    if (walking_ == 0 && frameListsStale_) CompactFrameLists();
+}
+
+void Scene::CompactFrameLists() {
+    for (size_t list = 0; list < std::size(frameLists_); ++list) {
+        const uint8_t missing = MissingFlag(list);
+        std::erase_if(frameLists_[list], [&](auto& r) { return !r || (r->framelessCalls_ & missing); });
+    }
+    frameListsStale_ = false;
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachBehaviour([](Behaviour& b) { FrameCall(b, "FixedUpdate", [&] { b.FixedUpdate(); }); });
+    ForEachBehaviour(0, [](Behaviour& b) { FrameCall(b, "FixedUpdate", [&] { b.FixedUpdate(); }); });
 }
 
 void Scene::RunUpdate() {
-    ForEachBehaviour([](Behaviour& b) { FrameCall(b, "Update", [&] { b.Update(); }); });
+    ForEachBehaviour(1, [](Behaviour& b) { FrameCall(b, "Update", [&] { b.Update(); }); });
 }
 
 void Scene::RunLateUpdate() {
-    ForEachBehaviour([](Behaviour& b) { FrameCall(b, "LateUpdate", [&] { b.LateUpdate(); }); });
+    ForEachBehaviour(2, [](Behaviour& b) { FrameCall(b, "LateUpdate", [&] { b.LateUpdate(); }); });
 }
 
 void Scene::RunPause(bool paused) {
@@ -366,6 +397,7 @@ void Scene::RemoveObject(GameObject& go) {
 
 void Scene::ProcessDestroys() {
     while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
+        compactPending_ = true;
         auto components = std::move(destroyComponents_);
         destroyComponents_.clear();
         for (auto& ref : components) {
@@ -396,7 +428,12 @@ void Scene::ProcessDestroys() {
         for (auto& parent : parents)
             if (parent) parent->NotifyChildrenChanged();
     }
-    if (walking_ == 0) std::erase_if(behaviours_, [](auto& r) { return !r; });
+    // Only a destruction leaves null entries behind; a frame without one walks nothing here.
+    if (walking_ == 0 && compactPending_) {
+        std::erase_if(behaviours_, [](auto& r) { return !r; });
+        CompactFrameLists();
+        compactPending_ = false;
+    }
 }
 
 }  // namespace engine

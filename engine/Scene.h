@@ -116,7 +116,9 @@ private:
     void Teardown(GameObject& go);
     void RemoveObject(GameObject& go);
     template <class F>
-    void ForEachBehaviour(F&& f);
+    void ForEachBehaviour(size_t list, F&& f);
+    void CompactFrameLists();
+    static uint8_t MissingFlag(size_t list);  // the flag a list's callback sets when a class has none
 
     std::string name_;
     bool loaded_ = false;
@@ -131,7 +133,12 @@ private:
     };
     const TypedList& Typed(std::type_index type, void* (*cast)(Behaviour*)) const;
     mutable std::unordered_map<std::type_index, TypedList> typed_;
-    int walking_ = 0;  // frame walks under way; the list is not compacted during one
+    // Per frame callback (FixedUpdate, Update, LateUpdate), the behaviours in creation order that may have
+    // their own: a class found without one leaves that list, so a frame walks what it calls.
+    std::vector<Ref<Behaviour>> frameLists_[3];
+    bool frameListsStale_ = false;
+    bool compactPending_ = false;  // objects or components were destroyed since the lists were compacted
+    int walking_ = 0;  // frame walks under way; the lists are not compacted during one
     std::vector<Ref<Behaviour>> pendingStart_;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
