@@ -104,6 +104,9 @@ struct PhaseCost {
 };
 std::array<PhaseCost, static_cast<size_t>(engine::FramePhase::Count)>* phaseCosts = nullptr;
 double phasesTimed = 0;
+// The frame under way, phase by phase, and the costliest frame so far.
+std::array<double, static_cast<size_t>(engine::FramePhase::Count)> thisFrame{}, worstFrame{};
+double worstFrameSeconds = 0;
 
 void Record(const engine::Behaviour& b, double seconds) {
     auto& cost = (*typedCosts)[&typeid(b)];
@@ -121,6 +124,13 @@ void RecordPhase(engine::FramePhase phase, double seconds) {
     phaseMarkSeconds = behaviourSeconds;
     phaseMarkCalls = behaviourCalls;
     ++phasesTimed;
+    thisFrame[static_cast<size_t>(phase)] += seconds;
+    if (phase == engine::FramePhase::Prefs) {
+        double total = 0;
+        for (double t : thisFrame) total += t;
+        if (total > worstFrameSeconds) worstFrameSeconds = total, worstFrame = thisFrame;
+        thisFrame = {};
+    }
 }
 
 void NameCosts() {
@@ -271,6 +281,8 @@ struct Phase {
     std::map<std::string, ClassCost> classes;
     std::array<PhaseCost, static_cast<size_t>(engine::FramePhase::Count)> phases{};
     double betweenFrames = 0;  // the session script's own work, outside any frame
+    double worstFrame = 0;     // the costliest frame, and its costliest phase
+    engine::FramePhase worstPhase = engine::FramePhase::Count;
 };
 
 template <class F>
@@ -285,6 +297,8 @@ Phase Measure(const std::string& name, F&& run) {
     behaviourSeconds = phaseMarkSeconds = 0;
     behaviourCalls = phaseMarkCalls = 0;
     phasesTimed = 0;
+    thisFrame = worstFrame = {};
+    worstFrameSeconds = 0;
     engine::SetFramePhaseTimer(&RecordPhase);
     InstructionCounter counter;
     int64_t firstFrame = engine::Time::frameCount();
@@ -298,6 +312,8 @@ Phase Measure(const std::string& name, F&& run) {
     engine::SetFrameCallTimer(nullptr);
     engine::SetFramePhaseTimer(nullptr);
     phaseCosts = nullptr;
+    phase.worstFrame = worstFrameSeconds;
+    phase.worstPhase = static_cast<engine::FramePhase>(std::max_element(worstFrame.begin(), worstFrame.end()) - worstFrame.begin());
     NameCosts();
     typedCosts = nullptr;
     // The profiler's own clock reads are nobody's cost: taken off each class, and off the frame.
@@ -342,6 +358,9 @@ void Print(const Phase& p) {
                     engine::FramePhaseName(static_cast<engine::FramePhase>(i)));
     }
     std::printf("    %8.4f          the session script, between frames\n", p.betweenFrames * 1000 / frames);
+    if (p.worstPhase != engine::FramePhase::Count)
+        std::printf("  costliest frame %.3f ms, most of it in %s\n", p.worstFrame * 1000,
+                    engine::FramePhaseName(p.worstPhase));
     std::vector<std::pair<std::string, ClassCost>> top(p.classes.begin(), p.classes.end());
     std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second.seconds > b.second.seconds; });
     std::printf("  costliest classes (ms a frame):\n");

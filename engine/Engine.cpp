@@ -284,8 +284,14 @@ void Engine::AddInvoke(Behaviour& owner, std::string method, double delay, doubl
 }
 
 void Engine::RunInvokes() {
-    auto snapshot = invokes_;
     double now = Time::time();
+    // Most frames call nothing: then no copy of the list is taken.
+    auto due = [&](const auto& e) { return !e->cancelled && e->owner && e->due <= now + 1e-9; };
+    if (std::none_of(invokes_.begin(), invokes_.end(), due)) {
+        std::erase_if(invokes_, [](auto& e) { return e->cancelled || !e->owner; });
+        return;
+    }
+    auto snapshot = invokes_;
     for (auto& entry : snapshot) {
         if (entry->cancelled || !entry->owner || entry->due > now + 1e-9) continue;
         if (entry->rate > 0)

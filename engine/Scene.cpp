@@ -64,6 +64,7 @@ Scene::~Scene() {
                 auto* b = static_cast<Behaviour*>(c.get());
                 if (b->awoken_) Guarded(*b, "OnDestroy", [&] { b->OnDestroy(); });
             }
+    OnStructureChanged();
     objects_.clear();
 }
 
@@ -72,6 +73,7 @@ GameObject& Scene::NewObject(std::string name) {
     GameObject& ref = *go;
     objects_.push_back(std::move(go));
     roots_.push_back(&ref);
+    OnStructureChanged();
     return ref;
 }
 
@@ -80,14 +82,31 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 }
 
 std::vector<GameObject*> Scene::AllObjectsInHierarchyOrder() const {
-    std::vector<GameObject*> out;
-    out.reserve(objects_.size());
+    return HierarchyOrder();
+}
+
+const std::vector<GameObject*>& Scene::HierarchyOrder() const {
+    if (hierarchyVersion_ == structureVersion_) return hierarchy_;
+    hierarchy_.clear();
+    hierarchy_.reserve(objects_.size());
     auto visit = [&](auto&& self, GameObject* go) -> void {
-        out.push_back(go);
+        hierarchy_.push_back(go);
         for (Transform* child : go->transform().children()) self(self, &child->gameObject());
     };
     for (auto* root : roots_) visit(visit, root);
-    return out;
+    hierarchyVersion_ = structureVersion_;
+    return hierarchy_;
+}
+
+const Scene::HierarchyItems& Scene::InHierarchy(std::type_index type, void* (*cast)(Component*)) const {
+    HierarchyList& list = inHierarchy_[type];
+    if (list.version == structureVersion_) return list.items;
+    list.items.clear();
+    for (GameObject* go : HierarchyOrder())
+        for (auto& c : go->components())
+            if (void* object = cast(c.get())) list.items.emplace_back(go, object);
+    list.version = structureVersion_;
+    return list.items;
 }
 
 namespace {
@@ -130,7 +149,7 @@ bool Scene::HierarchyBefore(const GameObject& a, const GameObject& b) const {
 }
 
 GameObject* Scene::Find(std::string_view name) const {
-    for (auto* go : AllObjectsInHierarchyOrder())
+    for (auto* go : HierarchyOrder())
         if (go->name() == name && go->activeInHierarchy() && !go->destroyQueued_) return go;
     return nullptr;
 }
@@ -236,6 +255,7 @@ void Append(std::vector<Ref<Behaviour>>& list, Behaviour& b) {
 }  // namespace
 
 void Scene::OnComponentAdded(Component& component) {
+    OnStructureChanged();
     if (!component.IsBehaviour()) return;
     auto& b = static_cast<Behaviour&>(component);
     Append(behaviours_, b);
@@ -393,6 +413,7 @@ void Scene::RemoveObject(GameObject& go) {
     go.transform().Detach();
     auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &go; });
     if (it != objects_.end()) objects_.erase(it);
+    OnStructureChanged();
 }
 
 void Scene::ProcessDestroys() {
@@ -414,6 +435,7 @@ void Scene::ProcessDestroys() {
             }
             auto& list = c->gameObject().components_;
             list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+            OnStructureChanged();
         }
         auto objects = std::move(destroyObjects_);
         destroyObjects_.clear();
