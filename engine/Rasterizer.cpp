@@ -119,6 +119,19 @@ private:
         return top || left ? 0 : -1;
     }
 
+    // Narrows [from, to] to the steps t along a row where the edge function start + step * t is not negative.
+    static void Span(int64_t start, int64_t step, int64_t& from, int64_t& to) {
+        if (step == 0) {
+            if (start < 0) from = to + 1;
+        } else if (step > 0) {
+            if (start < 0) from = std::max(from, (-start + step - 1) / step);
+        } else if (start < 0) {
+            from = to + 1;
+        } else {
+            to = std::min(to, start / -step);
+        }
+    }
+
     void Fill(ScreenVertex v0, ScreenVertex v1, ScreenVertex v2, const Shade& shade) {
         int64_t area = Orient(v0, v1, v2.x, v2.y);
         if (area == 0) return;
@@ -148,10 +161,19 @@ private:
         uint8_t* colors = target_.color().pixels().data();
         float* depths = target_.depth().data();
         const Color32 c = shade.color;
+        const int64_t width = maxX - minX;
         for (int y = minY; y <= maxY; ++y, row0 += dy0, row1 += dy1, row2 += dy2) {
-            int64_t e0 = row0, e1 = row1, e2 = row2;
-            size_t index = static_cast<size_t>(y) * w_ + minX;
-            for (int x = minX; x <= maxX; ++x, ++index, e0 += dx0, e1 += dx1, e2 += dx2) {
+            // The span of the row inside all three edges, from the edge functions exactly; the pixels
+            // outside it would fail the test below.
+            int64_t from = 0, to = width;
+            Span(row0, dx0, from, to);
+            Span(row1, dx1, from, to);
+            Span(row2, dx2, from, to);
+            if (from > to) continue;
+            int64_t e0 = row0 + dx0 * from, e1 = row1 + dx1 * from, e2 = row2 + dx2 * from;
+            const int first = minX + static_cast<int>(from), last = minX + static_cast<int>(to);
+            size_t index = static_cast<size_t>(y) * w_ + first;
+            for (int x = first; x <= last; ++x, ++index, e0 += dx0, e1 += dx1, e2 += dx2) {
                 if ((e0 | e1 | e2) < 0) continue;
                 float z =
                     (static_cast<float>(e0) * z0 + static_cast<float>(e1) * z1 + static_cast<float>(e2) * z2) * invArea;
