@@ -131,6 +131,8 @@ private:
     bool startQueued_ = false;
     static constexpr uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
     uint8_t framelessCalls_ = 0;  // the frame callbacks found to be the empty ones above
+    uint8_t framesListed_ = 0;    // the scene's frame lists it is on, by the same bits
+    uint64_t sequence_ = 0;       // its place in the scene's creation order
 };
 
 namespace detail {

@@ -225,9 +225,35 @@ void Scene::Wake(Behaviour& b) {
     Guarded(b, "Awake", [&] { b.Awake(); });
 }
 
+void Scene::ListForFrames(Behaviour& b) {
+    for (size_t list = 0; list < std::size(frameLists_); ++list) {
+        const uint8_t bit = MissingFlag(list);
+        if ((b.framesListed_ & bit) || (b.framelessCalls_ & bit)) continue;
+        b.framesListed_ |= bit;
+        auto& entries = frameLists_[list];
+        auto at = std::upper_bound(entries.begin(), entries.end(), b.sequence_,
+                                   [](uint64_t sequence, const FrameEntry& e) { return sequence < e.sequence; });
+        const auto place = static_cast<size_t>(at - entries.begin());
+        entries.insert(at, FrameEntry{Ref<Behaviour>(&b), b.sequence_});
+        // Bookkeeping, not a field of a copied tree (see Append).
+        if (auto* session = detail::CloneSession::Active())
+            for (auto& e : entries) session->Forget(&e.behaviour);
+        for (FrameWalk* walk : frameWalks_) {
+            if (walk->list != list) continue;
+            if (place <= walk->at) {
+                ++walk->at;
+                ++walk->end;
+            } else if (b.sequence_ < walk->limit) {
+                ++walk->end;
+            }
+        }
+    }
+}
+
 void Scene::Enable(Behaviour& b) {
     if (b.enableCalled_) return;
     b.enableCalled_ = true;
+    ListForFrames(b);
     if (!b.started_ && !b.startQueued_) {
         b.startQueued_ = true;
         pendingStart_.emplace_back(&b);
@@ -238,6 +264,7 @@ void Scene::Enable(Behaviour& b) {
 void Scene::Disable(Behaviour& b) {
     if (!b.enableCalled_) return;
     b.enableCalled_ = false;
+    if (b.framesListed_) frameListsStale_ = true;
     Guarded(b, "OnDisable", [&] { b.OnDisable(); });
 }
 
@@ -259,7 +286,7 @@ void Scene::OnComponentAdded(Component& component) {
     if (!component.IsBehaviour()) return;
     auto& b = static_cast<Behaviour&>(component);
     Append(behaviours_, b);
-    for (auto& list : frameLists_) Append(list, b);
+    b.sequence_ = ++nextSequence_;
     ++behavioursAdded_;
     if (!loaded_ || !b.gameObject().activeInHierarchy()) return;
     Wake(b);
@@ -319,19 +346,25 @@ uint8_t Scene::MissingFlag(size_t list) {
 
 template <class F>
 void Scene::ForEachBehaviour(size_t list, F&& f) {
-    // By index up to the count at the start rather than over a copy: a copy of every Ref costs more than
-    // the frame's own calls. Behaviours added meanwhile join the next walk; the lists are only compacted
-    // outside a walk, so the indexes hold.
+    // By index rather than over a copy: a copy of every Ref costs more than the frame's own calls. A
+    // behaviour enabled meanwhile is put in its place and the walk's index and end follow it; the lists
+    // are only compacted outside a walk, so the indexes hold.
     const uint8_t missing = MissingFlag(list);
     auto& walked = frameLists_[list];
+    FrameWalk walk{list, 0, walked.size(), nextSequence_ + 1};
+    frameWalks_.push_back(&walk);
     ++walking_;
     {
         struct Done {
             int& walking;
-            ~Done() { --walking; }
-        } done{walking_};
-        for (size_t i = 0, n = walked.size(); i < n; ++i) {
-            Behaviour* b = walked[i].get();
+            std::vector<FrameWalk*>& walks;
+            ~Done() {
+                --walking;
+                walks.pop_back();
+            }
+        } done{walking_, frameWalks_};
+        for (; walk.at < walk.end; ++walk.at) {
+            Behaviour* b = walked[walk.at].behaviour.get();
             if (!b || (b->framelessCalls_ & missing)) continue;
             if (b->started_ && b->enableCalled_ && b->enabled_) {
                 f(*b);
@@ -345,8 +378,13 @@ void Scene::ForEachBehaviour(size_t list, F&& f) {
 
 void Scene::CompactFrameLists() {
     for (size_t list = 0; list < std::size(frameLists_); ++list) {
-        const uint8_t missing = MissingFlag(list);
-        std::erase_if(frameLists_[list], [&](auto& r) { return !r || (r->framelessCalls_ & missing); });
+        const uint8_t bit = MissingFlag(list);
+        std::erase_if(frameLists_[list], [&](FrameEntry& e) {
+            Behaviour* b = e.behaviour.get();
+            if (b && !(b->framelessCalls_ & bit) && b->enableCalled_) return false;
+            if (b) b->framesListed_ &= static_cast<uint8_t>(~bit);
+            return true;
+        });
     }
     frameListsStale_ = false;
 }

@@ -158,9 +158,23 @@ private:
         HierarchyItems items;
     };
     mutable std::unordered_map<std::type_index, HierarchyList> inHierarchy_;
-    // Per frame callback (FixedUpdate, Update, LateUpdate), the behaviours in creation order that may have
-    // their own: a class found without one leaves that list, so a frame walks what it calls.
-    std::vector<Ref<Behaviour>> frameLists_[3];
+    // Per frame callback (FixedUpdate, Update, LateUpdate), the enabled behaviours in creation order that
+    // may have their own: one joins when it is enabled, and leaves after it is disabled or its class is
+    // found without that callback, so a frame walks what it calls.
+    struct FrameEntry {
+        Ref<Behaviour> behaviour;
+        uint64_t sequence = 0;
+    };
+    std::vector<FrameEntry> frameLists_[3];
+    // A walk under way: the index it is at, where it ends, and the first sequence it does not call (a
+    // behaviour enabled meanwhile joins it when it was created before the walk began and lies ahead).
+    struct FrameWalk {
+        size_t list = 0, at = 0, end = 0;
+        uint64_t limit = 0;
+    };
+    std::vector<FrameWalk*> frameWalks_;
+    uint64_t nextSequence_ = 0;
+    void ListForFrames(Behaviour& b);
     bool frameListsStale_ = false;
     bool compactPending_ = false;  // objects or components were destroyed since the lists were compacted
     int walking_ = 0;  // frame walks under way; the lists are not compacted during one

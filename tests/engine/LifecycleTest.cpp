@@ -211,6 +211,46 @@ TEST_F(LifecycleTest, FrameCallbacksKeepCreationOrderWhileClassesWithoutThemDrop
     EXPECT_EQ(frame(), (Calls{"C.Update", "E.Update", "C.LateUpdate", "F.LateUpdate"}));
 }
 
+// Switches other behaviours on or off from its own Update.
+class Switcher : public engine::Behaviour {
+    ENGINE_COMPONENT(Switcher)
+
+public:
+    void Update() override {
+        g_frame.push_back(name() + ".Update");
+        for (auto* b : enable) b->SetEnabled(true);
+        for (auto* b : disable) b->SetEnabled(false);
+        enable.clear();
+        disable.clear();
+    }
+    std::vector<engine::Behaviour*> enable, disable;
+};
+
+TEST_F(LifecycleTest, ABehaviourSwitchedDuringTheWalkIsCalledOnlyWhenItLiesAhead) {
+    g_frame.clear();
+    auto* before = s.Create("Before").AddComponent<Updater>();
+    auto* switcher = s.Create("S").AddComponent<Switcher>();
+    auto* ahead = s.Create("Ahead").AddComponent<Updater>();
+    auto* alsoAhead = s.Create("AlsoAhead").AddComponent<Updater>();
+    s.Load();
+    s.StepFrames(1);  // all started
+    before->SetEnabled(false);
+    ahead->SetEnabled(false);
+    g_frame.clear();
+    s.StepFrames(1);
+    EXPECT_EQ(g_frame, (std::vector<std::string>{"S.Update", "AlsoAhead.Update"}));
+
+    // One behind the walk waits for the next frame, one ahead is called at once; one switched off ahead is not.
+    switcher->enable = {before, ahead};
+    switcher->disable = {alsoAhead};
+    g_frame.clear();
+    s.StepFrames(1);
+    EXPECT_EQ(g_frame, (std::vector<std::string>{"S.Update", "Ahead.Update"}));
+    g_frame.clear();
+    s.StepFrames(1);
+    EXPECT_EQ(g_frame, (std::vector<std::string>{"Before.Update", "S.Update", "Ahead.Update"}));
+}
+
 // The objects' components of type T in hierarchy order, walked afresh.
 template <class T>
 std::vector<T*> Walked(engine::Scene& scene, bool includeInactive) {
