@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <iterator>
 #include <typeinfo>
 #include <utility>
 
@@ -436,6 +437,7 @@ void Scene::Teardown(GameObject& go) {
     for (auto& c : go.components()) {
         if (!c->IsBehaviour()) continue;
         auto& b = static_cast<Behaviour&>(*c);
+        compactPending_ = true;  // its entries read as null once the object goes
         if (Engine::Running()) {
             Engine::Current().StopRoutines(b);
             Engine::Current().CancelInvokes(b, {});
@@ -449,14 +451,14 @@ void Scene::RemoveObject(GameObject& go) {
     auto children = go.transform().children();
     for (Transform* child : children) RemoveObject(child->gameObject());
     go.transform().Detach();
-    auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &go; });
-    if (it != objects_.end()) objects_.erase(it);
+    // From the newest: what a frame destroys was mostly made recently (anchors, markers, copies).
+    auto it = std::find_if(objects_.rbegin(), objects_.rend(), [&](auto& p) { return p.get() == &go; });
+    if (it != objects_.rend()) objects_.erase(std::next(it).base());
     OnStructureChanged();
 }
 
 void Scene::ProcessDestroys() {
     while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
-        compactPending_ = true;
         auto components = std::move(destroyComponents_);
         destroyComponents_.clear();
         for (auto& ref : components) {
@@ -464,6 +466,7 @@ void Scene::ProcessDestroys() {
             if (!c) continue;
             if (c->IsBehaviour()) {
                 auto& b = static_cast<Behaviour&>(*c);
+                compactPending_ = true;
                 if (Engine::Running()) {
                     Engine::Current().StopRoutines(b);
                     Engine::Current().CancelInvokes(b, {});
@@ -488,7 +491,7 @@ void Scene::ProcessDestroys() {
         for (auto& parent : parents)
             if (parent) parent->NotifyChildrenChanged();
     }
-    // Only a destruction leaves null entries behind; a frame without one walks nothing here.
+    // Only a destroyed behaviour leaves null entries behind; a frame without one walks nothing here.
     if (walking_ == 0 && compactPending_) {
         std::erase_if(behaviours_, [](auto& r) { return !r; });
         CompactFrameLists();

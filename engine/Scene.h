@@ -176,7 +176,7 @@ private:
     uint64_t nextSequence_ = 0;
     void ListForFrames(Behaviour& b);
     bool frameListsStale_ = false;
-    bool compactPending_ = false;  // objects or components were destroyed since the lists were compacted
+    bool compactPending_ = false;  // behaviours were destroyed since the lists were compacted
     int walking_ = 0;  // frame walks under way; the lists are not compacted during one
     std::vector<Ref<Behaviour>> pendingStart_;
     std::vector<Ref<GameObject>> destroyObjects_;
