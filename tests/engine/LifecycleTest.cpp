@@ -251,13 +251,20 @@ TEST_F(LifecycleTest, ABehaviourSwitchedDuringTheWalkIsCalledOnlyWhenItLiesAhead
     EXPECT_EQ(g_frame, (std::vector<std::string>{"Before.Update", "S.Update", "Ahead.Update"}));
 }
 
+// Whether the object and all above it are active, walked afresh.
+bool ActiveByWalk(const engine::GameObject& go) {
+    for (const engine::Transform* t = &go.transform(); t; t = t->parent())
+        if (!t->gameObject().activeSelf()) return false;
+    return true;
+}
+
 // The objects' components of type T in hierarchy order, walked afresh.
 template <class T>
 std::vector<T*> Walked(engine::Scene& scene, bool includeInactive) {
     std::vector<T*> out;
     for (auto* root : scene.GetRootGameObjects())
         for (auto* c : root->GetComponentsInChildren<T>(true))
-            if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(c);
+            if (includeInactive || ActiveByWalk(c->gameObject())) out.push_back(c);
     return out;
 }
 
@@ -277,7 +284,11 @@ TEST_F(LifecycleTest, FoundComponentsFollowEveryChangeOfTheHierarchy) {
         {"root moved", [&] { c.transform().SetAsFirstSibling(); }},
         {"made a root", [&] { b.transform().SetParent(nullptr); }},
         {"deactivated", [&] { b.SetActive(false); }},
+        {"moved under the inactive one", [&] { c.transform().SetParent(&b.transform()); }},
+        {"moved out again", [&] { c.transform().SetParent(nullptr); }},
         {"a new object", [&] { s.Create("E", &c).AddComponent<Updater>(); }},
+        {"reactivated", [&] { b.SetActive(true); }},
+        {"deactivated above", [&] { a.SetActive(false); }},
         {"a component destroyed", [&] { s.scene().Destroy(*added); }},
         {"an object destroyed", [&] { s.scene().Destroy(c); }},
     };
@@ -290,6 +301,8 @@ TEST_F(LifecycleTest, FoundComponentsFollowEveryChangeOfTheHierarchy) {
             auto first = s.scene().FindObjectOfType<Updater>(inactive);
             EXPECT_EQ(first, found.empty() ? nullptr : found.front()) << what;
         }
+        for (auto* go : s.scene().AllObjectsInHierarchyOrder())
+            EXPECT_EQ(go->activeInHierarchy(), ActiveByWalk(*go)) << what << ": " << go->name();
     }
 }
 
