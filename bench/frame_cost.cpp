@@ -5,7 +5,8 @@
 // behaviour's frame callbacks are timed through the engine's frame profiler and summed by class, split
 // into the app's own components and the stand-ins' (engine, UI toolkit, platform, simulation); what the
 // frame spends outside any behaviour (routines, timed calls, tweens, layout, the event system's dispatch)
-// is shown on its own.
+// is shown on its own, phase by phase of the player loop (each phase's time less the behaviour calls
+// within it), with the session script's own work between frames apart.
 // Work a stand-in does inside an app component's call (the AR service answering the wrapper) counts for
 // that component, so the wrapper's line is shown in the top list too. The timing's own cost (two clock
 // reads a call) is measured and taken off.
@@ -35,6 +36,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -88,10 +90,47 @@ bool IsStandIn(const std::string& name) {
 // the clock reads counts as frame time); named once the phase is over.
 std::unordered_map<const std::type_info*, ClassCost>* typedCosts = nullptr;
 
+// Behaviour time and calls so far, and where the last timed phase left them: a phase's own time is its
+// whole time less the behaviour calls made within it.
+double behaviourSeconds = 0;
+int64_t behaviourCalls = 0;
+double phaseMarkSeconds = 0;
+int64_t phaseMarkCalls = 0;
+
+struct PhaseCost {
+    double seconds = 0;  // less the behaviour calls within it
+    double whole = 0;    // the calls included
+    int64_t calls = 0;   // behaviour frame calls made within it
+};
+std::array<PhaseCost, static_cast<size_t>(engine::FramePhase::Count)>* phaseCosts = nullptr;
+double phasesTimed = 0;
+// The frame under way, phase by phase, and the costliest frame so far.
+std::array<double, static_cast<size_t>(engine::FramePhase::Count)> thisFrame{}, worstFrame{};
+double worstFrameSeconds = 0;
+
 void Record(const engine::Behaviour& b, double seconds) {
     auto& cost = (*typedCosts)[&typeid(b)];
     cost.seconds += seconds;
     ++cost.calls;
+    behaviourSeconds += seconds;
+    ++behaviourCalls;
+}
+
+void RecordPhase(engine::FramePhase phase, double seconds) {
+    auto& cost = (*phaseCosts)[static_cast<size_t>(phase)];
+    cost.seconds += seconds - (behaviourSeconds - phaseMarkSeconds);
+    cost.whole += seconds;
+    cost.calls += behaviourCalls - phaseMarkCalls;
+    phaseMarkSeconds = behaviourSeconds;
+    phaseMarkCalls = behaviourCalls;
+    ++phasesTimed;
+    thisFrame[static_cast<size_t>(phase)] += seconds;
+    if (phase == engine::FramePhase::Prefs) {
+        double total = 0;
+        for (double t : thisFrame) total += t;
+        if (total > worstFrameSeconds) worstFrameSeconds = total, worstFrame = thisFrame;
+        thisFrame = {};
+    }
 }
 
 void NameCosts() {
@@ -240,6 +279,10 @@ struct Phase {
     double instructions = -1;
     double arService = 0;
     std::map<std::string, ClassCost> classes;
+    std::array<PhaseCost, static_cast<size_t>(engine::FramePhase::Count)> phases{};
+    double betweenFrames = 0;  // the session script's own work, outside any frame
+    double worstFrame = 0;     // the costliest frame, and its costliest phase
+    engine::FramePhase worstPhase = engine::FramePhase::Count;
 };
 
 template <class F>
@@ -250,6 +293,13 @@ Phase Measure(const std::string& name, F&& run) {
     std::unordered_map<const std::type_info*, ClassCost> byType;
     typedCosts = &byType;
     engine::SetFrameCallTimer(&Record);
+    phaseCosts = &phase.phases;
+    behaviourSeconds = phaseMarkSeconds = 0;
+    behaviourCalls = phaseMarkCalls = 0;
+    phasesTimed = 0;
+    thisFrame = worstFrame = {};
+    worstFrameSeconds = 0;
+    engine::SetFramePhaseTimer(&RecordPhase);
     InstructionCounter counter;
     int64_t firstFrame = engine::Time::frameCount();
     TimedARService::seconds = 0;
@@ -260,6 +310,10 @@ Phase Measure(const std::string& name, F&& run) {
     phase.instructions = counter.Stop();
     phase.arService = TimedARService::seconds;
     engine::SetFrameCallTimer(nullptr);
+    engine::SetFramePhaseTimer(nullptr);
+    phaseCosts = nullptr;
+    phase.worstFrame = worstFrameSeconds;
+    phase.worstPhase = static_cast<engine::FramePhase>(std::max_element(worstFrame.begin(), worstFrame.end()) - worstFrame.begin());
     NameCosts();
     typedCosts = nullptr;
     // The profiler's own clock reads are nobody's cost: taken off each class, and off the frame.
@@ -269,6 +323,10 @@ Phase Measure(const std::string& name, F&& run) {
         cost.seconds = std::max(0.0, cost.seconds - own);
         phase.seconds -= own;
     }
+    phase.seconds -= overhead * phasesTimed;
+    double inPhases = 0;
+    for (const auto& cost : phase.phases) inPhases += cost.whole;
+    phase.betweenFrames = std::max(0.0, phase.seconds + overhead * static_cast<double>(behaviourCalls) - inPhases);
     // The service's time was spent inside the wrapper's calls: it is the stand-in's.
     for (auto& [name, cost] : phase.classes) {
         if (name == "zelto::Travlox") cost.seconds -= phase.arService;
@@ -292,6 +350,17 @@ void Print(const Phase& p) {
     std::printf("  stand-in components %8.3f ms a frame\n", standIns * 1000 / frames);
     std::printf("  outside behaviours  %8.3f ms a frame (routines, timed calls, tweens, layout, input)\n",
                 outside * 1000 / frames);
+    std::printf("  outside behaviours by phase (ms a frame, behaviour calls a frame):\n");
+    for (size_t i = 0; i < p.phases.size(); ++i) {
+        const auto& cost = p.phases[i];
+        if (cost.whole <= 0) continue;
+        std::printf("    %8.4f  %6.0f  %s\n", cost.seconds * 1000 / frames, static_cast<double>(cost.calls) / frames,
+                    engine::FramePhaseName(static_cast<engine::FramePhase>(i)));
+    }
+    std::printf("    %8.4f          the session script, between frames\n", p.betweenFrames * 1000 / frames);
+    if (p.worstPhase != engine::FramePhase::Count)
+        std::printf("  costliest frame %.3f ms, most of it in %s\n", p.worstFrame * 1000,
+                    engine::FramePhaseName(p.worstPhase));
     std::vector<std::pair<std::string, ClassCost>> top(p.classes.begin(), p.classes.end());
     std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second.seconds > b.second.seconds; });
     std::printf("  costliest classes (ms a frame):\n");

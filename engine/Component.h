@@ -104,9 +104,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The frame callbacks. A class without its own is left out of the scene's walk after the first
+    // call reaches these: an override never calls them (they do nothing).
+    virtual void Update() { framelessCalls_ |= kNoUpdate; }
+    virtual void FixedUpdate() { framelessCalls_ |= kNoFixedUpdate; }
+    virtual void LateUpdate() { framelessCalls_ |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
@@ -127,6 +129,10 @@ private:
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     bool startQueued_ = false;
+    static constexpr uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+    uint8_t framelessCalls_ = 0;  // the frame callbacks found to be the empty ones above
+    uint8_t framesListed_ = 0;    // the scene's frame lists it is on, by the same bits
+    uint64_t sequence_ = 0;       // its place in the scene's creation order
 };
 
 namespace detail {

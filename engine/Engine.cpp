@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/Camera.h"
+#include "engine/FrameProfiler.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Guarded.h"
@@ -12,12 +13,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <thread>
 #include <utility>
 
 namespace engine {
 namespace {
 Engine* g_current = nullptr;
+FramePhaseTimer framePhaseTimer = nullptr;
+
+// One phase of the frame, timed when a profiler asks for it.
+template <class F>
+void Phase(FramePhase phase, F&& f) {
+    if (!framePhaseTimer) return f();
+    auto start = std::chrono::steady_clock::now();
+    f();
+    framePhaseTimer(phase, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+}  // namespace
+
+void SetFramePhaseTimer(FramePhaseTimer timer) {
+    framePhaseTimer = timer;
+}
+
+const char* FramePhaseName(FramePhase phase) {
+    static const char* const names[] = {"waiting for outside work", "Start calls", "timers", "fixed steps",
+                                        "posted main-thread work", "Update", "timed calls", "routines",
+                                        "tweens", "LateUpdate", "canvases (layout and its listeners)",
+                                        "cameras and rasteriser", "end-of-frame routines", "destruction",
+                                        "stored settings"};
+    static_assert(std::size(names) == static_cast<size_t>(FramePhase::Count));
+    auto i = static_cast<size_t>(phase);
+    return i < std::size(names) ? names[i] : "?";
 }
 
 struct Engine::RoutineEntry {
@@ -103,13 +131,16 @@ void Engine::PaceToRealTimeWhile(std::function<bool()> paced) {
 
 void Engine::Step() {
     if (config_.simulatedClock) {
-        using namespace std::chrono;
-        sync_->WaitIdle(duration_cast<steady_clock::duration>(duration<double>(config_.holdMaxRealSeconds)));
-        if (pacedWhile_ && pacedWhile_()) {
-            auto earliest = lastFrameReal_ + duration_cast<steady_clock::duration>(duration<double>(config_.frameTime));
-            std::this_thread::sleep_until(earliest);
-        }
-        lastFrameReal_ = steady_clock::now();
+        Phase(FramePhase::WaitForWork, [&] {
+            using namespace std::chrono;
+            sync_->WaitIdle(duration_cast<steady_clock::duration>(duration<double>(config_.holdMaxRealSeconds)));
+            if (pacedWhile_ && pacedWhile_()) {
+                auto earliest =
+                    lastFrameReal_ + duration_cast<steady_clock::duration>(duration<double>(config_.frameTime));
+                std::this_thread::sleep_until(earliest);
+            }
+            lastFrameReal_ = steady_clock::now();
+        });
     }
     sync_->BeginFrame();
     auto& t = Time::state();
@@ -127,23 +158,27 @@ void Engine::Step() {
     if (config_.simulatedClock) clock_->SetSimulatedNow(t.unscaledTime);
     if (paused_) return;  // a paused app runs no frames; only the clock goes on
 
-    scene_->RunStarts();
-    // As a phone's player does, the app hears once at start that it is not paused.
-    if (!std::exchange(startNotified_, true)) scene_->RunPause(false);
-    timers_->RunDue(clock_->Now());
-    RunFixedSteps();
-    sync_->Drain();
-    scene_->RunUpdate();
-    RunInvokes();
-    RunRoutines(WaitKind::NextFrame);
-    tweens_.Update(t.deltaTime, t.unscaledDeltaTime);
-    scene_->RunLateUpdate();
-    willRenderCanvases.Raise();
-    Camera::RenderFrame(*scene_);
-    RunRoutines(WaitKind::EndOfFrame);
-    scene_->ProcessDestroys();
-    std::erase_if(routines_, [](auto& r) { return !r->running && (r->stopped || !r->owner); });
-    prefs_->SaveIfDirty();
+    Phase(FramePhase::Starts, [&] {
+        scene_->RunStarts();
+        // As a phone's player does, the app hears once at start that it is not paused.
+        if (!std::exchange(startNotified_, true)) scene_->RunPause(false);
+    });
+    Phase(FramePhase::Timers, [&] { timers_->RunDue(clock_->Now()); });
+    Phase(FramePhase::FixedSteps, [&] { RunFixedSteps(); });
+    Phase(FramePhase::Posted, [&] { sync_->Drain(); });
+    Phase(FramePhase::Update, [&] { scene_->RunUpdate(); });
+    Phase(FramePhase::TimedCalls, [&] { RunInvokes(); });
+    Phase(FramePhase::Routines, [&] { RunRoutines(WaitKind::NextFrame); });
+    Phase(FramePhase::Tweens, [&] { tweens_.Update(t.deltaTime, t.unscaledDeltaTime); });
+    Phase(FramePhase::LateUpdate, [&] { scene_->RunLateUpdate(); });
+    Phase(FramePhase::Canvases, [&] { willRenderCanvases.Raise(); });
+    Phase(FramePhase::Cameras, [&] { Camera::RenderFrame(*scene_); });
+    Phase(FramePhase::EndOfFrame, [&] { RunRoutines(WaitKind::EndOfFrame); });
+    Phase(FramePhase::Destroys, [&] {
+        scene_->ProcessDestroys();
+        std::erase_if(routines_, [](auto& r) { return !r->running && (r->stopped || !r->owner); });
+    });
+    Phase(FramePhase::Prefs, [&] { prefs_->SaveIfDirty(); });
 }
 
 void Engine::RunFixedSteps() {
@@ -249,8 +284,14 @@ void Engine::AddInvoke(Behaviour& owner, std::string method, double delay, doubl
 }
 
 void Engine::RunInvokes() {
-    auto snapshot = invokes_;
     double now = Time::time();
+    // Most frames call nothing: then no copy of the list is taken.
+    auto due = [&](const auto& e) { return !e->cancelled && e->owner && e->due <= now + 1e-9; };
+    if (std::none_of(invokes_.begin(), invokes_.end(), due)) {
+        std::erase_if(invokes_, [](auto& e) { return e->cancelled || !e->owner; });
+        return;
+    }
+    auto snapshot = invokes_;
     for (auto& entry : snapshot) {
         if (entry->cancelled || !entry->owner || entry->due > now + 1e-9) continue;
         if (entry->rate > 0)

@@ -96,10 +96,13 @@ void Rigidbody::FixedUpdate() {
     velocity *= std::max(0.f, 1.f - drag * dt);
     transform().SetPosition(transform().position() + velocity * dt);
 
-    // Keeps the body's spheres out of the boxes of other objects.
+    // Keeps the body's spheres out of the boxes of other objects. The scene's list of boxes is read in
+    // place: moving the body changes no object's place in the scene.
+    const auto& boxes = gameObject().scene().ComponentsInHierarchy<BoxCollider>();
     for (auto* sphere : GetComponentsInChildren<SphereCollider>()) {
         if (!sphere->isActiveAndEnabled()) continue;
-        for (auto* box : gameObject().scene().FindObjectsOfType<BoxCollider>()) {
+        for (const auto& [boxObject, object] : boxes) {
+            auto* box = static_cast<BoxCollider*>(object);
             if (!box->isActiveAndEnabled() || box->attachedRigidbody() == this) continue;
             const glm::vec3 c = sphere->worldCenter();
             const glm::vec3 p = box->ClosestPoint(c);
@@ -117,7 +120,9 @@ void Rigidbody::FixedUpdate() {
 int Physics::RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance) {
     if (!Engine::Running() || hits.empty() || glm::length(ray.direction) < 1e-9f) return 0;
     std::vector<RaycastHit> found;
-    for (auto* collider : Engine::Current().scene().FindObjectsOfType<Collider>()) {
+    // The scene's list of colliders, read in place: a ray cast changes nothing.
+    for (const auto& [object, component] : Engine::Current().scene().ComponentsInHierarchy<Collider>()) {
+        auto* collider = static_cast<Collider*>(component);
         if (!collider->isActiveAndEnabled()) continue;
         float distance = 0;
         if (!collider->Raycast(ray, maxDistance, distance)) continue;

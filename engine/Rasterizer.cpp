@@ -69,16 +69,23 @@ class TriangleWriter {
 public:
     explicit TriangleWriter(RenderTexture& target) : target_(target), w_(target.width()), h_(target.height()) {}
 
-    void Draw(const glm::vec4& c0, const glm::vec4& c1, const glm::vec4& c2, const Shade& shade) {
+    // Whether a triangle can leave pixels at all: its corners finite and not all outside one plane. Asked
+    // before its shade is worked out, which for a shader program costs more than the test.
+    static bool Visible(const glm::vec4& c0, const glm::vec4& c1, const glm::vec4& c2, bool& inside) {
         // A broken mesh or transform must not reach the fixed-point edge functions.
-        if (!Finite(c0) || !Finite(c1) || !Finite(c2)) return;
+        if (!Finite(c0) || !Finite(c1) || !Finite(c2)) return false;
         // Quick reject when all corners lie outside one plane; most triangles need no clipping at all.
-        bool inside = true;
+        inside = true;
         for (const auto& plane : kClipPlanes) {
             float d0 = glm::dot(plane, c0), d1 = glm::dot(plane, c1), d2 = glm::dot(plane, c2);
-            if (d0 < 0 && d1 < 0 && d2 < 0) return;
+            if (d0 < 0 && d1 < 0 && d2 < 0) return false;
             inside = inside && d0 >= 0 && d1 >= 0 && d2 >= 0;
         }
+        return true;
+    }
+
+    // A triangle that passed Visible.
+    void Draw(const glm::vec4& c0, const glm::vec4& c1, const glm::vec4& c2, bool inside, const Shade& shade) {
         Polygon a, b;
         a.v[0] = c0, a.v[1] = c1, a.v[2] = c2, a.n = 3;
         if (!inside) {
@@ -112,6 +119,19 @@ private:
         return top || left ? 0 : -1;
     }
 
+    // Narrows [from, to] to the steps t along a row where the edge function start + step * t is not negative.
+    static void Span(int64_t start, int64_t step, int64_t& from, int64_t& to) {
+        if (step == 0) {
+            if (start < 0) from = to + 1;
+        } else if (step > 0) {
+            if (start < 0) from = std::max(from, (-start + step - 1) / step);
+        } else if (start < 0) {
+            from = to + 1;
+        } else {
+            to = std::min(to, start / -step);
+        }
+    }
+
     void Fill(ScreenVertex v0, ScreenVertex v1, ScreenVertex v2, const Shade& shade) {
         int64_t area = Orient(v0, v1, v2.x, v2.y);
         if (area == 0) return;
@@ -141,10 +161,19 @@ private:
         uint8_t* colors = target_.color().pixels().data();
         float* depths = target_.depth().data();
         const Color32 c = shade.color;
+        const int64_t width = maxX - minX;
         for (int y = minY; y <= maxY; ++y, row0 += dy0, row1 += dy1, row2 += dy2) {
-            int64_t e0 = row0, e1 = row1, e2 = row2;
-            size_t index = static_cast<size_t>(y) * w_ + minX;
-            for (int x = minX; x <= maxX; ++x, ++index, e0 += dx0, e1 += dx1, e2 += dx2) {
+            // The span of the row inside all three edges, from the edge functions exactly; the pixels
+            // outside it would fail the test below.
+            int64_t from = 0, to = width;
+            Span(row0, dx0, from, to);
+            Span(row1, dx1, from, to);
+            Span(row2, dx2, from, to);
+            if (from > to) continue;
+            int64_t e0 = row0 + dx0 * from, e1 = row1 + dx1 * from, e2 = row2 + dx2 * from;
+            const int first = minX + static_cast<int>(from), last = minX + static_cast<int>(to);
+            size_t index = static_cast<size_t>(y) * w_ + first;
+            for (int x = first; x <= last; ++x, ++index, e0 += dx0, e1 += dx1, e2 += dx2) {
                 if ((e0 | e1 | e2) < 0) continue;
                 float z =
                     (static_cast<float>(e0) * z0 + static_cast<float>(e1) * z1 + static_cast<float>(e2) * z2) * invArea;
@@ -191,7 +220,8 @@ Shade ShadeFor(const Material* material, const Shader* shader, const glm::vec3& 
 
 bool Drawn(const MeshRenderer& renderer, uint32_t cullingMask) {
     const GameObject& go = renderer.gameObject();
-    return renderer.enabled() && go.activeInHierarchy() && ((cullingMask >> (go.layer & 31)) & 1u);
+    // The layer first: a render of one layer passes over most of the scene's renderers.
+    return ((cullingMask >> (go.layer & 31)) & 1u) && renderer.enabled() && go.activeInHierarchy();
 }
 
 void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection, TriangleWriter& writer,
@@ -202,11 +232,16 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
     glm::mat4 model = renderer.transform().localToWorldMatrix();
     clip.resize(mesh.vertices.size());
     world.resize(mesh.vertices.size());
+    // The planes that every corner lies outside of: with one, no triangle of the mesh leaves a pixel.
+    unsigned outside = (1u << kClipPlanes.size()) - 1;
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         glm::vec4 w = model * glm::vec4(mesh.vertices[i], 1.f);
         world[i] = glm::vec3(w);
         clip[i] = viewProjection * w;
+        for (size_t p = 0; p < kClipPlanes.size(); ++p)
+            if (!(glm::dot(kClipPlanes[p], clip[i]) < 0)) outside &= ~(1u << p);
     }
+    if (outside != 0) return;
     for (size_t s = 0; s < mesh.subMeshes.size(); ++s) {
         const Material* material = s < renderer.sharedMaterials.size() ? renderer.sharedMaterials[s].get() : nullptr;
         std::shared_ptr<const Shader> own = material ? material->FindShader() : nullptr;
@@ -220,11 +255,13 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
         for (size_t t = 0; t + 2 < indices.size(); t += 3) {
             uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
             if (i0 >= clip.size() || i1 >= clip.size() || i2 >= clip.size()) continue;  // a broken mesh
+            bool inside = false;
+            if (!TriangleWriter::Visible(clip[i0], clip[i1], clip[i2], inside)) continue;
             glm::vec3 normal = glm::cross(world[i1] - world[i0], world[i2] - world[i0]);
             glm::vec2 uv(0.f);
             if (programmed && mesh.uv.size() == mesh.vertices.size())
                 uv = (mesh.uv[i0] + mesh.uv[i1] + mesh.uv[i2]) / 3.f;
-            writer.Draw(clip[i0], clip[i1], clip[i2], ShadeFor(material, shader, normal, uv, settings));
+            writer.Draw(clip[i0], clip[i1], clip[i2], inside, ShadeFor(material, shader, normal, uv, settings));
         }
     }
 }
@@ -264,8 +301,36 @@ void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer*
 }
 
 void Render(const Camera& camera, RenderTexture& target, const RenderSettings& settings) {
-    auto renderers = camera.gameObject().scene().FindObjectsOfType<MeshRenderer>();
-    Render(camera, target, std::span<MeshRenderer* const>(renderers), settings);
+    if (target.width() <= 0 || target.height() <= 0 || settings.cullingMask == 0) return;
+    // The scene's active renderers as they are now, drawn in turn, each if still drawn at its turn. Until
+    // a renderer with listeners is reached nothing can change, so the scene's own list is read in place,
+    // the layer first (a render of one layer passes over most renderers without looking further); from
+    // there on the rest is taken as a list first, as a listener may change any of it.
+    const auto& all = camera.gameObject().scene().ComponentsInHierarchy<MeshRenderer>();
+    glm::mat4 viewProjection = ViewProjection(camera, target);
+    TriangleWriter writer(target);
+    std::vector<glm::vec4> clip;
+    std::vector<glm::vec3> world;
+    size_t i = 0;
+    for (; i < all.size(); ++i) {
+        auto [go, object] = all[i];
+        if (!((settings.cullingMask >> (go->layer & 31)) & 1u) || !go->activeInHierarchy()) continue;
+        auto* renderer = static_cast<MeshRenderer*>(object);
+        if (!renderer->enabled()) continue;
+        if (!renderer->OnWillRenderObject.empty()) break;
+        DrawRenderer(*renderer, viewProjection, writer, settings, clip, world);
+    }
+    if (i == all.size()) return;
+    std::vector<MeshRenderer*> rest;
+    for (; i < all.size(); ++i)
+        if (all[i].first->activeInHierarchy()) rest.push_back(static_cast<MeshRenderer*>(all[i].second));
+    for (MeshRenderer* renderer : rest) {
+        if (!renderer || !Drawn(*renderer, settings.cullingMask)) continue;
+        renderer->OnWillRenderObject(*renderer);
+        // A listener may have switched it off.
+        if (Drawn(*renderer, settings.cullingMask))
+            DrawRenderer(*renderer, viewProjection, writer, settings, clip, world);
+    }
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <iterator>
 #include <typeinfo>
 #include <utility>
 
@@ -64,6 +65,7 @@ Scene::~Scene() {
                 auto* b = static_cast<Behaviour*>(c.get());
                 if (b->awoken_) Guarded(*b, "OnDestroy", [&] { b->OnDestroy(); });
             }
+    OnStructureChanged();
     objects_.clear();
 }
 
@@ -72,6 +74,7 @@ GameObject& Scene::NewObject(std::string name) {
     GameObject& ref = *go;
     objects_.push_back(std::move(go));
     roots_.push_back(&ref);
+    OnStructureChanged();
     return ref;
 }
 
@@ -80,14 +83,31 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 }
 
 std::vector<GameObject*> Scene::AllObjectsInHierarchyOrder() const {
-    std::vector<GameObject*> out;
-    out.reserve(objects_.size());
+    return HierarchyOrder();
+}
+
+const std::vector<GameObject*>& Scene::HierarchyOrder() const {
+    if (hierarchyVersion_ == structureVersion_) return hierarchy_;
+    hierarchy_.clear();
+    hierarchy_.reserve(objects_.size());
     auto visit = [&](auto&& self, GameObject* go) -> void {
-        out.push_back(go);
+        hierarchy_.push_back(go);
         for (Transform* child : go->transform().children()) self(self, &child->gameObject());
     };
     for (auto* root : roots_) visit(visit, root);
-    return out;
+    hierarchyVersion_ = structureVersion_;
+    return hierarchy_;
+}
+
+const Scene::HierarchyItems& Scene::InHierarchy(std::type_index type, void* (*cast)(Component*)) const {
+    HierarchyList& list = inHierarchy_[type];
+    if (list.version == structureVersion_) return list.items;
+    list.items.clear();
+    for (GameObject* go : HierarchyOrder())
+        for (auto& c : go->components())
+            if (void* object = cast(c.get())) list.items.emplace_back(go, object);
+    list.version = structureVersion_;
+    return list.items;
 }
 
 namespace {
@@ -130,7 +150,7 @@ bool Scene::HierarchyBefore(const GameObject& a, const GameObject& b) const {
 }
 
 GameObject* Scene::Find(std::string_view name) const {
-    for (auto* go : AllObjectsInHierarchyOrder())
+    for (auto* go : HierarchyOrder())
         if (go->name() == name && go->activeInHierarchy() && !go->destroyQueued_) return go;
     return nullptr;
 }
@@ -206,9 +226,35 @@ void Scene::Wake(Behaviour& b) {
     Guarded(b, "Awake", [&] { b.Awake(); });
 }
 
+void Scene::ListForFrames(Behaviour& b) {
+    for (size_t list = 0; list < std::size(frameLists_); ++list) {
+        const uint8_t bit = MissingFlag(list);
+        if ((b.framesListed_ & bit) || (b.framelessCalls_ & bit)) continue;
+        b.framesListed_ |= bit;
+        auto& entries = frameLists_[list];
+        auto at = std::upper_bound(entries.begin(), entries.end(), b.sequence_,
+                                   [](uint64_t sequence, const FrameEntry& e) { return sequence < e.sequence; });
+        const auto place = static_cast<size_t>(at - entries.begin());
+        entries.insert(at, FrameEntry{Ref<Behaviour>(&b), b.sequence_});
+        // Bookkeeping, not a field of a copied tree (see Append).
+        if (auto* session = detail::CloneSession::Active())
+            for (auto& e : entries) session->Forget(&e.behaviour);
+        for (FrameWalk* walk : frameWalks_) {
+            if (walk->list != list) continue;
+            if (place <= walk->at) {
+                ++walk->at;
+                ++walk->end;
+            } else if (b.sequence_ < walk->limit) {
+                ++walk->end;
+            }
+        }
+    }
+}
+
 void Scene::Enable(Behaviour& b) {
     if (b.enableCalled_) return;
     b.enableCalled_ = true;
+    ListForFrames(b);
     if (!b.started_ && !b.startQueued_) {
         b.startQueued_ = true;
         pendingStart_.emplace_back(&b);
@@ -219,19 +265,30 @@ void Scene::Enable(Behaviour& b) {
 void Scene::Disable(Behaviour& b) {
     if (!b.enableCalled_) return;
     b.enableCalled_ = false;
+    if (b.framesListed_) frameListsStale_ = true;
     Guarded(b, "OnDisable", [&] { b.OnDisable(); });
 }
 
+namespace {
+
+// The lists are the scene's bookkeeping, not fields of a copied tree: when one grows during a copy, its
+// moved entries must not be remapped to the copy (which would list a copy twice and drop its original).
+void Append(std::vector<Ref<Behaviour>>& list, Behaviour& b) {
+    const auto* before = list.data();
+    list.emplace_back(&b);
+    if (auto* session = detail::CloneSession::Active(); session && list.data() != before)
+        for (auto& entry : list) session->Forget(&entry);
+}
+
+}  // namespace
+
 void Scene::OnComponentAdded(Component& component) {
+    OnStructureChanged();
     if (!component.IsBehaviour()) return;
     auto& b = static_cast<Behaviour&>(component);
-    const auto* before = behaviours_.data();
-    behaviours_.emplace_back(&b);
+    Append(behaviours_, b);
+    b.sequence_ = ++nextSequence_;
     ++behavioursAdded_;
-    // The list is the scene's bookkeeping, not a field of a copied tree: when it grows during a copy, its
-    // moved entries must not be remapped to the copy (which would list a copy twice and drop its original).
-    if (auto* session = detail::CloneSession::Active(); session && behaviours_.data() != before)
-        for (auto& entry : behaviours_) session->Forget(&entry);
     if (!loaded_ || !b.gameObject().activeInHierarchy()) return;
     Wake(b);
     if (b.enabled_ && b.gameObject().activeInHierarchy()) Enable(b);
@@ -284,32 +341,65 @@ void Scene::RunStarts() {
     }
 }
 
+uint8_t Scene::MissingFlag(size_t list) {
+    return list == 0 ? Behaviour::kNoFixedUpdate : list == 1 ? Behaviour::kNoUpdate : Behaviour::kNoLateUpdate;
+}
+
 template <class F>
-void Scene::ForEachBehaviour(F&& f) {
-    // By index up to the count at the start rather than over a copy: a copy of every Ref costs more than
-    // the frame's own calls. Behaviours added meanwhile join the next walk; the list is only compacted
-    // outside a walk, so the indexes hold.
+void Scene::ForEachBehaviour(size_t list, F&& f) {
+    // By index rather than over a copy: a copy of every Ref costs more than the frame's own calls. A
+    // behaviour enabled meanwhile is put in its place and the walk's index and end follow it; the lists
+    // are only compacted outside a walk, so the indexes hold.
+    const uint8_t missing = MissingFlag(list);
+    auto& walked = frameLists_[list];
+    FrameWalk walk{list, 0, walked.size(), nextSequence_ + 1};
+    frameWalks_.push_back(&walk);
     ++walking_;
-    struct Done {
-        int& walking;
-        ~Done() { --walking; }
-    } done{walking_};
-    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Behaviour* b = behaviours_[i].get();
-        if (b && b->started_ && b->enableCalled_ && b->enabled_) f(*b);
+    {
+        struct Done {
+            int& walking;
+            std::vector<FrameWalk*>& walks;
+            ~Done() {
+                --walking;
+                walks.pop_back();
+            }
+        } done{walking_, frameWalks_};
+        for (; walk.at < walk.end; ++walk.at) {
+            Behaviour* b = walked[walk.at].behaviour.get();
+            if (!b || (b->framelessCalls_ & missing)) continue;
+            if (b->started_ && b->enableCalled_ && b->enabled_) {
+                f(*b);
+                // Destruction waits for the frame's end, so the behaviour is still there.
+                if (b->framelessCalls_ & missing) frameListsStale_ = true;
+            }
+        }
     }
+    if (walking_ == 0 && frameListsStale_) CompactFrameLists();
+}
+
+void Scene::CompactFrameLists() {
+    for (size_t list = 0; list < std::size(frameLists_); ++list) {
+        const uint8_t bit = MissingFlag(list);
+        std::erase_if(frameLists_[list], [&](FrameEntry& e) {
+            Behaviour* b = e.behaviour.get();
+            if (b && !(b->framelessCalls_ & bit) && b->enableCalled_) return false;
+            if (b) b->framesListed_ &= static_cast<uint8_t>(~bit);
+            return true;
+        });
+    }
+    frameListsStale_ = false;
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachBehaviour([](Behaviour& b) { FrameCall(b, "FixedUpdate", [&] { b.FixedUpdate(); }); });
+    ForEachBehaviour(0, [](Behaviour& b) { FrameCall(b, "FixedUpdate", [&] { b.FixedUpdate(); }); });
 }
 
 void Scene::RunUpdate() {
-    ForEachBehaviour([](Behaviour& b) { FrameCall(b, "Update", [&] { b.Update(); }); });
+    ForEachBehaviour(1, [](Behaviour& b) { FrameCall(b, "Update", [&] { b.Update(); }); });
 }
 
 void Scene::RunLateUpdate() {
-    ForEachBehaviour([](Behaviour& b) { FrameCall(b, "LateUpdate", [&] { b.LateUpdate(); }); });
+    ForEachBehaviour(2, [](Behaviour& b) { FrameCall(b, "LateUpdate", [&] { b.LateUpdate(); }); });
 }
 
 void Scene::RunPause(bool paused) {
@@ -347,6 +437,7 @@ void Scene::Teardown(GameObject& go) {
     for (auto& c : go.components()) {
         if (!c->IsBehaviour()) continue;
         auto& b = static_cast<Behaviour&>(*c);
+        compactPending_ = true;  // its entries read as null once the object goes
         if (Engine::Running()) {
             Engine::Current().StopRoutines(b);
             Engine::Current().CancelInvokes(b, {});
@@ -360,8 +451,10 @@ void Scene::RemoveObject(GameObject& go) {
     auto children = go.transform().children();
     for (Transform* child : children) RemoveObject(child->gameObject());
     go.transform().Detach();
-    auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &go; });
-    if (it != objects_.end()) objects_.erase(it);
+    // From the newest: what a frame destroys was mostly made recently (anchors, markers, copies).
+    auto it = std::find_if(objects_.rbegin(), objects_.rend(), [&](auto& p) { return p.get() == &go; });
+    if (it != objects_.rend()) objects_.erase(std::next(it).base());
+    OnStructureChanged();
 }
 
 void Scene::ProcessDestroys() {
@@ -373,6 +466,7 @@ void Scene::ProcessDestroys() {
             if (!c) continue;
             if (c->IsBehaviour()) {
                 auto& b = static_cast<Behaviour&>(*c);
+                compactPending_ = true;
                 if (Engine::Running()) {
                     Engine::Current().StopRoutines(b);
                     Engine::Current().CancelInvokes(b, {});
@@ -382,6 +476,7 @@ void Scene::ProcessDestroys() {
             }
             auto& list = c->gameObject().components_;
             list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+            OnStructureChanged();
         }
         auto objects = std::move(destroyObjects_);
         destroyObjects_.clear();
@@ -396,7 +491,12 @@ void Scene::ProcessDestroys() {
         for (auto& parent : parents)
             if (parent) parent->NotifyChildrenChanged();
     }
-    if (walking_ == 0) std::erase_if(behaviours_, [](auto& r) { return !r; });
+    // Only a destroyed behaviour leaves null entries behind; a frame without one walks nothing here.
+    if (walking_ == 0 && compactPending_) {
+        std::erase_if(behaviours_, [](auto& r) { return !r; });
+        CompactFrameLists();
+        compactPending_ = false;
+    }
 }
 
 }  // namespace engine

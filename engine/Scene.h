@@ -53,21 +53,28 @@ public:
                 out.push_back(static_cast<T*>(object));
         return out;
     }
+    // Every object's components of type T, inactive ones too, in hierarchy order, each beside its object
+    // (the second of a pair is the T*): the list FindObjectsOfType filters, without a copy. Valid until
+    // the scene's objects, their parents, order or components change.
+    template <class T>
+    const std::vector<std::pair<GameObject*, void*>>& ComponentsInHierarchy() const {
+        return InHierarchy(typeid(T), &CastTo<T>);
+    }
     // The first active object of that name.
     GameObject* Find(std::string_view name) const;
+    // In hierarchy order, from a list of each type's components that the scene keeps until its objects,
+    // their parents, order or components change: a caller that asks every frame pays for what it gets.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (auto* go : AllObjectsInHierarchyOrder())
-            if (includeInactive || go->activeInHierarchy())
-                if (auto* c = go->GetComponent<T>()) return c;
+        for (const auto& [go, object] : InHierarchy(typeid(T), &CastTo<T>))
+            if (includeInactive || go->activeInHierarchy()) return static_cast<T*>(object);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto* go : AllObjectsInHierarchyOrder())
-            if (includeInactive || go->activeInHierarchy())
-                for (auto* c : go->GetComponents<T>()) out.push_back(c);
+        for (const auto& [go, object] : InHierarchy(typeid(T), &CastTo<T>))
+            if (includeInactive || go->activeInHierarchy()) out.push_back(static_cast<T*>(object));
         return out;
     }
 
@@ -100,6 +107,9 @@ public:
     const std::vector<Ref<Behaviour>>& Behaviours() const { return behaviours_; }
     uint64_t BehavioursAdded() const { return behavioursAdded_; }
 
+    // Called by objects and transforms when an object, its parent, its place among its siblings or its
+    // components change.
+    void OnStructureChanged() { ++structureVersion_; }
     // Called by objects and behaviours as their state changes.
     void OnComponentAdded(Component& component);
     void OnActivated(GameObject& go);
@@ -116,7 +126,9 @@ private:
     void Teardown(GameObject& go);
     void RemoveObject(GameObject& go);
     template <class F>
-    void ForEachBehaviour(F&& f);
+    void ForEachBehaviour(size_t list, F&& f);
+    void CompactFrameLists();
+    static uint8_t MissingFlag(size_t list);  // the flag a list's callback sets when a class has none
 
     std::string name_;
     bool loaded_ = false;
@@ -131,7 +143,41 @@ private:
     };
     const TypedList& Typed(std::type_index type, void* (*cast)(Behaviour*)) const;
     mutable std::unordered_map<std::type_index, TypedList> typed_;
-    int walking_ = 0;  // frame walks under way; the list is not compacted during one
+    template <class T>
+    static void* CastTo(Component* c) {
+        return dynamic_cast<T*>(c);
+    }
+    using HierarchyItems = std::vector<std::pair<GameObject*, void*>>;  // the object, the component as asked
+    const HierarchyItems& InHierarchy(std::type_index type, void* (*cast)(Component*)) const;
+    const std::vector<GameObject*>& HierarchyOrder() const;
+    uint64_t structureVersion_ = 0;
+    mutable uint64_t hierarchyVersion_ = ~uint64_t{0};
+    mutable std::vector<GameObject*> hierarchy_;
+    struct HierarchyList {
+        uint64_t version = ~uint64_t{0};
+        HierarchyItems items;
+    };
+    mutable std::unordered_map<std::type_index, HierarchyList> inHierarchy_;
+    // Per frame callback (FixedUpdate, Update, LateUpdate), the enabled behaviours in creation order that
+    // may have their own: one joins when it is enabled, and leaves after it is disabled or its class is
+    // found without that callback, so a frame walks what it calls.
+    struct FrameEntry {
+        Ref<Behaviour> behaviour;
+        uint64_t sequence = 0;
+    };
+    std::vector<FrameEntry> frameLists_[3];
+    // A walk under way: the index it is at, where it ends, and the first sequence it does not call (a
+    // behaviour enabled meanwhile joins it when it was created before the walk began and lies ahead).
+    struct FrameWalk {
+        size_t list = 0, at = 0, end = 0;
+        uint64_t limit = 0;
+    };
+    std::vector<FrameWalk*> frameWalks_;
+    uint64_t nextSequence_ = 0;
+    void ListForFrames(Behaviour& b);
+    bool frameListsStale_ = false;
+    bool compactPending_ = false;  // behaviours were destroyed since the lists were compacted
+    int walking_ = 0;  // frame walks under way; the lists are not compacted during one
     std::vector<Ref<Behaviour>> pendingStart_;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

@@ -46,6 +46,7 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
 }
 
 void Transform::Detach() {
+    gameObject().scene().OnStructureChanged();
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -78,6 +79,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         parent->children_.push_back(this);
     else
         gameObject().scene().roots_.push_back(&gameObject());
+    gameObject().scene().OnStructureChanged();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -106,6 +108,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    gameObject().scene().OnStructureChanged();
     if (parent_) {
         auto& list = parent_->children_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());

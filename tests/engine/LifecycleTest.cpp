@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,155 @@ TEST_F(LifecycleTest, ThrowingCallbackIsLoggedAndOthersStillRun) {
     EXPECT_EQ(r->updates, 2);
     EXPECT_EQ(log.Count(engine::LogType::Error, "bad frame"), 2u);
     EXPECT_EQ(log.Count(engine::LogType::Error, "Update of T (Thrower) failed: bad frame"), 2u);
+}
+
+// Frame callbacks noted per object; a class without its own Update or LateUpdate gets none.
+std::vector<std::string> g_frame;
+
+class Updater : public engine::Behaviour {
+    ENGINE_COMPONENT(Updater)
+
+public:
+    void Update() override { g_frame.push_back(name() + ".Update"); }
+};
+
+class LateOnly : public engine::Behaviour {
+    ENGINE_COMPONENT(LateOnly)
+
+public:
+    void LateUpdate() override { g_frame.push_back(name() + ".LateUpdate"); }
+};
+
+class Quiet : public engine::Behaviour {
+    ENGINE_COMPONENT(Quiet)
+};
+
+TEST_F(LifecycleTest, FrameCallbacksKeepCreationOrderWhileClassesWithoutThemDropOut) {
+    g_frame.clear();
+    auto& a = s.Create("A");
+    a.AddComponent<Updater>();
+    s.Create("B").AddComponent<Quiet>();
+    auto& c = s.Create("C");
+    auto* cUpdater = c.AddComponent<Updater>();
+    c.AddComponent<LateOnly>();
+    s.Load();
+    auto frame = [&] {
+        g_frame.clear();
+        s.StepFrames(1);
+        return g_frame;
+    };
+    using Calls = std::vector<std::string>;
+    EXPECT_EQ(frame(), (Calls{"A.Update", "C.Update", "C.LateUpdate"}));
+    EXPECT_EQ(frame(), (Calls{"A.Update", "C.Update", "C.LateUpdate"}));
+
+    // Disabled, destroyed and added behaviours, and quiet ones among them, keep the order.
+    cUpdater->SetEnabled(false);
+    s.Create("D").AddComponent<Quiet>();
+    s.Create("E").AddComponent<Updater>();
+    EXPECT_EQ(frame(), (Calls{"A.Update", "E.Update", "C.LateUpdate"}));
+    s.scene().Destroy(a);
+    cUpdater->SetEnabled(true);
+    EXPECT_EQ(frame(), (Calls{"A.Update", "C.Update", "E.Update", "C.LateUpdate"}));  // A goes at the frame's end
+    c.SetActive(false);
+    EXPECT_EQ(frame(), (Calls{"E.Update"}));
+    c.SetActive(true);
+    s.Create("F").AddComponent<LateOnly>();
+    EXPECT_EQ(frame(), (Calls{"C.Update", "E.Update", "C.LateUpdate", "F.LateUpdate"}));
+}
+
+// Switches other behaviours on or off from its own Update.
+class Switcher : public engine::Behaviour {
+    ENGINE_COMPONENT(Switcher)
+
+public:
+    void Update() override {
+        g_frame.push_back(name() + ".Update");
+        for (auto* b : enable) b->SetEnabled(true);
+        for (auto* b : disable) b->SetEnabled(false);
+        enable.clear();
+        disable.clear();
+    }
+    std::vector<engine::Behaviour*> enable, disable;
+};
+
+TEST_F(LifecycleTest, ABehaviourSwitchedDuringTheWalkIsCalledOnlyWhenItLiesAhead) {
+    g_frame.clear();
+    auto* before = s.Create("Before").AddComponent<Updater>();
+    auto* switcher = s.Create("S").AddComponent<Switcher>();
+    auto* ahead = s.Create("Ahead").AddComponent<Updater>();
+    auto* alsoAhead = s.Create("AlsoAhead").AddComponent<Updater>();
+    s.Load();
+    s.StepFrames(1);  // all started
+    before->SetEnabled(false);
+    ahead->SetEnabled(false);
+    g_frame.clear();
+    s.StepFrames(1);
+    EXPECT_EQ(g_frame, (std::vector<std::string>{"S.Update", "AlsoAhead.Update"}));
+
+    // One behind the walk waits for the next frame, one ahead is called at once; one switched off ahead is not.
+    switcher->enable = {before, ahead};
+    switcher->disable = {alsoAhead};
+    g_frame.clear();
+    s.StepFrames(1);
+    EXPECT_EQ(g_frame, (std::vector<std::string>{"S.Update", "Ahead.Update"}));
+    g_frame.clear();
+    s.StepFrames(1);
+    EXPECT_EQ(g_frame, (std::vector<std::string>{"Before.Update", "S.Update", "Ahead.Update"}));
+}
+
+// Whether the object and all above it are active, walked afresh.
+bool ActiveByWalk(const engine::GameObject& go) {
+    for (const engine::Transform* t = &go.transform(); t; t = t->parent())
+        if (!t->gameObject().activeSelf()) return false;
+    return true;
+}
+
+// The objects' components of type T in hierarchy order, walked afresh.
+template <class T>
+std::vector<T*> Walked(engine::Scene& scene, bool includeInactive) {
+    std::vector<T*> out;
+    for (auto* root : scene.GetRootGameObjects())
+        for (auto* c : root->GetComponentsInChildren<T>(true))
+            if (includeInactive || ActiveByWalk(c->gameObject())) out.push_back(c);
+    return out;
+}
+
+TEST_F(LifecycleTest, FoundComponentsFollowEveryChangeOfTheHierarchy) {
+    auto& a = s.Create("A");
+    auto& b = s.Create("B", &a);
+    auto& c = s.Create("C");
+    auto& d = s.Create("D", &c);
+    b.AddComponent<Updater>();
+    d.AddComponent<Updater>();
+    s.Load();
+    engine::Component* added = nullptr;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a component added", [&] { added = a.AddComponent<Updater>(); }},
+        {"reparented", [&] { d.transform().SetParent(&b.transform()); }},
+        {"moved to the front", [&] { d.transform().SetSiblingIndex(0); }},
+        {"root moved", [&] { c.transform().SetAsFirstSibling(); }},
+        {"made a root", [&] { b.transform().SetParent(nullptr); }},
+        {"deactivated", [&] { b.SetActive(false); }},
+        {"moved under the inactive one", [&] { c.transform().SetParent(&b.transform()); }},
+        {"moved out again", [&] { c.transform().SetParent(nullptr); }},
+        {"a new object", [&] { s.Create("E", &c).AddComponent<Updater>(); }},
+        {"reactivated", [&] { b.SetActive(true); }},
+        {"deactivated above", [&] { a.SetActive(false); }},
+        {"a component destroyed", [&] { s.scene().Destroy(*added); }},
+        {"an object destroyed", [&] { s.scene().Destroy(c); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        s.StepFrames(1);
+        for (bool inactive : {false, true}) {
+            auto found = s.scene().FindObjectsOfType<Updater>(inactive);
+            EXPECT_EQ(found, Walked<Updater>(s.scene(), inactive)) << what << (inactive ? ", inactive too" : "");
+            auto first = s.scene().FindObjectOfType<Updater>(inactive);
+            EXPECT_EQ(first, found.empty() ? nullptr : found.front()) << what;
+        }
+        for (auto* go : s.scene().AllObjectsInHierarchyOrder())
+            EXPECT_EQ(go->activeInHierarchy(), ActiveByWalk(*go)) << what << ": " << go->name();
+    }
 }
 
 TEST(TransformTest, EulerAnglesApplyZThenXThenY) {
