@@ -291,7 +291,7 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
         });
     }
 
-    LogTrace logs(trace, o.verbose);
+    LogTrace logs(trace, o.verbose, data.string());
     // Before the scene wakes: the bag reads its stored session as it does.
     ShopTrace shopTrace(engine, trace);
     BuildSceneAR(engine);

@@ -63,10 +63,15 @@ std::string TranslationKeyOf(const std::string& text) {
 
 }  // namespace
 
-LogTrace::LogTrace(sim::Trace& trace, bool verbose) {
-    sink_ = engine::PlatformLog::AddSink([&trace, verbose](const engine::LogEntry& e) {
+LogTrace::LogTrace(sim::Trace& trace, bool verbose, std::string dataFolder) {
+    sink_ = engine::PlatformLog::AddSink([&trace, verbose, dataFolder = std::move(dataFolder)](const engine::LogEntry& e) {
         if (!verbose && e.type == engine::LogType::Log) return;
-        sim::TraceFields fields{{"level", std::string(engine::PlatformLog::ToString(e.type))}, {"message", e.message}};
+        std::string message = e.message;
+        if (!dataFolder.empty()) {
+            for (size_t at = message.find(dataFolder); at != std::string::npos; at = message.find(dataFolder, at + 6))
+                message.replace(at, dataFolder.size(), "<data>");
+        }
+        sim::TraceFields fields{{"level", std::string(engine::PlatformLog::ToString(e.type))}, {"message", message}};
         if (!e.context.empty()) fields.emplace_back("object", e.context);
         trace.Emit("log", fields);
     });

@@ -11,12 +11,15 @@
 #include "sim/SessionScript.h"
 #include "sim/Trace.h"
 
+#include <string>
+
 namespace zelto::app {
 
-// Writes warnings and errors of the platform log to the trace (every line with `verbose`).
+// Writes warnings and errors of the platform log to the trace (every line with `verbose`). The run's data
+// folder, a new temporary one for each run unless given, shows as "<data>" so that two runs read alike.
 class LogTrace {
 public:
-    LogTrace(sim::Trace& trace, bool verbose);
+    LogTrace(sim::Trace& trace, bool verbose, std::string dataFolder = {});
     ~LogTrace();
     LogTrace(const LogTrace&) = delete;
     LogTrace& operator=(const LogTrace&) = delete;
