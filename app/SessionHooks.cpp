@@ -64,7 +64,8 @@ std::string TranslationKeyOf(const std::string& text) {
 }  // namespace
 
 LogTrace::LogTrace(sim::Trace& trace, bool verbose, std::string dataFolder) {
-    sink_ = engine::PlatformLog::AddSink([&trace, verbose, dataFolder = std::move(dataFolder)](const engine::LogEntry& e) {
+    sink_ = engine::PlatformLog::AddSink([&trace, verbose,
+                                          dataFolder = std::move(dataFolder)](const engine::LogEntry& e) {
         if (!verbose && e.type == engine::LogType::Log) return;
         std::string message = e.message;
         if (!dataFolder.empty()) {

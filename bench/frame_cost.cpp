@@ -313,7 +313,8 @@ Phase Measure(const std::string& name, F&& run) {
     engine::SetFramePhaseTimer(nullptr);
     phaseCosts = nullptr;
     phase.worstFrame = worstFrameSeconds;
-    phase.worstPhase = static_cast<engine::FramePhase>(std::max_element(worstFrame.begin(), worstFrame.end()) - worstFrame.begin());
+    phase.worstPhase =
+        static_cast<engine::FramePhase>(std::max_element(worstFrame.begin(), worstFrame.end()) - worstFrame.begin());
     NameCosts();
     typedCosts = nullptr;
     // The profiler's own clock reads are nobody's cost: taken off each class, and off the frame.

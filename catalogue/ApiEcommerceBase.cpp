@@ -140,8 +140,7 @@ bool ApiEcommerceBase::IsRetailServiceUrl(std::string_view url) const {
 
 ApiEcommerceBase::RequestPtr ApiEcommerceBase::Send(std::string url, platform::HttpMethod method,
                                                     std::optional<std::string> body, const HeaderList& headers,
-                                                    Completion completion, bool sendImmediately,
-                                                    bool withCookies) {
+                                                    Completion completion, bool sendImmediately, bool withCookies) {
     Debug::Log()(completion.json ? "HTTP call in ApiEcommerce2" : "HTTP call in Ecommerce1");
     Debug::Log()("url: " + url);
     auto done = std::make_shared<Completion>(std::move(completion));

@@ -156,8 +156,7 @@ protected:
     };
 
     RequestPtr Send(std::string url, platform::HttpMethod method, std::optional<std::string> body,
-                    const HeaderList& headers, Completion completion, bool sendImmediately,
-                    bool withCookies = true);
+                    const HeaderList& headers, Completion completion, bool sendImmediately, bool withCookies = true);
     static std::string TypeNameOf(const std::type_info& type);
     static void LogReadError(const std::string& typeName, const engine::Error& error);
     // Error bodies can carry names and addresses: debug builds only.

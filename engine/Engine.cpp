@@ -38,10 +38,20 @@ void SetFramePhaseTimer(FramePhaseTimer timer) {
 }
 
 const char* FramePhaseName(FramePhase phase) {
-    static const char* const names[] = {"waiting for outside work", "Start calls", "timers", "fixed steps",
-                                        "posted main-thread work", "Update", "timed calls", "routines",
-                                        "tweens", "LateUpdate", "canvases (layout and its listeners)",
-                                        "cameras and rasteriser", "end-of-frame routines", "destruction",
+    static const char* const names[] = {"waiting for outside work",
+                                        "Start calls",
+                                        "timers",
+                                        "fixed steps",
+                                        "posted main-thread work",
+                                        "Update",
+                                        "timed calls",
+                                        "routines",
+                                        "tweens",
+                                        "LateUpdate",
+                                        "canvases (layout and its listeners)",
+                                        "cameras and rasteriser",
+                                        "end-of-frame routines",
+                                        "destruction",
                                         "stored settings"};
     static_assert(std::size(names) == static_cast<size_t>(FramePhase::Count));
     auto i = static_cast<size_t>(phase);

@@ -177,7 +177,7 @@ private:
     void ListForFrames(Behaviour& b);
     bool frameListsStale_ = false;
     bool compactPending_ = false;  // behaviours were destroyed since the lists were compacted
-    int walking_ = 0;  // frame walks under way; the lists are not compacted during one
+    int walking_ = 0;              // frame walks under way; the lists are not compacted during one
     std::vector<Ref<Behaviour>> pendingStart_;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

@@ -399,8 +399,8 @@ void Checkout::UpdateShoppingBagPostcode(const std::optional<std::string>& postc
     auto* bag = ShoppingBag::instance;
     if (!bag) return;
     const auto* arrangement = ArrangementOf(bag->LastSalesOrder().get());
-    std::string current = arrangement && arrangement->DeliveryArea ? arrangement->DeliveryArea->PostalCode.value_or("")
-                                                                    : std::string();
+    std::string current =
+        arrangement && arrangement->DeliveryArea ? arrangement->DeliveryArea->PostalCode.value_or("") : std::string();
     if (trimmed == current) return;
     Report("postcode", {{"to bag", trimmed}});
     bag->SetVerifiedValidPostcode(trimmed);
@@ -940,8 +940,8 @@ void Checkout::CompleteAddressAndPlaceOrder() {
     engine::Ref<Checkout> self(this);
     auto list = std::make_shared<SyncList>();
     auto addressFailure = [context](SyncList::Done done) {
-        return [context, done](const SalesOrderService::Tuple<int, std::string,
-                                                               std::shared_ptr<so::ErrorListCustomerService>>& e) {
+        return [context, done](
+                   const SalesOrderService::Tuple<int, std::string, std::shared_ptr<so::ErrorListCustomerService>>& e) {
             context->addressStatus = e.Value1;
             context->addressMessage = e.Value2;
             context->addressErrors = e.Value3;
@@ -964,17 +964,20 @@ void Checkout::CompleteAddressAndPlaceOrder() {
     list->Add([=](SyncList::Done done) {
         call("billing address");
         if (!service) return done(false);
-        service->PutBillingAddress(user, context->billing, [done] { done(true); }, addressFailure(done));
+        service->PutBillingAddress(
+            user, context->billing, [done] { done(true); }, addressFailure(done));
     });
     list->Add([=](SyncList::Done done) {
         call("delivery address");
         if (!service) return done(false);
-        service->PutDeliveryAddress(user, context->delivery, [done] { done(true); }, addressFailure(done));
+        service->PutDeliveryAddress(
+            user, context->delivery, [done] { done(true); }, addressFailure(done));
     });
     list->Add([=](SyncList::Done done) {
         call("state");
         if (!service) return done(false);
-        service->PutSalesOrderToProcessing(user, [done] { done(true); }, orderFailure(done));
+        service->PutSalesOrderToProcessing(
+            user, [done] { done(true); }, orderFailure(done));
     });
     list->Add([=](SyncList::Done done) {
         call("payment group");
@@ -1061,7 +1064,8 @@ void Checkout::OnDateTimeSelected(const std::optional<TimeFrame>& frame) {
         groupId = _deliveryArrangement->DeliveryItemGroupList->DeliveryItemGroups.front().Id.value_or("");
     TimeWindowPut put{frame->Id, frame->From.ToIso(), frame->To.ToIso()};
     const std::string text = frame->Text();
-    std::string user = ShoppingBag::instance && ShoppingBag::instance->UserID() ? *ShoppingBag::instance->UserID() : userId;
+    std::string user =
+        ShoppingBag::instance && ShoppingBag::instance->UserID() ? *ShoppingBag::instance->UserID() : userId;
     putTimeWindow(user, groupId, put, [this, text, groupId](const std::string& error) {
         if (logWarning)
             logWarning("Checkout: error putting delivery time window '" + text + "' to deliverygroupId " + groupId +

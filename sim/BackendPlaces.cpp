@@ -128,10 +128,10 @@ HttpServerReply Backend::PlacesAddresses(const HttpServerRequest& request) const
                        ",\"place_id\":" + JsonText(street.placeId) + ",\"terms\":[{\"value\":" + JsonText(line) +
                        "},{\"value\":" + JsonText(street.town) + "},{\"value\":\"UK\"}]}";
     }
-    return HttpServerReply::Text(200,
-                                 "{\"predictions\":[" + predictions + "],\"status\":\"" +
-                                     (predictions.empty() ? "ZERO_RESULTS" : "OK") + "\"}",
-                                 "application/json");
+    return HttpServerReply::Text(
+        200,
+        "{\"predictions\":[" + predictions + "],\"status\":\"" + (predictions.empty() ? "ZERO_RESULTS" : "OK") + "\"}",
+        "application/json");
 }
 
 HttpServerReply Backend::PlacesDetails(const HttpServerRequest& request) const {

@@ -431,8 +431,10 @@ TEST_F(BackendSalesOrderTest, CheckoutNeedsBothAddressesBeforeProcessingAndEachP
     delivery.Email = billing.Email;
     delivery.Mobile = billing.Mobile;
     int sent = 0;
-    client->PutBillingAddress(user, billing, [&] { ++sent; }, nullptr);
-    client->PutDeliveryAddress(user, delivery, [&] { ++sent; }, nullptr);
+    client->PutBillingAddress(
+        user, billing, [&] { ++sent; }, nullptr);
+    client->PutDeliveryAddress(
+        user, delivery, [&] { ++sent; }, nullptr);
     ASSERT_TRUE(Run([&] { return sent == 2; }));
     EXPECT_TRUE(state().first);
     std::vector<std::string> tokens;
