@@ -279,7 +279,6 @@ void Checkout::BuildItemSummaries(const so::SalesOrderGet& order) {
     }
     _addedItemSummaries.clear();
     bool anyTruck = false, anyParcel = false;
-    int truckRows = 0;
     const std::string locale = TilkController::instance ? TilkController::instance->Locale() : "en-gb";
     if (const auto* groups = GroupsOf(ArrangementOf(&order))) {
         for (const auto& group : *groups) {
@@ -291,12 +290,9 @@ void Checkout::BuildItemSummaries(const so::SalesOrderGet& order) {
                     section->dateLabel->SetText(frame->Text());
             }
             if (!group.DeliveryItemList || !order.SalesOrderItemList) continue;
-            for (const auto& item : group.DeliveryItemList->DeliveryItems) {
-                size_t before = _addedItemSummaries.size();
+            for (const auto& item : group.DeliveryItemList->DeliveryItems)
                 FindMatchingItem(order.SalesOrderItemList->SalesOrderItem, item.SalesOrderItemIdRef.value_or(""),
                                  truckKind, false);
-                if (truckKind) truckRows += static_cast<int>(_addedItemSummaries.size() - before);
-            }
         }
     }
     for (auto [section, any] : {std::pair{&truck, anyTruck}, {&parcel, anyParcel}}) {
