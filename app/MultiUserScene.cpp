@@ -36,13 +36,7 @@ AnimationAndSound& Panel(engine::Scene& scene, engine::Transform& parent, const 
     auto& rt = Item(scene, "Panel", parent, {0.5f, 0}, {0, 380}, {680, 520});
     auto& go = rt.gameObject();
     go.AddComponent<ui::Image>()->color = {1, 1, 1, 1};
-    auto* look = go.AddComponent<ui::CanvasGroup>();
-    auto* anim = go.AddComponent<AnimationAndSound>();
-    anim->Animate = anim->ActivateCanvas = true;
-    anim->canvasCGItem = look;
-    anim->OffScreenOffset = {0, -1400, 0};
-    anim->MoveInTime = anim->MoveOutTime = 0.3f;
-    anim->MoveInEastype = anim->MoveOutEastype = engine::Ease::OutQuad;
+    auto* anim = SlidesUp(go);
     auto& label = Item(scene, "Text", rt, {0.5f, 0.65f}, {0, 0}, {600, 200});
     label.gameObject().AddComponent<ui::Text>()->SetText(text);
     if (button) {

@@ -3,8 +3,10 @@
 // The small steps every part of the scene assembly repeats: a view under its machine, a singleton on an
 // object of its own, and UI items on a parent.
 
+#include "core/AnimationAndSound.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "ui/CanvasGroup.h"
 #include "ui/RectTransform.h"
 
 #include <glm/glm.hpp>
@@ -45,6 +47,18 @@ inline ui::RectTransform& FullScreen(engine::Scene& scene, const std::string& na
     rt.SetAnchors({0, 0}, {1, 1});
     rt.SetSizeDelta({0, 0});
     return rt;
+}
+
+// A panel's slide up from below the screen with its canvas group's fade, 0.3 s each way.
+inline AnimationAndSound* SlidesUp(engine::GameObject& go) {
+    auto* look = go.AddComponent<ui::CanvasGroup>();
+    auto* anim = go.AddComponent<AnimationAndSound>();
+    anim->Animate = anim->ActivateCanvas = true;
+    anim->canvasCGItem = look;
+    anim->OffScreenOffset = {0, -1400, 0};
+    anim->MoveInTime = anim->MoveOutTime = 0.3f;
+    anim->MoveInEastype = anim->MoveOutEastype = engine::Ease::OutQuad;
+    return anim;
 }
 
 }  // namespace zelto::app

@@ -87,17 +87,6 @@ PressHandler* Press(engine::GameObject& go, BUTTONENUM group, engine::Component*
     return press;
 }
 
-AnimationAndSound* SlidesUp(engine::GameObject& go) {
-    auto* look = go.AddComponent<ui::CanvasGroup>();
-    auto* anim = go.AddComponent<AnimationAndSound>();
-    anim->Animate = anim->ActivateCanvas = true;
-    anim->canvasCGItem = look;
-    anim->OffScreenOffset = {0, -1400, 0};
-    anim->MoveInTime = anim->MoveOutTime = 0.3f;
-    anim->MoveInEastype = anim->MoveOutEastype = engine::Ease::OutQuad;
-    return anim;
-}
-
 // A dimming layer with a canvas group; a press on it sends `group`.
 ui::CanvasGroup* Dimmer(engine::Scene& scene, engine::Transform& parent, const std::string& name, BUTTONENUM group) {
     auto& blur = FullScreen(scene, name, parent);

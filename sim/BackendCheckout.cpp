@@ -6,49 +6,28 @@
 #include "sim/BackendSalesOrder.h"
 
 #include "platform/Xml.h"
-
-#include <random>
+#include "sim/SalesOrderXml.h"
 
 namespace sim {
 namespace {
 
 using platform::XmlNode;
 using platform::XmlOut;
+using salesorder::ChildNamed;
+using salesorder::Elem;
+using salesorder::kORD2;
+using salesorder::kSVC2;
+using salesorder::kV2;
 
-constexpr std::string_view kV2 = "application/vnd.ruvo.qorb+xml; version=2.0";
-constexpr std::string_view kSVC2 = "/qorb/SalesOrderService/2.0/";
-constexpr std::string_view kORD2 = "/qorb/SalesOrder/2.0/";
 constexpr std::string_view kCUST = "/cem/qorb/CustomerService/3.0/";
-
-std::optional<XmlNode> Child(XmlNode node, std::string_view name) {
-    std::optional<XmlNode> out;
-    node.ForEachChild([&](XmlNode child) {
-        if (child.LocalName() != name) return true;
-        out = child;
-        return false;
-    });
-    return out;
-}
 
 std::string TextAt(XmlNode node, std::initializer_list<std::string_view> path) {
     std::optional<XmlNode> at = node;
     for (auto name : path) {
         if (!at) return {};
-        at = Child(*at, name);
+        at = ChildNamed(*at, name);
     }
     return at ? at->Text() : std::string();
-}
-
-void Elem(XmlOut& parent, std::string_view name, const std::string& text) {
-    parent.Child(name).Text(text);
-}
-
-std::string Token() {
-    std::random_device device;
-    std::uniform_int_distribution<int> digit(0, 15);
-    std::string out;
-    for (int i = 0; i < 40; ++i) out += "0123456789abcdef"[digit(device)];
-    return out;
 }
 
 }  // namespace
@@ -134,7 +113,7 @@ std::optional<HttpServerReply> SalesOrderService::CheckoutCall(const HttpServerR
             return Error(400, "BAD_BODY", "The body is not a payment group");
         if (session.checkout.state != "PROCESSING")
             return Error(409, "NOT_PROCESSING", "The order is not ready for payment");
-        session.checkout.paymentToken = Token();
+        session.checkout.paymentToken = salesorder::RandomToken(40);
         platform::XmlWriteDocument out;
         XmlOut root = out.Root("os:PaymentGroup");
         root.Attribute("xmlns:os", Ns(kSVC2));

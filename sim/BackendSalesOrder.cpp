@@ -3,25 +3,27 @@
 #include "platform/Cipher.h"
 #include "engine/WallClock.h"
 #include "platform/Xml.h"
+#include "sim/SalesOrderXml.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <random>
 
 namespace sim {
 namespace {
 
 using platform::XmlNode;
 using platform::XmlOut;
+using salesorder::ChildText;
+using salesorder::Elem;
+using salesorder::kORD2;
+using salesorder::kSVC2;
+using salesorder::kV2;
 
 constexpr std::string_view kService = "/retail/qorb/customer/kyv/";
 constexpr std::string_view kSalesOrder = "/salesorder/";
 constexpr std::string_view kV1 = "application/vnd.ruvo.qorb+xml; version=1.0";
-constexpr std::string_view kV2 = "application/vnd.ruvo.qorb+xml; version=2.0";
-constexpr std::string_view kSVC2 = "/qorb/SalesOrderService/2.0/";
-constexpr std::string_view kORD2 = "/qorb/SalesOrder/2.0/";
 constexpr std::string_view kSVC12 = "/qorb/SalesOrderService/1.2/";
 constexpr std::string_view kORD12 = "/qorb/SalesOrder/1.2/";
 constexpr std::string_view kAUTH = "/cem/qorb/kyv/AuthenticationService/1.0/";
@@ -36,18 +38,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
-std::string RandomToken() {
-    std::random_device device;
-    std::uniform_int_distribution<int> digit(0, 15);
-    std::string out;
-    for (int i = 0; i < 32; ++i) out += "0123456789abcdef"[digit(device)];
-    return out;
-}
-
-void Elem(XmlOut& parent, std::string_view name, const std::string& text) {
-    parent.Child(name).Text(text);
-}
-
 std::string Money(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", value);
@@ -60,17 +50,6 @@ void Price(XmlOut& parent, std::string_view name, double gross, const std::strin
     Elem(price, "so:NetAmount", Money(gross / 1.2));
     Elem(price, "so:VatAmount", Money(gross - gross / 1.2));
     Elem(price, "so:CurrencyCode", currency);
-}
-
-// The text of a child element by local name; none when absent.
-std::optional<std::string> ChildText(XmlNode node, std::string_view name) {
-    std::optional<std::string> out;
-    node.ForEachChild([&](XmlNode child) {
-        if (child.LocalName() != name) return true;
-        out = child.Text();
-        return false;
-    });
-    return out;
 }
 
 std::optional<int> Whole(const std::optional<std::string>& text) {
@@ -150,7 +129,7 @@ HttpServerReply SalesOrderService::Handle(const HttpServerRequest& request, cons
 
 HttpServerReply SalesOrderService::NewSession() {
     std::string user;
-    std::string sid = RandomToken();
+    std::string sid = salesorder::RandomToken(32);
     {
         std::lock_guard lock(mutex_);
         char id[32];
