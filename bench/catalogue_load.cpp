@@ -131,14 +131,12 @@ bool LoadApp(Course course, const std::string& input, Loaded& out) {
     }
     phases.Mark(course == Course::Download ? "decode" : "read");
     out.jsonBytes = out.text.size();
-    auto document = zelto::ParseCatalogueDocument(out.text);
-    if (!document) return false;
+    bool partial = false;
+    auto document = course == Course::Cached ? zelto::ParseCachedCatalogue(out.text, partial)
+                                             : zelto::ParseCatalogueDocument(out.text);
+    if (!document || partial) return false;
     phases.Mark("parse");
-    if (course == Course::Cached) {
-        out.text.Release();
-        if (zelto::IsPartialCatalogue(document.value())) return false;
-        phases.Mark("partial");
-    }
+    if (course == Course::Cached) out.text.Release();
     auto data = zelto::ReadCatalogue(std::move(document.value()));
     if (!data || data.value()->Products.empty()) return false;
     phases.Mark("records");

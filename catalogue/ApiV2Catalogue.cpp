@@ -111,10 +111,11 @@ void ApiV2::CacheReader(const std::shared_ptr<CatalogueJob>& job) {
         return;
     }
     // The text is parsed where it lies and freed as soon as its document exists.
-    auto document = ParseCatalogueDocument(text.value());
+    bool partial = false;
+    auto document = ParseCachedCatalogue(text.value(), partial);
     text.value().Release();
     // A catalogue that came only in part is not used: the whole one is downloaded instead.
-    if (document && IsPartialCatalogue(document.value())) {
+    if (partial) {
         job->ticket.Queue([](ApiV2& api) { api.ForegroundFallback(); });
         return;
     }

@@ -3,9 +3,12 @@
 #include "catalogue/Util.h"
 #include "platform/HeapTuning.h"
 #include "platform/Json.h"
+#include "platform/Parallel.h"
 #include "platform/RecordArena.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <deque>
 #include <iterator>
 #include <stdexcept>
@@ -19,13 +22,14 @@ namespace {
 // builder's own store of converted names) until the list is taken, so it keeps views, not copies.
 class Suggestions {
 public:
-    void Add(std::string_view text) {
-        uint32_t hash = detail::HashSlots::HashOf(text);
+    void Add(std::string_view text) { Add(text, detail::HashSlots::HashOf(text)); }
+    void Add(std::string_view text, uint32_t hash) {
         if (seen_.Find(hash, [&](size_t entry) { return list_[entry] == text; }) != detail::HashSlots::npos) return;
         seen_.Insert(hash, list_.size());
         list_.push_back(text);
     }
     std::vector<std::string> Take() const { return {list_.begin(), list_.end()}; }
+    void Prefetch(uint32_t hash) const { seen_.Prefetch(hash); }
 
 private:
     detail::HashSlots seen_;
@@ -185,6 +189,10 @@ ProductPtr ProductIndex::Find(std::string_view key) const {
 
 bool ProductIndex::TryAdd(ProductPtr product) {
     uint32_t hash = detail::HashSlots::HashOf(product->ProductId);
+    return TryAdd(std::move(product), hash);
+}
+
+bool ProductIndex::TryAdd(ProductPtr product, uint32_t hash) {
     const std::string& key = product->ProductId;
     if (slots_.Find(hash, [&](size_t entry) { return values_[entry]->ProductId == key; }) != detail::HashSlots::npos) {
         return false;
@@ -211,7 +219,10 @@ const std::string& ProductIdMap::at(std::string_view key) const {
 }
 
 void ProductIdMap::Set(std::string_view key, std::string_view value) {
-    uint32_t hash = detail::HashSlots::HashOf(key);
+    Set(key, value, detail::HashSlots::HashOf(key));
+}
+
+void ProductIdMap::Set(std::string_view key, std::string_view value, uint32_t hash) {
     size_t entry = slots_.Find(hash, [&](size_t e) { return entries_[e].first == key; });
     if (entry != detail::HashSlots::npos) {
         entries_[entry].second.assign(value);
@@ -225,11 +236,24 @@ engine::Result<platform::JsonDocument> ParseCatalogueDocument(const platform::Pa
     return platform::JsonDocument::Parse(text);
 }
 
-bool IsPartialCatalogue(const platform::JsonDocument& document) {
-    // A text that is itself the bare string stands at the file's first character, which the key cannot.
-    std::string_view root;
-    if (document.Root().GetString(root)) return false;
-    return document.ContainsString("Partial");
+bool IsPartialCatalogue(std::string_view text) {
+    constexpr std::string_view kKey = "\"Partial\"";
+    if (text.size() < 1 + kKey.size()) return false;
+    return ::memmem(text.data() + 1, text.size() - 1, kKey.data(), kKey.size()) != nullptr;
+}
+
+engine::Result<platform::JsonDocument> ParseCachedCatalogue(const platform::PaddedBuffer& text, bool& partial) {
+    // The search reads the text while the parse reads it too; neither writes it.
+    std::optional<engine::Result<platform::JsonDocument>> document;
+    partial = false;
+    platform::RunParts(2, [&](size_t part) {
+        if (part == 0) {
+            document.emplace(ParseCatalogueDocument(text));
+        } else {
+            partial = IsPartialCatalogue(text.view());
+        }
+    });
+    return std::move(*document);
 }
 
 engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document) {
@@ -239,6 +263,7 @@ engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocumen
         platform::HeapReservation heap(document.TextSize());
         auto arena = std::make_shared<platform::RecordArena>();
         platform::RecordArena::Scope scope(arena);
+        platform::ParallelReadScope parts;
         if (auto read = document.ConsumeInto(*data); !read) return read.error();
         arena->Trim();
     }
@@ -259,51 +284,123 @@ engine::Result<std::shared_ptr<FrontPage>> ParseFrontPage(std::string_view text)
     return page;
 }
 
+namespace {
+
+// What the filing needs of one product, worked out in the parallel pass: the texts' hashes and the search
+// texts' parts, so that the pass in order only files.
+struct Filing {
+    uint32_t idHash = 0, globalHash = 0, keyHash = 0;
+    uint32_t typeHash = 0, nameHash = 0, parentHash = 0;
+    std::string_view type, name, parent;  // parent empty: no suggestion of it
+    bool searched = false;
+};
+
+// One part's products: their filings, the asset figures and the texts it converted.
+struct FilingPart {
+    AllDataBase::AssetCounts counts;
+    // Names that held character references are converted into this store; it outlives the suggestion views.
+    std::deque<std::string> converted;
+};
+
+void Prepare(const AllDataBase& data, const ProductPtr& product, bool assetsOnly, Filing& filing, FilingPart& part,
+             std::unordered_map<const Category*, std::string>& upperNames) {
+    CountAssets(product, part.counts);
+    filing.idHash = detail::HashSlots::HashOf(product->ProductId);
+    if (!product->GlobalProductId.empty()) filing.globalHash = detail::HashSlots::HashOf(product->GlobalProductId);
+    if (!product->ProductKeyId.empty()) filing.keyHash = detail::HashSlots::HashOf(product->ProductKeyId);
+    if (!product->Has3DAsset() && assetsOnly) return;
+    auto plain = [&](const std::string& text) -> std::string_view {
+        if (text.find("&#") == std::string::npos) return text;
+        return part.converted.emplace_back(Util::ConvertScaped(text));
+    };
+    filing.searched = true;
+    filing.type = plain(product->ProductTypeName);
+    filing.name = plain(product->ProductName);
+    filing.typeHash = detail::HashSlots::HashOf(filing.type);
+    filing.nameHash = detail::HashSlots::HashOf(filing.name);
+    const Category* parent = ParentCategory(data, *product);
+    const std::string* upper = nullptr;
+    if (parent && !parent->CategoryName.empty()) {
+        filing.parent = parent->CategoryName;
+        filing.parentHash = detail::HashSlots::HashOf(filing.parent);
+        auto [it, added] = upperNames.try_emplace(parent);
+        if (added) it->second = UpperCaseText(parent->CategoryName);
+        upper = &it->second;
+    }
+    std::string search;
+    search.reserve(filing.type.size() + filing.name.size() + 2 + (upper ? upper->size() : 0));
+    search.append(filing.type).append(" ").append(filing.name);
+    if (upper) search.append(" ").append(*upper);
+    product->SearchString = std::move(search);
+}
+
+}  // namespace
+
 ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool loadProductsWithAssetsOnly) {
     ProductStoreBuild build;
     build.allData = std::move(catalogue);
     if (!build.allData) return build;
     AllDataBase& data = *build.allData;
+    const auto& products = data.Products;
     // The maps, search texts and suggestions take a few hundred bytes a product.
-    platform::HeapReservation heap(data.Products.size() * 320);
+    platform::HeapReservation heap(products.size() * 320);
 
     for (const auto& c : data.Categories) data.AddDict(c);
 
-    // Names that held character references are converted into this store; it outlives the suggestion views.
-    std::deque<std::string> converted;
-    auto plain = [&](const std::string& text) -> std::string_view {
-        if (text.find("&#") == std::string::npos) return text;
-        return converted.emplace_back(Util::ConvertScaped(text));
-    };
-    std::unordered_map<const Category*, std::string> upperNames;
-    Suggestions suggestions;
-    build.idMappings.Reserve(data.Products.size() * 2);
-    build.products.Reserve(data.Products.size());
-    for (const auto& product : data.Products) {
-        CountAssets(product, data.assetCounts);
-        const Category* parent = ParentCategory(data, *product);
-        if (product->Has3DAsset() || !loadProductsWithAssetsOnly) {
-            std::string_view type = plain(product->ProductTypeName);
-            std::string_view name = plain(product->ProductName);
-            suggestions.Add(type);
-            suggestions.Add(name);
-            std::string search;
-            const std::string* upper = nullptr;
-            if (parent && !parent->CategoryName.empty()) {
-                suggestions.Add(parent->CategoryName);
-                auto [it, added] = upperNames.try_emplace(parent);
-                if (added) it->second = UpperCaseText(parent->CategoryName);
-                upper = &it->second;
-            }
-            search.reserve(type.size() + name.size() + 2 + (upper ? upper->size() : 0));
-            search.append(type).append(" ").append(name);
-            if (upper) search.append(" ").append(*upper);
-            product->SearchString = std::move(search);
+    // Each product's own work (asset figures, search text, hashes) in parts side by side; the categories
+    // are only read meanwhile.
+    std::vector<Filing> filings(products.size());
+    const size_t partCount = platform::PartsFor(products.size(), 4096);
+    std::vector<FilingPart> parts(partCount);
+    platform::RunParts(partCount, [&](size_t part) {
+        auto [begin, end] = platform::PartRange(products.size(), partCount, part);
+        platform::HeapReservation partHeap(partCount > 1 ? (end - begin) * 160 : 0);
+        std::unordered_map<const Category*, std::string> upperNames;
+        for (size_t i = begin; i < end; ++i) {
+            Prepare(data, products[i], loadProductsWithAssetsOnly, filings[i], parts[part], upperNames);
         }
-        // The first product of an id wins; its ids alone are mapped.
-        if (product->ProductId.empty() || !build.products.TryAdd(product)) continue;
-        if (!product->GlobalProductId.empty()) build.idMappings.Set(product->GlobalProductId, product->ProductId);
-        if (!product->ProductKeyId.empty()) build.idMappings.Set(product->ProductKeyId, product->ProductId);
+    });
+    for (auto& part : parts) {
+        auto& counts = data.assetCounts;
+        counts.withAsset += part.counts.withAsset;
+        counts.with3D += part.counts.with3D;
+        counts.mountingTypes += part.counts.mountingTypes;
+        counts.boxes += part.counts.boxes;
+        if (!counts.firstWithoutBox) counts.firstWithoutBox = part.counts.firstWithoutBox;
+    }
+
+    // Then the filing, in order: the first product of an id wins, and its ids alone are mapped.
+    Suggestions suggestions;
+    build.idMappings.Reserve(products.size() * 2);
+    build.products.Reserve(products.size());
+    // The tables are sized beforehand and looked up at random: the slots a few products ahead are asked
+    // for early, so that their misses overlap.
+    constexpr size_t kAhead = 8;
+    auto prefetch = [&](size_t i) {
+        const Filing& ahead = filings[i];
+        __builtin_prefetch(products[i].get());
+        build.products.Prefetch(ahead.idHash);
+        build.idMappings.Prefetch(ahead.globalHash);
+        build.idMappings.Prefetch(ahead.keyHash);
+        suggestions.Prefetch(ahead.nameHash);
+    };
+    for (size_t i = 0; i < std::min(kAhead, products.size()); ++i) prefetch(i);
+    for (size_t i = 0; i < products.size(); ++i) {
+        if (i + kAhead < products.size()) prefetch(i + kAhead);
+        const ProductPtr& product = products[i];
+        const Filing& filing = filings[i];
+        if (filing.searched) {
+            suggestions.Add(filing.type, filing.typeHash);
+            suggestions.Add(filing.name, filing.nameHash);
+            if (!filing.parent.empty()) suggestions.Add(filing.parent, filing.parentHash);
+        }
+        if (product->ProductId.empty() || !build.products.TryAdd(product, filing.idHash)) continue;
+        if (!product->GlobalProductId.empty()) {
+            build.idMappings.Set(product->GlobalProductId, product->ProductId, filing.globalHash);
+        }
+        if (!product->ProductKeyId.empty()) {
+            build.idMappings.Set(product->ProductKeyId, product->ProductId, filing.keyHash);
+        }
     }
     build.suggestions = suggestions.Take();
     AddCustomProducts(data, build.products);

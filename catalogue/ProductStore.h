@@ -44,6 +44,10 @@ public:
             if (static_cast<uint32_t>(slot >> 32) == hash && match(entry)) return entry;
         }
     }
+    // A hint that the slot of `hash` is looked at soon (filing many keys in a row).
+    void Prefetch(uint32_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+    }
     // Files an entry whose key is not filed yet.
     void Insert(uint32_t hash, size_t entry);
     void Reserve(size_t entries);
@@ -68,6 +72,9 @@ public:
     bool Contains(std::string_view key) const { return Slot(key) != detail::HashSlots::npos; }
     // False (and nothing added) when its id is taken.
     bool TryAdd(ProductPtr product);
+    // The same, with the id's hash (detail::HashSlots::HashOf) already at hand.
+    bool TryAdd(ProductPtr product, uint32_t hash);
+    void Prefetch(uint32_t hash) const { slots_.Prefetch(hash); }
     const std::vector<ProductPtr>& Values() const { return values_; }
     size_t size() const { return values_.size(); }
     bool empty() const { return values_.empty(); }
@@ -98,6 +105,9 @@ public:
     const std::string& at(std::string_view key) const;
     // Adds the key, or gives it the new value.
     void Set(std::string_view key, std::string_view value);
+    // The same, with the key's hash (detail::HashSlots::HashOf) already at hand.
+    void Set(std::string_view key, std::string_view value, uint32_t hash);
+    void Prefetch(uint32_t hash) const { slots_.Prefetch(hash); }
     const std::vector<Entry>& Entries() const { return entries_; }
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
@@ -121,9 +131,12 @@ struct ProductStoreBuild {
 
 // The catalogue text parsed where it lies into a document of its own; the text may go once this returns.
 engine::Result<platform::JsonDocument> ParseCatalogueDocument(const platform::PaddedBuffer& text);
-// A catalogue that came only in part names the key "Partial" (any text of that exact value counts, as
-// it did when the file's text was searched); such a catalogue is not used.
-bool IsPartialCatalogue(const platform::JsonDocument& document);
+// A catalogue that came only in part names the key "Partial": its text holds "Partial" between two double
+// quotes, after its first character. Such a catalogue is not used.
+bool IsPartialCatalogue(std::string_view text);
+// The cached catalogue's text parsed where it lies, and meanwhile searched for the key "Partial" on a
+// second thread (`partial`); the text may go once this returns.
+engine::Result<platform::JsonDocument> ParseCachedCatalogue(const platform::PaddedBuffer& text, bool& partial);
 // The document read into the records, null list entries dropped; the document's memory goes on return.
 // The document gives its memory back behind the read as it goes, and the shared records are placed in
 // an arena of their own, which they keep alive.

@@ -151,12 +151,37 @@ void JsonValue::ReleaseBefore(const JsonTape& tape, size_t index) {
         char tag = static_cast<char>(w >> 56);
         if (tag == '"') {
             auto at = reinterpret_cast<uintptr_t>(tape.strings + (w & 0x00FFFFFFFFFFFFFFull));
-            if (at >= done.strings + kGiveBackStep) done.strings = GiveBackRange(done.strings, at);
+            // A part whose own words hold no string has no string memory to give back (UINTPTR_MAX).
+            if (done.strings != UINTPTR_MAX && at >= done.strings + kGiveBackStep) {
+                done.strings = GiveBackRange(done.strings, at);
+            }
             return;
         }
         i += tag == 'l' || tag == 'u' || tag == 'd' ? 2 : 1;
     }
 }
+
+JsonPartView::JsonPartView(const JsonTape& tape, JsonValue first) : tape_(tape) {
+    tape_.release = nullptr;
+    if (!tape.release) return;
+    release_ = std::make_unique<JsonTapeRelease>(*tape.release);
+    size_t index = first.Position();
+    release_->words = reinterpret_cast<uintptr_t>(tape.words + index);
+    // The part's strings start at its first string; the words before it hold none of the part's.
+    release_->strings = UINTPTR_MAX;
+    for (size_t i = index; i < release_->end;) {
+        uint64_t w = tape.words[i];
+        char tag = static_cast<char>(w >> 56);
+        if (tag == '"') {
+            release_->strings = reinterpret_cast<uintptr_t>(tape.strings + (w & 0x00FFFFFFFFFFFFFFull));
+            break;
+        }
+        i += tag == 'l' || tag == 'u' || tag == 'd' ? 2 : 1;
+    }
+    tape_.release = release_.get();
+}
+
+JsonPartView::~JsonPartView() = default;
 
 struct JsonDocument::Impl {
     simdjson::dom::parser parser;
@@ -212,26 +237,6 @@ size_t JsonDocument::TextSize() const {
 
 JsonValue JsonDocument::Root() const {
     return impl_ ? JsonValue(&impl_->tape, 1) : JsonValue();
-}
-
-bool JsonDocument::ContainsString(std::string_view text) const {
-    if (!impl_) return false;
-    const uint64_t* words = impl_->tape.words;
-    const uint8_t* strings = impl_->tape.strings;
-    // The root word holds the index of the last word; everything between is walked once, in order.
-    size_t end = static_cast<size_t>(words[0] & 0x00FFFFFFFFFFFFFFull);
-    for (size_t i = 1; i < end;) {
-        uint64_t w = words[i];
-        char tag = static_cast<char>(w >> 56);
-        if (tag == '"') {
-            const uint8_t* at = strings + (w & 0x00FFFFFFFFFFFFFFull);
-            uint32_t length = 0;
-            std::memcpy(&length, at, sizeof length);
-            if (length == text.size() && std::memcmp(at + 4, text.data(), length) == 0) return true;
-        }
-        i += tag == 'l' || tag == 'u' || tag == 'd' ? 2 : 1;
-    }
-    return false;
 }
 
 engine::Result<void> JsonDocument::Read(FunctionRef<bool(JsonValue, JsonReadError&)> read) const {

@@ -221,6 +221,19 @@ public:
     // The value written back as compact JSON text.
     std::string ToString() const;
 
+    // The same value read through another view of its document's tape (a copy without the release, for
+    // reading parts of a document read once on other threads).
+    const JsonTape* tape() const { return tape_; }
+    JsonValue On(const JsonTape* tape) const { return JsonValue(tape, index_); }
+    // Where the value starts among its document's words, and where the next one would: the distance tells
+    // its size.
+    size_t Position() const { return index_; }
+    size_t PositionAfter() const { return tape_ ? After(index_) : index_; }
+    // In a document read once, once this value has been read whole: the memory behind it may go.
+    void ReleaseRead() const {
+        if (tape_ && tape_->release) ReleaseBefore(*tape_, End());
+    }
+
 private:
     friend struct JsonValueAccess;
     // Gives back the whole pages of words and strings before the value at `index`.
@@ -257,6 +270,24 @@ private:
 };
 
 // Builds a document in order; Dump gives its text.
+// One part of a document read once, read on a thread of its own: values read through it give back the
+// memory of what the part has read as they go, and never any of another part's. Without the release (a
+// document read more than once), it only reads.
+class JsonPartView {
+public:
+    // The part starts at `first`; `tape` is the document's own.
+    JsonPartView(const JsonTape& tape, JsonValue first);
+    ~JsonPartView();
+    JsonPartView(const JsonPartView&) = delete;
+    JsonPartView& operator=(const JsonPartView&) = delete;
+
+    JsonValue operator()(JsonValue v) const { return v.On(&tape_); }
+
+private:
+    JsonTape tape_;
+    std::unique_ptr<JsonTapeRelease> release_;
+};
+
 class JsonWriter {
 public:
     JsonWriter();
@@ -322,8 +353,6 @@ public:
     JsonValue Root() const;
     // The length of the text it was parsed from; 0 once read with Consume.
     size_t TextSize() const;
-    // Whether any member name or string value of the document is exactly `text`.
-    bool ContainsString(std::string_view text) const;
     // Hands the root to `read`; a failed read becomes a Parse error naming where it went wrong.
     engine::Result<void> Read(FunctionRef<bool(JsonValue root, JsonReadError& err)> read) const;
     template <class T>

@@ -318,4 +318,73 @@ TEST(LargeCatalogueReadTest, ReadsWholeWhileGivingMemoryBackAndRecordsOutliveThe
     EXPECT_EQ(seen, name(kProducts - 1));
 }
 
+// Long lists are read, and the store is filed, in parts side by side: the result is the one reading in
+// order gives (order kept, the first product of an id wins across parts, the earliest bad record reported).
+TEST(LargeCatalogueReadTest, PartsGiveWhatReadingInOrderGives) {
+    constexpr int kProducts = 20000;
+    auto product = [](int i, const std::string& price) {
+        // Every 7000th product takes the id of one at the start; only the 9000th has an asset without a box.
+        std::string id = i % 7000 == 0 && i > 0 ? "p" + std::to_string(i / 7000) : "p" + std::to_string(i);
+        std::string asset = i == 9000 ? R"(,"LatestAsset":{"Url":"m.glb"})" : "";
+        return R"({"ProductId":")" + id + R"(","GlobalProductId":"g)" + std::to_string(i) +
+               R"(","ProductName":"Name )" + std::to_string(i % 3) + R"(","ProductTypeName":"Type","Price":)" + price +
+               asset + "}";
+    };
+    auto catalogue = [&](int bad1, int bad2) {
+        std::string text = R"({"Products":[)";
+        for (int i = 0; i < kProducts; ++i) {
+            if (i > 0) text += ',';
+            text += product(i, i == bad1 || i == bad2 ? R"("dear")" : std::to_string(i));
+        }
+        return text + "]}";
+    };
+
+    auto broken = ParseCatalogue(catalogue(15000, 6000));
+    ASSERT_FALSE(broken);
+    EXPECT_NE(broken.error().message.find("Products[6000].Price"), std::string::npos) << broken.error().message;
+
+    auto data = ParseCatalogue(catalogue(-1, -1));
+    ASSERT_TRUE(data) << data.error().message;
+    ASSERT_EQ(data.value()->Products.size(), size_t{kProducts});
+    int wrong = 0;
+    for (int i = 0; i < kProducts; ++i) wrong += data.value()->Products[i]->Price != i;
+    EXPECT_EQ(wrong, 0);
+
+    auto build = BuildProductStore(data.value(), false);
+    EXPECT_EQ(build.products.size(), size_t{kProducts - 2});
+    EXPECT_EQ(build.products.Find("p1")->GlobalProductId, "g1") << "the first of an id wins";
+    EXPECT_EQ(build.products.Find("p2")->GlobalProductId, "g2");
+    EXPECT_FALSE(build.idMappings.contains("g14000")) << "a product not filed maps no id";
+    EXPECT_EQ(*build.idMappings.Find("g19999"), "p19999");
+    EXPECT_EQ(build.suggestions, (std::vector<std::string>{"Type", "Name 0", "Name 1", "Name 2"}));
+    EXPECT_EQ(build.allData->Products[12345]->SearchString, "Type Name 0");
+    const auto& counts = build.allData->assetCounts;
+    EXPECT_EQ(counts.withAsset, 1u);
+    ASSERT_NE(counts.firstWithoutBox, nullptr);
+    EXPECT_EQ(counts.firstWithoutBox->ProductId, "p9000");
+}
+
+TEST(PartialCatalogueTest, TheKeyBetweenQuotesAfterTheFirstCharacterMarksIt) {
+    struct Case {
+        const char* text;
+        bool partial;
+    };
+    const Case cases[] = {
+        {R"({"CatalogueType":"x","Partial":true})", true},
+        {R"({"Notes":["Partial"]})", true},  // a value of that text counts as well
+        {R"("Partial")", false},             // only at the first character
+        {R"({"Notes":["a Partial one"]})", false},
+        {R"({"Partials":1})", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPartialCatalogue(c.text), c.partial) << c.text;
+
+    std::string text = R"({"Products":[],"Partial":1})";
+    platform::PaddedBuffer buffer(text.size());
+    std::memcpy(buffer.data(), text.data(), text.size());
+    bool partial = false;
+    auto document = ParseCachedCatalogue(buffer, partial);
+    EXPECT_TRUE(document && partial);
+}
+
 }  // namespace

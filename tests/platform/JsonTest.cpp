@@ -224,9 +224,8 @@ TEST(JsonTest, JsonLineKeepsMemberOrderAndTypes) {
 
 namespace {
 
-// A document of its own reads in place from a padded buffer, outlives the text it was parsed from, and
-// answers whether a text occurs as a member name or a string value (never as part of a longer text).
-TEST(JsonDocumentTest, ReadsInPlaceAndFindsWholeTextsOnly) {
+// A document of its own reads in place from a padded buffer and outlives the text it was parsed from.
+TEST(JsonDocumentTest, ReadsInPlaceAndOutlivesItsText) {
     std::string text = R"({"ProductId":"p1","ImageUrls":[{"SortNr":2,"Url":"u"}],"Notes":["a Partial one"],
                           "Price":1.5,"Big":18446744073709551615,"Flag":null})";
     platform::PaddedBuffer buffer(text.size());
@@ -241,11 +240,6 @@ TEST(JsonDocumentTest, ReadsInPlaceAndFindsWholeTextsOnly) {
     EXPECT_EQ(product.ImageUrls, (std::vector<ImageUrl>{{2, "u"}}));
     EXPECT_DOUBLE_EQ(product.Price, 1.5);
     EXPECT_EQ(document->Root().Count(), 6u);
-
-    EXPECT_TRUE(document->ContainsString("ImageUrls"));  // a member name
-    EXPECT_TRUE(document->ContainsString("u"));          // a value after numbers
-    EXPECT_FALSE(document->ContainsString("Partial"));   // only inside a longer text
-    EXPECT_FALSE(document->ContainsString("p"));
 
     EXPECT_FALSE(platform::JsonDocument::Parse(std::string_view(R"({"a":)")));
 }
