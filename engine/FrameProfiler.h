@@ -5,6 +5,8 @@
 // timed as a whole (the behaviour calls within it included) and reported to it. Benchmarks set them;
 // nothing in the app does. Main thread.
 
+#include <chrono>
+
 namespace engine {
 
 class Behaviour;
@@ -14,6 +16,22 @@ using FrameCallTimer = void (*)(const Behaviour& behaviour, double seconds);
 // Null switches the timing off.
 void SetFrameCallTimer(FrameCallTimer timer);
 FrameCallTimer CurrentFrameCallTimer();
+
+// While a call timer is set, times a callback of `behaviour` for the life of this object: reported as that
+// behaviour's, and left out of the time of the timed call it runs inside (the event system's Update
+// calling a button's handler reports the handler's time as the button's). Null, or no timer: nothing.
+class NestedCallTiming {
+public:
+    explicit NestedCallTiming(const Behaviour* behaviour);
+    ~NestedCallTiming();
+    NestedCallTiming(const NestedCallTiming&) = delete;
+    NestedCallTiming& operator=(const NestedCallTiming&) = delete;
+
+private:
+    const Behaviour* behaviour_;
+    double outerNested_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 // The player loop's phases in the order a frame runs them.
 enum class FramePhase {

@@ -28,10 +28,12 @@ FrameCallTimer frameCallTimer = nullptr;
 template <class F>
 void FrameCall(Behaviour& b, const char* what, F&& f) {
     if (!frameCallTimer) return Guarded(b, what, std::forward<F>(f));
-    auto start = std::chrono::steady_clock::now();
+    NestedCallTiming timing(&b);
     Guarded(b, what, std::forward<F>(f));
-    frameCallTimer(b, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
+
+// Seconds spent in timed calls made inside the timed call running now; it reports its own time less them.
+double nestedSeconds = 0;
 
 void CollectBehaviours(GameObject& go, std::vector<Behaviour*>& out) {
     for (auto& c : go.components())
@@ -47,6 +49,20 @@ void SetFrameCallTimer(FrameCallTimer timer) {
 
 FrameCallTimer CurrentFrameCallTimer() {
     return frameCallTimer;
+}
+
+NestedCallTiming::NestedCallTiming(const Behaviour* behaviour)
+    : behaviour_(frameCallTimer ? behaviour : nullptr), outerNested_(nestedSeconds) {
+    if (!behaviour_) return;
+    nestedSeconds = 0;
+    start_ = std::chrono::steady_clock::now();
+}
+
+NestedCallTiming::~NestedCallTiming() {
+    if (!behaviour_) return;
+    double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (frameCallTimer) frameCallTimer(*behaviour_, total - nestedSeconds);
+    nestedSeconds = outerNested_ + total;
 }
 
 Scene::Scene(std::string name) : name_(std::move(name)) {}
@@ -130,11 +146,19 @@ std::vector<size_t> PlaceOf(const GameObject& go, const std::vector<GameObject*>
 const Scene::TypedList& Scene::Typed(std::type_index type, void* (*cast)(Behaviour*)) const {
     auto [it, added] = typed_.try_emplace(type);
     TypedList& typed = it->second;
-    if (added || typed.added != behavioursAdded_) {
+    if (added || typed.compacted != behavioursCompacted_) {
         typed.items.clear();
-        for (const auto& ref : behaviours_)
+        typed.scanned = 0;
+        typed.compacted = behavioursCompacted_;
+    }
+    // Between compactions behaviours are only added at the end, so only those added since are cast (a
+    // frame that adds one need not cast every behaviour of the scene again).
+    if (typed.scanned < behaviours_.size()) {
+        for (size_t i = typed.scanned; i < behaviours_.size(); ++i) {
+            const auto& ref = behaviours_[i];
             if (void* object = ref ? cast(ref.get()) : nullptr) typed.items.emplace_back(ref, object);
-        typed.added = behavioursAdded_;
+        }
+        typed.scanned = behaviours_.size();
         // Bookkeeping, like the behaviour list: never pointed at the copies of a tree being copied.
         if (auto* session = detail::CloneSession::Active())
             for (auto& item : typed.items) session->Forget(&item.first);
@@ -493,7 +517,18 @@ void Scene::ProcessDestroys() {
     }
     // Only a destroyed behaviour leaves null entries behind; a frame without one walks nothing here.
     if (walking_ == 0 && compactPending_) {
+        // The lists by type lose the same entries and keep their place: where the list they were cast up
+        // to now ends is the count of the behaviours that stay before it.
+        std::vector<size_t> staying(behaviours_.size() + 1, 0);
+        for (size_t i = 0; i < behaviours_.size(); ++i) staying[i + 1] = staying[i] + (behaviours_[i] ? 1 : 0);
         std::erase_if(behaviours_, [](auto& r) { return !r; });
+        ++behavioursCompacted_;
+        for (auto& [type, typed] : typed_) {
+            if (typed.compacted + 1 != behavioursCompacted_) continue;  // rebuilt when next asked for
+            std::erase_if(typed.items, [](auto& item) { return !item.first; });
+            typed.scanned = staying[typed.scanned];
+            typed.compacted = behavioursCompacted_;
+        }
         CompactFrameLists();
         compactPending_ = false;
     }

@@ -137,8 +137,10 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<Ref<Behaviour>> behaviours_;  // creation order
     uint64_t behavioursAdded_ = 0;
+    uint64_t behavioursCompacted_ = 0;
     struct TypedList {
-        uint64_t added = 0;
+        uint64_t compacted = 0;  // the behaviour list's compaction it was built after
+        size_t scanned = 0;      // the behaviours cast so far: those after it were added since
         std::vector<std::pair<Ref<Behaviour>, void*>> items;  // the behaviour, and it as the type asked for
     };
     const TypedList& Typed(std::type_index type, void* (*cast)(Behaviour*)) const;

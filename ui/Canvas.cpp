@@ -39,4 +39,11 @@ void Canvas::SyncToScreen() {
     t.SetLocalScale(glm::vec3(scale, scale, 1));
 }
 
+Canvas* Canvas::Of(const engine::GameObject& go) {
+    for (const auto& c : go.components()) {
+        if (c->TypeName() == StaticTypeName()) return static_cast<Canvas*>(c.get());
+    }
+    return nullptr;
+}
+
 }  // namespace ui

@@ -12,7 +12,7 @@
 
 namespace ui {
 
-class Canvas : public engine::Behaviour {
+class Canvas final : public engine::Behaviour {
     ENGINE_COMPONENT(Canvas)
 
 public:
@@ -31,6 +31,8 @@ public:
     void SyncToScreen();
     // Lays out now whatever would be laid out before the frame is drawn.
     static void ForceUpdateCanvases();
+    // The object's canvas, found by its class name (the class is final): asked for along every hit test.
+    static Canvas* Of(const engine::GameObject& go);
 };
 
 }  // namespace ui

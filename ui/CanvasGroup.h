@@ -11,7 +11,7 @@ class GameObject;
 
 namespace ui {
 
-class CanvasGroup : public engine::Behaviour {
+class CanvasGroup final : public engine::Behaviour {
     ENGINE_COMPONENT(CanvasGroup)
 
 public:

@@ -7,6 +7,7 @@
 // the release up, a click when it ends on the item it went down on, and exit. Each event goes to the first
 // object, from the one hit upward, with an active component that handles it. Scene singleton; main thread.
 
+#include "engine/FrameProfiler.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Guarded.h"
@@ -27,16 +28,21 @@ namespace ExecuteEvents {
 template <class H, class F>
 bool Execute(engine::GameObject* go, F&& call) {
     if (!go) return false;
-    std::vector<H*> handlers;
+    std::vector<std::pair<H*, const engine::Behaviour*>> handlers;
     for (auto& c : go->components()) {
         auto* h = dynamic_cast<H*>(c.get());
         if (!h) continue;
-        if (c->IsBehaviour() && !static_cast<engine::Behaviour&>(*c).isActiveAndEnabled()) continue;
-        handlers.push_back(h);
+        const engine::Behaviour* behaviour = nullptr;
+        if (c->IsBehaviour()) {
+            behaviour = static_cast<const engine::Behaviour*>(c.get());
+            if (!behaviour->isActiveAndEnabled()) continue;
+        }
+        handlers.emplace_back(h, behaviour);
     }
     engine::Ref<engine::GameObject> alive(go);
-    for (H* h : handlers) {
+    for (auto [h, behaviour] : handlers) {
         if (!alive) break;
+        engine::NestedCallTiming timing(behaviour);
         // A failing handler is reported and stops only its own call, as for any component callback.
         engine::GuardedCall("Pointer event handler", go, [&] { call(*h); });
     }

@@ -8,7 +8,7 @@
 namespace ui {
 
 RectTransform* Graphic::rectTransform() const {
-    return dynamic_cast<RectTransform*>(&transform());
+    return RectTransform::AsRect(&transform());
 }
 
 Canvas* Graphic::canvas() const {
@@ -24,14 +24,16 @@ bool Graphic::IsRaycastable() const {
     for (const engine::Transform* t = &transform(); t; t = t->parent()) {
         bool stop = false;
         for (const auto& c : t->gameObject().components()) {
-            if (auto* canvas = dynamic_cast<const Canvas*>(c.get())) {
-                if (!canvas->enabled()) return false;
+            // Both classes are final, so their names tell them apart without a cast's search of the bases.
+            std::string_view type = c->TypeName();
+            if (type == Canvas::StaticTypeName()) {
+                if (!static_cast<const Canvas*>(c.get())->enabled()) return false;
                 underCanvas = true;
                 continue;
             }
-            if (groupsDone) continue;
-            auto* group = dynamic_cast<const CanvasGroup*>(c.get());
-            if (!group || !group->enabled()) continue;
+            if (groupsDone || type != CanvasGroup::StaticTypeName()) continue;
+            auto* group = static_cast<const CanvasGroup*>(c.get());
+            if (!group->enabled()) continue;
             if (!group->blocksRaycasts) return false;
             stop = stop || group->ignoreParentGroups;
         }

@@ -25,7 +25,7 @@ struct Rect {
     bool Contains(glm::vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
 };
 
-class RectTransform : public engine::Transform {
+class RectTransform final : public engine::Transform {
     ENGINE_COMPONENT(RectTransform)
 
 public:
@@ -52,16 +52,23 @@ public:
     bool ContainsScreenPoint(glm::vec2 screenPoint) const;
 
     RectTransform* parentRect() const;
+    // The transform as a rect transform; null for a plain one.
+    static RectTransform* AsRect(engine::Transform* t);
 
 private:
     // The parent's rectangle in the parent's own space.
     Rect ParentRect() const;
-    glm::vec2 AnchorReference() const;
+    // The rectangle under a parent of that rectangle.
+    Rect RectIn(const Rect& parent) const;
+    glm::vec2 AnchorReference(const Rect& parent) const;
     // Takes over a move made through the plain transform, or re-places the item from its anchored position.
     void Reconcile() const;
+    void ReconcileIn(const Rect& parent) const;
     // Puts the item where its anchored position says.
     void Place() const;
-    void ReconcileChain() const;
+    void PlaceIn(const Rect& parent) const;
+    // Brings the items from the top one down to this one up to date; returns this item's rectangle.
+    Rect ReconcileChain() const;
 
     glm::vec2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f}, sizeDelta_{100.f, 100.f};
     mutable glm::vec2 anchoredPosition_{0.f};

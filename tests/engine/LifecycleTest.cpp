@@ -1,11 +1,14 @@
 #include "engine/Engine.h"
+#include "engine/FrameProfiler.h"
 #include "engine/GameObject.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -304,6 +307,70 @@ TEST_F(LifecycleTest, FoundComponentsFollowEveryChangeOfTheHierarchy) {
         for (auto* go : s.scene().AllObjectsInHierarchyOrder())
             EXPECT_EQ(go->activeInHierarchy(), ActiveByWalk(*go)) << what << ": " << go->name();
     }
+}
+
+// The lists of behaviours by type are kept up to date as behaviours come and go, whether they were asked
+// for in between or not: in the order the behaviours were added, only active ones.
+TEST_F(LifecycleTest, BehavioursOfATypeFollowAdditionsAndDestructions) {
+    s.Load();
+    std::vector<engine::GameObject*> objects;
+    auto listed = [&] {
+        std::vector<std::string> names;
+        for (auto* u : s.scene().ActiveBehavioursOfType<Updater>()) names.push_back(u->gameObject().name());
+        return names;
+    };
+    auto add = [&](const std::string& name) {
+        auto& go = s.Create(name);
+        go.AddComponent<Updater>();
+        go.AddComponent<Recorder>();  // another type between, so positions in the scene's list differ
+        objects.push_back(&go);
+    };
+    add("a");
+    add("b");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a", "b"}));
+    add("c");
+    s.scene().Destroy(*objects[0]);
+    s.StepFrames(1);  // "a" goes while "c" was never listed
+    add("d");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"b", "c", "d"}));
+    s.scene().Destroy(*objects[2]);
+    s.StepFrames(1);
+    add("e");
+    objects[1]->SetActive(false);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"d", "e"}));
+    objects[1]->SetActive(true);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"b", "d", "e"}));
+}
+
+std::vector<std::pair<std::string, double>> g_timed;
+
+// Calls the handler of another object from its Update, as the event system calls a button's.
+class Caller : public engine::Behaviour {
+    ENGINE_COMPONENT(Caller)
+
+public:
+    engine::Behaviour* callee = nullptr;
+    void Update() override {
+        engine::NestedCallTiming timing(callee);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+};
+
+// A call made inside a timed call is reported as its own behaviour's and left out of the outer one.
+TEST_F(LifecycleTest, ANestedCallIsTimedForItsOwnBehaviour) {
+    auto& caller = s.Create("caller");
+    auto& callee = s.Create("callee");
+    caller.AddComponent<Caller>()->callee = callee.AddComponent<Recorder>();
+    s.Load();
+    g_timed.clear();
+    engine::SetFrameCallTimer(
+        [](const engine::Behaviour& b, double seconds) { g_timed.emplace_back(b.gameObject().name(), seconds); });
+    s.StepFrames(1);
+    engine::SetFrameCallTimer(nullptr);
+    double outer = 0, inner = 0;
+    for (const auto& [name, seconds] : g_timed) (name == "callee" ? inner : outer) += seconds;
+    EXPECT_GE(inner, 0.03);
+    EXPECT_LT(outer, inner) << "the outer call's own time leaves the nested one out";
 }
 
 TEST(TransformTest, EulerAnglesApplyZThenXThenY) {
