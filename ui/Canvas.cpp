@@ -8,14 +8,15 @@
 namespace ui {
 
 bool Canvas::isRootCanvas() const {
-    auto* parent = transform().parent();
-    return !parent || !parent->gameObject().GetComponentInParent<Canvas>();
+    for (auto* t = transform().parent(); t; t = t->parent())
+        if (Of(t->gameObject())) return false;
+    return true;
 }
 
 Canvas* Canvas::rootCanvas() {
     Canvas* root = this;
     for (auto* t = transform().parent(); t; t = t->parent())
-        if (auto* c = t->gameObject().GetComponent<Canvas>()) root = c;
+        if (auto* c = Of(t->gameObject())) root = c;
     return root;
 }
 
@@ -32,11 +33,15 @@ void Canvas::SyncToScreen() {
     if (!isRootCanvas()) return;
     float scale = scaleFactor > 0 ? scaleFactor : 1;
     auto& t = transform();
-    glm::vec2 pivot = dynamic_cast<RectTransform*>(&t) ? static_cast<RectTransform&>(t).pivot() : glm::vec2(0.5f);
+    auto* rect = RectTransform::AsRect(&t);
+    glm::vec2 pivot = rect ? rect->pivot() : glm::vec2(0.5f);
     glm::vec2 screen(engine::Screen::width, engine::Screen::height);
-    t.SetPosition(glm::vec3(screen * pivot, 0));
+    // Asked along every hit test: a canvas already in place is left as it is.
+    glm::vec3 position(screen * pivot, 0), scaling(scale, scale, 1);
+    if (t.localScale() == scaling && t.rotation() == glm::quat(1, 0, 0, 0) && t.position() == position) return;
+    t.SetPosition(position);
     t.SetRotation(glm::quat(1, 0, 0, 0));
-    t.SetLocalScale(glm::vec3(scale, scale, 1));
+    t.SetLocalScale(scaling);
 }
 
 Canvas* Canvas::Of(const engine::GameObject& go) {

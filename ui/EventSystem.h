@@ -40,9 +40,10 @@ bool Execute(engine::GameObject* go, F&& call) {
         handlers.emplace_back(h, behaviour);
     }
     engine::Ref<engine::GameObject> alive(go);
-    for (auto [h, behaviour] : handlers) {
+    for (const auto& handler : handlers) {
         if (!alive) break;
-        engine::NestedCallTiming timing(behaviour);
+        H* h = handler.first;
+        engine::NestedCallTiming timing(handler.second);
         // A failing handler is reported and stops only its own call, as for any component callback.
         engine::GuardedCall("Pointer event handler", go, [&] { call(*h); });
     }
