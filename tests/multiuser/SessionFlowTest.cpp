@@ -457,6 +457,9 @@ TEST_F(SessionFlowTest, TheWorldMapHostTimesOutAfterItsTicksAndPublishesAMapLogg
     MyWorldMapManager::OnReadWorldMap.Raise(map);
     std::string roomId = signaling->RoomId();
     ASSERT_TRUE(RunUntil([&] { return hub.Room(roomId)->CloudAnchorId == "123456"; }));
+    // The hub's news of the session reaches the phone before the next capture starts: else it could take
+    // the phone to the waiting view in the middle of that capture.
+    ASSERT_TRUE(RunUntil(PhoneCaughtUp(*signaling->Connection())));
     EXPECT_TRUE(hub.WorldMap(roomId).has_value());
     EXPECT_TRUE(logs.Contains("Ground truth base64 map: 4000 characters"));
     EXPECT_FALSE(logs.Contains("BwcH")) << "the map itself is not logged";
