@@ -22,14 +22,17 @@ namespace {
 // builder's own store of converted names) until the list is taken, so it keeps views, not copies.
 class Suggestions {
 public:
-    void Add(std::string_view text) { Add(text, detail::HashSlots::HashOf(text)); }
-    void Add(std::string_view text, uint32_t hash) {
+    void Add(std::string_view text) {
+        uint32_t hash = detail::HashSlots::HashOf(text);
         if (seen_.Find(hash, [&](size_t entry) { return list_[entry] == text; }) != detail::HashSlots::npos) return;
         seen_.Insert(hash, list_.size());
         list_.push_back(text);
     }
+    // Another list's texts after these, in its order.
+    void Add(const Suggestions& other) {
+        for (std::string_view text : other.list_) Add(text);
+    }
     std::vector<std::string> Take() const { return {list_.begin(), list_.end()}; }
-    void Prefetch(uint32_t hash) const { seen_.Prefetch(hash); }
 
 private:
     detail::HashSlots seen_;
@@ -286,20 +289,18 @@ engine::Result<std::shared_ptr<FrontPage>> ParseFrontPage(std::string_view text)
 
 namespace {
 
-// What the filing needs of one product, worked out in the parallel pass: the texts' hashes and the search
-// texts' parts, so that the pass in order only files.
+// The ids' hashes of one product, worked out in the parallel pass, so that the pass in order only files.
 struct Filing {
     uint32_t idHash = 0, globalHash = 0, keyHash = 0;
-    uint32_t typeHash = 0, nameHash = 0, parentHash = 0;
-    std::string_view type, name, parent;  // parent empty: no suggestion of it
-    bool searched = false;
 };
 
-// One part's products: their filings, the asset figures and the texts it converted.
+// One part's products: the asset figures, the texts it converted and its own suggestions. Distinct texts
+// in first-seen order within each part, taken part after part, are the catalogue's in first-seen order.
 struct FilingPart {
     AllDataBase::AssetCounts counts;
     // Names that held character references are converted into this store; it outlives the suggestion views.
     std::deque<std::string> converted;
+    Suggestions suggestions;
 };
 
 void Prepare(const AllDataBase& data, const ProductPtr& product, bool assetsOnly, Filing& filing, FilingPart& part,
@@ -313,23 +314,21 @@ void Prepare(const AllDataBase& data, const ProductPtr& product, bool assetsOnly
         if (text.find("&#") == std::string::npos) return text;
         return part.converted.emplace_back(Util::ConvertScaped(text));
     };
-    filing.searched = true;
-    filing.type = plain(product->ProductTypeName);
-    filing.name = plain(product->ProductName);
-    filing.typeHash = detail::HashSlots::HashOf(filing.type);
-    filing.nameHash = detail::HashSlots::HashOf(filing.name);
+    std::string_view type = plain(product->ProductTypeName);
+    std::string_view name = plain(product->ProductName);
+    part.suggestions.Add(type);
+    part.suggestions.Add(name);
     const Category* parent = ParentCategory(data, *product);
     const std::string* upper = nullptr;
     if (parent && !parent->CategoryName.empty()) {
-        filing.parent = parent->CategoryName;
-        filing.parentHash = detail::HashSlots::HashOf(filing.parent);
+        part.suggestions.Add(parent->CategoryName);
         auto [it, added] = upperNames.try_emplace(parent);
         if (added) it->second = UpperCaseText(parent->CategoryName);
         upper = &it->second;
     }
     std::string search;
-    search.reserve(filing.type.size() + filing.name.size() + 2 + (upper ? upper->size() : 0));
-    search.append(filing.type).append(" ").append(filing.name);
+    search.reserve(type.size() + name.size() + 2 + (upper ? upper->size() : 0));
+    search.append(type).append(" ").append(name);
     if (upper) search.append(" ").append(*upper);
     product->SearchString = std::move(search);
 }
@@ -369,8 +368,10 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
         if (!counts.firstWithoutBox) counts.firstWithoutBox = part.counts.firstWithoutBox;
     }
 
-    // Then the filing, in order: the first product of an id wins, and its ids alone are mapped.
     Suggestions suggestions;
+    for (const auto& part : parts) suggestions.Add(part.suggestions);
+
+    // Then the filing, in order: the first product of an id wins, and its ids alone are mapped.
     build.idMappings.Reserve(products.size() * 2);
     build.products.Reserve(products.size());
     // The tables are sized beforehand and looked up at random: the slots a few products ahead are asked
@@ -382,18 +383,12 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
         build.products.Prefetch(ahead.idHash);
         build.idMappings.Prefetch(ahead.globalHash);
         build.idMappings.Prefetch(ahead.keyHash);
-        suggestions.Prefetch(ahead.nameHash);
     };
     for (size_t i = 0; i < std::min(kAhead, products.size()); ++i) prefetch(i);
     for (size_t i = 0; i < products.size(); ++i) {
         if (i + kAhead < products.size()) prefetch(i + kAhead);
         const ProductPtr& product = products[i];
         const Filing& filing = filings[i];
-        if (filing.searched) {
-            suggestions.Add(filing.type, filing.typeHash);
-            suggestions.Add(filing.name, filing.nameHash);
-            if (!filing.parent.empty()) suggestions.Add(filing.parent, filing.parentHash);
-        }
         if (product->ProductId.empty() || !build.products.TryAdd(product, filing.idHash)) continue;
         if (!product->GlobalProductId.empty()) {
             build.idMappings.Set(product->GlobalProductId, product->ProductId, filing.globalHash);
