@@ -104,10 +104,7 @@ void AddTimeWindowDrawer(engine::Scene& scene, engine::Transform& parent, Checko
                          const std::string& currencySymbol) {
     auto& root = FullScreen(scene, "Time Window Drawer", parent);
     auto* panel = root.gameObject().AddComponent<DateTimeDrawerPanel>();
-    auto& blur = FullScreen(scene, "Time Window Blur", root);
-    blur.gameObject().AddComponent<ui::Image>()->color = {0, 0, 0, 0.5f};
-    panel->Blur = blur.gameObject().AddComponent<ui::CanvasGroup>();
-    panel->Blur->alpha = 0;
+    panel->Blur = FadedDimming(scene, "Time Window Blur", root, 0.5f);
     auto* sheet = Box(scene, root, "Time Window Panel", {0, -480}, {1080, 960}, {1, 1, 1, 1});
     panel->Panel = &sheet->gameObject();
     panel->WeekLabel = Label(scene, sheet->transform(), "Time Window Week", {0, 400}, {800, 60}, 30);
@@ -141,7 +138,7 @@ void AddTimeWindowDrawer(engine::Scene& scene, engine::Transform& parent, Checko
     panel->TimeFrameTemplate = &button->gameObject();
     panel->Clear = Button(scene, sheet->transform(), "Time Window Clear", {0, -400}, {300, 70}, "Clear");
     checkout._dateTimeDrawer = panel;
-    blur.gameObject().SetActive(false);
+    panel->Blur->gameObject().SetActive(false);
     sheet->gameObject().SetActive(false);
 }
 

@@ -18,13 +18,7 @@ void AddFavoritesPanel(engine::Scene& scene, engine::Transform& canvas, Browse& 
     auto& panel = FullScreen(scene, "My Favorites", canvas);
     auto& go = panel.gameObject();
     go.AddComponent<ui::Image>()->color = {0.96f, 0.96f, 0.94f, 1};
-    auto* look = go.AddComponent<ui::CanvasGroup>();
-    auto* anim = go.AddComponent<AnimationAndSound>();
-    anim->Animate = anim->ActivateCanvas = true;
-    anim->canvasCGItem = look;
-    anim->OffScreenOffset = {0, -1400, 0};
-    anim->MoveInTime = anim->MoveOutTime = 0.3f;
-    browse.MyFavoritesAAS = anim;
+    browse.MyFavoritesAAS = SlidesUp(go, engine::Ease::Linear);
 
     auto* menu = go.AddComponent<FavoriteMenu>();
     auto heading = [&](const std::string& name, glm::vec2 position, glm::vec2 size) {

@@ -81,11 +81,8 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
 
     auto& root = FullScreen(scene, "MultizeltoCloudAnchorUIController", canvas);
     auto* ui = root.gameObject().AddComponent<MultizeltoCloudAnchorUIController>();
-    auto& blur = FullScreen(scene, "Multi-user Blur", root);
-    blur.gameObject().AddComponent<ui::Image>()->color = {0, 0, 0, 0.6f};
-    ui->_blurCanvas = blur.gameObject().AddComponent<ui::CanvasGroup>();
-    ui->_blurCanvas->alpha = 0;
-    blur.gameObject().SetActive(false);
+    ui->_blurCanvas = FadedDimming(scene, "Multi-user Blur", root, 0.6f);
+    ui->_blurCanvas->gameObject().SetActive(false);
 
     auto& background = FullScreen(scene, "Common Background", root);
     background.gameObject().AddComponent<ui::Image>()->color = {0.93f, 0.93f, 0.93f, 1};

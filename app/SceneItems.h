@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "ui/CanvasGroup.h"
+#include "ui/Image.h"
 #include "ui/RectTransform.h"
 
 #include <glm/glm.hpp>
@@ -49,15 +50,25 @@ inline ui::RectTransform& FullScreen(engine::Scene& scene, const std::string& na
     return rt;
 }
 
+// A full-screen black layer of that opacity, faded by a canvas group that starts clear.
+inline ui::CanvasGroup* FadedDimming(engine::Scene& scene, const std::string& name, engine::Transform& parent,
+                                     float opacity) {
+    auto& layer = FullScreen(scene, name, parent);
+    layer.gameObject().AddComponent<ui::Image>()->color = {0, 0, 0, opacity};
+    auto* look = layer.gameObject().AddComponent<ui::CanvasGroup>();
+    look->alpha = 0;
+    return look;
+}
+
 // A panel's slide up from below the screen with its canvas group's fade, 0.3 s each way.
-inline AnimationAndSound* SlidesUp(engine::GameObject& go) {
+inline AnimationAndSound* SlidesUp(engine::GameObject& go, engine::Ease ease = engine::Ease::OutQuad) {
     auto* look = go.AddComponent<ui::CanvasGroup>();
     auto* anim = go.AddComponent<AnimationAndSound>();
     anim->Animate = anim->ActivateCanvas = true;
     anim->canvasCGItem = look;
     anim->OffScreenOffset = {0, -1400, 0};
     anim->MoveInTime = anim->MoveOutTime = 0.3f;
-    anim->MoveInEastype = anim->MoveOutEastype = engine::Ease::OutQuad;
+    anim->MoveInEastype = anim->MoveOutEastype = ease;
     return anim;
 }
 

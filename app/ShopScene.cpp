@@ -89,12 +89,9 @@ PressHandler* Press(engine::GameObject& go, BUTTONENUM group, engine::Component*
 
 // A dimming layer with a canvas group; a press on it sends `group`.
 ui::CanvasGroup* Dimmer(engine::Scene& scene, engine::Transform& parent, const std::string& name, BUTTONENUM group) {
-    auto& blur = FullScreen(scene, name, parent);
-    blur.gameObject().AddComponent<ui::Image>()->color = {0, 0, 0, 0.5f};
-    auto* look = blur.gameObject().AddComponent<ui::CanvasGroup>();
-    look->alpha = 0;
-    Press(blur.gameObject(), group, nullptr);
-    blur.gameObject().SetActive(false);
+    auto* look = FadedDimming(scene, name, parent, 0.5f);
+    Press(look->gameObject(), group, nullptr);
+    look->gameObject().SetActive(false);
     return look;
 }
 
@@ -262,10 +259,7 @@ void AddEditPanel(engine::Scene& scene, engine::Transform& panel, ShoppingBag& b
 void AddErrorDrawer(engine::Scene& scene, engine::Transform& panel, ShoppingBag& bag) {
     auto& holder = FullScreen(scene, "Shopping Bag Drawer", panel);
     auto* drawer = holder.gameObject().AddComponent<ErrorDrawer>();
-    auto& blur = FullScreen(scene, "Drawer Blur", holder);
-    blur.gameObject().AddComponent<ui::Image>()->color = {0, 0, 0, 0.5f};
-    drawer->Blur = blur.gameObject().AddComponent<ui::CanvasGroup>();
-    drawer->Blur->alpha = 0;
+    drawer->Blur = FadedDimming(scene, "Drawer Blur", holder, 0.5f);
     auto& sheet = Box(scene, holder, "Drawer Sheet", {0, -760}, {1080, 400}, {1, 1, 1, 1});
     sheet.SetPivot({0.5f, 0});
     drawer->Drawer = &sheet;

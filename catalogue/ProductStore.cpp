@@ -353,7 +353,6 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
     std::vector<FilingPart> parts(partCount);
     platform::RunParts(partCount, [&](size_t part) {
         auto [begin, end] = platform::PartRange(products.size(), partCount, part);
-        platform::HeapReservation partHeap(partCount > 1 ? (end - begin) * 160 : 0);
         std::unordered_map<const Category*, std::string> upperNames;
         for (size_t i = begin; i < end; ++i) {
             Prepare(data, products[i], loadProductsWithAssetsOnly, filings[i], parts[part], upperNames);

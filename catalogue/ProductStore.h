@@ -1,10 +1,10 @@
 #pragma once
 
 // The product store's build step: the catalogue text parsed into its records, and the maps the store
-// answers from (products by id, global and key ids to product ids, search texts and suggestions), built in
-// one pass. Both run on the load's worker thread and touch nothing shared; the main thread then takes the
-// result over whole (ApiV2::PublishStore), so it never sees a half-built map. The benchmark calls the same
-// two functions.
+// answers from (products by id, global and key ids to product ids, search texts and suggestions). Both run
+// on the load's worker thread, with their per-product work in parts on threads of their own (joined before
+// they return), and touch nothing shared; the main thread then takes the result over whole
+// (ApiV2::PublishStore), so it never sees a half-built map. The benchmark calls the same two functions.
 
 #include "catalogue/AllDataBase.h"
 #include "catalogue/ProductModel.h"

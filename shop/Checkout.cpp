@@ -43,11 +43,6 @@ bool IsTruck(const so::DeliveryItemGroup& group) {
     return Upper(group.TransportMethod.value_or("")).find("TRUCK") != std::string::npos;
 }
 
-const so::DeliveryArrangementGet* ArrangementOf(const so::SalesOrderGet* order) {
-    if (!order || !order->FulfilmentMethod || !order->FulfilmentMethod->DeliveryArrangement) return nullptr;
-    return &*order->FulfilmentMethod->DeliveryArrangement;
-}
-
 const std::vector<so::DeliveryItemGroup>* GroupsOf(const so::DeliveryArrangementGet* arrangement) {
     if (!arrangement || !arrangement->DeliveryItemGroupList) return nullptr;
     return &arrangement->DeliveryItemGroupList->DeliveryItemGroups;
@@ -243,11 +238,11 @@ void Checkout::CloseCheckout() {
 }
 
 engine::Routine Checkout::ItemSummaryRoutine() {
-    while (!ShoppingBag::instance || !ArrangementOf(ShoppingBag::instance->LastSalesOrder().get()))
+    while (!ShoppingBag::instance || !so::ArrangementOf(ShoppingBag::instance->LastSalesOrder().get()))
         co_await engine::NextFrame();
     if (_dateTimeDrawer) _dateTimeDrawer->drawer.userId = UserId();
     auto order = ShoppingBag::instance->LastSalesOrder();
-    const auto* got = ArrangementOf(order.get());
+    const auto* got = so::ArrangementOf(order.get());
     DateTimeDrawer::Arrangement arrangement;
     arrangement.DeliveryArea = got->DeliveryArea;
     arrangement.DeliveryItemGroupList = got->DeliveryItemGroupList;
@@ -280,7 +275,7 @@ void Checkout::BuildItemSummaries(const so::SalesOrderGet& order) {
     _addedItemSummaries.clear();
     bool anyTruck = false, anyParcel = false;
     const std::string locale = TilkController::instance ? TilkController::instance->Locale() : "en-gb";
-    if (const auto* groups = GroupsOf(ArrangementOf(&order))) {
+    if (const auto* groups = GroupsOf(so::ArrangementOf(&order))) {
         for (const auto& group : *groups) {
             const bool truckKind = IsTruck(group);
             (truckKind ? anyTruck : anyParcel) = true;
@@ -394,7 +389,7 @@ void Checkout::UpdateShoppingBagPostcode(const std::optional<std::string>& postc
     std::string trimmed = StringExtensions::TrimWithZeroWidthSpace(*postcode);
     auto* bag = ShoppingBag::instance;
     if (!bag) return;
-    const auto* arrangement = ArrangementOf(bag->LastSalesOrder().get());
+    const auto* arrangement = so::ArrangementOf(bag->LastSalesOrder().get());
     std::string current =
         arrangement && arrangement->DeliveryArea ? arrangement->DeliveryArea->PostalCode.value_or("") : std::string();
     if (trimmed == current) return;
@@ -410,22 +405,20 @@ bool Checkout::IsValidPhoneNumber(const std::string& text) {
 }
 
 bool Checkout::CheckName(InputFieldCheckout* field, bool force) {
-    if (!field || !(field->Submitted || force)) return false;
-    if (HasNonBlank(field->text)) {
-        HideAlert(field);
-        return true;
-    }
-    ShowAlert(field, kNameAlert);
-    return false;
+    return CheckFilledIn(field, force, kNameAlert);
 }
 
 bool Checkout::CheckAddress(InputFieldCheckout* field, bool force) {
+    return CheckFilledIn(field, force, kAddressAlert);
+}
+
+bool Checkout::CheckFilledIn(InputFieldCheckout* field, bool force, const std::string& alert) {
     if (!field || !(field->Submitted || force)) return false;
     if (HasNonBlank(field->text)) {
         HideAlert(field);
         return true;
     }
-    ShowAlert(field, kAddressAlert);
+    ShowAlert(field, alert);
     return false;
 }
 
@@ -472,7 +465,7 @@ bool Checkout::CheckPrivacyPolicy() {
 bool Checkout::CheckDate() const {
     // The order as last read: a suggestion chosen on the form may have moved it to a truck delivery.
     const so::DeliveryArrangementGet* arrangement =
-        ShoppingBag::instance ? ArrangementOf(ShoppingBag::instance->LastSalesOrder().get()) : nullptr;
+        ShoppingBag::instance ? so::ArrangementOf(ShoppingBag::instance->LastSalesOrder().get()) : nullptr;
     if (!arrangement && _deliveryArrangement) arrangement = &*_deliveryArrangement;
     bool anyGroup = false, anyTruck = false;
     if (const auto* groups = GroupsOf(arrangement)) {
@@ -891,7 +884,7 @@ void Checkout::CompleteAddressAndPlaceOrder() {
     so::Postal deliveryPostal = CreatePostalFromCheckoutInfo(deliverySet);
 
     const so::DeliveryArrangementGet* arrangement =
-        ShoppingBag::instance ? ArrangementOf(ShoppingBag::instance->LastSalesOrder().get()) : nullptr;
+        ShoppingBag::instance ? so::ArrangementOf(ShoppingBag::instance->LastSalesOrder().get()) : nullptr;
     std::optional<std::string> orderPostcode;
     if (arrangement && arrangement->DeliveryArea) orderPostcode = arrangement->DeliveryArea->PostalCode;
     if (!deliverySet.Postcode || !orderPostcode ||

@@ -225,6 +225,8 @@ private:
     void SetLoadingBlocker(bool on);
     void ShowDrawerError(std::function<void()> tryAgain, const std::optional<std::string>& message);
     void FadeAlert(engine::GameObject& alert, bool in);
+    // A field that must not be blank, checked once submitted (or when forced).
+    bool CheckFilledIn(InputFieldCheckout* field, bool force, const std::string& alert);
     static std::string FieldName(const InputFieldCheckout* field);
     static DeliverySection* SectionOf(Checkout& self, bool truckKind) { return truckKind ? &self.truck : &self.parcel; }
 

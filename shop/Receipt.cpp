@@ -87,24 +87,19 @@ void Receipt::FillWithShoppingBag(ShoppingBag* bag) {
         }
     }
     const bool single = bag->ItemsInBag() < 2;
-    if (innerWindow) {
-        glm::vec2 size = innerWindow->sizeDelta();
+    // One product takes the single heights; more take back the heights the items had at the start.
+    auto fit = [single](ui::RectTransform* item, int singleHeight, const std::optional<glm::vec2>& multi) {
+        if (!item) return;
+        glm::vec2 size = item->sizeDelta();
         if (single) {
-            size.y = static_cast<float>(singleProductHeight);
-        } else if (_multiProductHeight) {
-            size.y = _multiProductHeight->y;
+            size.y = static_cast<float>(singleHeight);
+        } else if (multi) {
+            size.y = multi->y;
         }
-        innerWindow->SetSizeDelta(size);
-    }
-    if (scroller) {
-        glm::vec2 size = scroller->sizeDelta();
-        if (single) {
-            size.y = static_cast<float>(singleProductScrollHeight);
-        } else if (_multiProductScrollHeight) {
-            size.y = _multiProductScrollHeight->y;
-        }
-        scroller->SetSizeDelta(size);
-    }
+        item->SetSizeDelta(size);
+    };
+    fit(innerWindow.get(), singleProductHeight, _multiProductHeight);
+    fit(scroller.get(), singleProductScrollHeight, _multiProductScrollHeight);
     OnFilled.Raise({{"order", bag->LastSalesOrder() ? bag->LastSalesOrder()->Id.value_or("") : std::string()},
                     {"rows", std::to_string(rows_.size())},
                     {"total", totalCostLabel ? totalCostLabel->text : std::string()}});

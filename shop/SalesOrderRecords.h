@@ -513,6 +513,12 @@ struct ErrorListCustomerService : BaseErrorList {
     static constexpr auto xmlFields = std::tuple{platform::XmlList("Error", &ErrorListCustomerService::Error)};
 };
 
+// An order's delivery arrangement; null when there is no order or it has none.
+inline const DeliveryArrangementGet* ArrangementOf(const SalesOrderGet* order) {
+    if (!order || !order->FulfilmentMethod || !order->FulfilmentMethod->DeliveryArrangement) return nullptr;
+    return &*order->FulfilmentMethod->DeliveryArrangement;
+}
+
 }  // namespace zelto::Api::Ecommerce::SalesOrder
 
 template <>

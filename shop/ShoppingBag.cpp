@@ -52,11 +52,6 @@ std::string TwoDecimals(double value) {
     return text;
 }
 
-const so::DeliveryArrangementGet* Arrangement(const so::SalesOrderGet* order) {
-    if (!order || !order->FulfilmentMethod || !order->FulfilmentMethod->DeliveryArrangement) return nullptr;
-    return &*order->FulfilmentMethod->DeliveryArrangement;
-}
-
 const std::vector<so::SalesOrderItemGet>* Lines(const so::SalesOrderGet* order) {
     if (!order || !order->SalesOrderItemList) return nullptr;
     return &order->SalesOrderItemList->SalesOrderItem;
@@ -296,7 +291,7 @@ int ShoppingBag::ItemsInBag() const {
 
 std::vector<ShoppingBag::UnavailableSalesOrderItem> ShoppingBag::UnavailableItems() const {
     std::vector<UnavailableSalesOrderItem> out;
-    if (const auto* arrangement = Arrangement(lastSalesOrder.get());
+    if (const auto* arrangement = so::ArrangementOf(lastSalesOrder.get());
         arrangement && arrangement->UnavailableSalesOrderItemList) {
         const auto& list = arrangement->UnavailableSalesOrderItemList->UnavailableSalesOrderItem;
         out.insert(out.end(), list.begin(), list.end());
@@ -412,7 +407,7 @@ void ShoppingBag::UpdateShoppingBag() {
         lastSalesOrder->SalesOrderPrice ? ReadAmount(lastSalesOrder->SalesOrderPrice->GrossAmount).value_or(0) : 0;
     double total =
         lastSalesOrder->BalanceToPayAmount ? ReadAmount(lastSalesOrder->BalanceToPayAmount->Amount).value_or(0) : 0;
-    if (const auto* arrangement = Arrangement(lastSalesOrder.get())) {
+    if (const auto* arrangement = so::ArrangementOf(lastSalesOrder.get())) {
         _hasValidPostcode = _acceptedValidPostcode = true;
         if (arrangement->DeliveryArea) _acceptedPostcode = arrangement->DeliveryArea->PostalCode.value_or("");
         std::optional<std::string> price;
@@ -627,7 +622,7 @@ engine::Routine ShoppingBag::CheckPostcodeAndAsyncGotoCheckout() {
     }
     SetLoadingBlocker(false);
     auto unavailable = UnavailableItems();
-    if (unavailable.empty() && Arrangement(lastSalesOrder.get())) {
+    if (unavailable.empty() && so::ArrangementOf(lastSalesOrder.get())) {
         _goingToCheckout = false;
         if (CheckoutComponent) CheckoutComponent->CopyPricingFromShoppingBag(*this);
         if (auto* hub = TilkController::instance; hub && hub->FSM) hub->FSM->SwitchState("CheckoutView");

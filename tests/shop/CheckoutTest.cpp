@@ -16,6 +16,7 @@
 #include "shop/ShoppingBag.h"
 #include "shop/SyncList.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ShopMarket.h"
 #include "tests/support/SteppedScene.h"
 
 #include <gtest/gtest.h>
@@ -64,20 +65,14 @@ protected:
         zelto::app::AddCheckout(scene.scene(), machine, canvas.transform(), *bag);
         scene.Load();
         hub->SetLocale("en-gb");
-        auto settings = std::make_shared<zelto::RuvoSettings>();
         zelto::Locale market;
         market.LocaleName = "en-GB";
         market.CurrencySymbol = "\xC2\xA3";
-        settings->Locales = std::vector<zelto::Locale>{market};
-        auto& web = zelto::WebAPI::Instance();
-        web.api->SetSettings(settings);
-        web.api->SetApiLocale("en-gb");
-        auto catalogue = zelto::ParseCatalogue(
+        zelto::test::OpenShopMarket(
+            std::make_shared<zelto::RuvoSettings>(), "en-gb", market,
             R"({"Categories":[],"Products":[{"ProductId":"p1","GlobalProductId":"G1","ProductName":"Lundra","ProductTypeName":"Sofa","Price":250,"PriceCurrencyCode":"GBP"},)"
-            R"({"ProductId":"p2","GlobalProductId":"G2","ProductName":"Sittra","ProductTypeName":"Chair","Price":40,"PriceCurrencyCode":"GBP"}]})");
-        web.api->PublishStore(zelto::BuildProductStore(catalogue.value(), false));
-        web.salesOrderService = std::make_shared<zelto::SalesOrderService>(
-            zelto::RetailServiceSettings{server.Url("/p"), server.Url("/t"), "example.org", "", ""});
+            R"({"ProductId":"p2","GlobalProductId":"G2","ProductName":"Sittra","ProductTypeName":"Chair","Price":40,"PriceCurrencyCode":"GBP"}]})",
+            server);
 
         checkout = bag->CheckoutComponent.get();
         checkout->userId = "U1";

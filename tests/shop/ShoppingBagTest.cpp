@@ -19,6 +19,7 @@
 #include "shop/UnavailableItem.h"
 #include "shop/StoredStringArray.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ShopMarket.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/SteppedScene.h"
@@ -86,16 +87,11 @@ protected:
         zelto::Locale market;
         market.LocaleName = "en-US";
         market.CurrencySymbol = "$";
-        settings->Locales = std::vector<zelto::Locale>{market};
-        auto& web = zelto::WebAPI::Instance();
-        web.api->SetSettings(settings);
-        web.api->SetApiLocale("en-us");
-        auto catalogue = zelto::ParseCatalogue(
+        zelto::test::OpenShopMarket(
+            settings, "en-us", market,
             R"({"Categories":[],"Products":[{"ProductId":"p1","ProductKeyId":"K1","GlobalProductId":"G1","ProductType":"ART","ItemUnitCode":"PIECES","ProductName":"Lundra"},)"
-            R"({"ProductId":"p2","ProductKeyId":"K2","GlobalProductId":"G2","ProductType":"ART","ProductName":"Sittra"}]})");
-        web.api->PublishStore(zelto::BuildProductStore(catalogue.value(), false));
-        web.salesOrderService = std::make_shared<zelto::SalesOrderService>(
-            zelto::RetailServiceSettings{server.Url("/p"), server.Url("/t"), "example.org", "", ""});
+            R"({"ProductId":"p2","ProductKeyId":"K2","GlobalProductId":"G2","ProductType":"ART","ProductName":"Sittra"}]})",
+            server);
         engine::WallClock::Set(At("10:00"));
     }
 

@@ -71,25 +71,14 @@ protected:
         EXPECT_TRUE(Run([&] { return done; })) << path;
         return request->Response();
     }
-    std::string NewSession(SalesOrderService& on) {
-        std::shared_ptr<so::SessionContext> context;
+    // One call of the client, waited for: its answer, or null with the error's status in `status`.
+    template <class T, class Call>
+    std::shared_ptr<T> Await(Call&& call, int* status = nullptr) {
+        std::shared_ptr<T> answer;
         bool done = false;
-        on.GetSessionContext(
-            [&](std::shared_ptr<so::SessionContext> c) {
-                context = std::move(c);
-                done = true;
-            },
-            [&](const SalesOrderService::Error&) { done = true; });
-        EXPECT_TRUE(Run([&] { return done; }));
-        return context && context->UserId ? *context->UserId : std::string();
-    }
-    std::shared_ptr<so::SalesOrderGet> Read(SalesOrderService& on, const std::string& user, int* status = nullptr) {
-        std::shared_ptr<so::SalesOrderGet> order;
-        bool done = false;
-        on.GetSalesOrder(
-            user,
-            [&](std::shared_ptr<so::SalesOrderGet> o) {
-                order = std::move(o);
+        call(
+            [&](std::shared_ptr<T> a) {
+                answer = std::move(a);
                 done = true;
             },
             [&](const SalesOrderService::Error& e) {
@@ -97,7 +86,14 @@ protected:
                 done = true;
             });
         EXPECT_TRUE(Run([&] { return done; }));
-        return order;
+        return answer;
+    }
+    std::string NewSession(SalesOrderService& on) {
+        auto context = Await<so::SessionContext>([&](auto ok, auto fail) { on.GetSessionContext(ok, fail); });
+        return context && context->UserId ? *context->UserId : std::string();
+    }
+    std::shared_ptr<so::SalesOrderGet> Read(SalesOrderService& on, const std::string& user, int* status = nullptr) {
+        return Await<so::SalesOrderGet>([&](auto ok, auto fail) { on.GetSalesOrder(user, ok, fail); }, status);
     }
     static so::SalesOrderItemList Item(std::optional<std::string> id, const std::string& gid, int quantity) {
         so::SalesOrderItemList list;
@@ -197,20 +193,8 @@ TEST_F(BackendSalesOrderTest, TheDeliveryArrangementIsPricedByPostcodeAndAnItemC
         so::DeliveryArrangement body;
         body.DeliveryArea.emplace();
         body.DeliveryArea->PostalCode = postcode;
-        std::shared_ptr<so::DeliveryArrangement> answer;
-        bool done = false;
-        client->PutDeliveryArrangement(
-            user, body,
-            [&](std::shared_ptr<so::DeliveryArrangement> a) {
-                answer = std::move(a);
-                done = true;
-            },
-            [&](const SalesOrderService::Error& e) {
-                *status = e.Value1;
-                done = true;
-            });
-        EXPECT_TRUE(Run([&] { return done; }));
-        return answer;
+        return Await<so::DeliveryArrangement>(
+            [&](auto ok, auto fail) { client->PutDeliveryArrangement(user, body, ok, fail); }, status);
     };
     struct Case {
         std::string postcode;
@@ -259,27 +243,12 @@ TEST_F(BackendSalesOrderTest, ATruckDeliveryOffersAWeekOfPricedWindowsAndArrange
         so::DeliveryArrangement body;
         body.DeliveryArea.emplace();
         body.DeliveryArea->PostalCode = postcode;
-        bool done = false;
-        client->PutDeliveryArrangement(
-            user, body, [&](std::shared_ptr<so::DeliveryArrangement>) { done = true; },
-            [&](const SalesOrderService::Error&) { done = true; });
-        ASSERT_TRUE(Run([&] { return done; }));
+        Await<so::DeliveryArrangement>(
+            [&](auto ok, auto fail) { client->PutDeliveryArrangement(user, body, ok, fail); });
     };
     auto windows = [&](int* status) {
-        std::shared_ptr<so::DeliveryTimeWindowList> list;
-        bool done = false;
-        client->GetDeliveryTimeWindows(
-            user, 1, 0, 0,
-            [&](std::shared_ptr<so::DeliveryTimeWindowList> l) {
-                list = std::move(l);
-                done = true;
-            },
-            [&](const SalesOrderService::Error& e) {
-                *status = e.Value1;
-                done = true;
-            });
-        EXPECT_TRUE(Run([&] { return done; }));
-        return list;
+        return Await<so::DeliveryTimeWindowList>(
+            [&](auto ok, auto fail) { client->GetDeliveryTimeWindows(user, 1, 0, 0, ok, fail); }, status);
     };
     auto arranged = [&]() -> std::optional<so::TimeWindow> {
         auto order = Read(*client, user);
@@ -372,11 +341,7 @@ TEST_F(BackendSalesOrderTest, CheckoutNeedsBothAddressesBeforeProcessingAndEachP
     so::DeliveryArrangement area;
     area.DeliveryArea.emplace();
     area.DeliveryArea->PostalCode = "EC1A 1BB";
-    done = false;
-    client->PutDeliveryArrangement(
-        user, area, [&](std::shared_ptr<so::DeliveryArrangement>) { done = true; },
-        [&](const SalesOrderService::Error&) { done = true; });
-    ASSERT_TRUE(Run([&] { return done; }));
+    Await<so::DeliveryArrangement>([&](auto ok, auto fail) { client->PutDeliveryArrangement(user, area, ok, fail); });
     auto order = Read(*client, user);
     ASSERT_TRUE(order && order->FulfilmentMethod && order->FulfilmentMethod->DeliveryArrangement);
     const auto& groups = order->FulfilmentMethod->DeliveryArrangement->DeliveryItemGroupList->DeliveryItemGroups;

@@ -1,4 +1,5 @@
 #include "engine/Application.h"
+#include "tests/support/RootCanvas.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
@@ -24,21 +25,10 @@ using ui::RectTransform;
 constexpr Color32 kGrey{100, 100, 100, 255};
 
 // A 200 x 100 screen, grey, with one root canvas over it.
-class CanvasPainterTest : public ::testing::Test {
+class CanvasPainterTest : public RootCanvasTest {
 protected:
-    void SetUp() override {
-        engine::Screen::width = 200;
-        engine::Screen::height = 100;
-        auto& go = s.scene().CreateGameObject<RectTransform>("Canvas");
-        canvas = go.AddComponent<ui::Canvas>();
-        root = static_cast<RectTransform*>(&go.transform());
-        screen.Fill(kGrey);
-    }
-    void TearDown() override {
-        engine::Screen::width = 1080;
-        engine::Screen::height = 1920;
-        ui::CanvasPainter::SetTextPainter(nullptr);
-    }
+    CanvasPainterTest() : RootCanvasTest(200, 100) { screen.Fill(kGrey); }
+    void TearDown() override { ui::CanvasPainter::SetTextPainter(nullptr); }
     // An item with its bottom-left corner at (x, y) of the parent, in screen pixels.
     RectTransform& Item(const std::string& name, RectTransform& parent, float x, float y, float w, float h) {
         auto& rt = static_cast<RectTransform&>(s.scene().CreateGameObject<RectTransform>(name, &parent).transform());
@@ -57,9 +47,6 @@ protected:
     Color32 At(int x, int y) const { return screen.GetPixel(x, screen.height() - 1 - y); }
     void Paint() { ui::CanvasPainter::Paint(s.scene(), screen); }
 
-    SteppedScene s;
-    ui::Canvas* canvas = nullptr;
-    RectTransform* root = nullptr;
     engine::Texture2D screen{200, 100};
 };
 

@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 #include "engine/Input.h"
+#include "tests/support/RootCanvas.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -25,19 +26,9 @@ void ExpectRect(const ui::Rect& r, float x, float y, float w, float h) {
     EXPECT_NEAR(r.height, h, 1e-3f);
 }
 
-class UiFixture : public ::testing::Test {
+class UiFixture : public RootCanvasTest {
 protected:
-    void SetUp() override {
-        engine::Screen::width = 1000;
-        engine::Screen::height = 2000;
-        auto& go = s.scene().CreateGameObject<RectTransform>("Canvas");
-        canvas = go.AddComponent<ui::Canvas>();
-        root = static_cast<RectTransform*>(&go.transform());
-    }
-    void TearDown() override {
-        engine::Screen::width = 1080;
-        engine::Screen::height = 1920;
-    }
+    UiFixture() : RootCanvasTest(1000, 2000) {}
     RectTransform& Item(const std::string& name, RectTransform& parent) {
         return static_cast<RectTransform&>(s.scene().CreateGameObject<RectTransform>(name, &parent).transform());
     }
@@ -51,10 +42,6 @@ protected:
         rt.gameObject().AddComponent<ui::Image>();
         return rt;
     }
-
-    SteppedScene s;
-    ui::Canvas* canvas = nullptr;
-    RectTransform* root = nullptr;
 };
 
 using RectTransformTest = UiFixture;

@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 #include "engine/Input.h"
+#include "tests/support/RootCanvas.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Canvas.h"
 #include "ui/EventSystem.h"
@@ -20,19 +21,9 @@ namespace {
 
 using ui::RectTransform;
 
-class TextLinksFixture : public ::testing::Test {
+class TextLinksFixture : public RootCanvasTest {
 protected:
-    void SetUp() override {
-        engine::Screen::width = 1000;
-        engine::Screen::height = 2000;
-        auto& go = s.scene().CreateGameObject<RectTransform>("Canvas");
-        canvas = go.AddComponent<ui::Canvas>();
-        root = static_cast<RectTransform*>(&go.transform());
-    }
-    void TearDown() override {
-        engine::Screen::width = 1080;
-        engine::Screen::height = 1920;
-    }
+    TextLinksFixture() : RootCanvasTest(1000, 2000) {}
     // A label of font size 10 (6 pixels a character, lines 12 high) centred at the screen's centre.
     ui::Text& Label(const std::string& text, glm::vec2 size) {
         auto& go = s.scene().CreateGameObject<RectTransform>("Label", root);
@@ -47,10 +38,6 @@ protected:
         auto link = label.FindIntersectingLink(p);
         return link ? std::optional<std::string>(link->id) : std::nullopt;
     }
-
-    SteppedScene s;
-    ui::Canvas* canvas = nullptr;
-    RectTransform* root = nullptr;
 };
 
 TEST_F(TextLinksFixture, APointIsToldTheLinkUnderItFromTheLaidOutCharacters) {
