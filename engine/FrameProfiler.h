@@ -23,12 +23,16 @@ FrameCallTimer CurrentFrameCallTimer();
 class NestedCallTiming {
 public:
     explicit NestedCallTiming(const Behaviour* behaviour);
+    // Times a stretch that is no behaviour's (a platform service called from inside one's callback): left
+    // out of the timed call it runs inside, as above, with its own time added to `total` instead.
+    explicit NestedCallTiming(double& total);
     ~NestedCallTiming();
     NestedCallTiming(const NestedCallTiming&) = delete;
     NestedCallTiming& operator=(const NestedCallTiming&) = delete;
 
 private:
     const Behaviour* behaviour_;
+    double* total_ = nullptr;
     double outerNested_;
     std::chrono::steady_clock::time_point start_;
 };

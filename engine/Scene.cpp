@@ -58,10 +58,21 @@ NestedCallTiming::NestedCallTiming(const Behaviour* behaviour)
     start_ = std::chrono::steady_clock::now();
 }
 
+NestedCallTiming::NestedCallTiming(double& total)
+    : behaviour_(nullptr), total_(frameCallTimer ? &total : nullptr), outerNested_(nestedSeconds) {
+    if (!total_) return;
+    nestedSeconds = 0;
+    start_ = std::chrono::steady_clock::now();
+}
+
 NestedCallTiming::~NestedCallTiming() {
-    if (!behaviour_) return;
+    if (!behaviour_ && !total_) return;
     double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    if (frameCallTimer) frameCallTimer(*behaviour_, total - nestedSeconds);
+    if (total_) {
+        *total_ += total - nestedSeconds;
+    } else if (frameCallTimer) {
+        frameCallTimer(*behaviour_, total - nestedSeconds);
+    }
     nestedSeconds = outerNested_ + total;
 }
 
@@ -206,7 +217,7 @@ GameObject& Scene::CopyObject(const GameObject& original, Transform* copyParent,
     GameObject& go = NewObject(original.name());
     // Inactive while its components attach, since it is a root until it gets its parent below; a child
     // takes its own flag back once it hangs under the (inactive) copy.
-    go.activeSelf_ = false;
+    go.SetActiveFlag(false);
     go.tag = original.tag;
     go.layer = original.layer;
     session.Map(original, go);
@@ -224,7 +235,7 @@ GameObject& Scene::CopyObject(const GameObject& original, Transform* copyParent,
     if (!go.transform_) go.AddComponent<Transform>();
     if (copyParent) {
         go.transform().SetParent(copyParent, false);
-        go.activeSelf_ = original.activeSelf_;
+        go.SetActiveFlag(original.activeSelf_);
     }
     for (Transform* child : original.transform().children()) CopyObject(child->gameObject(), &go.transform(), session);
     return go;

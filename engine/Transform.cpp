@@ -51,6 +51,8 @@ void Transform::Detach() {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         parent_ = nullptr;
+        ForgetWorld();
+        gameObject().ForgetActivity();
     } else {
         auto& roots = gameObject().scene().roots_;
         roots.erase(std::remove(roots.begin(), roots.end(), &gameObject()), roots.end());
@@ -74,7 +76,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 worldScale = lossyScale();
     Detach();
     parent_ = parent;
-    hasChanged = true;
+    Moved();
+    gameObject().ForgetActivity();
     if (parent)
         parent->children_.push_back(this);
     else
@@ -85,7 +88,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(worldRot);
         glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1);
         localScale_ = worldScale / glm::max(ps, glm::vec3(1e-6f));
-        hasChanged = true;
+        Moved();
     }
     bool nowActive = gameObject().activeInHierarchy();
     if (wasActive != nowActive) {
@@ -150,10 +153,32 @@ bool Transform::IsChildOf(const Transform& other) const {
     return false;
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
+void Transform::Moved() {
+    hasChanged = true;
+    ForgetWorld();
+}
+
+void Transform::ForgetWorld() {
+    // Below a transform whose matrices are not known, none are.
+    if (!known_) return;
+    known_ = 0;
+    for (Transform* child : children_) child->ForgetWorld();
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (known_ & kWorld) return world_;
     glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(glm::mat4(1), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    known_ |= kWorld;
+    return world_;
+}
+
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    if (known_ & kInverseWorld) return inverseWorld_;
+    inverseWorld_ = glm::inverse(localToWorldMatrix());
+    known_ |= kInverseWorld;
+    return inverseWorld_;
 }
 
 glm::vec3 Transform::position() const {
@@ -170,12 +195,12 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& p) {
     localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1)) : p;
-    hasChanged = true;
+    Moved();
 }
 
 void Transform::SetRotation(const glm::quat& r) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
-    hasChanged = true;
+    Moved();
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {

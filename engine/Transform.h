@@ -50,15 +50,15 @@ public:
     const glm::vec3& localScale() const { return localScale_; }
     void SetLocalPosition(const glm::vec3& p) {
         localPosition_ = p;
-        hasChanged = true;
+        Moved();
     }
     void SetLocalRotation(const glm::quat& r) {
         localRotation_ = glm::normalize(r);
-        hasChanged = true;
+        Moved();
     }
     void SetLocalScale(const glm::vec3& s) {
         localScale_ = s;
-        hasChanged = true;
+        Moved();
     }
     glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
     void SetLocalEulerAngles(const glm::vec3& e) { SetLocalRotation(EulerToQuat(e)); }
@@ -79,8 +79,8 @@ public:
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    const glm::mat4& localToWorldMatrix() const;
+    const glm::mat4& worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -96,12 +96,22 @@ private:
     void Detach();
     // Tells this object's behaviours that its children changed.
     void NotifyChildrenChanged();
+    // Every change of the pose or the parent ends here.
+    void Moved();
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
+    // The matrices as last worked out, while the bits of known_ say so (not copied with the pose): a
+    // finger held down asks them of every graphic, every frame. A transform's are known only while its
+    // parent's are.
+    enum Known : uint8_t { kWorld = 1, kInverseWorld = 2 };
+    mutable uint8_t known_ = 0;
+    mutable glm::mat4 world_{1.f};
+    mutable glm::mat4 inverseWorld_{1.f};
+    void ForgetWorld();
 };
 
 }  // namespace engine

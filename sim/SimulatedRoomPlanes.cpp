@@ -97,7 +97,8 @@ glm::vec3 PlaneFinder::Corner(const Plane& p, glm::vec2 c) const {
     return s.center + s.u * (c.x * g.cellU - s.halfU) + s.v * (c.y * g.cellV - s.halfV) + s.normal * p.error;
 }
 
-float PlaneFinder::Evidence(const Grid& g, int i, int j, const platform::ARCameraFrame& camera) const {
+float PlaneFinder::Evidence(const Grid& g, int i, int j, const platform::ARCameraFrame& camera,
+                            const platform::ScreenProjection& projection) const {
     auto& s = geometry_.surfaces()[g.surface];
     glm::vec3 p = CellCenter(g, i, j);
     glm::vec3 toEye = camera.pose.position - p;
@@ -105,7 +106,7 @@ float PlaneFinder::Evidence(const Grid& g, int i, int j, const platform::ARCamer
     if (distance < 0.3f || distance > kMaxRange) return 0;
     float facing = glm::dot(s.normal, toEye) / distance;
     if (facing < 0.15f) return 0;  // too grazing to see texture
-    glm::vec3 screen = platform::WorldToScreenPoint(camera, p);
+    glm::vec3 screen = projection(p);
     if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > camera.screenSize.x ||
         screen.y > camera.screenSize.y)
         return 0;
@@ -117,6 +118,7 @@ float PlaneFinder::Evidence(const Grid& g, int i, int j, const platform::ARCamer
 void PlaneFinder::Observe(const platform::ARCameraFrame& camera, float motion, double dt, ARPlaneFindingMode mode) {
     fresh_.clear();
     if (motion <= 0 || mode == ARPlaneFindingMode::Disabled) return;
+    platform::ScreenProjection projection(camera);  // once a frame, not once a cell
     for (int gi = 0; gi < static_cast<int>(grids_.size()); ++gi) {
         Grid& g = grids_[gi];
         if (!Finds(mode, g.horizontal)) continue;
@@ -125,7 +127,7 @@ void PlaneFinder::Observe(const platform::ARCameraFrame& camera, float motion, d
             for (int i = 0; i < g.nu; ++i) {
                 int c = j * g.nu + i;
                 if (g.hidden[c] || g.evidence[c] >= 1) continue;
-                float e = Evidence(g, i, j, camera);
+                float e = Evidence(g, i, j, camera, projection);
                 if (e <= 0) continue;
                 g.evidence[c] += float(dt) * motion * e;
                 if (g.evidence[c] >= 1) g.changed = true;

@@ -62,7 +62,8 @@ private:
 
     glm::vec3 CellCenter(const Grid& g, int i, int j) const;
     glm::vec3 Corner(const Plane& p, glm::vec2 c) const;
-    float Evidence(const Grid& g, int i, int j, const platform::ARCameraFrame& camera) const;
+    float Evidence(const Grid& g, int i, int j, const platform::ARCameraFrame& camera,
+                   const platform::ScreenProjection& projection) const;
     void Relabel(int grid);
     void Absorb(int grid, const std::vector<int>& component);
     void Reshape(Plane& plane, const Grid& grid, const std::vector<int>& cells);

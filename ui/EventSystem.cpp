@@ -4,6 +4,7 @@
 #include "engine/Time.h"
 #include "ui/Canvas.h"
 #include "ui/Graphic.h"
+#include "ui/RectTransform.h"
 
 #include <algorithm>
 
@@ -25,9 +26,10 @@ std::vector<engine::GameObject*> EventSystem::RaycastAll(glm::vec2 screenPoint) 
         int sortingOrder;
     };
     std::vector<Hit> hits;
+    HitTestPass pass;
     // Only active and enabled graphics are hit, and the order of the hits is settled below, so the
-    // creation order of the list does not matter.
-    for (Graphic* graphic : scene.ActiveBehavioursOfType<Graphic>()) {
+    // order of the list does not matter.
+    for (Graphic* graphic : Graphic::EnabledIn(scene)) {
         if (!graphic->Raycast(screenPoint)) continue;
         auto* go = &graphic->gameObject();
         if (std::any_of(hits.begin(), hits.end(), [&](const Hit& h) { return h.go == go; })) continue;

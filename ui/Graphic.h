@@ -8,6 +8,9 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
+#include <vector>
+
 namespace ui {
 
 class Canvas;
@@ -23,6 +26,28 @@ public:
     Canvas* canvas() const;
     bool IsRaycastable() const;
     bool Raycast(glm::vec2 screenPoint) const;
+
+    // The scene's graphics that are active and enabled, in no set order: a finger held down casts every
+    // frame, and most of an app's graphics are on panels that are not shown. A class that has its own
+    // OnEnable or OnDisable calls these.
+    static const std::vector<Graphic*>& EnabledIn(const engine::Scene& scene);
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Graphic() override { OnDisable(); }
+
+private:
+    // Whether the canvases and groups at and above `t` let a graphic there be hit, as bits.
+    static uint8_t RaycastStateOf(const engine::Transform* t);
+
+    // The graphic's place in its scene's list while it is on it; a copy is on no list until enabled.
+    struct Listing {
+        size_t at = 0;
+        bool listed = false;
+        Listing() = default;
+        Listing(const Listing&) {}
+        Listing& operator=(const Listing&) { return *this; }
+    };
+    Listing listing_;
 };
 
 }  // namespace ui

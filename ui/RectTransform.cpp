@@ -10,6 +10,26 @@
 
 namespace ui {
 
+namespace {
+
+thread_local uint32_t currentPass = 0, lastPass = 0;
+
+}  // namespace
+
+HitTestPass::HitTestPass() : owner_(currentPass == 0) {
+    if (!owner_) return;
+    currentPass = ++lastPass;
+    if (currentPass == 0) currentPass = ++lastPass;  // 0 means no pass
+}
+
+HitTestPass::~HitTestPass() {
+    if (owner_) currentPass = 0;
+}
+
+uint32_t HitTestPass::Current() {
+    return currentPass;
+}
+
 RectTransform* RectTransform::AsRect(engine::Transform* t) {
     // The class is final, so its name tells it without a cast's search of the bases.
     return t && t->TypeName() == StaticTypeName() ? static_cast<RectTransform*>(t) : nullptr;
@@ -66,12 +86,19 @@ void RectTransform::PlaceIn(const Rect& parent) const {
 
 Rect RectTransform::ReconcileChain() const {
     // From the top item down, each rectangle worked out once from its parent's: a finger held down asks
-    // this of every graphic every frame.
+    // this of every graphic every frame. Within a hit-test pass the walk up ends at an item already done.
+    uint32_t pass = HitTestPass::Current();
+    if (pass && rectPass_ == pass) return passRect_;
     constexpr size_t kShallow = 32;
     std::array<const RectTransform*, kShallow> shallow{};
     std::vector<const RectTransform*> deeper;
     size_t depth = 0;
+    const RectTransform* done = nullptr;  // the nearest item above that this pass has done
     for (const RectTransform* t = this; t; t = t->parentRect(), ++depth) {
+        if (pass && t->rectPass_ == pass) {
+            done = t;
+            break;
+        }
         if (depth < kShallow) {
             shallow[depth] = t;
         } else {
@@ -79,13 +106,25 @@ Rect RectTransform::ReconcileChain() const {
         }
     }
     auto at = [&](size_t i) { return i < kShallow ? shallow[i] : deeper[i - kShallow]; };
-    const RectTransform* top = at(depth - 1);
-    if (auto* canvas = Canvas::Of(top->gameObject())) canvas->SyncToScreen();
-    Rect parent = top->rect();  // a top item is placed by its canvas, or not at all
-    for (size_t i = depth - 1; i-- > 0;) {
-        const RectTransform* t = at(i);
+    auto finish = [&](const RectTransform* t, const Rect& r) {
+        t->rectPass_ = pass;
+        t->passRect_ = r;
+    };
+    Rect parent;
+    size_t below = depth;  // the items still to reconcile under `parent`
+    if (done) {
+        parent = done->passRect_;
+    } else {
+        const RectTransform* top = at(--below);
+        if (auto* canvas = Canvas::Of(top->gameObject())) canvas->SyncToScreen();
+        parent = top->rect();  // a top item is placed by its canvas, or not at all
+        finish(top, parent);
+    }
+    while (below-- > 0) {
+        const RectTransform* t = at(below);
         t->ReconcileIn(parent);
         parent = t->RectIn(parent);
+        finish(t, parent);
     }
     return parent;
 }

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <cstdint>
 
 namespace ui {
 
@@ -23,6 +24,22 @@ struct Rect {
     glm::vec2 center() const { return {x + width / 2, y + height / 2}; }
     glm::vec2 size() const { return {width, height}; }
     bool Contains(glm::vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+};
+
+// While one lives, nothing changes the UI: a hit test of every graphic at one point works out each item's
+// rectangle and raycast state once, instead of once for every graphic below it (a finger held down tests
+// every frame). Passes do not nest: an inner one joins the outer. Main thread.
+class HitTestPass {
+public:
+    HitTestPass();
+    ~HitTestPass();
+    HitTestPass(const HitTestPass&) = delete;
+    HitTestPass& operator=(const HitTestPass&) = delete;
+    // The pass under way, or 0.
+    static uint32_t Current();
+
+private:
+    bool owner_;
 };
 
 class RectTransform final : public engine::Transform {
@@ -73,6 +90,13 @@ private:
     glm::vec2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f}, sizeDelta_{100.f, 100.f};
     mutable glm::vec2 anchoredPosition_{0.f};
     mutable glm::vec3 placedAt_{0.f};  // the local position this item last gave itself
+
+    // What the hit-test pass of that number worked out.
+    friend class Graphic;
+    mutable uint32_t rectPass_ = 0;
+    mutable Rect passRect_;
+    mutable uint32_t statePass_ = 0;
+    mutable uint8_t raycastState_ = 0;
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 #include "engine/FrameProfiler.h"
 #include "engine/GameObject.h"
+#include "engine/Instantiate.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
 
@@ -373,6 +374,51 @@ TEST_F(LifecycleTest, ANestedCallIsTimedForItsOwnBehaviour) {
     EXPECT_LT(outer, inner) << "the outer call's own time leaves the nested one out";
 }
 
+// Objects keep what they worked out from their parents; every change of a flag or a parent above counts.
+TEST_F(LifecycleTest, ActivityFollowsEveryFlagAndParentAbove) {
+    auto& top = s.Create("top");
+    auto& middle = s.Create("middle", &top);
+    auto& leaf = s.Create("leaf", &middle);
+    auto& shelf = s.Create("shelf");
+    shelf.SetActive(false);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool leafActive;
+    };
+    const std::vector<Step> steps = {
+        {"as made", [] {}, true},
+        {"top off", [&] { top.SetActive(false); }, false},
+        {"middle off under top off", [&] { middle.SetActive(false); }, false},
+        {"top on, middle still off", [&] { top.SetActive(true); }, false},
+        {"middle on", [&] { middle.SetActive(true); }, true},
+        {"moved under an inactive object", [&] { middle.transform().SetParent(&shelf.transform()); }, false},
+        {"that object on", [&] { shelf.SetActive(true); }, true},
+        {"that object off", [&] { shelf.SetActive(false); }, false},
+        {"moved back", [&] { middle.transform().SetParent(&top.transform()); }, true},
+        {"leaf moved to the root",
+         [&] {
+             leaf.transform().SetParent(nullptr);
+             top.SetActive(false);
+         },
+         true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(leaf.activeInHierarchy(), step.leafActive);
+        EXPECT_EQ(leaf.activeInHierarchy(), step.leafActive);  // asked again, as kept
+    }
+    // A copy is as active as where it is put, and so are its children.
+    auto& copy = engine::Instantiate(top, &shelf.transform());
+    auto& copiedChild = copy.transform().GetChild(0)->gameObject();
+    EXPECT_FALSE(copiedChild.activeInHierarchy());
+    shelf.SetActive(true);
+    EXPECT_FALSE(copiedChild.activeInHierarchy());  // the copy of top is off, as top is
+    copy.SetActive(true);
+    EXPECT_TRUE(copiedChild.activeInHierarchy());
+}
+
 TEST(TransformTest, EulerAnglesApplyZThenXThenY) {
     glm::vec3 forward = engine::EulerToQuat({0, 90, 0}) * glm::vec3(0, 0, 1);
     EXPECT_NEAR(forward.x, 1, 1e-6);
@@ -396,6 +442,64 @@ TEST(TransformTest, WorldPoseFollowsParentAndSurvivesReparenting) {
     child.transform().SetParent(nullptr, true);
     EXPECT_NEAR(glm::length(child.transform().position() - world), 0, 1e-5);
     EXPECT_EQ(s.scene().GetRootGameObjects().size(), 2u);
+}
+
+// Transforms keep their matrices; a move, turn or rescale of any ancestor, or a new parent, counts.
+TEST(TransformTest, WorldMatricesFollowEveryAncestor) {
+    SteppedScene s;
+    auto& top = s.Create("top");
+    auto& middle = s.Create("middle", &top);
+    auto& leaf = s.Create("leaf", &middle);
+    auto& other = s.Create("other");
+    leaf.transform().SetLocalPosition({0, 0, 1});
+    // The world position composed from the local poses, as if nothing were kept.
+    auto composed = [](const engine::Transform& t) {
+        glm::vec4 p(0, 0, 0, 1);
+        for (const engine::Transform* at = &t; at; at = at->parent())
+            p = glm::vec4(at->localPosition() + at->localRotation() * (at->localScale() * glm::vec3(p)), 1);
+        return glm::vec3(p);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool staysInPlace = false;
+    };
+    const std::vector<Step> steps = {
+        {"as made", [] {}},
+        {"top moved",
+         [&] {
+             top.transform().SetLocalPosition({1, 2, 3});
+         }},
+        {"middle turned",
+         [&] {
+             middle.transform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"top scaled",
+         [&] {
+             top.transform().SetLocalScale({2, 2, 2});
+         }},
+        {"top placed in world space",
+         [&] {
+             top.transform().SetPosition({-1, 0, 0});
+         }},
+        {"middle under another parent", [&] { middle.transform().SetParent(&other.transform(), false); }},
+        {"that parent turned",
+         [&] {
+             other.transform().SetRotation(engine::EulerToQuat({0, 0, 45}));
+         }},
+        {"leaf to the root, staying", [&] { leaf.transform().SetParent(nullptr, true); }, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        glm::vec3 before = leaf.transform().position();
+        step.change();
+        glm::vec3 now = leaf.transform().position();
+        EXPECT_NEAR(glm::length(now - composed(leaf.transform())), 0, 1e-4f);
+        EXPECT_NEAR(glm::length(leaf.transform().InverseTransformPoint(now)), 0, 1e-4f);
+        if (step.staysInPlace) {
+            EXPECT_NEAR(glm::length(now - before), 0, 1e-4f);
+        }
+    }
 }
 
 }  // namespace

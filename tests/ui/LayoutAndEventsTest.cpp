@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 #include "engine/Input.h"
+#include "engine/Instantiate.h"
 #include "tests/support/RootCanvas.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Button.h"
@@ -161,6 +162,56 @@ TEST_F(EventSystemTest, TheCastFollowsWidgetsAddedDestroyedAndReordered) {
     s.scene().Destroy(below.gameObject());
     s.StepFrames(1);
     EXPECT_EQ(events->RaycastAll(centre), (std::vector<engine::GameObject*>{&above.gameObject()}));
+}
+
+// A copy of a shown widget is cast once it is on the scene, and each cast sees what changed above its
+// graphics since the last one: canvases and groups are worked out once for every graphic under them.
+TEST_F(EventSystemTest, CopiesAndChangesAboveTheGraphicsCountAtTheNextCast) {
+    auto* events = s.Create("EventSystem").AddComponent<ui::EventSystem>();
+    auto& panel = Widget("Panel", *root, {0.5f, 0.5f}, {0, 0}, {400, 400});
+    auto& inner = Item("Inner", panel);
+    inner.SetAnchors({0, 0}, {1, 1});
+    inner.SetSizeDelta({0, 0});
+    auto& kept = Widget("Kept", inner, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    auto& loose = Widget("Loose", panel, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    s.Load();
+    glm::vec2 centre(500, 1000);
+    using List = std::vector<engine::GameObject*>;
+    EXPECT_EQ(events->RaycastAll(centre), (List{&loose.gameObject(), &kept.gameObject(), &panel.gameObject()}));
+
+    auto* panelGroup = panel.gameObject().AddComponent<ui::CanvasGroup>();
+    auto* innerGroup = inner.gameObject().AddComponent<ui::CanvasGroup>();
+    panelGroup->blocksRaycasts = false;
+    EXPECT_EQ(events->RaycastAll(centre), List{});
+    innerGroup->ignoreParentGroups = true;
+    EXPECT_EQ(events->RaycastAll(centre), List{&kept.gameObject()});
+    innerGroup->SetEnabled(false);
+    EXPECT_EQ(events->RaycastAll(centre), List{});
+    panelGroup->blocksRaycasts = true;
+    auto* innerCanvas = inner.gameObject().AddComponent<ui::Canvas>();
+    innerCanvas->SetEnabled(false);
+    EXPECT_EQ(events->RaycastAll(centre), (List{&loose.gameObject(), &panel.gameObject()}));
+    innerCanvas->SetEnabled(true);
+
+    // Moving and resizing an item above moves the graphics below it.
+    panel.SetAnchoredPosition({300, 0});
+    EXPECT_EQ(events->RaycastAll(centre), List{});
+    EXPECT_EQ(events->RaycastAll({800, 1000}), (List{&loose.gameObject(), &kept.gameObject(), &panel.gameObject()}));
+    panel.SetAnchoredPosition({0, 0});
+    auto& corner = Widget("Corner", inner, {1, 1}, {-50, -50}, {100, 100});
+    EXPECT_EQ(events->RaycastAll({650, 1150}), (List{&corner.gameObject(), &panel.gameObject()}));
+    panel.SetSizeDelta({200, 200});  // the stretched inner item shrinks with it, and its corner moves in
+    EXPECT_EQ(events->RaycastAll({650, 1150}), List{});
+    EXPECT_EQ(events->RaycastAll({580, 1080}), (List{&loose.gameObject(), &corner.gameObject(), &panel.gameObject()}));
+
+    auto& copy = engine::Instantiate(kept.gameObject(), &panel, false);
+    EXPECT_EQ(events->RaycastAll(centre).front(), &copy);
+    copy.SetActive(false);
+    EXPECT_EQ(events->RaycastAll(centre).front(), &loose.gameObject());
+    copy.SetActive(true);
+    s.scene().Destroy(copy);
+    s.StepFrames(1);
+    EXPECT_EQ(events->RaycastAll(centre).front(), &loose.gameObject());
 }
 
 class Recorder : public engine::Behaviour,
