@@ -60,19 +60,20 @@ struct ClassCost {
     bool standIn = false;
 };
 
-// What timing one call costs by itself (two clock reads), taken off every timed call's figure.
+// What timing one call adds to its own figure: the time between two clock reads with nothing between
+// them, taken off every timed call's figure.
 double TimerOverhead() {
     // The quickest of many short batches: a batch the machine interrupted says nothing about the clock.
     double best = 1;
     for (int batch = 0; batch < 50; ++batch) {
         constexpr int kPairs = 1000;
-        auto start = Clock::now();
+        double sum = 0;
         for (int i = 0; i < kPairs; ++i) {
             auto a = Clock::now();
             auto b = Clock::now();
-            asm volatile("" : : "r"(&a), "r"(&b) : "memory");
+            sum += std::chrono::duration<double>(b - a).count();
         }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / kPairs);
+        best = std::min(best, sum / kPairs);
     }
     return best;
 }
@@ -183,19 +184,25 @@ private:
     int fd_ = -1;
 };
 
-// The AR service as the wrapper sees it, timing each call: the simulated room's work inside the wrapper's
-// frame is the stand-in's, not the app's.
+// The AR service as the wrapper and the app see it, timing each call: the simulated room's work is the
+// stand-in's, left out of the class whose callback called it.
 class TimedARService : public platform::ARService {
 public:
     explicit TimedARService(platform::ARService& inner) : inner_(inner) {}
     static inline double seconds = 0;
+    static inline int64_t calls = 0;
 
     template <class F>
     static auto Timed(F&& f) {
-        struct Add {
-            Clock::time_point start = Clock::now();
-            ~Add() { seconds += std::chrono::duration<double>(Clock::now() - start).count(); }
-        } add;
+        // Counted with the behaviour calls once timed, so that the phases leave it out as well.
+        struct Count {
+            double before = seconds;
+            ~Count() {
+                ++calls;
+                behaviourSeconds += seconds - before;
+            }
+        } count;
+        engine::NestedCallTiming timing(seconds);
         return f();
     }
 
@@ -303,6 +310,7 @@ Phase Measure(const std::string& name, F&& run) {
     InstructionCounter counter;
     int64_t firstFrame = engine::Time::frameCount();
     TimedARService::seconds = 0;
+    TimedARService::calls = 0;
     counter.Start();
     auto start = Clock::now();
     run();
@@ -328,10 +336,8 @@ Phase Measure(const std::string& name, F&& run) {
     double inPhases = 0;
     for (const auto& cost : phase.phases) inPhases += cost.whole;
     phase.betweenFrames = std::max(0.0, phase.seconds + overhead * static_cast<double>(behaviourCalls) - inPhases);
-    // The service's time was spent inside the wrapper's calls: it is the stand-in's.
-    for (auto& [name, cost] : phase.classes) {
-        if (name == "zelto::Travlox") cost.seconds -= phase.arService;
-    }
+    phase.arService = std::max(0.0, phase.arService - overhead * static_cast<double>(TimedARService::calls));
+    phase.seconds -= overhead * static_cast<double>(TimedARService::calls);
     phase.classes["platform::ARService (simulated room, called by the wrapper)"] = {phase.arService, 0, true};
     phase.frames = std::max<int64_t>(1, engine::Time::frameCount() - firstFrame);
     engine::SetFrameCallTimer(nullptr);
