@@ -218,12 +218,10 @@ public:
     void Disable() override {
         Timed([&] { inner_.Disable(); });
     }
-    bool enabled() const override {
-        return Timed([&] { return inner_.enabled(); });
-    }
-    platform::ARSessionStatus status() const override {
-        return Timed([&] { return inner_.status(); });
-    }
+    // The plain getters are passed through untimed: the app asks for the status hundreds of times a
+    // frame, and a clock read costs more than the answer, which would count against the caller.
+    bool enabled() const override { return inner_.enabled(); }
+    platform::ARSessionStatus status() const override { return inner_.status(); }
     void CheckAvailability(std::function<void(platform::ARAvailability)> done) override {
         Timed([&] { inner_.CheckAvailability(std::move(done)); });
     }
