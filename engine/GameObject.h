@@ -96,19 +96,19 @@ private:
         return true;
     }
 
-    Scene* scene_;
-    std::string name_;
     // Sets the flag alone, as a copy under construction does.
     void SetActiveFlag(bool active);
+    // Forgets this object's activeInHierarchy and its descendants', as its own flag or parent changes.
+    void ForgetActivity();
 
+    Scene* scene_;
+    std::string name_;
     bool activeSelf_ = true;
     bool destroyQueued_ = false;
     // activeInHierarchy as last worked out: a finger held down asks it of every graphic, every frame.
     // An object's is known only while its parent's is.
     enum class Activity : uint8_t { Unknown, Active, Inactive };
     mutable Activity activity_ = Activity::Unknown;
-    // Forgets this object's activeInHierarchy and its descendants', as its own flag or parent changes.
-    void ForgetActivity();
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -98,6 +98,8 @@ private:
     void NotifyChildrenChanged();
     // Every change of the pose or the parent ends here.
     void Moved();
+    // Forgets this transform's matrices and its descendants'.
+    void ForgetWorld();
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -111,7 +113,6 @@ private:
     mutable uint8_t known_ = 0;
     mutable glm::mat4 world_{1.f};
     mutable glm::mat4 inverseWorld_{1.f};
-    void ForgetWorld();
 };
 
 }  // namespace engine
