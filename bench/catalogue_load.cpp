@@ -132,13 +132,9 @@ bool LoadApp(Course course, const std::string& input, Loaded& out) {
     phases.Mark(course == Course::Download ? "decode" : "read");
     out.jsonBytes = out.text.size();
     bool partial = false;
-    auto document = course == Course::Cached ? zelto::ParseCachedCatalogue(out.text, partial)
-                                             : zelto::ParseCatalogueDocument(out.text);
-    if (!document || partial) return false;
-    phases.Mark("parse");
+    auto data = zelto::ReadCatalogueText(out.text, course == Course::Cached ? &partial : nullptr);
+    if (!data || partial || data.value()->Products.empty()) return false;
     if (course == Course::Cached) out.text.Release();
-    auto data = zelto::ReadCatalogue(std::move(document.value()));
-    if (!data || data.value()->Products.empty()) return false;
     phases.Mark("records");
     out.store = zelto::BuildProductStore(std::move(data.value()), false);
     phases.Mark("store");

@@ -161,7 +161,9 @@ private:
     void ForegroundFallback();
     std::string MarketDataVersion() const;
     static void CacheReader(const std::shared_ptr<CatalogueJob>& job);
-    static void CachedParse(const std::shared_ptr<CatalogueJob>& job, engine::Result<platform::JsonDocument> document);
+    // The records read from the cache file: the front page first, then the store.
+    static void CachedParse(const std::shared_ptr<CatalogueJob>& job,
+                            engine::Result<std::shared_ptr<AllDataBase>> data);
     static void CatalogueReader(const std::shared_ptr<CatalogueJob>& job, std::string answer);
 
     // Reports (ApiV2.cpp).

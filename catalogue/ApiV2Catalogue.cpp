@@ -110,21 +110,21 @@ void ApiV2::CacheReader(const std::shared_ptr<CatalogueJob>& job) {
         job->ticket.Queue([](ApiV2& api) { api.ForegroundFallback(); });
         return;
     }
-    // The text is parsed where it lies and freed as soon as its document exists.
+    // The text is read where it lies and freed as soon as its records exist.
     bool partial = false;
-    auto document = ParseCachedCatalogue(text.value(), partial);
+    auto data = ReadCatalogueText(text.value(), &partial);
     text.value().Release();
     // A catalogue that came only in part is not used: the whole one is downloaded instead.
     if (partial) {
         job->ticket.Queue([](ApiV2& api) { api.ForegroundFallback(); });
         return;
     }
-    // The parse goes on in this same thread, which already runs at the highest priority.
-    CachedParse(job, std::move(document));
+    // The rest goes on in this same thread, which already runs at the highest priority.
+    CachedParse(job, std::move(data));
 }
 
-void ApiV2::CachedParse(const std::shared_ptr<CatalogueJob>& job, engine::Result<platform::JsonDocument> document) {
-    // The small front page first: with it the app can start before the large catalogue is read.
+void ApiV2::CachedParse(const std::shared_ptr<CatalogueJob>& job, engine::Result<std::shared_ptr<AllDataBase>> data) {
+    // The small front page first: with it the app can start before the store is built.
     bool usableFrontPage = false;
     std::error_code ec;
     if (fs::is_regular_file(job->frontPageFile, ec)) {
@@ -147,9 +147,6 @@ void ApiV2::CachedParse(const std::shared_ptr<CatalogueJob>& job, engine::Result
         });
     }
 
-    // The document is freed before the maps are built.
-    auto data = document ? ReadCatalogue(std::move(document.value()))
-                         : engine::Result<std::shared_ptr<AllDataBase>>(document.error());
     bool empty = data && data.value()->Products.empty();
     if (!data || empty) {
         if (empty) Debug::Log()("There");
@@ -347,10 +344,8 @@ void ApiV2::CatalogueReader(const std::shared_ptr<CatalogueJob>& job, std::strin
         return;
     }
 
-    // The text stays for the cache file; its document goes as soon as the records are read.
-    auto document = ParseCatalogueDocument(json.value());
-    auto data = document ? ReadCatalogue(std::move(document.value()))
-                         : engine::Result<std::shared_ptr<AllDataBase>>(document.error());
+    // The text stays for the cache file.
+    auto data = ReadCatalogueText(json.value());
     if (!data) {
         Debug::Log()("Reload");
         job->ticket.Queue([](ApiV2& api) {

@@ -3,6 +3,7 @@
 #include "catalogue/Util.h"
 #include "platform/HeapTuning.h"
 #include "platform/Json.h"
+#include "platform/JsonPieces.h"
 #include "platform/Parallel.h"
 #include "platform/RecordArena.h"
 
@@ -239,10 +240,13 @@ engine::Result<platform::JsonDocument> ParseCatalogueDocument(const platform::Pa
     return platform::JsonDocument::Parse(text);
 }
 
+namespace {
+constexpr std::string_view kPartialKey = "\"Partial\"";
+}  // namespace
+
 bool IsPartialCatalogue(std::string_view text) {
-    constexpr std::string_view kKey = "\"Partial\"";
-    if (text.size() < 1 + kKey.size()) return false;
-    return ::memmem(text.data() + 1, text.size() - 1, kKey.data(), kKey.size()) != nullptr;
+    if (text.size() < 1 + kPartialKey.size()) return false;
+    return ::memmem(text.data() + 1, text.size() - 1, kPartialKey.data(), kPartialKey.size()) != nullptr;
 }
 
 engine::Result<platform::JsonDocument> ParseCachedCatalogue(const platform::PaddedBuffer& text, bool& partial) {
@@ -274,10 +278,30 @@ engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocumen
     return data;
 }
 
-engine::Result<std::shared_ptr<AllDataBase>> ParseCatalogue(std::string_view text) {
-    auto document = platform::JsonDocument::Parse(text);
+engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogueText(const platform::PaddedBuffer& text, bool* partial,
+                                                               size_t pieceBytes) {
+    if (partial) *partial = false;
+    if (text.size() >= 3 * pieceBytes) {
+        auto data = std::make_shared<AllDataBase>();
+        platform::JsonPieceSearch search{kPartialKey, 1};
+        if (platform::ReadInPieces(text.view(), pieceBytes, *data, &AllDataBase::Products, "Products",
+                                   partial ? &search : nullptr)) {
+            if (partial) *partial = search.found;
+            data->RemoveNullEntries();
+            return data;
+        }
+    }
+    bool found = false;
+    auto document = partial ? ParseCachedCatalogue(text, found) : ParseCatalogueDocument(text);
+    if (partial) *partial = found;
     if (!document) return document.error();
     return ReadCatalogue(std::move(document.value()));
+}
+
+engine::Result<std::shared_ptr<AllDataBase>> ParseCatalogue(std::string_view text) {
+    platform::PaddedBuffer padded(text.size());
+    if (!text.empty()) std::memcpy(padded.data(), text.data(), text.size());
+    return ReadCatalogueText(padded);
 }
 
 engine::Result<std::shared_ptr<FrontPage>> ParseFrontPage(std::string_view text) {

@@ -141,7 +141,17 @@ engine::Result<platform::JsonDocument> ParseCachedCatalogue(const platform::Padd
 // The document gives its memory back behind the read as it goes, and the shared records are placed in
 // an arena of their own, which they keep alive.
 engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogue(platform::JsonDocument document);
-// Both steps, for a text at hand.
+// A catalogue text of at least three times this size is read in pieces of about this size side by side;
+// a smaller one whole.
+constexpr size_t kCataloguePieceBytes = size_t{256} << 10;
+// The catalogue text read into the records, null list entries dropped, the text kept meanwhile. A large
+// text is parsed in pieces on several threads, each piece's document read into its records as soon as it
+// is parsed (platform/JsonPieces.h), and read whole where it cannot be cut, with the same result and the
+// same errors. With `partial`, the text is also searched for the key "Partial" (IsPartialCatalogue).
+engine::Result<std::shared_ptr<AllDataBase>> ReadCatalogueText(const platform::PaddedBuffer& text,
+                                                               bool* partial = nullptr,
+                                                               size_t pieceBytes = kCataloguePieceBytes);
+// The same for a text at hand.
 engine::Result<std::shared_ptr<AllDataBase>> ParseCatalogue(std::string_view text);
 engine::Result<std::shared_ptr<FrontPage>> ParseFrontPage(std::string_view text);
 

@@ -73,7 +73,7 @@ void TuneHeapForLargeLoads() {
     }
 }
 
-HeapReservation::HeapReservation(size_t bytes) {
+HeapReservation::HeapReservation(size_t bytes, Pages pages) {
     if (!kTunable || bytes < kSmallest) return;
 #if defined(__GLIBC__) && defined(M_ARENA_MAX)
     {
@@ -106,7 +106,7 @@ HeapReservation::HeapReservation(size_t bytes) {
         for (++i; i < count && reinterpret_cast<uintptr_t>(blocks[i]) <= high + 4096; ++i) {
             high = reinterpret_cast<uintptr_t>(blocks[i]) + kBlock;
         }
-        AdviseHuge(low, high);
+        if (pages == Pages::Huge) AdviseHuge(low, high);
     }
     // The highest block keeps its first page while the reservation lives: an arena's heap whose memory is
     // all free would otherwise go back to the system at once, reservation and all.

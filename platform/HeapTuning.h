@@ -21,7 +21,9 @@ void TuneHeapForLargeLoads();
 // becoming mappings of their own. Small requests are ignored. For a thread's own large read or build.
 class HeapReservation {
 public:
-    explicit HeapReservation(size_t bytes);
+    enum class Pages { Huge, Small };
+    // Small pages where many threads each fill a little: a huge page each would be mostly empty.
+    explicit HeapReservation(size_t bytes, Pages pages = Pages::Huge);
     ~HeapReservation();
     HeapReservation(const HeapReservation&) = delete;
     HeapReservation& operator=(const HeapReservation&) = delete;

@@ -368,6 +368,26 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Parses texts one after another on one thread, keeping its buffers from one text to the next: for the
+// many pieces of a large document read side by side (JsonPieces.h), where a parser each would fault its
+// memory in again for every piece.
+class JsonPieceParser {
+public:
+    JsonPieceParser();
+    ~JsonPieceParser();
+    JsonPieceParser(const JsonPieceParser&) = delete;
+    JsonPieceParser& operator=(const JsonPieceParser&) = delete;
+
+    // Room for texts of up to `size` bytes, asked for in one step.
+    engine::Result<void> Reserve(size_t size);
+    // Parses the text where it lies and hands its root to `read`, as ParseJson does.
+    engine::Result<void> Parse(const PaddedBuffer& text, FunctionRef<bool(JsonValue root, JsonReadError& err)> read);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // One line of JSON for the program's trace: an object with the members in the given order.
 using JsonScalar = std::variant<std::nullptr_t, bool, int64_t, double, std::string>;
 std::string JsonLine(const std::vector<std::pair<std::string, JsonScalar>>& members);

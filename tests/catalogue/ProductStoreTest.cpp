@@ -387,4 +387,36 @@ TEST(PartialCatalogueTest, TheKeyBetweenQuotesAfterTheFirstCharacterMarksIt) {
     EXPECT_TRUE(document && partial);
 }
 
+// A text read in pieces is searched piece by piece: the key is found in any piece, also where it
+// straddles two, and only there.
+TEST(PartialCatalogueTest, TheKeyIsFoundInEveryPieceOfALargeText) {
+    std::string products;
+    for (int i = 0; i < 400; ++i) {
+        products += std::string(i ? "," : "") + R"({"ProductId":"p)" + std::to_string(i) + R"(","ProductName":"n"})";
+    }
+    const std::string text = R"({"Products":[)" + products + "]}";
+    auto read = [](const std::string& t, bool& partial) {
+        platform::PaddedBuffer buffer(t.size());
+        std::memcpy(buffer.data(), t.data(), t.size());
+        return ReadCatalogueText(buffer, &partial, 256);
+    };
+    bool partial = true;
+    auto whole = read(text, partial);
+    ASSERT_TRUE(whole) << whole.error().message;
+    EXPECT_FALSE(partial);
+    EXPECT_EQ(whole.value()->Products.size(), 400u);
+
+    for (size_t at = 10; at + 20 < text.size(); at += 97) {
+        // Into each product's name in turn: "n" becomes "Partial".
+        size_t name = text.find(R"("n")", at);
+        if (name == std::string::npos) break;
+        std::string marked = text;
+        marked.replace(name, 3, R"("Partial")");
+        auto data = read(marked, partial);
+        ASSERT_TRUE(data) << data.error().message;
+        EXPECT_TRUE(partial) << "at " << name;
+        EXPECT_EQ(data.value()->Products.size(), 400u);
+    }
+}
+
 }  // namespace

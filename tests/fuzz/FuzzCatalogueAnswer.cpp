@@ -1,17 +1,38 @@
 // The catalogue and front-page answers: quoted Base64 of gzip of JSON, decoded, parsed and rebuilt into
 // the product store as the load's worker does. The first byte picks the layer the rest enters at, so
-// mutations reach the JSON and the store rebuild too: 'A' the whole answer, 'J' the catalogue's JSON,
-// 'F' the front page's JSON.
+// mutations reach the JSON and the store rebuild too (a JSON text is read both in pieces and whole, which must agree):
+// 'A' the whole answer, 'J' the catalogue's JSON, 'F' the front page's JSON.
 
 #include "catalogue/CatalogueCache.h"
 #include "catalogue/ProductStore.h"
 #include "tests/fuzz/FuzzWorld.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace {
+
+// Read in tiny pieces, a text gives what reading it whole gives: the same records, or the same error.
+engine::Result<std::shared_ptr<zelto::AllDataBase>> ReadBothWays(std::string_view json) {
+    platform::PaddedBuffer text(json.size());
+    if (!json.empty()) std::memcpy(text.data(), json.data(), json.size());
+    bool partialInPieces = false, partialWhole = false;
+    auto inPieces = zelto::ReadCatalogueText(text, &partialInPieces, 16);
+    auto document = zelto::ParseCachedCatalogue(text, partialWhole);
+    auto whole = document ? zelto::ReadCatalogue(std::move(document.value()))
+                          : engine::Result<std::shared_ptr<zelto::AllDataBase>>(document.error());
+    if (partialInPieces != partialWhole || static_cast<bool>(inPieces) != static_cast<bool>(whole)) std::abort();
+    if (!whole) {
+        if (inPieces.error().message != whole.error().message) std::abort();
+    } else if (platform::ToJson(*inPieces.value()) != platform::ToJson(*whole.value())) {
+        std::abort();
+    }
+    return whole;
+}
 
 // Both kinds of rebuild are reached: with every product, or (odd lengths) only those with a model.
 void Rebuild(std::string_view json, bool assetsOnly) {
-    auto catalogue = zelto::ParseCatalogue(json);
+    auto catalogue = ReadBothWays(json);
     if (!catalogue) return;
     auto build = zelto::BuildProductStore(std::move(catalogue.value()), assetsOnly);
     (void)build;
