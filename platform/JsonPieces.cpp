@@ -28,8 +28,9 @@ size_t FirstElement(std::string_view text, std::string_view member, std::string_
     constexpr size_t kLongestKey = 64;
     std::string opening = "\"" + std::string(member) + "\":";
     for (size_t at = 0; at < text.size();) {
-        size_t found = text.find(opening, at);
-        if (found == std::string_view::npos) return kNone;
+        const void* hit = ::memmem(text.data() + at, text.size() - at, opening.data(), opening.size());
+        if (!hit) return kNone;
+        size_t found = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
         at = found + 1;
         size_t open = found + opening.size();
         while (open < text.size() && IsSpace(text[open])) ++open;
@@ -50,8 +51,8 @@ size_t FirstElement(std::string_view text, std::string_view member, std::string_
 // The first `lead` in [from, to) after "},"; returns the comma before it.
 size_t NextCut(std::string_view text, size_t from, size_t to, std::string_view lead) {
     for (size_t at = from; at < to;) {
-        const void* hit = ::memmem(text.data() + at, std::min(text.size(), to + lead.size()) - at, lead.data(),
-                                   lead.size());
+        const void* hit =
+            ::memmem(text.data() + at, std::min(text.size(), to + lead.size()) - at, lead.data(), lead.size());
         if (!hit) return kNone;
         size_t open = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
         if (size_t comma = CommaAfterObject(text, open); comma != kNone) return comma;
@@ -144,7 +145,8 @@ bool ParsePieces(std::string_view text, const JsonPieces& pieces, std::string_vi
             }
             for (size_t i; !failed.load(std::memory_order_relaxed) && (i = next++) < pieces.count();) {
                 pieces.Fill(text, i, member, buffer);
-                auto parsed = parser.Parse(buffer, [&](JsonValue root, JsonReadError& err) { return read(i, root, err); });
+                auto parsed =
+                    parser.Parse(buffer, [&](JsonValue root, JsonReadError& err) { return read(i, root, err); });
                 if (!parsed) failed = true;
             }
         });

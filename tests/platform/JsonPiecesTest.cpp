@@ -19,9 +19,9 @@ struct Item {
     std::string Name;
     std::vector<Part> Parts;
     std::vector<int> Numbers;
-    static constexpr auto fields = std::tuple{platform::Field("Id", &Item::Id), platform::Field("Name", &Item::Name),
-                                              platform::Field("Parts", &Item::Parts),
-                                              platform::Field("Numbers", &Item::Numbers)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("Id", &Item::Id), platform::Field("Name", &Item::Name),
+                   platform::Field("Parts", &Item::Parts), platform::Field("Numbers", &Item::Numbers)};
 };
 
 struct Doc {
@@ -29,14 +29,14 @@ struct Doc {
     std::vector<Item> Items;
     std::vector<std::string> After;
     int Count = -1;
-    static constexpr auto fields = std::tuple{platform::Field("Kind", &Doc::Kind), platform::Field("Items", &Doc::Items),
-                                              platform::Field("After", &Doc::After),
-                                              platform::Field("Count", &Doc::Count)};
+    static constexpr auto fields =
+        std::tuple{platform::Field("Kind", &Doc::Kind), platform::Field("Items", &Doc::Items),
+                   platform::Field("After", &Doc::After), platform::Field("Count", &Doc::Count)};
 };
 
 std::string ItemText(int i, const std::string& name = "n") {
-    return R"({"Id":"i)" + std::to_string(i) + R"(","Name":")" + name + R"(","Parts":[{"Key":"a","N":1},{"Key":"b","N":)" +
-           std::to_string(i) + R"(}],"Numbers":[1,2]})";
+    return R"({"Id":"i)" + std::to_string(i) + R"(","Name":")" + name +
+           R"(","Parts":[{"Key":"a","N":1},{"Key":"b","N":)" + std::to_string(i) + R"(}],"Numbers":[1,2]})";
 }
 
 std::string Items(int count) {
