@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -125,7 +126,9 @@ bool ReadInPieces(std::string_view text, size_t pieceBytes, T& out, std::vector<
                 auto [begin, end] = pieces.Source(text, i);
                 begin = std::max(begin, search->from);
                 end = std::min(text.size(), end + search->needle.size() - 1);
-                if (begin < end && text.substr(begin, end - begin).find(search->needle) != std::string_view::npos) {
+                // memmem rather than find: the needle's first byte, a quote, is one of the text's commonest.
+                if (begin < end && ::memmem(text.data() + begin, end - begin, search->needle.data(),
+                                            search->needle.size()) != nullptr) {
                     search->found = true;
                 }
             }
