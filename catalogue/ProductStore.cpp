@@ -33,6 +33,11 @@ public:
     void Add(const Suggestions& other) {
         for (std::string_view text : other.list_) Add(text);
     }
+    void Reserve(size_t count) {
+        seen_.Reserve(count);
+        list_.reserve(count);
+    }
+    size_t size() const { return list_.size(); }
     std::vector<std::string> Take() const { return {list_.begin(), list_.end()}; }
 
 private:
@@ -359,6 +364,39 @@ void Prepare(const AllDataBase& data, const ProductPtr& product, bool assetsOnly
 
 }  // namespace
 
+namespace {
+
+// The products filed under their ids, in order, with the hashes worked out beforehand.
+void File(const std::vector<ProductPtr>& products, const std::vector<Filing>& filings, ProductStoreBuild& build) {
+    build.idMappings.Reserve(products.size() * 2);
+    build.products.Reserve(products.size());
+    // The tables are sized beforehand and looked up at random: the slots a few products ahead are asked
+    // for early, so that their misses overlap.
+    constexpr size_t kAhead = 8;
+    auto prefetch = [&](size_t i) {
+        const Filing& ahead = filings[i];
+        __builtin_prefetch(products[i].get());
+        build.products.Prefetch(ahead.idHash);
+        build.idMappings.Prefetch(ahead.globalHash);
+        build.idMappings.Prefetch(ahead.keyHash);
+    };
+    for (size_t i = 0; i < std::min(kAhead, products.size()); ++i) prefetch(i);
+    for (size_t i = 0; i < products.size(); ++i) {
+        if (i + kAhead < products.size()) prefetch(i + kAhead);
+        const ProductPtr& product = products[i];
+        const Filing& filing = filings[i];
+        if (product->ProductId.empty() || !build.products.TryAdd(product, filing.idHash)) continue;
+        if (!product->GlobalProductId.empty()) {
+            build.idMappings.Set(product->GlobalProductId, product->ProductId, filing.globalHash);
+        }
+        if (!product->ProductKeyId.empty()) {
+            build.idMappings.Set(product->ProductKeyId, product->ProductId, filing.keyHash);
+        }
+    }
+}
+
+}  // namespace
+
 ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool loadProductsWithAssetsOnly) {
     ProductStoreBuild build;
     build.allData = std::move(catalogue);
@@ -391,34 +429,20 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
         if (!counts.firstWithoutBox) counts.firstWithoutBox = part.counts.firstWithoutBox;
     }
 
+    // Then the suggestions merged and, beside them, the filing in order: the first product of an id wins,
+    // and its ids alone are mapped. Both only read the products and the parts.
     Suggestions suggestions;
-    for (const auto& part : parts) suggestions.Add(part.suggestions);
-
-    // Then the filing, in order: the first product of an id wins, and its ids alone are mapped.
-    build.idMappings.Reserve(products.size() * 2);
-    build.products.Reserve(products.size());
-    // The tables are sized beforehand and looked up at random: the slots a few products ahead are asked
-    // for early, so that their misses overlap.
-    constexpr size_t kAhead = 8;
-    auto prefetch = [&](size_t i) {
-        const Filing& ahead = filings[i];
-        __builtin_prefetch(products[i].get());
-        build.products.Prefetch(ahead.idHash);
-        build.idMappings.Prefetch(ahead.globalHash);
-        build.idMappings.Prefetch(ahead.keyHash);
+    auto merge = [&] {
+        size_t count = 0;
+        for (const auto& part : parts) count += part.suggestions.size();
+        suggestions.Reserve(count);
+        for (const auto& part : parts) suggestions.Add(part.suggestions);
     };
-    for (size_t i = 0; i < std::min(kAhead, products.size()); ++i) prefetch(i);
-    for (size_t i = 0; i < products.size(); ++i) {
-        if (i + kAhead < products.size()) prefetch(i + kAhead);
-        const ProductPtr& product = products[i];
-        const Filing& filing = filings[i];
-        if (product->ProductId.empty() || !build.products.TryAdd(product, filing.idHash)) continue;
-        if (!product->GlobalProductId.empty()) {
-            build.idMappings.Set(product->GlobalProductId, product->ProductId, filing.globalHash);
-        }
-        if (!product->ProductKeyId.empty()) {
-            build.idMappings.Set(product->ProductKeyId, product->ProductId, filing.keyHash);
-        }
+    if (partCount > 1) {
+        platform::RunParts(2, [&](size_t task) { task == 0 ? File(products, filings, build) : merge(); });
+    } else {
+        File(products, filings, build);
+        merge();
     }
     build.suggestions = suggestions.Take();
     AddCustomProducts(data, build.products);

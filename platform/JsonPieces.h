@@ -90,7 +90,11 @@ bool ReadInPieces(std::string_view text, size_t pieceBytes, T& out, std::vector<
                   JsonPieceSearch* search = nullptr) {
     const auto& table = json_detail::RecordTable<T>::Get();
     const int listField = table.Find(name, 0);
-    JsonPieces pieces = JsonPieces::Cut(text, text.size() / std::max<size_t>(pieceBytes, 1), name);
+    // A thread of its own is worth about half a megabyte of text: each costs its stack, heap and parser.
+    const size_t threadsWanted = PartsFor(text.size(), size_t{512} << 10);
+    // At least a few pieces a thread, so that a small text's threads keep small buffers.
+    const size_t wanted = std::max(text.size() / std::max<size_t>(pieceBytes, 1), threadsWanted * 8);
+    JsonPieces pieces = JsonPieces::Cut(text, wanted, name);
     const size_t n = pieces.count();
     if (n < 3 || listField < 0) return false;
 
@@ -103,8 +107,7 @@ bool ReadInPieces(std::string_view text, size_t pieceBytes, T& out, std::vector<
             return true;
         });
     };
-    // A thread of its own is worth about half a megabyte of text: each costs its stack, heap and parser.
-    const size_t threads = std::min(n, PartsFor(text.size(), size_t{512} << 10));
+    const size_t threads = std::min(n, threadsWanted);
     // The records take about one and a half times the text's bytes of heap, spread over the threads. A
     // thread's heap that grows as it goes takes a system call per step, and on a large text the threads
     // then queue for the process's memory map; a reservation is worth it from 16 MB on.
