@@ -14,6 +14,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace zelto {
@@ -238,7 +239,7 @@ void ProductIdMap::Set(std::string_view key, std::string_view value, uint32_t ha
         return;
     }
     slots_.Insert(hash, entries_.size());
-    entries_.emplace_back(std::string(key), std::string(value));
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(value));
 }
 
 engine::Result<platform::JsonDocument> ParseCatalogueDocument(const platform::PaddedBuffer& text) {
