@@ -183,22 +183,6 @@ JsonPartView::JsonPartView(const JsonTape& tape, JsonValue first) : tape_(tape) 
 
 JsonPartView::~JsonPartView() = default;
 
-namespace {
-
-// The parser's buffers are sized for the worst case and touched only in part; huge pages turn the faults of
-// the part it fills from tens of thousands into hundreds.
-engine::Result<void> AllocateInHugePages(simdjson::dom::parser& parser, size_t size) {
-    if (auto code = parser.allocate(size); code != simdjson::SUCCESS) return ParseFailure(code);
-    // The document's own buffers are otherwise made inside the parse, too late for the advice.
-    if (auto code = parser.doc.allocate(size); code != simdjson::SUCCESS) return ParseFailure(code);
-    PaddedBuffer::AdviseHugePages(parser.doc.tape.get(), size * sizeof(uint64_t));
-    PaddedBuffer::AdviseHugePages(parser.doc.string_buf.get(), size / 3 * 5);
-    PaddedBuffer::AdviseHugePages(parser.implementation->structural_indexes.get(), size * sizeof(uint32_t));
-    return {};
-}
-
-}  // namespace
-
 struct JsonPieceParser::Impl {
     simdjson::dom::parser parser;
 };
@@ -208,8 +192,7 @@ JsonPieceParser::~JsonPieceParser() = default;
 
 engine::Result<void> JsonPieceParser::Reserve(size_t size) {
     if (size <= impl_->parser.capacity()) return {};
-    if (size >= kLargeDocument) return AllocateInHugePages(impl_->parser, size);
-    // A small piece's buffers would take a whole huge page each.
+    // Small pages: a piece's buffers would take a whole huge page each.
     if (auto code = impl_->parser.allocate(size); code != simdjson::SUCCESS) return ParseFailure(code);
     return {};
 }
@@ -240,7 +223,16 @@ engine::Result<JsonDocument> JsonDocument::Parse(const PaddedBuffer& text) {
     document.impl_ = std::make_unique<Impl>();
     auto& parser = document.impl_->parser;
     if (text.size() >= kLargeDocument) {
-        if (auto made = AllocateInHugePages(parser, text.size()); !made) return made.error();
+        // The parser's buffers are sized for the worst case and touched only in part; huge pages turn the
+        // faults of the part it fills from tens of thousands into hundreds.
+        if (auto code = parser.allocate(text.size()); code != simdjson::SUCCESS) return ParseFailure(code).error();
+        // The document's own buffers are otherwise made inside the parse, too late for the advice.
+        if (auto code = parser.doc.allocate(text.size()); code != simdjson::SUCCESS) {
+            return ParseFailure(code).error();
+        }
+        PaddedBuffer::AdviseHugePages(parser.doc.tape.get(), text.size() * sizeof(uint64_t));
+        PaddedBuffer::AdviseHugePages(parser.doc.string_buf.get(), text.size() / 3 * 5);
+        PaddedBuffer::AdviseHugePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(uint32_t));
     }
     element root;
     // The buffer carries the padding, so the parser reads it where it lies.

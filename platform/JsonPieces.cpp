@@ -61,7 +61,14 @@ size_t NextCut(std::string_view text, size_t from, size_t to, std::string_view l
     return kNone;
 }
 
+// What Fill puts around the pieces: the first is closed, a middle one bracketed, and the last opens with
+// the array's member.
 constexpr std::string_view kFirstClose = "]}";
+constexpr std::string_view kLastOpen = "{\"", kLastOpenAfterName = "\":[";
+
+size_t LastOpening(std::string_view member) {
+    return kLastOpen.size() + member.size() + kLastOpenAfterName.size();
+}
 
 }  // namespace
 
@@ -103,7 +110,7 @@ void JsonPieces::Fill(std::string_view text, size_t i, std::string_view member, 
         before = "[";
         after = "]";
     }
-    size_t size = before.size() + body.size() + after.size() + (i == cuts_.size() ? member.size() + 5 : 0);
+    size_t size = before.size() + body.size() + after.size() + (i == cuts_.size() ? LastOpening(member) : 0);
     out.Resize(size);
     char* at = out.data();
     auto put = [&at](std::string_view s) {
@@ -111,9 +118,9 @@ void JsonPieces::Fill(std::string_view text, size_t i, std::string_view member, 
         at += s.size();
     };
     if (i == cuts_.size()) {
-        put("{\"");
+        put(kLastOpen);
         put(member);
-        put("\":[");
+        put(kLastOpenAfterName);
     }
     put(before);
     put(body);
@@ -126,7 +133,7 @@ size_t JsonPieces::LongestPiece(std::string_view text, std::string_view member) 
         auto [begin, end] = Source(text, i);
         longest = std::max(longest, end - begin);
     }
-    return longest + std::max(kFirstClose.size(), member.size() + 5);
+    return longest + std::max(kFirstClose.size(), LastOpening(member));
 }
 
 bool ParsePieces(std::string_view text, const JsonPieces& pieces, std::string_view member, size_t threads,
