@@ -73,16 +73,10 @@ std::vector<std::shared_ptr<ProductModel>> CategoryMenu::Search(const std::strin
     }
     const auto words = Words(StringExtensions::UpperAscii(std::string(StringExtensions::TrimAscii(txt))));
     QueryWithPrice = minPrice >= 0;
-    for (const auto& p : api->ProductDictionary().Values()) {
-        if (!p || p->SearchString.empty() || (modelsOnly && !p->Has3DAsset())) continue;
-        const std::string text = StringExtensions::UpperAscii(p->SearchString);
-        bool all = true;
-        for (const auto& w : words)
-            if (text.find(w) == std::string::npos) {
-                all = false;
-                break;
-            }
-        if (!all) continue;
+    const auto& products = api->ProductDictionary();
+    for (size_t entry : products.MatchingAllWords(words)) {
+        const auto& p = products.Values()[entry];
+        if (!p || (modelsOnly && !p->Has3DAsset())) continue;
         if (QueryWithPrice && !InWindow(p->Price, minPrice, maxPrice)) continue;
         out.push_back(p);
     }

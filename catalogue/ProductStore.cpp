@@ -17,6 +17,10 @@
 #include <tuple>
 #include <unordered_map>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace zelto {
 namespace {
 
@@ -215,6 +219,121 @@ bool ProductIndex::TryAdd(ProductPtr product, uint32_t hash) {
 void ProductIndex::Clear() {
     values_ = {};
     slots_.Clear();
+    searchText_ = {};
+    searchStarts_ = {};
+    byteCounts_ = {};
+}
+
+void ProductIndex::PrepareSearch() const {
+    if (searchStarts_.empty()) searchStarts_.push_back(0);
+    size_t prepared = searchStarts_.size() - 1;
+    if (prepared == values_.size()) return;
+    size_t bytes = searchText_.size();
+    for (size_t i = prepared; i < values_.size(); ++i) bytes += (values_[i] ? values_[i]->SearchString.size() : 0) + 1;
+    searchText_.reserve(bytes);
+    searchStarts_.reserve(values_.size() + 1);
+    const size_t from = searchText_.size();
+    for (size_t i = prepared; i < values_.size(); ++i) {
+        if (values_[i]) {
+            for (char c : values_[i]->SearchString) searchText_.push_back(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        }
+        searchText_.push_back('\0');
+        searchStarts_.push_back(searchText_.size());
+    }
+    // How common each byte is, from a sample: a query looks for its word by the word's rarest byte.
+    for (size_t i = from; i < searchText_.size(); i += 8) ++byteCounts_[static_cast<uint8_t>(searchText_[i])];
+}
+
+namespace {
+
+// Where `word` next starts in base[from, size), npos if nowhere. The two bytes of the word at `p1` and
+// `p2` (its rarest) are compared first, sixteen places at a time where the processor can.
+size_t FindWord(const char* base, size_t from, size_t size, std::string_view word, size_t p1, size_t p2) {
+    const size_t n = word.size();
+    if (n > size || from > size - n) return std::string_view::npos;
+    const size_t last = size - n;  // the last place it can start
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi8(word[p1]), second = _mm_set1_epi8(word[p2]);
+    for (; i + 16 <= last + 1; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + p1));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + p2));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+        for (; mask != 0; mask &= mask - 1) {
+            size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+            if (std::memcmp(base + at, word.data(), n) == 0) return at;
+        }
+    }
+#endif
+    for (; i <= last; ++i) {
+        if (base[i + p1] == word[p1] && base[i + p2] == word[p2] && std::memcmp(base + i, word.data(), n) == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<size_t> ProductIndex::MatchingAllWords(const std::vector<std::string>& words) const {
+    PrepareSearch();
+    auto rarity = [&](char c) { return byteCounts_[static_cast<uint8_t>(c)]; };
+    auto rarest = [&](std::string_view w) {
+        size_t at = 0;
+        for (size_t i = 1; i < w.size(); ++i)
+            if (rarity(w[i]) < rarity(w[at])) at = i;
+        return at;
+    };
+    std::vector<std::string_view> rest;
+    for (const auto& w : words) {
+        if (!w.empty()) rest.emplace_back(w);  // every text holds the empty word
+    }
+    // The word with the rarest byte is looked for through all the texts at once; each text it lands in is
+    // then checked for the others.
+    std::string_view first;
+    if (auto best = std::min_element(rest.begin(), rest.end(),
+                                     [&](auto a, auto b) { return rarity(a[rarest(a)]) < rarity(b[rarest(b)]); });
+        best != rest.end()) {
+        first = *best;
+        rest.erase(best);
+    }
+    auto text = [&](size_t entry) {  // without its closing zero byte
+        return std::string_view(searchText_)
+            .substr(searchStarts_[entry], searchStarts_[entry + 1] - searchStarts_[entry] - 1);
+    };
+    auto holdsRest = [&](std::string_view t) {
+        for (auto w : rest)
+            if (t.find(w) == std::string_view::npos) return false;
+        return true;
+    };
+    const size_t count = searchStarts_.size() - 1;
+    std::vector<size_t> out;
+    if (first.empty()) {
+        for (size_t i = 0; i < count; ++i) {
+            auto t = text(i);
+            if (!t.empty() && holdsRest(t)) out.push_back(i);
+        }
+        return out;
+    }
+    const size_t p1 = rarest(first);
+    size_t p2 = p1 == 0 ? std::min<size_t>(1, first.size() - 1) : 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        if (i != p1 && rarity(first[i]) < rarity(first[p2])) p2 = i;
+    const char* base = searchText_.data();
+    size_t from = 0, entry = 0;
+    for (;;) {
+        const size_t at = FindWord(base, from, searchText_.size(), first, p1, p2);
+        if (at == std::string_view::npos) break;
+        while (searchStarts_[entry + 1] <= at) ++entry;
+        auto t = text(entry);
+        if (at + first.size() > searchStarts_[entry] + t.size()) {
+            from = at + 1;  // a hit across the end of a text (a word with a zero byte) is none
+            continue;
+        }
+        if (holdsRest(t)) out.push_back(entry);
+        from = searchStarts_[entry + 1];
+    }
+    return out;
 }
 
 const std::string* ProductIdMap::Find(std::string_view key) const {
@@ -447,6 +566,7 @@ ProductStoreBuild BuildProductStore(std::shared_ptr<AllDataBase> catalogue, bool
     }
     build.suggestions = suggestions.Take();
     AddCustomProducts(data, build.products);
+    build.products.PrepareSearch();
     return build;
 }
 

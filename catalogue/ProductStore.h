@@ -12,6 +12,7 @@
 #include "platform/Json.h"
 #include "platform/PaddedBuffer.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,11 @@ public:
     bool TryAdd(ProductPtr product, uint32_t hash);
     void Prefetch(uint32_t hash) const { slots_.Prefetch(hash); }
     const std::vector<ProductPtr>& Values() const { return values_; }
+    // The entries (in Values() order) whose search text, upper-cased for a-z, holds every one of `words`,
+    // which are upper-cased already; entries without a search text never match. The texts are upper-cased
+    // once (PrepareSearch, or on the first query for entries added since), not once per query.
+    std::vector<size_t> MatchingAllWords(const std::vector<std::string>& words) const;
+    void PrepareSearch() const;
     size_t size() const { return values_.size(); }
     bool empty() const { return values_.empty(); }
     void Clear();
@@ -92,6 +98,11 @@ private:
 
     std::vector<ProductPtr> values_;
     detail::HashSlots slots_;
+    // Every entry's upper-cased search text, one after the other with a zero byte after each, and where
+    // each one starts (one more than there are entries prepared, the last being the buffer's end).
+    mutable std::string searchText_;
+    mutable std::vector<size_t> searchStarts_;
+    mutable std::array<uint32_t, 256> byteCounts_{};
 };
 
 // Global and key ids to product ids: texts to texts, in the order first set.

@@ -420,3 +420,60 @@ TEST(PartialCatalogueTest, TheKeyIsFoundInEveryPieceOfALargeText) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the text search matched before the texts were prepared: each text upper-cased and searched again.
+std::vector<size_t> MatchingByScan(const std::vector<ProductPtr>& products, const std::vector<std::string>& words) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < products.size(); ++i) {
+        std::string text = products[i]->SearchString;
+        if (text.empty()) continue;
+        for (auto& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        bool all = true;
+        for (const auto& w : words) all = all && text.find(w) != std::string::npos;
+        if (all) out.push_back(i);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ProductIndexSearchTest, MatchesWhatScanningEveryTextMatches) {
+    using namespace std::string_literals;
+    const std::vector<std::string> texts = {"Sofa Kivo SOFAS",
+                                            "",
+                                            "Armchair sofa-bed LIVING",
+                                            "sofa",
+                                            "a\0b sofa"s,
+                                            "Lamp Lumo LAMPS",
+                                            "sofasofa",
+                                            "ö Sofa Ö",
+                                            "bed SOF",
+                                            "A"};
+    ProductIndex index;
+    std::vector<ProductPtr> products;
+    auto add = [&](size_t n) {
+        for (size_t i = products.size(); i < n; ++i) {
+            auto p = std::make_shared<ProductModel>();
+            p->ProductId = "p" + std::to_string(i);
+            p->SearchString = texts[i];
+            products.push_back(p);
+            ASSERT_TRUE(index.TryAdd(p));
+        }
+    };
+    add(6);
+    index.PrepareSearch();
+    add(texts.size());  // entries added after preparing are prepared on the next query
+    const std::vector<std::vector<std::string>> queries = {
+        {"SOFA"},       {"SOFA", "KIVO"}, {""},     {"", ""}, {"SOFA", ""}, {"A"}, {"SOFAS", "SOFA"},
+        {"BED", "SOF"}, {"NOPE"},         {"\0B"s}, {"A\0"s}, {"A\0B"s},    {"Ö"}, {"SOFA ", "LIVING"},
+        {"SOF", "A"},   {"LAMPSA"}};
+    for (const auto& words : queries) {
+        EXPECT_EQ(index.MatchingAllWords(words), MatchingByScan(products, words))
+            << "query of " << words.size() << " words, first \"" << (words.empty() ? "" : words[0]) << "\"";
+    }
+    index.Clear();
+    EXPECT_TRUE(index.MatchingAllWords({"SOFA"}).empty());
+}
