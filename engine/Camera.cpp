@@ -62,6 +62,7 @@ void Camera::CopyFrom(const Camera& other) {
     allowMSAA = other.allowMSAA;
     allowHDR = other.allowHDR;
     targetTexture = other.targetTexture;
+    scissor = other.scissor;
     transform().SetPosition(other.transform().position());
     transform().SetRotation(other.transform().rotation());
 }
@@ -72,10 +73,16 @@ void ClearTarget(const Camera& camera, RenderTexture& target) {
     switch (camera.clearFlags) {
         case CameraClearFlags::Skybox:
         case CameraClearFlags::SolidColor:
-            target.Clear(camera.backgroundColor);
+            if (camera.scissor)
+                target.Clear(camera.backgroundColor, *camera.scissor);
+            else
+                target.Clear(camera.backgroundColor);
             break;
         case CameraClearFlags::Depth:
-            std::fill(target.depth().begin(), target.depth().end(), 1.f);
+            if (camera.scissor)
+                target.ClearDepth(*camera.scissor);
+            else
+                std::fill(target.depth().begin(), target.depth().end(), 1.f);
             break;
         case CameraClearFlags::Nothing:
             break;
@@ -101,6 +108,7 @@ void Camera::RenderWithShader(const std::shared_ptr<const Shader>& shader, std::
         settings.cullingMask = cullingMask;
         settings.replacementShader = shader;
         settings.replacementTag = std::string(replacementTag);
+        settings.scissor = scissor;
         engine::Render(*this, *target, settings);
     }
     OnPostRender(*this);

@@ -10,11 +10,13 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/PixelRect.h"
 #include "engine/Texture2D.h"
 
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace engine {
@@ -57,6 +59,9 @@ public:
     bool allowHDR = true;
     // Where Render draws; none = the screen, which the headless engine does not draw by itself.
     std::shared_ptr<RenderTexture> targetTexture;
+    // When set, clears and draws only these pixels of the target: a read-back of a few pixels need not
+    // fill the rest.
+    std::optional<PixelRect> scissor;
 
     // Before and after this camera renders, by hand or in the player loop's per-frame pass.
     Event<void(Camera&)> OnPreRender;

@@ -67,7 +67,32 @@ struct Shade {
 
 class TriangleWriter {
 public:
-    explicit TriangleWriter(RenderTexture& target) : target_(target), w_(target.width()), h_(target.height()) {}
+    TriangleWriter(RenderTexture& target, const std::optional<PixelRect>& scissor)
+        : target_(target), w_(target.width()), h_(target.height()), left_(0), top_(0), right_(w_ - 1), bottom_(h_ - 1) {
+        if (scissor) {
+            // Rows count from the top here, the rectangle's from the bottom.
+            left_ = std::max(left_, scissor->x);
+            right_ = std::min(right_, scissor->x + scissor->width - 1);
+            top_ = std::max(top_, h_ - (scissor->y + scissor->height));
+            bottom_ = std::min(bottom_, h_ - 1 - scissor->y);
+        }
+    }
+
+    // Whether the screen box of these clip-space corners, all in front of the camera, misses the drawn
+    // pixels; false whenever a corner is not in front (the box is then not known).
+    bool Misses(std::span<const glm::vec4> corners) const {
+        float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        for (const auto& c : corners) {
+            if (!(c.w > 1e-6f) || !Finite(c)) return false;
+            float sx = (c.x / c.w + 1.f) * 0.5f * static_cast<float>(w_);
+            float sy = (1.f - c.y / c.w) * 0.5f * static_cast<float>(h_);
+            minX = std::min(minX, sx), maxX = std::max(maxX, sx);
+            minY = std::min(minY, sy), maxY = std::max(maxY, sy);
+        }
+        // A pixel is drawn where its centre lies inside; a margin of a pixel keeps the test on the safe side.
+        return maxX < static_cast<float>(left_) - 1.f || minX > static_cast<float>(right_) + 2.f ||
+               maxY < static_cast<float>(top_) - 1.f || minY > static_cast<float>(bottom_) + 2.f;
+    }
 
     // Whether a triangle can leave pixels at all: its corners finite and not all outside one plane. Asked
     // before its shade is worked out, which for a shader program costs more than the test.
@@ -139,10 +164,10 @@ private:
             std::swap(v1, v2);
             area = -area;
         }
-        int minX = static_cast<int>(std::max<int64_t>(0, std::min({v0.x, v1.x, v2.x}) >> kSubBits));
-        int minY = static_cast<int>(std::max<int64_t>(0, std::min({v0.y, v1.y, v2.y}) >> kSubBits));
-        int maxX = static_cast<int>(std::min<int64_t>(w_ - 1, std::max({v0.x, v1.x, v2.x}) >> kSubBits));
-        int maxY = static_cast<int>(std::min<int64_t>(h_ - 1, std::max({v0.y, v1.y, v2.y}) >> kSubBits));
+        int minX = static_cast<int>(std::max<int64_t>(left_, std::min({v0.x, v1.x, v2.x}) >> kSubBits));
+        int minY = static_cast<int>(std::max<int64_t>(top_, std::min({v0.y, v1.y, v2.y}) >> kSubBits));
+        int maxX = static_cast<int>(std::min<int64_t>(right_, std::max({v0.x, v1.x, v2.x}) >> kSubBits));
+        int maxY = static_cast<int>(std::min<int64_t>(bottom_, std::max({v0.y, v1.y, v2.y}) >> kSubBits));
         if (minX > maxX || minY > maxY) return;
 
         // Edge functions at the first pixel centre, and their steps per pixel.
@@ -195,6 +220,7 @@ private:
 
     RenderTexture& target_;
     int w_, h_;
+    int left_, top_, right_, bottom_;  // the pixels drawn, top row first
 };
 
 uint8_t ToByte(float v) {
@@ -230,6 +256,17 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
     if (!filter || !filter->sharedMesh) return;
     const Mesh& mesh = *filter->sharedMesh;
     glm::mat4 model = renderer.transform().localToWorldMatrix();
+    // A box that was never worked out (no extent at all) says nothing.
+    if (settings.scissor && !mesh.vertices.empty() && mesh.bounds().extents != glm::vec3(0.f)) {
+        const Bounds& box = mesh.bounds();
+        glm::vec3 lo = box.min(), hi = box.max();
+        std::array<glm::vec4, 8> corners;
+        for (int i = 0; i < 8; ++i) {
+            glm::vec3 p((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+            corners[i] = viewProjection * (model * glm::vec4(p, 1.f));
+        }
+        if (writer.Misses(corners)) return;
+    }
     clip.resize(mesh.vertices.size());
     world.resize(mesh.vertices.size());
     // The planes that every corner lies outside of: with one, no triangle of the mesh leaves a pixel.
@@ -257,6 +294,8 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
             if (i0 >= clip.size() || i1 >= clip.size() || i2 >= clip.size()) continue;  // a broken mesh
             bool inside = false;
             if (!TriangleWriter::Visible(clip[i0], clip[i1], clip[i2], inside)) continue;
+            // Before its shade is worked out: most of a mesh lies outside a small scissor.
+            if (settings.scissor && writer.Misses(std::array{clip[i0], clip[i1], clip[i2]})) continue;
             glm::vec3 normal = glm::cross(world[i1] - world[i0], world[i2] - world[i0]);
             glm::vec2 uv(0.f);
             if (programmed && mesh.uv.size() == mesh.vertices.size())
@@ -288,7 +327,7 @@ void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer*
             const RenderSettings& settings) {
     if (target.width() <= 0 || target.height() <= 0 || settings.cullingMask == 0) return;
     glm::mat4 viewProjection = ViewProjection(camera, target);
-    TriangleWriter writer(target);
+    TriangleWriter writer(target, settings.scissor);
     std::vector<glm::vec4> clip;
     std::vector<glm::vec3> world;
     for (MeshRenderer* renderer : renderers) {
@@ -308,7 +347,7 @@ void Render(const Camera& camera, RenderTexture& target, const RenderSettings& s
     // there on the rest is taken as a list first, as a listener may change any of it.
     const auto& all = camera.gameObject().scene().ComponentsInHierarchy<MeshRenderer>();
     glm::mat4 viewProjection = ViewProjection(camera, target);
-    TriangleWriter writer(target);
+    TriangleWriter writer(target, settings.scissor);
     std::vector<glm::vec4> clip;
     std::vector<glm::vec3> world;
     size_t i = 0;

@@ -4,12 +4,14 @@
 // kept, flat shading by the material's "_Color" under one fixed light, or by the shader's own program
 // (once per triangle). Main thread only; it reads scene objects.
 
+#include "engine/PixelRect.h"
 #include "engine/Texture2D.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,6 +30,8 @@ struct RenderSettings {
     std::shared_ptr<const Shader> replacementShader;
     // With a replacement shader: only objects whose own shader declares this property; empty = all.
     std::string replacementTag;
+    // Only these pixels are drawn; renderers whose box lies outside them are passed over.
+    std::optional<PixelRect> scissor;
 };
 
 // Draws every active, enabled MeshRenderer (with a MeshFilter) of the camera's scene whose object layer is

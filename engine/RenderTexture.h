@@ -4,6 +4,7 @@
 // with Texture2D::ReadPixels. Pixels are addressed as in its colour texture: top row first. Depth holds
 // the normalised device depth, 0 at the near plane and 1 at the far plane. Main thread only.
 
+#include "engine/PixelRect.h"
 #include "engine/Texture2D.h"
 
 #include <vector>
@@ -21,6 +22,9 @@ public:
 
     // Colour to `color`, depth to far.
     void Clear(Color32 color);
+    // The same within `rect` only, and depth alone.
+    void Clear(Color32 color, const PixelRect& rect);
+    void ClearDepth(const PixelRect& rect);
     // Far (1) outside the target.
     float Depth(int x, int y) const;
     std::vector<float>& depth() { return depth_; }

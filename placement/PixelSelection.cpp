@@ -131,8 +131,10 @@ void PixelSelection::OnAfterRender() {
     EnsureBuffers();
     engine::RenderTexture* previous = engine::RenderTexture::active;
     engine::RenderTexture::active = _buffer.get();
-    _buffer->Clear(backgroundColor);
-    RenderRoots();
+    // Only the window read back is cleared and drawn: the rest of the buffer is never looked at.
+    const engine::PixelRect window = SampleRect();
+    _buffer->Clear(backgroundColor, window);
+    RenderRoots(window);
     if (_savedAction) {
         _selection = SampleWindow();
         auto action = std::exchange(_savedAction, nullptr);
@@ -143,8 +145,9 @@ void PixelSelection::OnAfterRender() {
     engine::RenderTexture::active = previous;
 }
 
-void PixelSelection::RenderRoots() {
+void PixelSelection::RenderRoots(const engine::PixelRect& window) {
     manualCam->CopyFrom(*originalCam);
+    manualCam->scissor = window;
     manualCam->SetEnabled(false);
     manualCam->allowMSAA = false;
     manualCam->allowHDR = false;
@@ -180,7 +183,7 @@ void PixelSelection::RenderRoots() {
     _meshRendererBuffer.clear();
 }
 
-UniqueObjectRoot* PixelSelection::SampleWindow() {
+engine::PixelRect PixelSelection::SampleRect() const {
     const int width = _buffer->width(), height = _buffer->height();
     // A window wider than the buffer is cut to it, so the read never leaves the buffer.
     const int sideX = std::min(std::max(1, _filterSize), width);
@@ -193,9 +196,13 @@ UniqueObjectRoot* PixelSelection::SampleWindow() {
         if (start + side >= size) return size - side;
         return start;
     };
-    const int x = place(c.x, sideX, width), y = place(c.y, sideY, height);
+    return {place(c.x, sideX, width), place(c.y, sideY, height), sideX, sideY};
+}
+
+UniqueObjectRoot* PixelSelection::SampleWindow() {
+    const engine::PixelRect window = SampleRect();
     _pixelFetcher->Fill(backgroundColor);
-    (void)_pixelFetcher->ReadPixels(x, y, sideX, sideY, 0, 0);
+    (void)_pixelFetcher->ReadPixels(window.x, window.y, window.width, window.height, 0, 0);
     engine::Color32 answer = MostFrequentColor(*_pixelFetcher);
     auto it = _roots.find(Key(answer));
     UniqueObjectRoot* found = it != _roots.end() ? it->second.get() : nullptr;

@@ -94,8 +94,11 @@ public:
 
 private:
     void OnAfterRender();
-    void RenderRoots();
+    // Draws the roots in their id colours, only within `window` of the buffer.
+    void RenderRoots(const engine::PixelRect& window);
     void EnsureBuffers();
+    // The buffer's pixels around the sampling point that the pick reads back.
+    engine::PixelRect SampleRect() const;
     UniqueObjectRoot* SampleWindow();
     engine::Color32 MostFrequentColor(const engine::Texture2D& window);
     static uint32_t Key(engine::Color32 c) { return static_cast<uint32_t>(ColorToInt(c)); }

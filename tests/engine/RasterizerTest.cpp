@@ -32,7 +32,7 @@ protected:
     engine::Scene scene{"test"};
     engine::Camera* camera = scene.CreateGameObject("Camera").AddComponent<engine::Camera>();
     engine::RenderTexture target{100, 100};
-    engine::RenderSettings unlit{~0u, false, nullptr, {}};
+    engine::RenderSettings unlit{~0u, false, nullptr, {}, {}};
 
     RasterizerTest() { target.Clear(kClear); }
 
@@ -146,10 +146,43 @@ TEST_F(RasterizerTest, HiddenRenderersAreNotDrawn) {
         auto& parent = scene.CreateGameObject(std::string("Parent ") + c.name);
         auto& box = Box(c.name, {0, 0, 5}, kRed, glm::vec3(1), &parent);
         c.hide(box);
-        engine::Render(*camera, target, {c.mask, false, nullptr, {}});
+        engine::Render(*camera, target, {c.mask, false, nullptr, {}, {}});
         bool shown = std::string(c.name) == "shown (control)";
         EXPECT_EQ(At(50, 50) == kRed, shown) << c.name;
         parent.SetActive(false);  // out of the way of the next case
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// With a scissor, the pixels inside it come out as a whole render draws them and no other pixel is
+// touched, whether the rectangle cuts a box, lies inside one, holds a box whole or misses them all.
+TEST_F(RasterizerTest, AScissorDrawsItsPixelsAsTheWholeRenderDoesAndNoOthers) {
+    Box("Near", {0, 0, 5}, kRed);
+    Box("Far", {0, 0, 8}, kBlue, glm::vec3(3));
+    Box("Aside", {2.5f, 1.5f, 6}, kRed, glm::vec3(0.5f));
+    engine::RenderTexture whole{100, 100};
+    whole.Clear(kClear);
+    engine::Render(*camera, whole, unlit);
+    const engine::PixelRect rects[] = {{35, 45, 10, 10}, {48, 48, 4, 4},   {0, 0, 100, 100},
+                                       {2, 2, 6, 6},     {95, 40, 20, 20}, {60, 55, 30, 30}};
+    for (const auto& rect : rects) {
+        engine::RenderTexture part{100, 100};
+        part.Clear(kClear);
+        auto settings = unlit;
+        settings.scissor = rect;
+        engine::Render(*camera, part, settings);
+        int differing = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+                Color32 expected = inside ? whole.color().GetPixel(x, 99 - y) : kClear;
+                differing += part.color().GetPixel(x, 99 - y) != expected;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "rect at " << rect.x << "," << rect.y << " of " << rect.width << "x" << rect.height;
     }
 }
 
