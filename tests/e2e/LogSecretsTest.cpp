@@ -69,6 +69,11 @@ std::optional<RunResources> ReadRunResources(const fs::path& temp) {
         run.secrets.push_back(ReadText(dir / "pushappid.txt"));
         auto support = Split(FromBase64(ReadText(dir / "zendeskauth.txt")), ';');
         if (support.size() == 3) run.secrets.insert(run.secrets.end(), support.begin() + 1, support.end());
+        // The retail services' consumer and contract ids.
+        const std::string retail = ReadText(dir / "retailservice.json");
+        const std::regex id(R"re("(ConsumerId|ContractId)"\s*:\s*"([^"]+)")re");
+        for (auto it = std::sregex_iterator(retail.begin(), retail.end(), id); it != std::sregex_iterator(); ++it)
+            run.secrets.push_back((*it)[2]);
         return run;
     }
     return std::nullopt;
@@ -118,7 +123,7 @@ TEST_F(LogSecretsTest, AVerboseDemoLogsNoSecretAndNothingTheUserTypedAboutThemse
     EXPECT_EQ(run->keyFileMode, 0600u);
 
     std::vector<std::string> secrets = run->secrets;
-    ASSERT_GE(secrets.size(), 6u);
+    ASSERT_GE(secrets.size(), 8u);
     // The session cookie as the app stored it.
     std::smatch cookie;
     std::string prefs = ReadText(data.path() / "playerprefs.txt");
