@@ -160,7 +160,8 @@ ApiEcommerceBase::RequestPtr ApiEcommerceBase::Send(std::string url, platform::H
             done->failed(answer->statusCode, answer->statusText, text, true);
             return;
         }
-        Debug::Log()("== Response: " + BodyForLog(text));
+        // Concealing reads the whole body: only where the line is written.
+        if (Debug::ShowMessages()) Debug::Log()("== Response: " + BodyForLog(text));
         if (done->succeeded) done->succeeded(*answer);
         auto context = engine::MainThread::Current();
         Parsers().Start(engine::ThreadPriority::Normal, [done, context, status = answer->statusCode,
