@@ -15,6 +15,8 @@ engine::Result<void> WriteResource(const fs::path& file, const void* data, size_
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    // Keys and addresses: the owner's only.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!out)
         return engine::MakeError(engine::ErrorKind::Io,

@@ -6,6 +6,7 @@
 #include "sim/Hub.h"
 #include "app/DemoBackend.h"
 #include "app/SceneAR.h"
+#include "app/ScratchFolder.h"
 #include "app/ScreenSnapshots.h"
 #include "app/LightingScene.h"
 #include "app/ShowroomScene.h"
@@ -174,9 +175,7 @@ public:
     }
 
     fs::path Make(const std::string& label) {
-        std::random_device rd;
-        fs::path path = fs::temp_directory_path() / ("zelto-" + label + "-" + std::to_string(rd()));
-        fs::create_directories(path);
+        fs::path path = MakeScratchFolder(label);
         std::lock_guard lock(mutex_);
         paths_.push_back(path);
         return path;
@@ -189,6 +188,7 @@ public:
             // fail on a folder that is no longer empty; it is tried again until the folder is gone.
             std::error_code ec;
             for (int attempt = 0; attempt < 50 && fs::exists(path, ec); ++attempt) fs::remove_all(path, ec);
+            ReleaseScratchFolder(path);
         }
         paths_.clear();
     }
@@ -373,6 +373,8 @@ int RunProgram(int argc, char** argv) {
 
     auto& scratch = ScratchFolders::Instance();
     scratch.CatchInterrupts();
+    // A run killed outright leaves its folders behind, keys and all.
+    RemoveStaleScratchFolders();
     ScratchCleanup cleanup;
     // Folders not given are fresh ones for this run. The built-in back end writes its resources, so it
     // gets a copy of a folder the user gave, never the folder itself.

@@ -2,6 +2,7 @@
 
 #include "engine/Worker.h"
 #include "core/Debug.h"
+#include "core/LogRedaction.h"
 #include "core/StringExtensions.h"
 #include "core/TilkController.h"
 #include "engine/Application.h"
@@ -119,7 +120,7 @@ void ApiEcommerceBase::LogReadError(const std::string& typeName, const engine::E
 }
 
 void ApiEcommerceBase::LogErrorAnswer(int status, const std::string& statusText, const std::string& body) {
-    Debug::LogError()("Error " + std::to_string(status) + ": " + statusText + " " + body);
+    Debug::LogError()("Error " + std::to_string(status) + ": " + statusText + " " + BodyForLog(body));
 }
 
 ApiEcommerceBase::HeaderList ApiEcommerceBase::RetailHeaders(AcceptHeader accept, const std::string& consumer,
@@ -142,7 +143,7 @@ ApiEcommerceBase::RequestPtr ApiEcommerceBase::Send(std::string url, platform::H
                                                     std::optional<std::string> body, const HeaderList& headers,
                                                     Completion completion, bool sendImmediately, bool withCookies) {
     Debug::Log()(completion.json ? "HTTP call in ApiEcommerce2" : "HTTP call in Ecommerce1");
-    Debug::Log()("url: " + url);
+    Debug::Log()("url: " + UrlForLog(url));
     auto done = std::make_shared<Completion>(std::move(completion));
     auto rate = callRate_;
     auto request = HttpRequest::Create(method, std::move(url), [done, rate](HttpRequest& r) {
@@ -159,7 +160,8 @@ ApiEcommerceBase::RequestPtr ApiEcommerceBase::Send(std::string url, platform::H
             done->failed(answer->statusCode, answer->statusText, text, true);
             return;
         }
-        Debug::Log()("== Response: " + text);
+        // Concealing reads the whole body: only where the line is written.
+        if (Debug::ShowMessages()) Debug::Log()("== Response: " + BodyForLog(text));
         if (done->succeeded) done->succeeded(*answer);
         auto context = engine::MainThread::Current();
         Parsers().Start(engine::ThreadPriority::Normal, [done, context, status = answer->statusCode,

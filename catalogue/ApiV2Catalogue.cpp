@@ -77,6 +77,7 @@ void ApiV2::StartCataloguePart() {
     fs::path data = engine::Application::persistentDataPath();
     pathToFile = (data / CatalogueCache::CatalogueFileName(_locale)).string();
     pathToFP = (data / CatalogueCache::FrontPageFileName(_locale)).string();
+    CatalogueCache::RemoveLeftovers(data);
 
     std::error_code ec;
     if (fs::is_regular_file(pathToFile, ec)) {

@@ -4,6 +4,7 @@
 #include "platform/Cipher.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +31,33 @@ std::filesystem::path TempNameFor(const std::filesystem::path& file) {
     return temp;
 }
 
+// The writer's process id in a temporary name made by TempNameFor; 0 for any other name.
+pid_t WriterOf(const std::string& name) {
+    const size_t tmp = name.rfind(".tmp");
+    if (tmp == std::string::npos) return 0;
+    const size_t underscore = name.find('_', tmp);
+    if (underscore == std::string::npos || underscore == tmp + 4 || underscore + 1 == name.size()) return 0;
+    for (size_t i = tmp + 4; i < name.size(); ++i)
+        if (i != underscore && (name[i] < '0' || name[i] > '9')) return 0;
+    long pid = 0;
+    for (size_t i = tmp + 4; i < underscore && pid < 1L << 30; ++i) pid = pid * 10 + (name[i] - '0');
+    return pid > 0 && pid < 1L << 30 ? static_cast<pid_t>(pid) : 0;
+}
+
 }  // namespace
+
+int CatalogueCache::RemoveLeftovers(const std::filesystem::path& folder) {
+    std::error_code ec;
+    int removed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const pid_t writer = WriterOf(entry.path().filename().string());
+        if (writer == 0 || writer == ::getpid()) continue;
+        if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        if (std::filesystem::remove(entry.path(), removeError)) ++removed;
+    }
+    return removed;
+}
 
 engine::Result<platform::PaddedBuffer> CatalogueCache::ReadWholeFile(const std::filesystem::path& file) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

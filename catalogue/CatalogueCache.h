@@ -27,6 +27,10 @@ public:
     static engine::Result<void> WriteAtomically(const std::filesystem::path& file, std::span<const uint8_t> bytes);
     static engine::Result<void> WriteAtomically(const std::filesystem::path& file, std::string_view text);
 
+    // Removes the temporary files ("NAME.tmpPID_N") that writers of earlier processes, killed mid-write,
+    // left in the folder; the number removed. A file of a process still running is kept.
+    static int RemoveLeftovers(const std::filesystem::path& folder);
+
     // A catalogue or front-page answer: a quoted Base64 text of gzip-compressed JSON, to the JSON bytes.
     static engine::Result<platform::PaddedBuffer> DecodeAnswer(std::string_view answer);
 };

@@ -82,8 +82,12 @@ std::optional<Clock::time_point> ChatController::DateTimeFromBinary(const std::s
     int64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
     int64_t ticks = static_cast<int64_t>(static_cast<uint64_t>(value) & kTicksMask);
-    auto since = std::chrono::duration<int64_t, std::ratio<1, 10000000>>(ticks - kUnixEpochTicks);
+    auto since = Ticks(ticks - kUnixEpochTicks);
+    // The clock holds nanoseconds in 64 bits, and the time away is taken from now: a visit before 1970 or
+    // beyond the clock's end cannot be held, so it reads as no visit.
+    if (since < Ticks::zero() || since > std::chrono::duration_cast<Ticks>(Clock::duration::max())) return std::nullopt;
     return Clock::time_point(std::chrono::duration_cast<Clock::duration>(since));
 }
 

@@ -5,6 +5,7 @@
 #include "ui/InputField.h"
 #include "ui/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -16,6 +17,15 @@ constexpr int kMaxLargeUnit = 9;
 // Nearest whole number, a half going to the even neighbour (the default rounding mode).
 int RoundHalfEven(double value) {
     return static_cast<int>(std::nearbyint(value));
+}
+
+// A height within what the fields accept: no part below zero, the small unit carried into the large one,
+// the large one capped. Stored heights pass here too, as they come from a file anyone may have edited.
+std::pair<int, int> Bounded(std::pair<int, int> height, bool metric) {
+    const int per = metric ? 100 : 12;
+    const int small = std::max(height.second, 0);
+    const int large = std::min(std::max(height.first, 0), kMaxLargeUnit) + small / per;
+    return {std::min(large, kMaxLargeUnit), small % per};
 }
 
 }  // namespace
@@ -76,17 +86,13 @@ void HamburgerMenu::SetUnits(bool metric, bool save) {
     if (_mft) _mft->text = metric ? "m" : "ft";
     if (_cmin) _cmin->text = metric ? "cm" : "in";
     if (!save) return;
-    SetFields(metric ? ImperialToMetric(Fields()) : MetricToImperial(Fields()));
+    const Pair shown = Bounded(Fields(), !metric);
+    SetFields(metric ? ImperialToMetric(shown) : MetricToImperial(shown));
     SaveHeight();
 }
 
 void HamburgerMenu::OnChangeHeight() {
-    auto [large, small] = Fields();
-    const int per = _isMetric ? 100 : 12;
-    large += small / per;
-    small %= per;
-    large = std::min(large, kMaxLargeUnit);
-    SetFields({large, small});
+    SetFields(Bounded(Fields(), _isMetric));
     SaveHeight();
 }
 
@@ -101,7 +107,7 @@ void HamburgerMenu::SaveHeight() {
 bool HamburgerMenu::LoadHeight() {
     if (!engine::PlayerPrefs::HasKey("units_metric")) return false;
     const bool metric = engine::PlayerPrefs::GetInt("units_metric", 1) == 1;
-    SetFields({engine::PlayerPrefs::GetInt("units_m", 0), engine::PlayerPrefs::GetInt("units_cm", 0)});
+    SetFields(Bounded({engine::PlayerPrefs::GetInt("units_m", 0), engine::PlayerPrefs::GetInt("units_cm", 0)}, metric));
     _isMetric = !metric;
     SetUnits(metric, false);
     return true;

@@ -132,6 +132,10 @@ void PlayerPrefsStore::Save() {
     temp += ".tmp";
     {
         std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        // The stored session's cookies are among the values: the owner's only.
+        std::error_code modeError;
+        std::filesystem::permissions(temp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     modeError);
         f << out.str();
         if (!f) {
             PlatformLog::Error("Stored settings could not be written");

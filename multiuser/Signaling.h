@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelto {
@@ -222,6 +223,9 @@ public:
 
     // A key of a product value: a GUID in one of its usual textual forms.
     static bool IsGuid(std::string_view key);
+    // A world-map piece's key, "armap_INDEX_COUNT...": its index and the count of pieces; none for another
+    // key or numbers out of bounds (a peer writes them).
+    static std::optional<std::pair<int, int>> ReadMapPieceKey(std::string_view key);
     // A new random GUID, lower case, 8-4-4-4-12.
     static std::string NewGuid();
 

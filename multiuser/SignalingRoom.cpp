@@ -31,6 +31,21 @@ std::optional<int> Number(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::pair<int, int>> Signaling::ReadMapPieceKey(std::string_view key) {
+    if (key.find("armap") == std::string_view::npos) return std::nullopt;
+    std::vector<std::string_view> parts;
+    std::string_view rest = key;
+    for (size_t at; (at = rest.find('_')) != std::string_view::npos; rest.remove_prefix(at + 1))
+        parts.push_back(rest.substr(0, at));
+    parts.push_back(rest);
+    if (parts.size() < 3) return std::nullopt;
+    auto index = Number(parts[1]);
+    auto count = Number(parts[2]);
+    // A peer-written count must not make this phone allocate at will.
+    if (!index || !count || *index >= *count || *count > kMaxMapPieces) return std::nullopt;
+    return std::pair{*index, *count};
+}
+
 // ---- Publishing ----
 
 void Signaling::MultiZeltoTransformableChanged(const std::string& uniqueId, const std::string& globalProductId,
@@ -294,20 +309,12 @@ void Signaling::GetARMap(std::function<void(std::optional<MapList>)> onResult) {
         for (const auto& [key, value] : *values) {
             if (key.find("armap") == std::string::npos) continue;
             engine::PlatformLog::Log("== getarmap key " + key);
-            std::vector<std::string_view> parts;
-            std::string_view rest = key;
-            for (size_t at; (at = rest.find('_')) != std::string_view::npos; rest.remove_prefix(at + 1))
-                parts.push_back(rest.substr(0, at));
-            parts.push_back(rest);
-            if (parts.size() < 3) continue;
-            auto index = Number(parts[1]);
-            auto count = Number(parts[2]);
-            // A peer-written count must not make this phone allocate at will.
-            if (!index || !count || *index >= *count || *count > kMaxMapPieces) continue;
-            if (value.size() > kMapPieceLength) continue;
-            if (pieces.size() < static_cast<size_t>(*count)) pieces.resize(*count);
-            pieces[*index] = value;
-            engine::PlatformLog::Log("=== signal received " + std::to_string(*index) + " _ " + std::to_string(*count));
+            auto piece = ReadMapPieceKey(key);
+            if (!piece || value.size() > kMapPieceLength) continue;
+            auto [index, count] = *piece;
+            if (pieces.size() < static_cast<size_t>(count)) pieces.resize(count);
+            pieces[index] = value;
+            engine::PlatformLog::Log("=== signal received " + std::to_string(index) + " _ " + std::to_string(count));
         }
         MapList out;
         for (auto& piece : pieces)

@@ -4,6 +4,7 @@
 #include "catalogue/ApiV2.h"
 #include "catalogue/WebAPI.h"
 #include "core/Debug.h"
+#include "core/LogRedaction.h"
 #include "core/FiniteStateMachine.h"
 #include "core/StringExtensions.h"
 #include "core/TilkController.h"
@@ -1020,7 +1021,9 @@ void Checkout::GotoPayment(const std::string& paymentSessionToken) {
 }
 
 void Checkout::OnPaymentStatus(CHECKOUTSTATUS status, const std::string& value) {
-    Debug::Log()(std::string(NameOf(status)) + " " + value);
+    // The checkout id is the payment session's token.
+    Debug::Log()(std::string(NameOf(status)) + " " +
+                 (status == CHECKOUTSTATUS::CHECKOUTID ? std::string(kNotShown) : value));
     if (status != CHECKOUTSTATUS::PAYMENT) return;
     if (value == "TRUE") {
         if (auto* hub = TilkController::instance; hub && hub->FSM) hub->FSM->SwitchState("ReceiptView");

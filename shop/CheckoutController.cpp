@@ -1,6 +1,7 @@
 #include "shop/CheckoutController.h"
 
 #include "core/Debug.h"
+#include "core/LogRedaction.h"
 #include "engine/Engine.h"
 #include "engine/Instantiate.h"
 #include "engine/StaticResets.h"
@@ -106,10 +107,13 @@ std::optional<std::pair<CHECKOUTSTATUS, bool>> CheckoutController::StatusOfKey(s
 }
 
 void CheckoutController::CheckoutCallback(const std::string& message) {
-    // The message may carry the checkout id: debug builds only.
-    Debug::Log()("OnCallFromPlugin is called with message: " + message);
-    if (OnReceivePaymentStatus.empty()) return;
     Answer answer = ReadAnswer(message);
+    // The checkout id is the payment session's token: its value is not logged.
+    std::string logged = message;
+    if (answer.status == CHECKOUTSTATUS::CHECKOUTID && !answer.value.empty())
+        logged.replace(answer.key.size() + 1, answer.value.size(), kNotShown);
+    Debug::Log()("OnCallFromPlugin is called with message: " + logged);
+    if (OnReceivePaymentStatus.empty()) return;
     OnReport.Raise("answer", {{"key", answer.key}});
     if (answer.status) OnReceivePaymentStatus.Raise(*answer.status, answer.value);
 }

@@ -81,6 +81,12 @@ std::optional<ZonedDateTime> ZonedDateTime::Parse(std::string_view text) {
         out.kind = Kind::Local;
         out.offsetMinutes = (zh * 60 + zm) * (zone[0] == '-' ? -1 : 1);
     }
+    // The moment is held in the clock's 64-bit nanoseconds (about 1678 to 2262): a date it cannot hold is
+    // damaged.
+    auto utc = (out.wall - minutes(out.offsetMinutes)).time_since_epoch();
+    if (utc < duration_cast<Ticks>(system_clock::duration::min()) ||
+        utc > duration_cast<Ticks>(system_clock::duration::max()))
+        return std::nullopt;
     return out;
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,6 +91,25 @@ TEST(UtilTest, CacheFilesAreReplacedWhole) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
     EXPECT_EQ(CatalogueCache::ReadWholeFile(dir.path() / "missing").error().kind, engine::ErrorKind::NotFound);
+}
+
+TEST(UtilTest, TemporaryFilesOfWritersThatNoLongerRunAreRemoved) {
+    zelto::test::TempDataDir dir;
+    // A process that has ended: a child that exits at once.
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::vector<std::string> kept = {"en-us_alldata.dat.tmp1_0",  // a process that runs (or is not ours)
+                                           "en-us_alldata.dat.tmp" + std::to_string(::getpid()) + "_3",
+                                           "en-us_alldata.dat", "bundle.glb.tmp", "notes.tmp" + dead};
+    for (const auto& name : kept) dir.Write(name, "x");
+    dir.Write("en-us_alldata.dat.tmp" + dead + "_0", std::string(100000, 'x'));
+    dir.Write("en-gb_fp.dat.tmp" + dead + "_12", "x");
+    EXPECT_EQ(CatalogueCache::RemoveLeftovers(dir.path()), 2);
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.path() / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / ("en-us_alldata.dat.tmp" + dead + "_0")));
 }
 
 }  // namespace

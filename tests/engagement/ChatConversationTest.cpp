@@ -181,7 +181,9 @@ TEST_F(ChatConversationTest, VisitTimesRoundTripAndATextThatIsNoNumberCountsAsMi
     auto back = ChatController::DateTimeFromBinary(stored);
     ASSERT_TRUE(back);
     EXPECT_LT(std::chrono::abs(*back - now), std::chrono::microseconds(1));
-    for (const char* bad : {"", "yesterday", "12abc", "99999999999999999999999"})
+    // The last ones are numbers whose time the clock cannot hold: year 14615, year 1, and just past 2262.
+    for (const char* bad : {"", "yesterday", "12abc", "99999999999999999999999", "4611686018427387903",
+                            "-4611686018427387905", "0", "713589688854775808"})
         EXPECT_FALSE(ChatController::DateTimeFromBinary(bad)) << bad;
 }
 

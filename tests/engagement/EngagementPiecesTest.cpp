@@ -282,6 +282,26 @@ TEST_F(HeightTest, AStoredImperialHeightIsShownInFeetAndInches) {
     EXPECT_EQ(menu._imperialButton->color, menu._activeColor);
 }
 
+TEST_F(HeightTest, AStoredHeightGetsTheBoundsOfATypedOneBeforeItIsConverted) {
+    struct Case {
+        int metric, large, small;
+        std::pair<int, int> shown, converted;
+    };
+    for (Case c : {Case{1, 2147483647, 5, {9, 5}, {29, 8}}, Case{1, 1, 2147483647, {9, 47}, {31, 1}},
+                   Case{0, -2147483647 - 1, -7, {0, 0}, {0, 0}}, Case{0, 2147483647, 2147483647, {9, 7}, {2, 92}}}) {
+        engine::PlayerPrefs::SetInt("units_metric", c.metric);
+        engine::PlayerPrefs::SetInt("units_m", c.large);
+        engine::PlayerPrefs::SetInt("units_cm", c.small);
+        auto& menu = Build();
+        EXPECT_EQ((std::pair{HamburgerMenu::WholeNumber(menu._mInput->text),
+                             HamburgerMenu::WholeNumber(menu._cmInput->text)}),
+                  c.shown)
+            << c.large << " " << c.small;
+        menu.SetUnits(c.metric == 0);
+        EXPECT_EQ(Stored(), c.converted) << c.large << " " << c.small;
+    }
+}
+
 // ---- Context bubbles ----
 
 class ContextBubbleTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -33,6 +34,9 @@ TEST(PlayerPrefsTest, ValuesSurviveARestartAndWrongTypesReadAsDefault) {
     EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("units"), 2.5f);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Language", 7), 7);
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("missing"));
+    // The stored session's cookies are kept here: the owner's only.
+    EXPECT_EQ(std::filesystem::status(data.path() / "playerprefs.txt").permissions() & std::filesystem::perms::mask,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(PlayerPrefsTest, DamagedLinesAreSkippedAndTheRestLoads) {

@@ -7,6 +7,8 @@
 #include "ar/RoomsContainer.h"
 #include "catalogue/ProductStore.h"
 #include "catalogue/RijndaelManagedEncryption.h"
+#include "engagement/ChatController.h"
+#include "engine/Texture2D.h"
 #include "placement/ProductObject.h"
 #include "platform/Json.h"
 #include "sim/BackendData.h"
@@ -16,6 +18,7 @@
 #include "sim/BackendWire.h"
 #include "tests/fuzz/FuzzWorld.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
     if (!data) return Fail("demo data: " + data.error().message);
     const std::string base = "http://127.0.0.1:8080";
 
+    int pictures = 0;
     auto settings = data->Settings(base, true);
     std::string settingsJson = platform::ToJson(settings);
     auto sealed = zelto::RijndaelManagedEncryption::EncryptRijndael(settingsJson);
@@ -86,7 +90,11 @@ int main(int argc, char** argv) {
     for (const auto& [path, file] : data->StaticFiles()) {
         std::string target = file.contentType == "model/gltf-binary" ? "model_bundle"
                              : file.contentType == "application/zip" ? "privacy_archive"
+                             : file.contentType == "image/png"       ? "picture"
+                             : path.ends_with("manifest.json")       ? "showroom_manifest"
                                                                      : "";
+        // A few pictures are enough: they differ in little but their colour.
+        if (target == "picture" && ++pictures > 4) continue;
         if (target.empty()) continue;
         auto bytes = file.make();
         if (!bytes) return Fail(path + ": " + bytes.error().message);
@@ -170,6 +178,44 @@ int main(int argc, char** argv) {
               std::string(1, '\x08') + "SW1A 1AA" +
                   R"({"status":"OK","predictions":[{"structured_formatting":{"main_text":"SW1A 1AA",)"
                   R"("secondary_text":"London, UK"}}]})");
+    // The retail items of the market that asks the alternative JSON service.
+    for (size_t i = 0; i < data->catalogue().Products.size() && i < 4; ++i) {
+        const auto& product = data->catalogue().Products[i];
+        sim::HttpServerRequest request;
+        request.method = "POST";
+        request.path = std::string(sim::paths::kMarkets) + "tr-tr" + std::string(sim::paths::kTurkeyProduct);
+        request.query = "sprCode=" + product.Gid;
+        request.headers = {{"token", keys.turkeyToken}, {"Content-Type", "application/json"}, {"lang", "tr"}};
+        if (auto answer = retail.value()->Route(request); answer && answer->status == 200)
+            seeds.Add("retail_item_json", product.Id, answer->body);
+    }
+    {
+        engine::Texture2D picture(24, 16);
+        picture.Fill({200, 120, 40, 255});
+        if (auto jpeg = picture.EncodeToJPG(); jpeg) seeds.Add("picture", "camera.jpg", jpeg.value());
+    }
+    // The stored settings as a session leaves them.
+    seeds.Add("stored_settings", "playerprefs.txt",
+              "i\tAskedForPermission\t1\ni\tFIRSTTIMECHAT\t1\ns\tLanguage\ten-gb\n"
+              "s\tSalesOrderUserIdTEST\tAwcTKQ==|U0000012026-03-11 10:30:00SID=f4b7;LB=1\n"
+              "s\tdate_time\t" +
+                  zelto::ChatController::DateTimeToBinary(std::chrono::sys_days(std::chrono::year(2026) / 3 / 11)) +
+                  "\ni\tunits_cm\t80\ni\tunits_m\t1\ni\tunits_metric\t1\ns\tus_favorites\t30412286;20297731\n");
+    for (const char* link : {"openproduct: 100.101", "openhighlight:living-room", "  openproduct:ART 702.1  "})
+        seeds.Add("deep_link", link, link);
+    for (const char* text : {"\x20Hello <b>Ada</b>, the <link='policy'>privacy policy</link> is here.:TIMED",
+                             "\x41<color=#11A1D0>Tap + to add</color> a product\nto your room",
+                             "\x03\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"})
+        seeds.Add("popup_text", std::to_string(seeds.count()), text);
+    seeds.Add("hub_address_room_keys", "hub", std::string(1, '\0') + base + "/hub?room=1");
+    seeds.Add("hub_address_room_keys", "room",
+              std::string(1, '\1') +
+                  R"({"0f8fad5b-d9cb-469f-a165-70867728950e":"{\"uid\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",)"
+                  R"(\"gid\":\"70502236\",\"pra\":{\"x\":0.5,\"y\":0,\"z\":1},\"rra\":{\"x\":0,\"y\":90,)"
+                  R"(\"z\":0},\"idx\":0}","armap_0_2":"AAEC","armap_1_2":"AwQF"})");
+    seeds.Add("token_answer", "token.json",
+              R"({"access_token":"0123456789abcdef0123456789abcdef01234567","token_type":"Bearer","expires_in":3600})");
+
     std::printf("zelto_fuzz_seeds: %d seeds\n", seeds.count());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "shop/SalesOrderRecords.h"
 
 #include "catalogue/ApiEcommerceBase.h"
+#include "shop/DateTimeDrawer.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,24 @@ TEST(SalesOrderRecordsTest, TimeWindowsKeepTheKindOfTheirZone) {
         Decl("DeliveryTimeWindowList", "/qorb/SalesOrderService/2.0/",
              "<o:DeliveryTimeWindow><o:FromDateTime>soon</o:FromDateTime></o:DeliveryTimeWindow>")))
         << "a date-time that does not read spoils the answer";
+}
+
+TEST(SalesOrderRecordsTest, ADateTimeBeyondTheClocksRangeIsRefused) {
+    for (const char* text : {"2262-04-12T00:00:00Z", "9999-12-31T23:59:59", "1677-09-21T00:00:00Z",
+                             "2262-04-11T23:47:16-14:00", "0001-01-01T00:00:00+01:00"}) {
+        EXPECT_FALSE(so::ZonedDateTime::Parse(text)) << text;
+        EXPECT_FALSE(Read<so::DeliveryTimeWindowList>(Decl(
+            "DeliveryTimeWindowList", "/qorb/SalesOrderService/2.0/",
+            std::string("<o:DeliveryTimeWindow><o:FromDateTime>") + text + "</o:FromDateTime></o:DeliveryTimeWindow>")))
+            << text;
+        EXPECT_FALSE(zelto::TimeFrame::FromTimeWindow(so::TimeWindow{"A", text, text, std::nullopt}, "en-us")) << text;
+    }
+    for (const char* text : {"2262-04-11T00:00:00Z", "1678-01-01T00:00:00Z"}) {
+        auto parsed = so::ZonedDateTime::Parse(text);
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(zelto::TimeFrame::FromTimeWindow(so::TimeWindow{"A", text, text, std::nullopt}, "en-us")->From,
+                  *parsed);
+    }
 }
 
 }  // namespace
