@@ -28,14 +28,21 @@ std::string Text(const TraceValue& v) {
 }
 
 // Where a rich-text tag that begins at `at` ends (one past its ">"), or npos: "<b>", "</color>",
-// "<color=orange>", "<#A8A8A8>", "<link='0'>". A "<" followed by a blank or a digit is text ("a < b").
+// "<color=orange>", "<#A8A8A8>", "<link='0'>". Only the toolkit's own tags: "<data>" or "a < b" are text.
 size_t TagEnd(std::string_view text, size_t at) {
+    static constexpr std::string_view kTags[] = {
+        "align",     "alpha",     "b",         "br",          "color",   "cspace",  "font",    "i",      "indent",
+        "link",      "mark",      "material",  "mspace",      "nobr",    "pos",     "rotate",  "s",      "size",
+        "space",     "style",     "sub",       "sup",         "u",       "voffset", "width",   "margin", "line-height",
+        "lowercase", "uppercase", "smallcaps", "line-indent", "noparse", "sprite",  "gradient"};
     size_t i = at + 1;
     if (i < text.size() && text[i] == '/') ++i;
-    if (i >= text.size() || !(std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '#'))
-        return std::string_view::npos;
     size_t close = text.find_first_of("<>\n", i);
-    return close != std::string_view::npos && text[close] == '>' ? close + 1 : std::string_view::npos;
+    if (close == std::string_view::npos || text[close] != '>') return std::string_view::npos;
+    std::string_view inside = text.substr(i, close - i);
+    if (inside.starts_with('#')) return close + 1;
+    std::string_view name = inside.substr(0, inside.find_first_of("= "));
+    return std::ranges::find(kTags, name) != std::end(kTags) ? close + 1 : std::string_view::npos;
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ TEST(TraceTest, TextsAreTracedAsTheUserReadsThemWithoutRichTextTags) {
         {"Delivery(<color=#0058ABFF><link='0'><u>PC</color></link></u>)", "Delivery(PC)"},
         {"a < b and 2<3 > 1", "a < b and 2<3 > 1"},
         {"<unclosed", "<unclosed"},
+        {"ignored: <data>/rooms/a.jpg", "ignored: <data>/rooms/a.jpg"},
     };
     for (const auto& c : cases) {
         std::ostringstream out;
