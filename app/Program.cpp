@@ -9,9 +9,11 @@
 #include "app/ScreenSnapshots.h"
 #include "app/ScriptVerbs.h"
 #include "app/LightingScene.h"
+#include "app/OutsideServices.h"
 #include "app/ShowroomScene.h"
 #include "app/SessionHooks.h"
 #include "app/ShopScene.h"
+#include "core/Debug.h"
 #include "core/PermissionsController.h"
 #include "core/SoundManager.h"
 #include "core/SplashBehaviour.h"
@@ -288,6 +290,16 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     }
 
     LogTrace logs(trace, o.verbose, data.string());
+    // A folder of the user's own says at start what it cannot reach.
+    if (!o.localBackend) {
+        auto missing = FindMissingResources();
+        if (!missing.required.empty()) {
+            std::cerr << "zelto: the resources folder " << o.resources.string() << " has no \""
+                      << missing.required.front() << "\": see docs/outside-services.md\n";
+            return 2;
+        }
+        for (const auto& line : missing.optional) Debug::LogWarning()(line);
+    }
     // Before the scene wakes: the bag reads its stored session as it does.
     ShopTrace shopTrace(engine, trace);
     BuildSceneAR(engine);
