@@ -17,7 +17,7 @@ const std::vector<OutsideResource>& OutsideResources() {
         {"retailsite", false, "relative links in a product's extra information"},
         {"zendeskauth", false, "the feedback form's support requests"},
         {"pushappid", false, "push notifications"},
-        {"storepage", false, "the rate prompt's store page"},
+        {"storepage", false, "the app-store page (an update the back end asks for, the chat's store button)"},
         {"Languages/en-us", false, "the built-in English texts, used when no market language is loaded"},
     };
     return kResources;
