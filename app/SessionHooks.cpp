@@ -145,7 +145,7 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
         std::string shown = detail;
         std::string data = engine::Application::persistentDataPath().string();
         if (!data.empty())
-            for (size_t at = shown.find(data); at != std::string::npos; at = shown.find(data))
+            for (size_t at = shown.find(data); at != std::string::npos; at = shown.find(data, at + 6))
                 shown.replace(at, data.size(), "<data>");
         trace_.Emit("page", {{"event", what}, {"detail", shown}});
     });

@@ -2,6 +2,7 @@
 #include "app/ScriptVerbs.h"
 #include "tests/e2e/ZeltoProcess.h"
 #include "tests/support/TempDataDir.h"
+#include "ui/WebView.h"
 
 #include <gtest/gtest.h>
 
@@ -184,13 +185,21 @@ TEST(ProgramInputTest, AnInterruptedRunLeavesNoTemporaryFolderBehind) {
 TEST(ProgramInputTest, ARelativeDataFolderIsTakenAsTheWholePathFromTheWorkingFolder) {
     TempDataDir work("work"), scripts("scripts");
     auto script = scripts.Write("first.session", std::string(kFirstStart) + "until view LiveView 30s\nquit\n");
+    std::vector<std::string> loads;
+    auto watch = ui::WebView::OnActivity.Subscribe([&loads](const std::string& what, const std::string& detail) {
+        if (what == "load") loads.push_back(detail);
+    });
     auto previous = fs::current_path();
     fs::current_path(work.path());
+    auto here = fs::current_path();
     std::string out;
-    int code = RunZelto({"run", "--data", "phone", "--script", script.string()}, out);
+    // "data" is also a part of the trace's "<data>", which the page's trace line puts for the folder.
+    int code = RunZelto({"run", "--data", "data", "--script", script.string()}, out);
     fs::current_path(previous);
-    EXPECT_EQ(code, 0) << "the policy page opens from the data folder";
-    EXPECT_TRUE(fs::exists(work.path() / "phone" / "playerprefs.txt"));
+    EXPECT_EQ(code, 0);
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ(loads.front(), "file://" + (here / "data" / "en-us_pp_" / "pp.html").string()) << "a whole file address";
+    EXPECT_TRUE(fs::exists(here / "data" / "playerprefs.txt"));
 }
 
 TEST(ProgramInputTest, AClosedStandardOutputStopsTheRunAtItsFirstFailedWrite) {
