@@ -510,22 +510,22 @@ void AddBrowseScreen(engine::Scene& scene, engine::Transform& canvas, TilkContro
 void TraceBrowse(sim::Trace& trace, engine::ConnectionSet& connections) {
     connections += CategoryMenu::OnCategoryViewShown.Subscribe([&trace](const std::string& name, int rows) {
         trace.Emit("browse",
-                   {{"event", std::string("category view")}, {"category", name}, {"rows", static_cast<double>(rows)}});
+                   {{"event", std::string("category view")}, {"category", name}, {"rows", static_cast<int64_t>(rows)}});
     });
     connections += CategoryMenu::OnListShown.Subscribe([&trace](const std::string& title, int count, int page) {
         trace.Emit("browse", {{"event", std::string("list")},
                               {"title", title},
-                              {"products", static_cast<double>(count)},
-                              {"page", static_cast<double>(page)}});
+                              {"products", static_cast<int64_t>(count)},
+                              {"page", static_cast<int64_t>(page)}});
     });
     connections += CategoryMenu::OnPageMoved.Subscribe([&trace](int first, int last) {
         trace.Emit("browse", {{"event", std::string("paged")},
-                              {"first", static_cast<double>(first)},
-                              {"last", static_cast<double>(last)}});
+                              {"first", static_cast<int64_t>(first)},
+                              {"last", static_cast<int64_t>(last)}});
     });
     connections += SearchBehaviour::OnSearched.Subscribe([&trace](const std::string& query) {
         auto* menu = Browse::instance ? Browse::instance->CatMenu.get() : nullptr;
-        const double found = menu && menu->productIDs ? static_cast<double>(menu->productIDs->size()) : 0;
+        const int64_t found = menu && menu->productIDs ? static_cast<int64_t>(menu->productIDs->size()) : 0;
         trace.Emit("browse", {{"event", std::string("search")}, {"query", query}, {"products", found}});
     });
     connections +=
@@ -540,10 +540,10 @@ void TraceBrowse(sim::Trace& trace, engine::ConnectionSet& connections) {
     });
     connections += SearchBehaviour::OnPriceRange.Subscribe([&trace](int min, int max, int selMin, int selMax) {
         trace.Emit("browse", {{"event", std::string("price filter")},
-                              {"min", static_cast<double>(min)},
-                              {"max", static_cast<double>(max)},
-                              {"from", static_cast<double>(selMin)},
-                              {"to", static_cast<double>(selMax)}});
+                              {"min", static_cast<int64_t>(min)},
+                              {"max", static_cast<int64_t>(max)},
+                              {"from", static_cast<int64_t>(selMin)},
+                              {"to", static_cast<int64_t>(selMax)}});
     });
     connections += Collection::OnPictureShown.Subscribe([&trace](const std::string& title, const std::string& shown) {
         trace.Emit("browse", {{"event", std::string("tile picture")}, {"tile", title}, {"shown", shown}});

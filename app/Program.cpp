@@ -8,10 +8,13 @@
 #include "app/SceneAR.h"
 #include "app/ScratchFolder.h"
 #include "app/ScreenSnapshots.h"
+#include "app/ScriptVerbs.h"
 #include "app/LightingScene.h"
+#include "app/OutsideServices.h"
 #include "app/ShowroomScene.h"
 #include "app/SessionHooks.h"
 #include "app/ShopScene.h"
+#include "core/Debug.h"
 #include "core/PermissionsController.h"
 #include "core/SoundManager.h"
 #include "core/SplashBehaviour.h"
@@ -83,29 +86,13 @@ constexpr const char* kUsage =
     "  --pretty         the trace as aligned text instead of JSON Lines\n"
     "  --verbose        also the log's information lines\n"
     "\n"
-    "script verbs, one a line (\"#\" starts a comment outside quotes; durations such as 2s, 500ms, 1m):\n"
-    "  wait DURATION                     until view NAME DURATION      until scan STATE DURATION\n"
-    "  tap NAME                          hold NAME DURATION            type NAME \"text\" [open]\n"
-    "  swipe NAME DX DY DURATION         scroll NAME DY                shake\n"
-    "  back                              place PRODUCTID               deeplink \"openproduct: ID\"\n"
-    "  camera look YAW PITCH DURATION    camera move DX DY DZ DURATION camera cover DURATION\n"
-    "  tracking lost DURATION            pause                         resume\n"
-    "  touch X Y                         drag X1 Y1 X2 Y2 DURATION     (screen pixels, from bottom left)\n"
-    "  twist DEGREES DURATION            pinch FACTOR DURATION         (two fingers about the centre)\n"
-    "  answer yes|no|ok|close            (the native dialog shown last)\n"
-    "  camera allow|deny [forever]       (the camera permission prompt, or the app's settings page)\n"
-    "  page \"accept\"|\"back\"            (a message from the page in the web view)\n"
-    "  snapshot NAME                     (a picture of the screen, with --snapshots)\n"
-    "  tracking lost motion|features|dark DURATION  (a loss for the reason the AR service gives)\n"
-    "  feedback TAG                      (the feedback form, opened as the settings screen opens it)\n"
-    "  network wifi|carrier|none         (the network the phone reports)\n"
-    "  peer appear|step N|join|leave     (the second phone of a shared session, on the built-in hub)\n"
-    "  peer place GLOBALID X Z | peer move X Z   (a product the second phone places and moves)\n"
-    "  link NAME N                       (a tap on the label's link number N, counted from 0)\n"
-    "  submit NAME                       (the keyboard's done key: the field's editing ends)\n"
-    "  choose NAME N                     (option N of a dropdown, or of the suggestions under a field)\n"
-    "  pay ok | pay fail | pay say \"TEXT\"   (the payment screen's answer to the checkout)\n"
-    "  quit\n";
+    "script verbs, one a line (\"#\" starts a comment outside quotes; durations such as 2s, 500ms, 1m;\n"
+    "NAME is an item's name, quoted when it has blanks; every line is checked before the script plays):\n";
+
+// The usage with the verb table, which is the one list of what a script may say.
+std::string Usage() {
+    return std::string(kUsage) + ScriptVerbsHelp();
+}
 
 // What is wrong with the command line, for a message and exit code 2.
 struct UsageError {
@@ -149,6 +136,12 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
     }
     if (o.help) return o;
     if (o.command == "run" && o.script.empty()) return UsageError{"zelto run needs --script FILE"};
+    // Every path as an absolute one: the app builds addresses from its folders (the policy page's
+    // file address from the data folder), and those need the whole path.
+    for (fs::path* path : {&o.resources, &o.data, &o.script, &o.snapshots}) {
+        std::error_code ec;
+        if (!path->empty()) *path = fs::absolute(*path, ec).lexically_normal();
+    }
     // The demo, and a run given no resources of its own, play against the built-in back end.
     if (o.command == "demo" || o.resources.empty()) o.localBackend = true;
     // The demo's dates (saved rooms, delivery windows) repeat from run to run and day to day.
@@ -256,6 +249,11 @@ bool StartWallClock(const Options& o, engine::EngineConfig& config) {
 int Play(const Options& o, const fs::path& resources, const fs::path& data, std::string script,
          const std::string& firstStart) {
     sim::Trace trace(std::cout, o.pretty);
+    trace.OnWriteFailed([] {
+        std::cerr << "zelto: the trace could not be written (standard output is closed); the run stops\n";
+        ScratchFolders::Instance().RemoveAll();
+        std::_Exit(128 + SIGPIPE);
+    });
     engine::EngineConfig config;
     config.dataPath = data;
     config.resourcesPath = resources;
@@ -292,6 +290,16 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     }
 
     LogTrace logs(trace, o.verbose, data.string());
+    // A folder of the user's own says at start what it cannot reach.
+    if (!o.localBackend) {
+        auto missing = FindMissingResources();
+        if (!missing.required.empty()) {
+            std::cerr << "zelto: the resources folder " << o.resources.string() << " has no \""
+                      << missing.required.front() << "\": see docs/outside-services.md\n";
+            return 2;
+        }
+        for (const auto& line : missing.optional) Debug::LogWarning()(line);
+    }
     // Before the scene wakes: the bag reads its stored session as it does.
     ShopTrace shopTrace(engine, trace);
     BuildSceneAR(engine);
@@ -318,6 +326,11 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     CheckoutTrace checkoutTrace(engine, trace);
     checkoutTrace.Register(runner);
 
+    runner.SetForms(ScriptVerbForms());
+    if (auto missing = runner.VerbsWithoutForms(); !missing.empty()) {
+        std::cerr << "zelto: the verb " << missing.front() << " is not in the verb table (app/ScriptVerbs.cpp)\n";
+        return 70;
+    }
     if (auto checked = runner.Check(script); !checked) {
         std::cerr << "zelto: " << checked.error().message << "\n";
         return 2;
@@ -340,12 +353,12 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
 int RunProgram(int argc, char** argv) {
     auto parsed = Parse(argc, argv);
     if (auto* error = std::get_if<UsageError>(&parsed)) {
-        std::cerr << "zelto: " << error->message << "\n" << kUsage;
+        std::cerr << "zelto: " << error->message << "\n" << Usage();
         return 2;
     }
     const auto& options = std::get<Options>(parsed);
     if (options.help) {
-        std::cout << kUsage;
+        std::cout << Usage();
         return 0;
     }
     fs::path scriptPath =
@@ -369,6 +382,11 @@ int RunProgram(int argc, char** argv) {
             std::cerr << "zelto: " << *problem << "\n";
             return 2;
         }
+    }
+    // Every line checked before anything starts.
+    if (auto checked = sim::SessionRunner::CheckAgainst(*script, ScriptVerbForms()); !checked) {
+        std::cerr << "zelto: " << checked.error().message << "\n";
+        return 2;
     }
 
     auto& scratch = ScratchFolders::Instance();

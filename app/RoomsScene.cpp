@@ -313,8 +313,8 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
 void TraceRooms(sim::Trace& trace, engine::ConnectionSet& connections) {
     auto named = [&trace](const char* event, const Room& room, bool withCount) {
         sim::TraceFields fields{
-            {"event", std::string(event)}, {"name", room.Name.value_or("")}, {"id", static_cast<double>(room._id)}};
-        if (withCount) fields.emplace_back("products", static_cast<double>(room.productObjects.size()));
+            {"event", std::string(event)}, {"name", room.Name.value_or("")}, {"id", static_cast<int64_t>(room._id)}};
+        if (withCount) fields.emplace_back("products", static_cast<int64_t>(room.productObjects.size()));
         trace.Emit("room", fields);
     };
     connections += RoomController::OnRoomSaved.Subscribe([named](const Room& r) { named("saved", r, true); });
@@ -324,13 +324,13 @@ void TraceRooms(sim::Trace& trace, engine::ConnectionSet& connections) {
         [named](const Room& r, const std::string& action) { named((action + " failed").c_str(), r, false); });
     connections += RoomController::OnRoomSelected.Subscribe([named](const Room& r) { named("reopening", r, true); });
     connections += RoomController::OnRoomPlaced.Subscribe([&trace](int count) {
-        trace.Emit("room", {{"event", std::string("reopened")}, {"products", static_cast<double>(count)}});
+        trace.Emit("room", {{"event", std::string("reopened")}, {"products", static_cast<int64_t>(count)}});
     });
     connections += RoomController::OnRoomCleared.Subscribe([&trace](int count) {
-        trace.Emit("room", {{"event", std::string("cleared")}, {"products", static_cast<double>(count)}});
+        trace.Emit("room", {{"event", std::string("cleared")}, {"products", static_cast<int64_t>(count)}});
     });
     connections += LoadRoomController::OnListed.Subscribe([&trace](int count) {
-        trace.Emit("room", {{"event", std::string("listed")}, {"rooms", static_cast<double>(count)}});
+        trace.Emit("room", {{"event", std::string("listed")}, {"rooms", static_cast<int64_t>(count)}});
     });
 }
 

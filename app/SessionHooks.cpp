@@ -11,6 +11,7 @@
 #include "app/RoomsScene.h"
 #include "ar/Travlox.h"
 #include "catalogue/LanguageController.h"
+#include "catalogue/WebAPI.h"
 #include "core/AddButton.h"
 #include "core/AlertController.h"
 #include "core/DeepLinkingManager.h"
@@ -144,7 +145,7 @@ SessionHooks::SessionHooks(engine::Engine& engine, sim::Trace& trace) : engine_(
         std::string shown = detail;
         std::string data = engine::Application::persistentDataPath().string();
         if (!data.empty())
-            for (size_t at = shown.find(data); at != std::string::npos; at = shown.find(data))
+            for (size_t at = shown.find(data); at != std::string::npos; at = shown.find(data, at + 6))
                 shown.replace(at, data.size(), "<data>");
         trace_.Emit("page", {{"event", what}, {"detail", shown}});
     });
@@ -300,7 +301,12 @@ void SessionHooks::Register(sim::SessionRunner& runner) {
         if (line.words.size() != 2) return engine::MakeError(engine::ErrorKind::Invalid, "usage: place PRODUCTID");
         if (!ExternalAssetController::instance)
             return engine::MakeError(engine::ErrorKind::NotFound, "no placement controller in the scene");
-        ExternalAssetController::instance->ProductSelectedFromMenu(line.words[1], CATEGORYTYPE::NONE);
+        // A user chooses from the products listed, so an id the catalogue lacks is the script's mistake.
+        const auto& api = WebAPI::Instance().api;
+        const std::string& id = line.words[1];
+        if (!api || (!api->GetItem(id) && !api->GetProductByGlobalProductId(id)))
+            return engine::MakeError(engine::ErrorKind::NotFound, "no product " + id + " in the catalogue");
+        ExternalAssetController::instance->ProductSelectedFromMenu(id, CATEGORYTYPE::NONE);
         return {};
     });
     // `deeplink TEXT`: the platform bridge hands TEXT over as a deep link's native message.

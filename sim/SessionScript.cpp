@@ -34,6 +34,18 @@ SessionRunner::Verb SessionRunner::FindVerb(std::string_view name) const {
     return it == verbs_.end() ? Verb() : it->second;
 }
 
+void SessionRunner::SetForms(const std::vector<VerbForm>& forms) {
+    forms_.clear();
+    for (const auto& f : forms) forms_[std::string(VerbOf(f.form))].push_back(f.form);
+}
+
+std::vector<std::string> SessionRunner::VerbsWithoutForms() const {
+    std::vector<std::string> missing;
+    for (const auto& [name, verb] : verbs_)
+        if (!forms_.contains(name)) missing.push_back(name);
+    return missing;
+}
+
 void SessionRunner::AddCondition(std::string name, Condition condition, Describe describe) {
     conditions_[std::move(name)] = {std::move(condition), std::move(describe)};
 }
@@ -109,9 +121,40 @@ bool NotFinite(std::string_view word) {
     return ec == std::errc() && end == word.data() + word.size() && !std::isfinite(value);
 }
 
+// Where a "#" comment begins, outside quotes (npos when there is none), and whether a quote is left open.
+struct QuoteScan {
+    size_t comment = std::string_view::npos;
+    bool open = false;
+};
+
+QuoteScan ScanQuotes(std::string_view line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (quoted && line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == '#' && !quoted) {
+            return {i, false};
+        }
+    }
+    return {std::string_view::npos, quoted};
+}
+
 }  // namespace
 
 engine::Result<void> SessionRunner::Check(std::string_view text) const {
+    return CheckLines(text, forms_, [this](const std::string& verb) { return verbs_.contains(verb); });
+}
+
+engine::Result<void> SessionRunner::CheckAgainst(std::string_view text, const std::vector<VerbForm>& forms) {
+    FormTable table;
+    for (const auto& f : forms) table[std::string(VerbOf(f.form))].push_back(f.form);
+    return CheckLines(text, table, [&table](const std::string& verb) { return table.contains(verb); });
+}
+
+engine::Result<void> SessionRunner::CheckLines(std::string_view text, const FormTable& forms,
+                                               const std::function<bool(const std::string&)>& known) {
     int number = 0;
     size_t start = 0;
     while (start <= text.size()) {
@@ -125,26 +168,20 @@ engine::Result<void> SessionRunner::Check(std::string_view text) const {
             return MakeError(ErrorKind::Invalid,
                              "script line " + std::to_string(number) + " \"" + std::string(raw) + "\": " + why);
         };
-        if (!verbs_.contains(words[0])) return fail("unknown verb " + words[0]);
+        if (ScanQuotes(raw).open) return fail("a quote is not closed");
+        if (!known(words[0])) return fail("unknown verb " + words[0]);
         for (size_t i = 1; i < words.size(); ++i) {
             if (NotFinite(words[i])) return fail("the duration " + words[i] + " is not a finite number");
+        }
+        if (auto verbForms = forms.find(words[0]); verbForms != forms.end()) {
+            if (auto why = MatchForms(verbForms->second, words)) return fail(*why);
         }
     }
     return {};
 }
 
 size_t SessionRunner::CommentStart(std::string_view line) {
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (quoted && line[i] == '\\') {
-            ++i;
-        } else if (line[i] == '"') {
-            quoted = !quoted;
-        } else if (line[i] == '#' && !quoted) {
-            return i;
-        }
-    }
-    return std::string_view::npos;
+    return ScanQuotes(line).comment;
 }
 
 engine::Result<void> SessionRunner::RunText(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Result.h"
+#include "sim/ScriptForms.h"
 #include "sim/Trace.h"
 
 #include <filesystem>
@@ -39,14 +40,20 @@ public:
     void AddCondition(std::string name, Condition condition, Describe describe = nullptr);
     // The verb registered under the name, empty when none is.
     Verb FindVerb(std::string_view name) const;
+    // The forms that `Check` holds lines to; a verb without forms is checked for its name only.
+    void SetForms(const std::vector<VerbForm>& forms);
+    // Registered verbs that no form names: the help does not list them.
+    std::vector<std::string> VerbsWithoutForms() const;
 
     // Reads, checks and plays a script file.
     engine::Result<void> RunFile(const std::filesystem::path& file);
     // The whole text of a script file; an error for a folder or an unreadable file.
     static engine::Result<std::string> ReadScript(const std::filesystem::path& file);
-    // Looks over a whole script before it plays: unknown verbs and numbers that are not finite ("inf",
-    // "nan") fail at once, naming the line.
+    // Looks over a whole script before it plays: unclosed quotes, unknown verbs, numbers that are not
+    // finite ("inf", "nan") and lines that fit none of their verb's forms fail at once, naming the line.
     engine::Result<void> Check(std::string_view text) const;
+    // The same check against a verb table alone, before any verb is registered: a verb it lacks is unknown.
+    static engine::Result<void> CheckAgainst(std::string_view text, const std::vector<VerbForm>& forms);
     engine::Result<void> RunText(std::string_view text);
     bool quit() const { return quit_; }
 
@@ -59,6 +66,9 @@ public:
     static size_t CommentStart(std::string_view line);
 
 private:
+    using FormTable = std::map<std::string, std::vector<std::string_view>, std::less<>>;
+    static engine::Result<void> CheckLines(std::string_view text, const FormTable& forms,
+                                           const std::function<bool(const std::string&)>& known);
     engine::Result<void> RunLine(const ScriptLine& line);
     engine::Result<void> Until(const ScriptLine& line);
 
@@ -66,6 +76,7 @@ private:
     Trace& trace_;
     std::map<std::string, Verb, std::less<>> verbs_;
     std::map<std::string, std::pair<Condition, Describe>, std::less<>> conditions_;
+    FormTable forms_;
     bool quit_ = false;
 };
 

@@ -5,6 +5,7 @@
 // Main thread, except log lines, which may come from any thread and are written under the trace's lock.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -25,6 +26,11 @@ public:
     void Emit(std::string_view kind, const TraceFields& fields);
     void Emit(double t, std::string_view kind, const TraceFields& fields);
 
+    // Called once a line could not be written (the reader is gone), under the trace's lock.
+    void OnWriteFailed(std::function<void()> handler) { onWriteFailed_ = std::move(handler); }
+    // The text without its rich-text tags ("<color=orange>", "</b>", "<sup>").
+    static std::string Plain(std::string_view text);
+
     size_t count(std::string_view kind) const;
     size_t lines() const;
 
@@ -37,6 +43,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, size_t>> counts_;
     size_t lines_ = 0;
+    std::function<void()> onWriteFailed_;
 };
 
 }  // namespace sim

@@ -42,7 +42,7 @@ TEST(BagTraceTest, ASwipedRowGoesAndATypedPostcodeIsLookedUpPricedAndReopenedByI
                         out),
               0)
         << out;
-    EXPECT_FALSE(LinesWith(out, "\"title\":\"Your basket<sup>(2)").empty()) << out;
+    EXPECT_FALSE(LinesWith(out, "\"title\":\"Your basket(2)").empty()) << out;
     auto row = LinesWith(out, "\"event\":\"row\"");
     ASSERT_EQ(row.size(), 1u) << out;
     EXPECT_NE(row[0].find("\"product\":\"80263861\",\"remove button\":\"shown\""), std::string::npos) << row[0];

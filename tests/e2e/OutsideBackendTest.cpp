@@ -56,5 +56,32 @@ TEST(OutsideBackendTest, ReissuesReachTheServerAfterTheirRealPauseAndTheTraceSho
     EXPECT_NEAR(t(reloads[1]) - t(reloads[0]), 3.0 + 1.0 / 60, 1e-3);
 }
 
+TEST(OutsideBackendTest, AResourcesFolderSaysAtStartWhatItCannotReach) {
+    TempDataDir resources("resources"), data("data"), scripts("scripts"), backendData("backend");
+    auto demo =
+        app::DemoBackend::Start(fs::path(ZELTO_SOURCE_DIR) / "sim" / "data", resources.path(), backendData.path());
+    ASSERT_TRUE(demo) << demo.error().message;
+    fs::remove(resources.path() / "googleapikey.txt");
+    fs::remove(resources.path() / "retailservice.json");
+    auto script = scripts.Write("quit.session", "wait 1s\nquit\n");
+    std::vector<std::string> args = {
+        "run", "--resources", resources.path().string(), "--data", data.path().string(), "--script", script.string()};
+    std::string out;
+    ASSERT_EQ(RunZelto(args, out), 0) << out;
+    auto missing = [&out](const std::string& name) {
+        return LinesWith(out, "\"kind\":\"log\"", "The resource \\\"" + name + "\\\" is missing: ");
+    };
+    ASSERT_EQ(missing("retailservice").size(), 1u) << out;
+    EXPECT_NE(missing("retailservice")[0].find("the shopping bag's sales orders"), std::string::npos);
+    ASSERT_EQ(missing("googleapikey").size(), 1u) << out;
+    EXPECT_NE(missing("googleapikey")[0].find("the map-places look-ups"), std::string::npos);
+    EXPECT_TRUE(missing("placesaddress").empty()) << "it is there";
+
+    // Without the back end's addresses nothing could load: refused before anything plays.
+    fs::remove(resources.path() / "backendurls.txt");
+    EXPECT_EQ(RunZelto(args, out), 2);
+    EXPECT_EQ(out.find("\"kind\":\"view\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zelto::test

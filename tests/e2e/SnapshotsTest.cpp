@@ -96,7 +96,8 @@ TEST(SnapshotsTest, WithoutTheOptionSnapshotLinesDoNothing) {
     EXPECT_TRUE(LinesWith(out, "\"kind\":\"snapshot\"").empty());
 
     auto bad = scripts.Write("bad.session", "snapshot\n");
-    EXPECT_EQ(RunZelto({"run", "--script", bad.string(), "--snapshots", (scripts.path() / "shots").string()}, out), 1);
+    // Refused before anything plays.
+    EXPECT_EQ(RunZelto({"run", "--script", bad.string(), "--snapshots", (scripts.path() / "shots").string()}, out), 2);
     EXPECT_FALSE(std::filesystem::exists(scripts.path() / "shots"));
 }
 

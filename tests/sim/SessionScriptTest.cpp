@@ -29,6 +29,46 @@ TEST(SessionScriptParsingTest, DurationsAndQuotedWords) {
     }
 }
 
+TEST(SessionScriptFormsTest, LinesFitTheirVerbsFormsOrSayWhatIsWrong) {
+    const std::vector<std::string_view> camera = {"camera look YAW PITCH DURATION", "camera deny [forever]"};
+    const std::vector<std::string_view> peer = {"peer appear [CONNECTIONID [NAME]]", "peer step N"};
+    const std::vector<std::string_view> type = {"type NAME \"text\" [open]"};
+    struct Case {
+        const std::vector<std::string_view>& forms;
+        const char* line;
+        const char* problem;  // empty: the line fits
+    } cases[] = {
+        {camera, "camera look 0 50 1s", ""},
+        {camera, "camera deny", ""},
+        {camera, "camera deny forever", ""},
+        {camera, "camera look 0 50", "usage: camera look YAW PITCH DURATION"},
+        {camera, "camera look 0 up 1s", "PITCH is a number, not up"},
+        {camera, "camera look 0 50 -1s", "the duration -1s is not a duration"},
+        {camera, "camera look 0 50 25h", "is not a duration"},
+        {camera, "camera look 0 50 1441m", "longer than a run can play"},
+        {camera, "camera deny always", "usage: camera deny [forever]"},
+        {camera, "camera smile", "usage: camera look YAW PITCH DURATION | camera deny [forever]"},
+        {peer, "peer appear", ""},
+        {peer, "peer appear conn-1", ""},
+        {peer, "peer appear conn-1 Ada", ""},
+        {peer, "peer appear conn-1 Ada more", "usage: peer appear [CONNECTIONID [NAME]]"},
+        {peer, "peer step 2", ""},
+        {peer, "peer step -2", "N is a whole number from 0, not -2"},
+        {type, "type Field \"two words\"", ""},
+        {type, "type Field \"two words\" open", ""},
+        {type, "type Field \"two words\" shut", "usage: type NAME \"text\" [open]"},
+    };
+    for (const auto& c : cases) {
+        auto problem = sim::MatchForms(c.forms, sim::SessionRunner::SplitWords(c.line));
+        if (std::string_view(c.problem).empty()) {
+            EXPECT_FALSE(problem) << c.line << ": " << *problem;
+        } else {
+            ASSERT_TRUE(problem) << c.line;
+            EXPECT_NE(problem->find(c.problem), std::string::npos) << c.line << ": " << *problem;
+        }
+    }
+}
+
 class SessionScriptTest : public ::testing::Test {
 protected:
     void SetUp() override { s.Load(); }
@@ -68,6 +108,10 @@ TEST_F(SessionScriptTest, ACheckRefusesUnknownVerbsAndEndlessDurationsBeforeAnyt
     EXPECT_EQ(runner.Check("until flag nan").error().message,
               "script line 1 \"until flag nan\": the duration nan is not a finite number");
     EXPECT_FALSE(runner.Check("wait 1s\ndance\n").ok());
+    EXPECT_EQ(runner.Check("wait 1s\nuntil flag \"open 1s\n").error().message,
+              "script line 2 \"until flag \"open 1s\": a quote is not closed");
+    runner.SetForms({{"wait DURATION", ""}});
+    EXPECT_EQ(runner.Check("wait 1s\nwait 2 s\n").error().message, "script line 2 \"wait 2 s\": usage: wait DURATION");
     EXPECT_EQ(engine::Time::frameCount(), 0) << "nothing ran";
 }
 
