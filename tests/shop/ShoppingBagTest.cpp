@@ -8,6 +8,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
 #include "browse/ProductDropdown.h"
+#include "core/AnimationAndSound.h"
 #include "core/PressHandler.h"
 #include "shop/EditShoppingItem.h"
 #include "shop/ErrorDrawer.h"
@@ -647,7 +648,9 @@ TEST(ErrorDrawerTest, TextsHeightsItemRowsAndOnlyTheLastTryAgainAction) {
     itemTemplate.SetActive(false);
     drawer->ReviewButton = scene.Create("Review").AddComponent<ui::Button>();
     drawer->TryAgainButton = scene.Create("Try").AddComponent<ui::Button>();
-    drawer->Blur = scene.Create("Blur").AddComponent<ui::CanvasGroup>();
+    drawer->Blur = scene.Create("Blur", &object).AddComponent<ui::CanvasGroup>();
+    // The sheet slides out by its own animation, so hiding leaves the drawer's object active.
+    scene.Create("Sheet", &object).AddComponent<zelto::AnimationAndSound>();
     auto product = std::make_shared<zelto::ProductModel>();
     product->ProductName = "Lundra";
 
@@ -692,6 +695,11 @@ TEST(ErrorDrawerTest, TextsHeightsItemRowsAndOnlyTheLastTryAgainAction) {
     drawer->Hide();
     scene.Advance(0.35);
     EXPECT_FLOAT_EQ(drawer->Blur->alpha, 0);
+    EXPECT_FALSE(drawer->Blur->gameObject().activeSelf()) << "a hidden drawer's dimming catches no touch";
+    EXPECT_FALSE(drawer->Blur->blocksRaycasts);
+    drawer->ShowError(nullptr, std::nullopt);
+    EXPECT_TRUE(drawer->Blur->gameObject().activeSelf());
+    EXPECT_TRUE(drawer->Blur->blocksRaycasts);
 }
 
 // The bag with its postcode bar, one order line of p1 and p2 each, a session and a places stand-in that
