@@ -1010,7 +1010,7 @@ void ShoppingBag::AddPostcode(const std::string& text) {
                 got.DeliveryPrice = da->DeliveryPrice;
                 method->DeliveryArrangement = std::move(got);
             }
-            if (da) self->_da = da;
+            self->_da = da;
             self->OnAddedPostcode(da);
         },
         [self](const ServiceError& e) {

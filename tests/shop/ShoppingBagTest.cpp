@@ -854,6 +854,14 @@ TEST_F(PostcodeTest, EndingTheEditSendsOnePutOfThePostcodeThenShowsThePriceAndRe
     bag->EditPostCode(0);
     EXPECT_TRUE(bag->_postCodeBar->activeSelf());
     EXPECT_EQ(bag->PostCodeText->text, "SW1A 1AA");
+
+    // An answer without a record leaves no arrangement behind, so the earlier postcode goes out again.
+    server.Answer(kDelivery, ScriptedAnswer::Status(200, ""));
+    bag->SetVerifiedValidPostcode("SW1A 2AA");
+    ASSERT_TRUE(Run([&] { return server.Requests(kDelivery).size() == 2 && !bag->_isPuttingDeliveryArrangement; }));
+    bag->SetVerifiedValidPostcode("SW1A 1AA");
+    Settle();
+    EXPECT_EQ(server.Requests(kDelivery).size(), 3u);
 }
 
 TEST_F(PostcodeTest, UpdateErrorsOpenTheDrawer) {
