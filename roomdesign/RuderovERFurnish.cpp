@@ -158,6 +158,11 @@ void RuderovER::EnableLoaderAnimation() {
     if (loader) loader->SetActive(true);
 }
 
+void RuderovER::HideLoader() {
+    pendingLoader_.Kill();
+    if (loader) loader->SetActive(false);
+}
+
 std::vector<std::vector<double>> RuderovER::ConvertLastClosedLoopToV2() {
     ptsV2.clear();
     if (closedLoops.empty()) return ptsV2;
@@ -168,9 +173,10 @@ std::vector<std::vector<double>> RuderovER::ConvertLastClosedLoopToV2() {
 void RuderovER::DoAutofurnish(LayoutCallback onSuccess, ProductPtr chosen) {
     if (!chosen && !(shuffleButton && shuffleButton->IsIn())) {
         engine::Ref<RuderovER> self(this);
-        engine::Tweens::DelayedCall(0.25, [self] {
-            if (self) self->EnableLoaderAnimation();
-        }).SetTarget(*this);
+        pendingLoader_.Kill();
+        pendingLoader_ = engine::Tweens::DelayedCall(0.25, [self] {
+                             if (self) self->EnableLoaderAnimation();
+                         }).SetTarget(*this);
     }
     // The walls and their windows are kept: the user may come back to the windows and send again.
     bool withChosen = chosen != nullptr;
@@ -263,12 +269,12 @@ void RuderovER::OnFurnishReply(Archilogic::ResponseObj<Archilogic::FurnishResult
         if (!fr->error->data.empty()) message = text(fr->error->data.front().code);
         Popup(message.value_or(WarningAndErrorTranslations["warning_7"]) + ":EXTIMED", true);
     }
-    if (loader) loader->SetActive(false);
+    HideLoader();
 }
 
 void RuderovER::OnFurnishHttpError(bool chosen) {
     Popup(WarningAndErrorTranslations["warning_7"], true);
-    if (loader) loader->SetActive(false);
+    HideLoader();
     LeaveForRetryOrLive(chosen);
 }
 
@@ -293,7 +299,7 @@ engine::Routine RuderovER::PlaceFurnishProducts(Archilogic::Furnishings layout, 
         ++counter;
         co_await engine::WaitForSeconds(0.5f);
     }
-    if (loader) loader->SetActive(false);
+    HideLoader();
     if (chosen || IsMainView("SSWaitingView")) {
         SwitchMainView("LiveView");
         auto* hub = TilkController::instance;
