@@ -162,6 +162,9 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
         room, [r] { r->CustomizeLayout(r->RoomSelector ? r->RoomSelector->value() : 0); });
     room.DesignAssistant = &entry.gameObject();
     room._buttonBackground->onClick.Bind(room, [r] { r->EnterWallPlacement(); });
+    // Outline taps reach room design through the screen-wide catcher of the placed products' touches.
+    if (auto* hub = TilkController::instance ? TilkController::instance : scene.FindObjectOfType<TilkController>(true))
+        room.rayCatcher = hub->_rayCatcherObject;
 
     // The demo catalogue's categories for the table's rows, by market kind (deployment data).
     std::vector<std::string> ids{"fixed-tables",

@@ -146,5 +146,56 @@ TEST(RoomDesignTraceTest, OutliningBeforeTheFloorIsFoundScansFirstThenBegins) {
     EXPECT_GT(Seconds(mapping[0]), Seconds(scanned[0])) << "outlining begins once the floor is found";
 }
 
+// A room too large to furnish: the service refuses it and the retry view opens. Retry outlines anew and
+// takes corners, its Cancel control is there and goes back to the live view, and a new outline begun
+// from there takes corners too.
+TEST(RoomDesignTraceTest, AfterAFailedRequestRetryAndANewOutlineTakeCorners) {
+    std::string out;
+    const std::string refused = Corners(17, 16) +
+                                "tap \"RoomDesign Next\"\n"
+                                "wait 1s\n"
+                                "camera move 8.5 0 -8 2s\n"
+                                "camera look 0 0 1s\n"
+                                "wait 1s\n"
+                                "tap \"RoomDesign Next\"\n"
+                                "wait 3s\n"
+                                "touch 540 960\n"
+                                "camera look 10 -10 1s\n"
+                                "wait 1s\n"
+                                "touch 540 960\n"
+                                "wait 1s\n"
+                                "tap \"RoomDesign Next\"\n"
+                                "until view RuderovERRetryView 20s\n"
+                                "camera look 0 45 1s\n"
+                                "wait 1s\n";
+    ASSERT_EQ(RunScript(Outlining() + refused +
+                            "tap \"RoomDesign Retry\"\n"
+                            "until view RoomMappingView 5s\n"
+                            "wait 3s\n"
+                            "touch 540 480\n"
+                            "wait 1s\n"
+                            "tap \"RoomDesign Cancel\"\n"
+                            "until view LiveView 5s\n"
+                            "wait 1s\n"
+                            "tap \"DesignAssistant\"\n"
+                            "wait 1s\n"
+                            "tap \"Furnish Button\"\n"
+                            "until view RoomMappingView 5s\n"
+                            "wait 3s\n"
+                            "touch 540 480\n"
+                            "wait 1s\n"
+                            "quit\n",
+                        out),
+              0)
+        << out;
+    ASSERT_EQ(LinesWith(out, "\"view\":\"RuderovERRetryView\"").size(), 1u) << out;
+    auto retried = out.substr(out.find("\"view\":\"RuderovERRetryView\""));
+    auto firstCorner = LinesWith(retried, "\"event\":\"outline\"", "\"step\":1,\"corners\":\"");
+    size_t corners = 0;
+    for (const auto& line : firstCorner)
+        if (line.find("\"corners\":\"\"") == std::string::npos) ++corners;
+    EXPECT_EQ(corners, 2u) << "a corner after Retry and one in the new outline\n" << retried;
+}
+
 }  // namespace
 }  // namespace zelto::test
