@@ -378,7 +378,7 @@ void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
         auto request = platform::FromJson<Archilogic::RequestObj<Archilogic::Params>>(body);
         if (!request) return;
         const auto& params = request.value()._params;
-        std::string outline, openings, wanted;
+        std::string outline, openings, wanted, exclude;
         for (const auto& p : params.room.boundary.shape.points)
             if (p.size() == 2) outline += (outline.empty() ? "" : " ") + Metres(p[0]) + "," + Metres(p[1]);
         for (const auto& o : params.room.boundary.openings)
@@ -390,9 +390,12 @@ void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
                 wanted +=
                     " locked at " + Metres(f.position[0]) + "," + Metres(f.position[2]) + " rot " + Metres(f.rotation);
         }
+        if (params.template_)
+            for (const auto& type : params.template_->exclude) exclude += (exclude.empty() ? "" : " ") + type;
         trace.Emit("roomdesign", {{"event", std::string("furnish request")},
                                   {"method", request.value().method},
                                   {"template", params.template_ ? params.template_->name : std::string()},
+                                  {"exclude", exclude},
                                   {"outline", outline},
                                   {"h", Metres(params.room.boundary.shape.h)},
                                   {"openings", openings},
@@ -468,6 +471,8 @@ void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     auto* types = selector.gameObject().AddComponent<ui::Dropdown>();
     types->AddOptions(room->roomTypes);
     room->RoomSelector = types;
+    // Choosing a room type opens the panel with that type's rows.
+    types->onValueChanged.Bind(*room, [room](int roomType) { room->CustomizeLayout(roomType); });
     {
         // The panel slides in when a room type is chosen and out when outlining starts.
         auto* look = panel.gameObject().AddComponent<ui::CanvasGroup>();

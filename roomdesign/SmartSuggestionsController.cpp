@@ -312,7 +312,9 @@ void SmartSuggestionsController::Suggest(ProductPtr chair) {
     room->ClearSliderObjects();
     room->ClearSliders();
     room->AddSliderData(5);
-    if (room->RoomSelector) room->RoomSelector->SetValue(5);
+    // The suggestion's set serves its own request only: the user's room type is back once it is sent.
+    int roomType = room->RoomSelector ? room->RoomSelector->value() : 0;
+    if (room->RoomSelector) room->RoomSelector->SetValueWithoutNotify(5);
     std::optional<std::pair<glm::vec3, glm::vec3>> chairBox;
     if (auto box = BoxOf(*chair)) chairBox = std::make_pair(box->Min(), box->Max());
     room->GetUpdatedDataSmartSuggestions(aabb->Size(), chairBox, chair->GlobalProductId);
@@ -326,6 +328,7 @@ void SmartSuggestionsController::Suggest(ProductPtr chair) {
             if (roomRef) roomRef->PFPHelper(layout, std::move(chosen));
         },
         chair);
+    if (room->RoomSelector) room->RoomSelector->SetValueWithoutNotify(roomType);
     auto* hub = TilkController::instance;
     table->transform().SetParent(hub ? hub->TrackingHandler() : nullptr, true);
     room->ToggleProductLocked(table);

@@ -197,5 +197,84 @@ TEST(RoomDesignTraceTest, AfterAFailedRequestRetryAndANewOutlineTakeCorners) {
     EXPECT_EQ(corners, 2u) << "a corner after Retry and one in the new outline\n" << retried;
 }
 
+// The outline of Corners(3, 4), a window on its third wall, and the request, up to the furnished view.
+std::string FurnishedRoom() {
+    return Corners(3, 4) +
+           "tap \"RoomDesign Next\"\n"
+           "wait 1s\n"
+           "camera move 1.5 0 -3.5 2s\n"
+           "camera look 0 0 1s\n"
+           "wait 1s\n"
+           "tap \"RoomDesign Next\"\n"
+           "wait 3s\n"
+           "touch 540 960\n"
+           "camera look 10 -10 1s\n"
+           "wait 1s\n"
+           "touch 540 960\n"
+           "wait 1s\n"
+           "tap \"RoomDesign Next\"\n"
+           "until view RuderovERMainView 20s\n";
+}
+
+// A smart suggestion leaves the room type as it was: the next room is a dining room with its own rows
+// and extras. A room type chosen on the panel is the one whose rows and template are sent.
+TEST(RoomDesignTraceTest, TheChosenRoomTypeIsFurnishedAndASuggestionLeavesItAlone) {
+    std::string out;
+    ASSERT_EQ(RunScript(std::string(kFirstStart) +
+                            "until view LiveView 30s\n"
+                            "camera look 0 50 1s\n"
+                            "camera move 0 0 1.5 3s\n"
+                            "until scan SCANNED 20s\n"
+                            "camera move 0 0 -1.5 1s\n"
+                            "camera look 0 45 1s\n"
+                            "wait 1s\n"
+                            "place 100213\n"
+                            "wait 6s\n"
+                            "tap \"Smart Suggestion Button\"\n"
+                            "until view SSView 5s\n"
+                            "wait 1s\n"
+                            "tap \"20512541\"\n"
+                            "until view LiveView 20s\n"
+                            "wait 2s\n"
+                            "tap \"DesignAssistant\"\n"
+                            "wait 1s\n"
+                            "tap \"Furnish Button\"\n"
+                            "until view RoomMappingView 5s\n"
+                            "wait 3s\n" +
+                            FurnishedRoom() +
+                            "tap \"RoomDesign Cancel\"\n"
+                            "until view LiveView 5s\n"
+                            "camera look 0 45 1s\n"
+                            "wait 1s\n"
+                            "tap \"DesignAssistant\"\n"
+                            "wait 1s\n"
+                            "choose \"Room Type Selector\" 1\n"
+                            "wait 1s\n"
+                            "tap \"Furnish Button\"\n"
+                            "until view RoomMappingView 5s\n"
+                            "wait 3s\n" +
+                            FurnishedRoom() + "quit\n",
+                        out),
+              0)
+        << out;
+    auto requests = LinesWith(out, "\"event\":\"furnish request\"");
+    ASSERT_EQ(requests.size(), 3u) << out;
+    EXPECT_NE(requests[0].find("\"template\":\"dining\",\"exclude\":\"dining_chair sideboard shelf dining_table\""),
+              std::string::npos)
+        << "the suggestion's own set: " << requests[0];
+    EXPECT_NE(requests[1].find("\"template\":\"dining\",\"exclude\":\"dining_table dining_chair sideboard shelf "
+                               "pendant_lamp\""),
+              std::string::npos)
+        << requests[1];
+    EXPECT_NE(requests[2].find("\"template\":\"living\",\"exclude\":\"sofa coffee_table armchair sideboard shelf "
+                               "free_standing_lamp tv\""),
+              std::string::npos)
+        << requests[2];
+    EXPECT_NE(requests[2].find("\"furniture\":\"sofa 1, coffee_table 1, armchair 1, sideboard 0, shelf 0, "
+                               "free_standing_lamp 1\""),
+              std::string::npos)
+        << requests[2];
+}
+
 }  // namespace
 }  // namespace zelto::test
