@@ -280,6 +280,34 @@ TEST_F(CheckoutTest, TheBillingSetGoesOutTwiceAndTryAgainResendsBothAddresses) {
     EXPECT_EQ(again[6], "POST " + kCart + "/payments");
 }
 
+TEST_F(CheckoutTest, EachFailingStepStopsTheRunAndShowsItsOwnErrorList) {
+    const std::string customer = "/cem/qorb/CustomerService/3.0/", order = "/qorb/SalesOrderService/2.0/";
+    struct Case {
+        std::string path;
+        std::string ns;
+        size_t sent;
+    } cases[] = {
+        {"/billingaddress", customer, 1},
+        {"/deliveryaddress", customer, 2},
+        {"/state", order, 3},
+        {"/payments", order, 4},
+    };
+    Fill();
+    for (const auto& c : cases) {
+        AnswerAll();
+        server.Answer(kCart + c.path, ScriptedAnswer::Status(400, CustomerErrors({c.path, "and more"}, c.ns)));
+        const size_t before = server.Count();
+        checkout->PlaceOrder();
+        ASSERT_TRUE(Run([&] { return !DrawerText().empty(); })) << c.path;
+        EXPECT_EQ(DrawerText(), c.path + "\nand more");
+        EXPECT_EQ(server.Count() - before, c.sent) << c.path << ": the run stops at the failed step";
+        EXPECT_EQ(server.Requests().back().path, kCart + c.path);
+        EXPECT_TRUE(activity->calls().empty()) << c.path;
+        checkout->_errorDrawer->Hide();
+        scene.StepFrames(1);
+    }
+}
+
 TEST_F(CheckoutTest, TheDeliveryPostcodeMustBeTheOrdersUpToOuterBlanksAndZeroWidthSpaces) {
     struct Case {
         std::string postcode;
