@@ -410,6 +410,7 @@ void ShoppingBag::UpdateShoppingBag() {
     if (const auto* arrangement = so::ArrangementOf(lastSalesOrder.get())) {
         _hasValidPostcode = _acceptedValidPostcode = true;
         if (arrangement->DeliveryArea) _acceptedPostcode = arrangement->DeliveryArea->PostalCode.value_or("");
+        SetPostcodeText(_acceptedPostcode);
         std::optional<std::string> price;
         if (arrangement->DeliveryPrice) price = arrangement->DeliveryPrice->GrossAmount;
         double delivery = ReadAmount(price).value_or(0);

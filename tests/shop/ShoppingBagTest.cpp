@@ -263,6 +263,7 @@ TEST_F(ShoppingBagTest, AmountsAndTheDeliveryPriceAsTheServiceWroteIt) {
     AnswerSession();
     server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({})));
     MakeBag();
+    bag->DeliveryLabel = scene.Create("Delivery Label").AddComponent<ui::Text>();
     StartSession();
     for (const auto& c : cases) {
         server.Answer(kCart + "U1/orders/@cart",
@@ -274,6 +275,8 @@ TEST_F(ShoppingBagTest, AmountsAndTheDeliveryPriceAsTheServiceWroteIt) {
         EXPECT_EQ(bag->ProductsValue->text, c.products);
         EXPECT_EQ(bag->TotalValue->text, "$112.50");
         EXPECT_EQ(bag->PostCode(), "12345");
+        EXPECT_EQ(bag->DeliveryLabel->text, "Delivery Charge(<color=#0058ABFF><link='0'><u>12345</color></link></u>)")
+            << "the order's postcode links to the bar";
         EXPECT_TRUE(bag->_acceptedValidPostcode);
     }
     // A reset delivery asks again: with a postcode accepted, "Recalculate".
