@@ -815,14 +815,13 @@ std::string UpperAscii(std::string text) {
     return text;
 }
 
-// Characters, not bytes: a postcode typed with a wide character counts it once.
-int CharacterCount(const std::string& text) {
+}  // namespace
+
+int ShoppingBag::CharacterCount(std::string_view text) {
     int n = 0;
     for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
     return n;
 }
-
-}  // namespace
 
 void ShoppingBag::EnablePostCodeBlur() {
     if (!PostCodeBlur) return;
