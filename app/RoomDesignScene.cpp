@@ -166,31 +166,6 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     if (auto* hub = TilkController::instance ? TilkController::instance : scene.FindObjectOfType<TilkController>(true))
         room.rayCatcher = hub->_rayCatcherObject;
 
-    // The demo catalogue's categories for the table's rows, by market kind (deployment data).
-    std::vector<std::string> ids{"fixed-tables",
-                                 "fixed-tables",
-                                 "extendable-tables",
-                                 "two-seat-sofas",
-                                 "three-seat-sofas",
-                                 "coffee-tables",
-                                 "lounge-chairs",
-                                 "floor-lamps",
-                                 "bookcases",
-                                 "chests-of-drawers",
-                                 "dining-chairs",
-                                 "double-beds",
-                                 "bedside-tables",
-                                 "chests-of-drawers",
-                                 "single-beds",
-                                 "fixed-tables",
-                                 "table-lamps",
-                                 "dining-chairs",
-                                 "",
-                                 ""};
-    room.vuzCategoryIds = ids;
-    std::swap(room.vuzCategoryIds[16], room.vuzCategoryIds[17]);
-    ids.erase(ids.begin() + 4);
-    room.kyvCategoryIds = ids;
     room.random.seed(20260101u);  // the demo's draws repeat from run to run
 
     // The furnished room's controls: shuffle (its animator plays while it rests), the series drop-down
@@ -348,9 +323,6 @@ void AddSmartSuggestions(engine::Scene& scene, engine::Transform& canvas) {
         thumbAnim->FadeInTime = thumbAnim->FadeOutTime = 0.2f;
         suggestions->_productImages[i] = image;
     }
-    // The demo catalogue's chair categories by market kind (deployment data).
-    suggestions->kyvChairCategory = 221;
-    suggestions->vuzChairCategories = {221, 222};
 }
 
 std::string Metres(double v) {

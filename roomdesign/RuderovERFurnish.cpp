@@ -15,6 +15,7 @@
 #include "core/FiniteStateMachine.h"
 #include "core/TilkController.h"
 #include "engagement/ChatController.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ProductObjectContainer.h"
@@ -126,8 +127,15 @@ void RuderovER::SetupMapping() {
         }
         // A VUZ market keeps its table lamp row after its task chair row.
         if (!kyv && rows.size() == 20) std::swap(rows[16], rows[17]);
-        for (size_t i = 0; i < rows.size(); ++i) rows[i].catalogueId = i < ids.size() ? ids[i] : std::string();
-        productCategoryMappings = std::move(rows);
+        if (ids.size() == rows.size()) {
+            for (size_t i = 0; i < rows.size(); ++i) rows[i].catalogueId = ids[i];
+            productCategoryMappings = std::move(rows);
+        } else {
+            // Rows without their categories would furnish nothing: room design is off instead.
+            engine::PlatformLog::Error(std::string("The catalogue categories of ") + (kyv ? "KYV" : "VUZ") +
+                                       " markets are " + std::to_string(ids.size()) + ", not the table's " +
+                                       std::to_string(rows.size()) + " rows: no room design");
+        }
     }
     if (productCategoryMappings.empty()) {
         autofurnishModeActive = false;
