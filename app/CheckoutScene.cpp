@@ -100,8 +100,8 @@ ui::RectTransform& ScreenFrame(engine::Scene& scene, const std::string& name, en
     return frame;
 }
 
-void AddTimeWindowDrawer(engine::Scene& scene, engine::Transform& parent, Checkout& checkout, const std::string& locale,
-                         const std::string& currencySymbol) {
+// The drawer takes the app's locale and the market's currency from the checkout as it opens.
+void AddTimeWindowDrawer(engine::Scene& scene, engine::Transform& parent, Checkout& checkout) {
     auto& root = FullScreen(scene, "Time Window Drawer", parent);
     auto* panel = root.gameObject().AddComponent<DateTimeDrawerPanel>();
     panel->Blur = FadedDimming(scene, "Time Window Blur", root, 0.5f);
@@ -109,9 +109,7 @@ void AddTimeWindowDrawer(engine::Scene& scene, engine::Transform& parent, Checko
     panel->Panel = &sheet->gameObject();
     panel->WeekLabel = Label(scene, sheet->transform(), "Time Window Week", {0, 400}, {800, 60}, 30);
     panel->drawer.weekLabelFormat = "{startDate} - {endDate}";
-    panel->drawer.locale = locale;
     panel->drawer.useCurrencySymbol = true;
-    panel->drawer.currencySymbol = currencySymbol;
     panel->PreviousWeek = Button(scene, sheet->transform(), "Time Window Previous Week", {-460, 400}, {100, 60}, "<");
     panel->NextWeek = Button(scene, sheet->transform(), "Time Window Next Week", {460, 400}, {100, 60}, ">");
     auto& marker = AddItem(scene, "Time Window Day Marker", sheet->transform());
@@ -304,9 +302,7 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
     drawer.gameObject().SetActive(false);
     checkout->_errorDrawer = errors;
 
-    const std::string locale = "en-gb";
-    AddTimeWindowDrawer(scene, screen, *checkout, locale,
-                        bag.CurrencySymbol().empty() ? "\xC2\xA3" : bag.CurrencySymbol());
+    AddTimeWindowDrawer(scene, screen, *checkout);
 
     // The payment controller's built-in template.
     auto& controller = scene.CreateGameObject(CheckoutController::kTemplate);

@@ -4,6 +4,7 @@
 #include "engine/MainThread.h"
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace zelto::app {
@@ -71,6 +72,16 @@ engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& 
     // The map-places lookup: the built-in stand-in and the one key it answers.
     if (auto r = WriteResource(resources / "placesaddress.txt", backend->PlacesAddressResource()); !r) return r.error();
     if (auto r = WriteResource(resources / "googleapikey.txt", sim::Backend::kPlacesKey); !r) return r.error();
+    // Room design's view of the demo catalogue: the categories of the furnishing table's rows with the
+    // chair categories, and the table of chairs for tables.
+    for (const char* name : {"roomdesign.json", "smartsuggestions.txt"}) {
+        std::ifstream in(simData / name, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+            return engine::MakeError(engine::ErrorKind::Io,
+                                     std::string("the demo data ") + name + " could not be read");
+        if (auto r = WriteResource(resources / name, text); !r) return r.error();
+    }
     auto fallback = backend->data().TranslationFile("en-us");
     if (!fallback) return fallback.error();
     if (auto r = WriteResource(resources / "Languages" / "en-us.xml", fallback->data(), fallback->size()); !r) {

@@ -162,32 +162,10 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
         room, [r] { r->CustomizeLayout(r->RoomSelector ? r->RoomSelector->value() : 0); });
     room.DesignAssistant = &entry.gameObject();
     room._buttonBackground->onClick.Bind(room, [r] { r->EnterWallPlacement(); });
+    // Outline taps reach room design through the screen-wide catcher of the placed products' touches.
+    if (auto* hub = TilkController::instance ? TilkController::instance : scene.FindObjectOfType<TilkController>(true))
+        room.rayCatcher = hub->_rayCatcherObject;
 
-    // The demo catalogue's categories for the table's rows, by market kind (deployment data).
-    std::vector<std::string> ids{"fixed-tables",
-                                 "fixed-tables",
-                                 "extendable-tables",
-                                 "two-seat-sofas",
-                                 "three-seat-sofas",
-                                 "coffee-tables",
-                                 "lounge-chairs",
-                                 "floor-lamps",
-                                 "bookcases",
-                                 "chests-of-drawers",
-                                 "dining-chairs",
-                                 "double-beds",
-                                 "bedside-tables",
-                                 "chests-of-drawers",
-                                 "single-beds",
-                                 "fixed-tables",
-                                 "table-lamps",
-                                 "dining-chairs",
-                                 "",
-                                 ""};
-    room.vuzCategoryIds = ids;
-    std::swap(room.vuzCategoryIds[16], room.vuzCategoryIds[17]);
-    ids.erase(ids.begin() + 4);
-    room.kyvCategoryIds = ids;
     room.random.seed(20260101u);  // the demo's draws repeat from run to run
 
     // The furnished room's controls: shuffle (its animator plays while it rests), the series drop-down
@@ -345,9 +323,6 @@ void AddSmartSuggestions(engine::Scene& scene, engine::Transform& canvas) {
         thumbAnim->FadeInTime = thumbAnim->FadeOutTime = 0.2f;
         suggestions->_productImages[i] = image;
     }
-    // The demo catalogue's chair categories by market kind (deployment data).
-    suggestions->kyvChairCategory = 221;
-    suggestions->vuzChairCategories = {221, 222};
 }
 
 std::string Metres(double v) {
@@ -375,7 +350,7 @@ void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
         auto request = platform::FromJson<Archilogic::RequestObj<Archilogic::Params>>(body);
         if (!request) return;
         const auto& params = request.value()._params;
-        std::string outline, openings, wanted;
+        std::string outline, openings, wanted, exclude;
         for (const auto& p : params.room.boundary.shape.points)
             if (p.size() == 2) outline += (outline.empty() ? "" : " ") + Metres(p[0]) + "," + Metres(p[1]);
         for (const auto& o : params.room.boundary.openings)
@@ -387,9 +362,12 @@ void TraceOutlining(sim::Trace& trace, engine::ConnectionSet& connections) {
                 wanted +=
                     " locked at " + Metres(f.position[0]) + "," + Metres(f.position[2]) + " rot " + Metres(f.rotation);
         }
+        if (params.template_)
+            for (const auto& type : params.template_->exclude) exclude += (exclude.empty() ? "" : " ") + type;
         trace.Emit("roomdesign", {{"event", std::string("furnish request")},
                                   {"method", request.value().method},
                                   {"template", params.template_ ? params.template_->name : std::string()},
+                                  {"exclude", exclude},
                                   {"outline", outline},
                                   {"h", Metres(params.room.boundary.shape.h)},
                                   {"openings", openings},
@@ -465,6 +443,8 @@ void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     auto* types = selector.gameObject().AddComponent<ui::Dropdown>();
     types->AddOptions(room->roomTypes);
     room->RoomSelector = types;
+    // Choosing a room type opens the panel with that type's rows.
+    types->onValueChanged.Bind(*room, [room](int roomType) { room->CustomizeLayout(roomType); });
     {
         // The panel slides in when a room type is chosen and out when outlining starts.
         auto* look = panel.gameObject().AddComponent<ui::CanvasGroup>();

@@ -131,6 +131,11 @@ void HttpTransfer::AddHeader(const std::string& name, const std::string& value) 
     headers = curl_slist_append(headers, line.c_str());
 }
 
+void HttpTransfer::RemoveHeader(const std::string& name) {
+    // "Name:" drops a header curl would add by itself; nothing of that name goes out.
+    headers = curl_slist_append(headers, (name + ":").c_str());
+}
+
 void HttpTransfer::SetBody(bool hasContentType) {
     const auto& parts = request->parts_;
     const auto& fields = request->fields_;
@@ -156,11 +161,13 @@ void HttpTransfer::SetBody(bool hasContentType) {
         }
         data = formBody.data();
         size = formBody.size();
-    } else if (raw) {
-        data = reinterpret_cast<const char*>(raw->data());
-        size = raw->size();
-        // Left alone, curl would label raw bytes as a form.
-        if (!hasContentType) AddHeader("Content-Type", "");
+    } else {
+        if (raw) {
+            data = reinterpret_cast<const char*>(raw->data());
+            size = raw->size();
+        }
+        // Left alone, curl would label raw bytes, or no body at all, as a form.
+        if (!hasContentType) RemoveHeader("Content-Type");
     }
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
@@ -202,7 +209,7 @@ bool HttpTransfer::Configure(HttpCache& cache) {
         default:
             SetBody(hasContentType);
             if (r.method_ != HttpMethod::Post) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, HttpMethodName(r.method_));
-            AddHeader("Expect", "");  // no 100-continue round trip before the body
+            RemoveHeader("Expect");  // no 100-continue round trip before the body
             break;
     }
     if (r.useCache_ && r.method_ == HttpMethod::Get) {

@@ -49,6 +49,7 @@ private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* user);
     static size_t OnBody(char* data, size_t size, size_t count, void* user);
     void AddHeader(const std::string& name, const std::string& value);
+    void RemoveHeader(const std::string& name);
     void SetBody(bool hasContentType);
 };
 

@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "roomdesign/CustomizeableSlider.h"
 #include "roomdesign/EarClipper.h"
+#include "roomdesign/FurnishingCatalogue.h"
 #include "roomdesign/RuderoverSlider.h"
 
 #include <glm/gtc/epsilon.hpp>
@@ -80,6 +81,12 @@ std::string Translate(const std::string& key) {
 
 void RuderovER::Awake() {
     if (!instance) instance = this;
+    // The catalogue's categories are deployment data; a scene may have set its own.
+    if (kyvCategoryIds.empty() && vuzCategoryIds.empty()) {
+        auto catalogue = FurnishingCatalogue::Load();
+        kyvCategoryIds = std::move(catalogue.KYV.Categories);
+        vuzCategoryIds = std::move(catalogue.VUZ.Categories);
+    }
     engine::Ref<RuderovER> self(this);
     languageLoaded_ = ApiV2::OnLoadLangCharacterSet.Subscribe([self](bool loaded) {
         if (self) self->FillRoomProperties(loaded);

@@ -285,6 +285,8 @@ private:
     void OnFurnishReply(Archilogic::ResponseObj<Archilogic::FurnishResult> reply, bool chosen);
     void OnFurnishHttpError(bool chosen);
     void LeaveForRetryOrLive(bool chosen);
+    // Hides the loader, and cancels its delayed showing when the reply came first.
+    void HideLoader();
     std::vector<FurnishObj*> Markers() const;
     static void DestroyNow(engine::GameObject& object);
     void DropLock(ProductObjectContainer* container);
@@ -292,6 +294,7 @@ private:
 
     engine::Connection languageLoaded_, anchorUpdated_, secondPart_;
     engine::Tween blurTween_;
+    engine::Tween pendingLoader_;
 };
 
 }  // namespace zelto

@@ -15,6 +15,7 @@
 #include "core/FiniteStateMachine.h"
 #include "core/TilkController.h"
 #include "engagement/ChatController.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ProductObjectContainer.h"
@@ -126,8 +127,15 @@ void RuderovER::SetupMapping() {
         }
         // A VUZ market keeps its table lamp row after its task chair row.
         if (!kyv && rows.size() == 20) std::swap(rows[16], rows[17]);
-        for (size_t i = 0; i < rows.size(); ++i) rows[i].catalogueId = i < ids.size() ? ids[i] : std::string();
-        productCategoryMappings = std::move(rows);
+        if (ids.size() == rows.size()) {
+            for (size_t i = 0; i < rows.size(); ++i) rows[i].catalogueId = ids[i];
+            productCategoryMappings = std::move(rows);
+        } else {
+            // Rows without their categories would furnish nothing: room design is off instead.
+            engine::PlatformLog::Error(std::string("The catalogue categories of ") + (kyv ? "KYV" : "VUZ") +
+                                       " markets are " + std::to_string(ids.size()) + ", not the table's " +
+                                       std::to_string(rows.size()) + " rows: no room design");
+        }
     }
     if (productCategoryMappings.empty()) {
         autofurnishModeActive = false;
@@ -158,6 +166,11 @@ void RuderovER::EnableLoaderAnimation() {
     if (loader) loader->SetActive(true);
 }
 
+void RuderovER::HideLoader() {
+    pendingLoader_.Kill();
+    if (loader) loader->SetActive(false);
+}
+
 std::vector<std::vector<double>> RuderovER::ConvertLastClosedLoopToV2() {
     ptsV2.clear();
     if (closedLoops.empty()) return ptsV2;
@@ -168,9 +181,10 @@ std::vector<std::vector<double>> RuderovER::ConvertLastClosedLoopToV2() {
 void RuderovER::DoAutofurnish(LayoutCallback onSuccess, ProductPtr chosen) {
     if (!chosen && !(shuffleButton && shuffleButton->IsIn())) {
         engine::Ref<RuderovER> self(this);
-        engine::Tweens::DelayedCall(0.25, [self] {
-            if (self) self->EnableLoaderAnimation();
-        }).SetTarget(*this);
+        pendingLoader_.Kill();
+        pendingLoader_ = engine::Tweens::DelayedCall(0.25, [self] {
+                             if (self) self->EnableLoaderAnimation();
+                         }).SetTarget(*this);
     }
     // The walls and their windows are kept: the user may come back to the windows and send again.
     bool withChosen = chosen != nullptr;
@@ -263,12 +277,12 @@ void RuderovER::OnFurnishReply(Archilogic::ResponseObj<Archilogic::FurnishResult
         if (!fr->error->data.empty()) message = text(fr->error->data.front().code);
         Popup(message.value_or(WarningAndErrorTranslations["warning_7"]) + ":EXTIMED", true);
     }
-    if (loader) loader->SetActive(false);
+    HideLoader();
 }
 
 void RuderovER::OnFurnishHttpError(bool chosen) {
     Popup(WarningAndErrorTranslations["warning_7"], true);
-    if (loader) loader->SetActive(false);
+    HideLoader();
     LeaveForRetryOrLive(chosen);
 }
 
@@ -293,7 +307,7 @@ engine::Routine RuderovER::PlaceFurnishProducts(Archilogic::Furnishings layout, 
         ++counter;
         co_await engine::WaitForSeconds(0.5f);
     }
-    if (loader) loader->SetActive(false);
+    HideLoader();
     if (chosen || IsMainView("SSWaitingView")) {
         SwitchMainView("LiveView");
         auto* hub = TilkController::instance;

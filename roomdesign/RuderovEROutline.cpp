@@ -65,7 +65,11 @@ void RuderovER::SetThisActive(bool active) {
 void RuderovER::Slide(const engine::Ref<AnimationAndSound>& control, bool in) {
     if (!control) return;
     if (in) {
-        if (!control->IsIn()) control->AnimateIn();
+        // A control still in view with a move under way is on its way out (its slide out may not have
+        // begun yet): it comes back.
+        bool leaving = control->IsIn() && !control->isAnimatingIn &&
+                       UITween::IsRunning(control->gameObject(), UITween::Kind::Move);
+        if (!control->IsIn() || leaving) control->AnimateIn();
     } else {
         // A slide-in still waiting for its delay, or under way, would otherwise end in view after the
         // slide out.
@@ -170,11 +174,14 @@ void RuderovER::StartScanFirst(std::function<void()> afterScan) {
 void RuderovER::BeginOutlining() {
     GetUpdatedData();
     if (wallPin) wallPin->gameObject().SetActive(true);
+    // The view goes first: leaving the retry view slides its controls out, Cancel among them.
+    SwitchMainView("RoomMappingView");
     Slide(cancelButton, true);
     Slide(_backButton, true);
     SetThisActive(true);
+    // Corners come from screen taps, which a failed request's hidden views had stopped catching.
+    if (rayCatcher) rayCatcher->SetActive(true);
     Popup(Tr("roomsets_corner") + ":EXTIMED", true);
-    SwitchMainView("RoomMappingView");
 }
 
 // ---- touches ----

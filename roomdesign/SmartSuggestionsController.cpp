@@ -16,6 +16,7 @@
 #include "placement/PixelSelection.h"
 #include "placement/ProductObjectContainer.h"
 #include "placement/UniqueObjectRoot.h"
+#include "roomdesign/FurnishingCatalogue.h"
 #include "roomdesign/RuderovER.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -58,7 +59,15 @@ std::optional<AABB> BoxOf(const ProductModel& product) {
 void SmartSuggestionsController::Awake() {
     filter_ = "SSView";
     App::instance().RegisterController(App::IdOf(*this), this);
-    ssd = SmartSuggestionsData::BuiltIn();
+    ssd = SmartSuggestionsData::FromResource();
+    // The chair categories are deployment data; a scene may have set its own.
+    if (kyvChairCategory == 0 && vuzChairCategories == std::array<int, 2>{0, 0}) {
+        auto catalogue = FurnishingCatalogue::Load();
+        const auto& kyv = catalogue.KYV.ChairCategories;
+        const auto& vuz = catalogue.VUZ.ChairCategories;
+        if (!kyv.empty()) kyvChairCategory = kyv[0];
+        for (size_t i = 0; i < vuz.size() && i < vuzChairCategories.size(); ++i) vuzChairCategories[i] = vuz[i];
+    }
     TakeButton();
     if (_useHoover) {
         InvokeRepeating("CheckHoover", 1, 0.25);
@@ -312,7 +321,9 @@ void SmartSuggestionsController::Suggest(ProductPtr chair) {
     room->ClearSliderObjects();
     room->ClearSliders();
     room->AddSliderData(5);
-    if (room->RoomSelector) room->RoomSelector->SetValue(5);
+    // The suggestion's set serves its own request only: the user's room type is back once it is sent.
+    int roomType = room->RoomSelector ? room->RoomSelector->value() : 0;
+    if (room->RoomSelector) room->RoomSelector->SetValueWithoutNotify(5);
     std::optional<std::pair<glm::vec3, glm::vec3>> chairBox;
     if (auto box = BoxOf(*chair)) chairBox = std::make_pair(box->Min(), box->Max());
     room->GetUpdatedDataSmartSuggestions(aabb->Size(), chairBox, chair->GlobalProductId);
@@ -326,6 +337,7 @@ void SmartSuggestionsController::Suggest(ProductPtr chair) {
             if (roomRef) roomRef->PFPHelper(layout, std::move(chosen));
         },
         chair);
+    if (room->RoomSelector) room->RoomSelector->SetValueWithoutNotify(roomType);
     auto* hub = TilkController::instance;
     table->transform().SetParent(hub ? hub->TrackingHandler() : nullptr, true);
     room->ToggleProductLocked(table);

@@ -1,6 +1,7 @@
 #include "roomdesign/SmartSuggestionsData.h"
 
-#include "core/Debug.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,10 +9,6 @@
 
 namespace zelto {
 namespace {
-
-constexpr const char* kBuiltInTable =
-#include "roomdesign/SmartSuggestionsTable.inc"
-    ;
 
 bool IsArticleNumber(const std::string& id) {
     return id.size() == 8 && std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -54,16 +51,18 @@ engine::Result<SmartSuggestionsData> SmartSuggestionsData::Parse(std::string_vie
     return out;
 }
 
-const SmartSuggestionsData& SmartSuggestionsData::BuiltIn() {
-    static const SmartSuggestionsData table = [] {
-        auto parsed = Parse(kBuiltInTable);
-        if (!parsed) {
-            Debug::LogError()(parsed.error().message);
-            return SmartSuggestionsData{};
-        }
-        return std::move(parsed).value();
-    }();
-    return table;
+SmartSuggestionsData SmartSuggestionsData::FromResource() {
+    auto text = engine::Resources::LoadText(kResource);
+    if (!text) {
+        engine::PlatformLog::Error("No resource " + std::string(kResource) + ": no table of chairs");
+        return {};
+    }
+    auto parsed = Parse(*text);
+    if (!parsed) {
+        engine::PlatformLog::Error(parsed.error().message);
+        return {};
+    }
+    return std::move(parsed).value();
 }
 
 }  // namespace zelto

@@ -1,8 +1,8 @@
 #pragma once
 
-// The built-in table of chairs for tables: for a table's global product id its five chairs in order of
+// The table of chairs for tables: for a table's global product id its five chairs in order of
 // preference, the chairs with high armrests (not pushed in towards the table) and the tables treated as
-// circles. Kept as a text file of the project (SmartSuggestionsTable.inc) and read once when the
+// circles. Deployment data of the retailer's catalogue: the resource "smartsuggestions", read when the
 // smart-suggestions controller is created.
 
 #include "engine/Result.h"
@@ -20,8 +20,9 @@ struct SmartSuggestionsData {
     std::vector<std::string> HighArmrests;
     std::vector<std::string> RoundTables;
 
-    // The table built into the app.
-    static const SmartSuggestionsData& BuiltIn();
+    static constexpr std::string_view kResource = "smartsuggestions";
+    // The resource's table; without it, or with one that does not read, an empty table and an error log.
+    static SmartSuggestionsData FromResource();
     // Lines of a table id and five chair ids, "high-armrests ..." and "round-tables ..."; "#" starts a
     // comment line. Every id is eight decimal digits.
     static engine::Result<SmartSuggestionsData> Parse(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "ar/ScanningController.h"
 #include "catalogue/ApiV2.h"
+#include "catalogue/RuvoSettings.h"
 #include "catalogue/WebAPI.h"
 #include "core/Debug.h"
 #include "core/LogRedaction.h"
@@ -30,6 +31,14 @@ namespace so = Api::Ecommerce::SalesOrder;
 namespace {
 
 constexpr std::string_view kZeroWidthSpace = "\xE2\x80\x8B";
+
+// UTF-8 text without its last character (all of that character's bytes).
+std::string WithoutLastCharacter(std::string text) {
+    size_t cut = text.empty() ? 0 : text.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text;
+}
 
 bool HasNonBlank(const std::string& text) {
     return !StringExtensions::Trim(text).empty();
@@ -673,16 +682,10 @@ void Checkout::FadeDeliveryFields(bool in) {
 void Checkout::OnValueChangedAddress(InputFieldCheckout* field) {
     if (!field) return;
     const std::string text = field->text;
-    if (!field->LastValue.empty()) {
-        // The last character deleted: the suggestions shown stay.
-        std::string shorter = field->LastValue;
-        size_t cut = shorter.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(shorter[cut]) & 0xC0) == 0x80) --cut;
-        shorter.resize(cut);
-        if (shorter == text) {
-            field->LastValue = text;
-            return;
-        }
+    // The last character deleted: the suggestions shown stay.
+    if (!field->LastValue.empty() && WithoutLastCharacter(field->LastValue) == text) {
+        field->LastValue = text;
+        return;
     }
     if (!_autoCompleting) StartCoroutine(AutoCompleteAddress(field));
     field->LastValue = text;
@@ -709,7 +712,7 @@ std::string Checkout::DetailsUrl(const std::string& placeId) const {
 engine::Routine Checkout::AutoCompleteAddress(engine::Ref<InputFieldCheckout> field) {
     if (!field) co_return;
     const std::string text = field->text;
-    if (text.size() <= 2) {
+    if (ShoppingBag::CharacterCount(text) <= 2) {
         if (field->Predictions) HideAddressPredictions(field->Predictions.get());
         co_return;
     }
@@ -723,7 +726,7 @@ engine::Routine Checkout::AutoCompleteAddress(engine::Ref<InputFieldCheckout> fi
         SetAutoCompleteAddressPredictions(field.get(), it->second);
         co_return;
     }
-    std::string shorter = text.substr(0, text.size() - 1);
+    std::string shorter = WithoutLastCharacter(text);
     if (auto it = _autocompleteCache.find(shorter);
         it != _autocompleteCache.end() && it->second && it->second->predictions.size() <= 1) {
         _autocompleteCache[text] = it->second;
@@ -736,7 +739,7 @@ engine::Routine Checkout::AutoCompleteAddress(engine::Ref<InputFieldCheckout> fi
         co_return;
     }
     ++suggestionRequests;
-    Report("lookup", {{"length", std::to_string(text.size())}});
+    Report("lookup", {{"length", std::to_string(ShoppingBag::CharacterCount(text))}});
     engine::Ref<Checkout> self(this);
     auto answered = std::make_shared<bool>(false);
     auto request = client->Apicall<AutoCompletePredictions>(
@@ -1036,6 +1039,14 @@ void Checkout::OnPaymentStatus(CHECKOUTSTATUS status, const std::string& value) 
 // ---- truck time window ----
 
 void Checkout::OpenDateTimeDrawer(DateTimeDrawer& drawer) {
+    // The app's language and the market's currency as they are now: a market change alters both.
+    if (auto* hub = TilkController::instance) {
+        drawer.locale = hub->Locale();
+        const auto& api = WebAPI::Instance().api;
+        auto settings = api ? api->Settings() : nullptr;
+        if (const Locale* market = settings ? settings->GetSettingLocale(api->ApiLocale()) : nullptr)
+            drawer.currencySymbol = market->CurrencySymbol;
+    }
     drawer.OnDateTimeSelected = [this](const std::optional<TimeFrame>& frame) { OnDateTimeSelected(frame); };
     drawer.ToggleDateTimeDrawer(true);
     Report("drawer open", {});

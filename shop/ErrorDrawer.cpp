@@ -47,6 +47,10 @@ void ErrorDrawer::ToggleAnim(bool show) {
     } else {
         gameObject().SetActive(false);
     }
+    if (Blur && show) {
+        Blur->gameObject().SetActive(true);
+        Blur->blocksRaycasts = true;
+    }
     blurTween_.Kill();
     engine::Ref<ErrorDrawer> self(this);
     blurTween_ = engine::Tweens::Float(
@@ -54,7 +58,13 @@ void ErrorDrawer::ToggleAnim(bool show) {
                          if (self) self->BlurUpdate(f);
                      },
                      show ? 0.f : 1.f, show ? 1.f : 0.f, kBlurSeconds)
-                     .SetDelay(0);
+                     .SetDelay(0)
+                     .OnComplete([self, show] {
+                         // A drawer faded out must not keep catching the screen's touches.
+                         if (!self || show || !self->Blur) return;
+                         self->Blur->blocksRaycasts = false;
+                         self->Blur->gameObject().SetActive(false);
+                     });
 }
 
 void ErrorDrawer::BlurUpdate(float f) {

@@ -7,6 +7,7 @@
 // followed by one of the six paths below; request bodies declare only "os" and "so" on their root.
 // Lists are written as their item element repeated, with no wrapper. Any thread.
 
+#include "platform/Json.h"
 #include "platform/Xml.h"
 
 #include <chrono>
@@ -55,6 +56,9 @@ struct SessionContext {
     Text UserName;
     static constexpr std::string_view xmlRootName = "SessionContext";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::AUTH;
+    static constexpr auto fields = std::tuple{platform::Field("UserType", &SessionContext::UserType),
+                                              platform::Field("UserId", &SessionContext::UserId),
+                                              platform::Field("UserName", &SessionContext::UserName)};
     static constexpr auto xmlFields = std::tuple{platform::XmlElem("UserType", &SessionContext::UserType),
                                                  platform::XmlElem("UserId", &SessionContext::UserId),
                                                  platform::XmlElem("UserName", &SessionContext::UserName)};
@@ -68,6 +72,9 @@ struct PriceOf {
     Text NetAmount;
     Text VatAmount;
     Text CurrencyCode;
+    static constexpr auto fields = std::tuple{
+        platform::Field("GrossAmount", &PriceOf::GrossAmount), platform::Field("NetAmount", &PriceOf::NetAmount),
+        platform::Field("VatAmount", &PriceOf::VatAmount), platform::Field("CurrencyCode", &PriceOf::CurrencyCode)};
     static constexpr auto xmlFields = std::tuple{platform::XmlElem("GrossAmount", &PriceOf::GrossAmount, NS),
                                                  platform::XmlElem("NetAmount", &PriceOf::NetAmount, NS),
                                                  platform::XmlElem("VatAmount", &PriceOf::VatAmount, NS),
@@ -87,6 +94,11 @@ struct SalesOrderItem {
     Text ItemType;
     Text SalesOrderQty;
     Text SalesOrderQtyType;
+    static constexpr auto fields =
+        std::tuple{platform::Field("Id", &SalesOrderItem::Id), platform::Field("ItemNo", &SalesOrderItem::ItemNo),
+                   platform::Field("ItemType", &SalesOrderItem::ItemType),
+                   platform::Field("SalesOrderQty", &SalesOrderItem::SalesOrderQty),
+                   platform::Field("SalesOrderQtyType", &SalesOrderItem::SalesOrderQtyType)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("Id", &SalesOrderItem::Id, ns::ORD2),
                    platform::XmlElem("ItemNo", &SalesOrderItem::ItemNo, ns::ORD2),
@@ -99,6 +111,7 @@ struct SalesOrderItemList {
     std::vector<rec::SalesOrderItem> SalesOrderItem;
     static constexpr std::string_view xmlRootName = "SalesOrderItemList";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
+    static constexpr auto fields = std::tuple{platform::Field("SalesOrderItem", &SalesOrderItemList::SalesOrderItem)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlList("SalesOrderItem", &SalesOrderItemList::SalesOrderItem, ns::ORD2)};
 };
@@ -107,6 +120,8 @@ struct SalesOrderItemGet;
 
 struct SalesOrderItemListGet {
     std::vector<SalesOrderItemGet> SalesOrderItem;
+    static constexpr auto fields =
+        std::tuple{platform::Field("SalesOrderItem", &SalesOrderItemListGet::SalesOrderItem)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlList("SalesOrderItem", &SalesOrderItemListGet::SalesOrderItem, ns::ORD2)};
 };
@@ -121,6 +136,16 @@ struct SalesOrderItemGet {
     std::optional<rec::SalesOrderSubTotalPrice> SalesOrderSubTotalPrice;
     std::optional<SalesOrderItemListGet> SalesOrderItemList;  // sub-items of the line
     Text AddedTimestamp;
+    static constexpr auto fields =
+        std::tuple{platform::Field("Id", &SalesOrderItemGet::Id),
+                   platform::Field("ItemNo", &SalesOrderItemGet::ItemNo),
+                   platform::Field("ItemType", &SalesOrderItemGet::ItemType),
+                   platform::Field("SalesOrderQty", &SalesOrderItemGet::SalesOrderQty),
+                   platform::Field("SalesOrderQtyType", &SalesOrderItemGet::SalesOrderQtyType),
+                   platform::Field("SalesOrderItemPrice", &SalesOrderItemGet::SalesOrderItemPrice),
+                   platform::Field("SalesOrderSubTotalPrice", &SalesOrderItemGet::SalesOrderSubTotalPrice),
+                   platform::Field("SalesOrderItemList", &SalesOrderItemGet::SalesOrderItemList),
+                   platform::Field("AddedTimestamp", &SalesOrderItemGet::AddedTimestamp)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("Id", &SalesOrderItemGet::Id, ns::ORD2),
                    platform::XmlElem("ItemNo", &SalesOrderItemGet::ItemNo, ns::ORD2),
@@ -137,18 +162,21 @@ struct SalesOrderItemGet {
 
 struct SalesOrderCustomer {
     Text RegisterType;
+    static constexpr auto fields = std::tuple{platform::Field("RegisterType", &SalesOrderCustomer::RegisterType)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("RegisterType", &SalesOrderCustomer::RegisterType, ns::ORD2)};
 };
 
 struct Notification {
     Text NotificationCode;
+    static constexpr auto fields = std::tuple{platform::Field("NotificationCode", &Notification::NotificationCode)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("NotificationCode", &Notification::NotificationCode, ns::ORD2)};
 };
 
 struct NotificationList {
     std::vector<rec::Notification> Notification;
+    static constexpr auto fields = std::tuple{platform::Field("Notification", &NotificationList::Notification)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlList("Notification", &NotificationList::Notification, ns::ORD2)};
 };
@@ -156,6 +184,8 @@ struct NotificationList {
 struct BalanceToPayAmount {
     Text Amount;
     Text CurrencyCode;
+    static constexpr auto fields = std::tuple{platform::Field("Amount", &BalanceToPayAmount::Amount),
+                                              platform::Field("CurrencyCode", &BalanceToPayAmount::CurrencyCode)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("amount", &BalanceToPayAmount::Amount, ns::ORD2),
                    platform::XmlElem("CurrencyCode", &BalanceToPayAmount::CurrencyCode, ns::ORD2)};
@@ -166,6 +196,11 @@ struct UnavailableSalesOrderItem {
     Text UnavailableReasonCode;
     Text UnavailableItemQty;
     Text UnavailableItemQtyType;
+    static constexpr auto fields =
+        std::tuple{platform::Field("SalesOrderItemIdRef", &UnavailableSalesOrderItem::SalesOrderItemIdRef),
+                   platform::Field("UnavailableReasonCode", &UnavailableSalesOrderItem::UnavailableReasonCode),
+                   platform::Field("UnavailableItemQty", &UnavailableSalesOrderItem::UnavailableItemQty),
+                   platform::Field("UnavailableItemQtyType", &UnavailableSalesOrderItem::UnavailableItemQtyType)};
     static constexpr auto xmlFields = std::tuple{
         platform::XmlElem("SalesOrderItemIdRef", &UnavailableSalesOrderItem::SalesOrderItemIdRef, ns::ORD2),
         platform::XmlElem("UnavailableReasonCode", &UnavailableSalesOrderItem::UnavailableReasonCode, ns::ORD2),
@@ -175,6 +210,8 @@ struct UnavailableSalesOrderItem {
 
 struct UnavailableSalesOrderItemList {
     std::vector<rec::UnavailableSalesOrderItem> UnavailableSalesOrderItem;
+    static constexpr auto fields = std::tuple{
+        platform::Field("UnavailableSalesOrderItem", &UnavailableSalesOrderItemList::UnavailableSalesOrderItem)};
     static constexpr auto xmlFields = std::tuple{platform::XmlList(
         "UnavailableSalesOrderItem", &UnavailableSalesOrderItemList::UnavailableSalesOrderItem, ns::ORD2)};
 };
@@ -182,6 +219,8 @@ struct UnavailableSalesOrderItemList {
 struct DeliveryArea {
     Text PostalCode;
     Text CountryCode;
+    static constexpr auto fields = std::tuple{platform::Field("PostalCode", &DeliveryArea::PostalCode),
+                                              platform::Field("CountryCode", &DeliveryArea::CountryCode)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("PostalCode", &DeliveryArea::PostalCode, ns::ORD2),
                    platform::XmlElem("CountryCode", &DeliveryArea::CountryCode, ns::ORD2)};
@@ -192,6 +231,11 @@ struct DeliveryItem {
     Text DeliveryItemQty;
     Text DeliveryItemQtyType;
     Text HasExceptionalQuantity;
+    static constexpr auto fields =
+        std::tuple{platform::Field("SalesOrderItemIdRef", &DeliveryItem::SalesOrderItemIdRef),
+                   platform::Field("DeliveryItemQty", &DeliveryItem::DeliveryItemQty),
+                   platform::Field("DeliveryItemQtyType", &DeliveryItem::DeliveryItemQtyType),
+                   platform::Field("HasExceptionalQuantity", &DeliveryItem::HasExceptionalQuantity)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("SalesOrderItemIdRef", &DeliveryItem::SalesOrderItemIdRef, ns::ORD2),
                    platform::XmlElem("DeliveryItemQty", &DeliveryItem::DeliveryItemQty, ns::ORD2),
@@ -201,6 +245,7 @@ struct DeliveryItem {
 
 struct DeliveryItemList {
     std::vector<DeliveryItem> DeliveryItems;
+    static constexpr auto fields = std::tuple{platform::Field("DeliveryItems", &DeliveryItemList::DeliveryItems)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlList("DeliveryItem", &DeliveryItemList::DeliveryItems, ns::ORD2)};
 };
@@ -210,6 +255,10 @@ struct TimeWindow {
     Text FromDateTime;
     Text ToDateTime;
     std::optional<rec::DeliveryPrice> DeliveryPrice;
+    static constexpr auto fields =
+        std::tuple{platform::Field("Id", &TimeWindow::Id), platform::Field("FromDateTime", &TimeWindow::FromDateTime),
+                   platform::Field("ToDateTime", &TimeWindow::ToDateTime),
+                   platform::Field("DeliveryPrice", &TimeWindow::DeliveryPrice)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("Id", &TimeWindow::Id, ns::ORD2),
                    platform::XmlElem("FromDateTime", &TimeWindow::FromDateTime, ns::ORD2),
@@ -223,6 +272,12 @@ struct DeliveryItemGroup {
     std::optional<rec::DeliveryItemList> DeliveryItemList;
     std::optional<rec::TimeWindow> TimeWindow;
     Text TimeWindowReliabilityCode;
+    static constexpr auto fields =
+        std::tuple{platform::Field("Id", &DeliveryItemGroup::Id),
+                   platform::Field("TransportMethod", &DeliveryItemGroup::TransportMethod),
+                   platform::Field("DeliveryItemList", &DeliveryItemGroup::DeliveryItemList),
+                   platform::Field("TimeWindow", &DeliveryItemGroup::TimeWindow),
+                   platform::Field("TimeWindowReliabilityCode", &DeliveryItemGroup::TimeWindowReliabilityCode)};
     static constexpr auto xmlFields = std::tuple{
         platform::XmlElem("Id", &DeliveryItemGroup::Id, ns::ORD2),
         platform::XmlElem("TransportMethod", &DeliveryItemGroup::TransportMethod, ns::ORD2),
@@ -233,6 +288,8 @@ struct DeliveryItemGroup {
 
 struct DeliveryItemGroupList {
     std::vector<DeliveryItemGroup> DeliveryItemGroups;
+    static constexpr auto fields =
+        std::tuple{platform::Field("DeliveryItemGroups", &DeliveryItemGroupList::DeliveryItemGroups)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlList("DeliveryItemGroup", &DeliveryItemGroupList::DeliveryItemGroups, ns::ORD2)};
 };
@@ -242,6 +299,11 @@ struct DeliveryArrangementGet {
     std::optional<rec::DeliveryArea> DeliveryArea;
     std::optional<rec::DeliveryItemGroupList> DeliveryItemGroupList;
     std::optional<rec::UnavailableSalesOrderItemList> UnavailableSalesOrderItemList;
+    static constexpr auto fields = std::tuple{
+        platform::Field("DeliveryPrice", &DeliveryArrangementGet::DeliveryPrice),
+        platform::Field("DeliveryArea", &DeliveryArrangementGet::DeliveryArea),
+        platform::Field("DeliveryItemGroupList", &DeliveryArrangementGet::DeliveryItemGroupList),
+        platform::Field("UnavailableSalesOrderItemList", &DeliveryArrangementGet::UnavailableSalesOrderItemList)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("DeliveryPrice", &DeliveryArrangementGet::DeliveryPrice, ns::ORD2),
                    platform::XmlElem("DeliveryArea", &DeliveryArrangementGet::DeliveryArea, ns::ORD2),
@@ -253,6 +315,9 @@ struct DeliveryArrangementGet {
 struct FulfilmentMethodGet {
     Text FulfilmentMethod_;
     std::optional<DeliveryArrangementGet> DeliveryArrangement;
+    static constexpr auto fields =
+        std::tuple{platform::Field("FulfilmentMethod_", &FulfilmentMethodGet::FulfilmentMethod_),
+                   platform::Field("DeliveryArrangement", &FulfilmentMethodGet::DeliveryArrangement)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("FulfilmentMethod", &FulfilmentMethodGet::FulfilmentMethod_, ns::ORD2),
                    platform::XmlElem("DeliveryArrangement", &FulfilmentMethodGet::DeliveryArrangement, ns::ORD2)};
@@ -272,6 +337,18 @@ struct SalesOrderGet {
     Text OMSOrderCreationDateTime;
     static constexpr std::string_view xmlRootName = "SalesOrder";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
+    static constexpr auto fields =
+        std::tuple{platform::Field("Id", &SalesOrderGet::Id),
+                   platform::Field("SalesOrderCustomer", &SalesOrderGet::SalesOrderCustomer),
+                   platform::Field("SalesOrderItemList", &SalesOrderGet::SalesOrderItemList),
+                   platform::Field("NotificationList", &SalesOrderGet::NotificationList),
+                   platform::Field("SalesOrderPrice", &SalesOrderGet::SalesOrderPrice),
+                   platform::Field("FulfilmentMethod", &SalesOrderGet::FulfilmentMethod),
+                   platform::Field("SalesOrderState", &SalesOrderGet::SalesOrderState),
+                   platform::Field("BalanceToPayAmount", &SalesOrderGet::BalanceToPayAmount),
+                   platform::Field("UnavailableSalesOrderItemList", &SalesOrderGet::UnavailableSalesOrderItemList),
+                   platform::Field("OMSOrderNumber", &SalesOrderGet::OMSOrderNumber),
+                   platform::Field("OMSOrderCreationDateTime", &SalesOrderGet::OMSOrderCreationDateTime)};
     static constexpr auto xmlFields = std::tuple{
         platform::XmlElem("Id", &SalesOrderGet::Id, ns::ORD2),
         platform::XmlElem("SalesOrderCustomer", &SalesOrderGet::SalesOrderCustomer, ns::ORD2),
@@ -294,6 +371,10 @@ struct DeliveryArrangement {
     std::optional<rec::DeliveryItemGroupList> DeliveryItemGroupList;
     static constexpr std::string_view xmlRootName = "DeliveryArrangement";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
+    static constexpr auto fields =
+        std::tuple{platform::Field("DeliveryPrice", &DeliveryArrangement::DeliveryPrice),
+                   platform::Field("DeliveryArea", &DeliveryArrangement::DeliveryArea),
+                   platform::Field("DeliveryItemGroupList", &DeliveryArrangement::DeliveryItemGroupList)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("DeliveryPrice", &DeliveryArrangement::DeliveryPrice, ns::ORD2),
                    platform::XmlElem("DeliveryArea", &DeliveryArrangement::DeliveryArea, ns::ORD2),
@@ -307,6 +388,10 @@ struct DeliveryTimeWindow {
     std::optional<ZonedDateTime> FromDateTime;
     std::optional<ZonedDateTime> ToDateTime;
     std::optional<rec::DeliveryPrice> DeliveryPrice;
+    static constexpr auto fields = std::tuple{platform::Field("Id", &DeliveryTimeWindow::Id),
+                                              platform::Field("FromDateTime", &DeliveryTimeWindow::FromDateTime),
+                                              platform::Field("ToDateTime", &DeliveryTimeWindow::ToDateTime),
+                                              platform::Field("DeliveryPrice", &DeliveryTimeWindow::DeliveryPrice)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("id", &DeliveryTimeWindow::Id, ns::ORD2),
                    platform::XmlElem("FromDateTime", &DeliveryTimeWindow::FromDateTime, ns::ORD2),
@@ -318,6 +403,8 @@ struct DeliveryTimeWindowList {
     std::vector<DeliveryTimeWindow> DeliveryTimeWindows;
     static constexpr std::string_view xmlRootName = "DeliveryTimeWindowList";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
+    static constexpr auto fields =
+        std::tuple{platform::Field("DeliveryTimeWindows", &DeliveryTimeWindowList::DeliveryTimeWindows)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlList("DeliveryTimeWindow", &DeliveryTimeWindowList::DeliveryTimeWindows, ns::ORD2)};
 };
@@ -328,6 +415,9 @@ struct DeliveryTimeWindowPut {
     Text ToDateTime;
     static constexpr std::string_view xmlRootName = "DeliveryTimeWindow";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
+    static constexpr auto fields = std::tuple{platform::Field("Id", &DeliveryTimeWindowPut::Id),
+                                              platform::Field("FromDateTime", &DeliveryTimeWindowPut::FromDateTime),
+                                              platform::Field("ToDateTime", &DeliveryTimeWindowPut::ToDateTime)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("id", &DeliveryTimeWindowPut::Id, ns::ORD2),
                    platform::XmlElem("FromDateTime", &DeliveryTimeWindowPut::FromDateTime, ns::ORD2),
@@ -344,6 +434,13 @@ struct Postal {
     Text AddressLine1;
     Text AddressLine2;
     Text AddressLine3;
+    static constexpr auto fields = std::tuple{platform::Field("City", &Postal::City),
+                                              platform::Field("PostalCode", &Postal::PostalCode),
+                                              platform::Field("FirstName", &Postal::FirstName),
+                                              platform::Field("LastName", &Postal::LastName),
+                                              platform::Field("AddressLine1", &Postal::AddressLine1),
+                                              platform::Field("AddressLine2", &Postal::AddressLine2),
+                                              platform::Field("AddressLine3", &Postal::AddressLine3)};
     static constexpr auto xmlFields = std::tuple{platform::XmlElem("City", &Postal::City),
                                                  platform::XmlElem("PostalCode", &Postal::PostalCode),
                                                  platform::XmlElem("FirstName", &Postal::FirstName),
@@ -355,16 +452,19 @@ struct Postal {
 
 struct Email {
     Text EmailAddress;
+    static constexpr auto fields = std::tuple{platform::Field("EmailAddress", &Email::EmailAddress)};
     static constexpr auto xmlFields = std::tuple{platform::XmlElem("EmailAddress", &Email::EmailAddress)};
 };
 
 struct Mobile {
     Text Number;
+    static constexpr auto fields = std::tuple{platform::Field("Number", &Mobile::Number)};
     static constexpr auto xmlFields = std::tuple{platform::XmlElem("Number", &Mobile::Number)};
 };
 
 struct Phone {
     Text Number;
+    static constexpr auto fields = std::tuple{platform::Field("Number", &Phone::Number)};
     static constexpr auto xmlFields = std::tuple{platform::XmlElem("Number", &Phone::Number)};
 };
 
@@ -378,6 +478,13 @@ struct AddressOf {
     std::optional<rec::Mobile> Mobile;
     std::optional<rec::Phone> Phone;
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
+    static constexpr auto fields = std::tuple{platform::Field("AddressType", &AddressOf::AddressType),
+                                              platform::Field("Id", &AddressOf::Id),
+                                              platform::Field("IsPrimary", &AddressOf::IsPrimary),
+                                              platform::Field("Postal", &AddressOf::Postal),
+                                              platform::Field("Email", &AddressOf::Email),
+                                              platform::Field("Mobile", &AddressOf::Mobile),
+                                              platform::Field("Phone", &AddressOf::Phone)};
     static constexpr auto xmlFields = std::tuple{platform::XmlElem("AddressType", &AddressOf::AddressType),
                                                  platform::XmlElem("Id", &AddressOf::Id),
                                                  platform::XmlElem("IsPrimary", &AddressOf::IsPrimary),
@@ -400,6 +507,7 @@ struct SalesOrderState {
     std::string Text;  // the root element's own text
     static constexpr std::string_view xmlRootName = "SalesOrderState";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
+    static constexpr auto fields = std::tuple{platform::Field("Text", &SalesOrderState::Text)};
     static constexpr auto xmlFields = std::tuple{platform::XmlText(&SalesOrderState::Text)};
 };
 
@@ -407,6 +515,7 @@ struct PaymentGroup {
     Text PaymentType;
     static constexpr std::string_view xmlRootName = "PaymentGroup";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
+    static constexpr auto fields = std::tuple{platform::Field("PaymentType", &PaymentGroup::PaymentType)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("PaymentType", &PaymentGroup::PaymentType, ns::ORD2)};
 };
@@ -414,6 +523,9 @@ struct PaymentGroup {
 struct PaymentStatus {
     Text Status;
     Text IsValidForExternalSubmission;
+    static constexpr auto fields =
+        std::tuple{platform::Field("Status", &PaymentStatus::Status),
+                   platform::Field("IsValidForExternalSubmission", &PaymentStatus::IsValidForExternalSubmission)};
     static constexpr auto xmlFields = std::tuple{
         platform::XmlElem("Status", &PaymentStatus::Status, ns::ORD2),
         platform::XmlElem("IsValidForExternalSubmission", &PaymentStatus::IsValidForExternalSubmission, ns::ORD2)};
@@ -421,6 +533,7 @@ struct PaymentStatus {
 
 struct PaymentToken {
     Text SessionToken;
+    static constexpr auto fields = std::tuple{platform::Field("SessionToken", &PaymentToken::SessionToken)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("SessionToken", &PaymentToken::SessionToken, ns::ORD2)};
 };
@@ -432,6 +545,10 @@ struct PaymentGroupResponse {
     std::optional<rec::PaymentToken> PaymentToken;
     static constexpr std::string_view xmlRootName = "PaymentGroup";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
+    static constexpr auto fields = std::tuple{platform::Field("PaymentType", &PaymentGroupResponse::PaymentType),
+                                              platform::Field("PaymentGroupId", &PaymentGroupResponse::PaymentGroupId),
+                                              platform::Field("PaymentStatus", &PaymentGroupResponse::PaymentStatus),
+                                              platform::Field("PaymentToken", &PaymentGroupResponse::PaymentToken)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("PaymentType", &PaymentGroupResponse::PaymentType, ns::ORD2),
                    platform::XmlElem("PaymentGroupId", &PaymentGroupResponse::PaymentGroupId, ns::ORD2),
@@ -442,6 +559,7 @@ struct PaymentGroupResponse {
 // The item list of a version 1.2 order: its items stay in the order namespace 2.0.
 struct SalesOrderItemList12 {
     std::vector<rec::SalesOrderItem> SalesOrderItem;
+    static constexpr auto fields = std::tuple{platform::Field("SalesOrderItem", &SalesOrderItemList12::SalesOrderItem)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlList("SalesOrderItem", &SalesOrderItemList12::SalesOrderItem, ns::ORD2)};
 };
@@ -450,6 +568,8 @@ struct FulfilmentMethod {
     Text FulfilmentMethod_;
     static constexpr std::string_view xmlRootName = "FulfilmentMethod";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
+    static constexpr auto fields =
+        std::tuple{platform::Field("FulfilmentMethod_", &FulfilmentMethod::FulfilmentMethod_)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("FulfilmentMethod", &FulfilmentMethod::FulfilmentMethod_, ns::ORD2)};
 };
@@ -463,6 +583,11 @@ struct SalesOrder {
     Text SalesOrderState;
     static constexpr std::string_view xmlRootName = "SalesOrder";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC12;
+    static constexpr auto fields = std::tuple{platform::Field("Id", &SalesOrder::Id),
+                                              platform::Field("SalesOrderItemList", &SalesOrder::SalesOrderItemList),
+                                              platform::Field("SalesOrderPrice", &SalesOrder::SalesOrderPrice),
+                                              platform::Field("FulfilmentMethod", &SalesOrder::FulfilmentMethod),
+                                              platform::Field("SalesOrderState", &SalesOrder::SalesOrderState)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("Id", &SalesOrder::Id, ns::ORD12),
                    platform::XmlElem("SalesOrderItemList", &SalesOrder::SalesOrderItemList, ns::ORD12),
@@ -476,12 +601,15 @@ struct SalesOrder {
 struct ErrorAttribute {
     Text Name;
     Text Value;
+    static constexpr auto fields =
+        std::tuple{platform::Field("Name", &ErrorAttribute::Name), platform::Field("Value", &ErrorAttribute::Value)};
     static constexpr auto xmlFields = std::tuple{platform::XmlElem("Name", &ErrorAttribute::Name),
                                                  platform::XmlElem("Value", &ErrorAttribute::Value)};
 };
 
 struct ErrorAttributeList {
     std::optional<rec::ErrorAttribute> ErrorAttribute;
+    static constexpr auto fields = std::tuple{platform::Field("ErrorAttribute", &ErrorAttributeList::ErrorAttribute)};
     static constexpr auto xmlFields =
         std::tuple{platform::XmlElem("ErrorAttribute", &ErrorAttributeList::ErrorAttribute)};
 };
@@ -490,6 +618,9 @@ struct Error {
     Text ErrorCode;
     Text ErrorMessage;
     std::optional<rec::ErrorAttributeList> ErrorAttributeList;
+    static constexpr auto fields = std::tuple{platform::Field("ErrorCode", &Error::ErrorCode),
+                                              platform::Field("ErrorMessage", &Error::ErrorMessage),
+                                              platform::Field("ErrorAttributeList", &Error::ErrorAttributeList)};
     static constexpr auto xmlFields = std::tuple{platform::XmlElem("ErrorCode", &Error::ErrorCode),
                                                  platform::XmlElem("ErrorMessage", &Error::ErrorMessage),
                                                  platform::XmlElem("ErrorAttributeList", &Error::ErrorAttributeList)};
@@ -504,12 +635,14 @@ struct BaseErrorList {
 struct ErrorList : BaseErrorList {
     static constexpr std::string_view xmlRootName = "ErrorList";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::SVC2;
+    static constexpr auto fields = std::tuple{platform::Field("Error", &ErrorList::Error)};
     static constexpr auto xmlFields = std::tuple{platform::XmlList("Error", &ErrorList::Error)};
 };
 
 struct ErrorListCustomerService : BaseErrorList {
     static constexpr std::string_view xmlRootName = "ErrorList";
     static constexpr std::string_view xmlNamespaceBelowRoot = ns::CUST;
+    static constexpr auto fields = std::tuple{platform::Field("Error", &ErrorListCustomerService::Error)};
     static constexpr auto xmlFields = std::tuple{platform::XmlList("Error", &ErrorListCustomerService::Error)};
 };
 
@@ -525,4 +658,20 @@ template <>
 struct platform::XmlCodec<zelto::Api::Ecommerce::SalesOrder::ZonedDateTime> {
     static bool FromText(std::string_view text, zelto::Api::Ecommerce::SalesOrder::ZonedDateTime& out);
     static std::string ToText(const zelto::Api::Ecommerce::SalesOrder::ZonedDateTime& value);
+};
+
+// A date-time of a JSON answer is its XML Schema text.
+template <>
+struct platform::JsonCodec<zelto::Api::Ecommerce::SalesOrder::ZonedDateTime> {
+    static bool Read(platform::JsonValue v, zelto::Api::Ecommerce::SalesOrder::ZonedDateTime& out,
+                     platform::JsonReadError& err) {
+        std::string_view text;
+        if (!v.GetString(text)) return err.Fail("expected a date-time text");
+        if (!platform::XmlCodec<zelto::Api::Ecommerce::SalesOrder::ZonedDateTime>::FromText(text, out))
+            return err.Fail("not a date-time");
+        return true;
+    }
+    static void Write(platform::JsonWriter& w, const zelto::Api::Ecommerce::SalesOrder::ZonedDateTime& value) {
+        w.String(platform::XmlCodec<zelto::Api::Ecommerce::SalesOrder::ZonedDateTime>::ToText(value));
+    }
 };

@@ -410,6 +410,7 @@ void ShoppingBag::UpdateShoppingBag() {
     if (const auto* arrangement = so::ArrangementOf(lastSalesOrder.get())) {
         _hasValidPostcode = _acceptedValidPostcode = true;
         if (arrangement->DeliveryArea) _acceptedPostcode = arrangement->DeliveryArea->PostalCode.value_or("");
+        SetPostcodeText(_acceptedPostcode);
         std::optional<std::string> price;
         if (arrangement->DeliveryPrice) price = arrangement->DeliveryPrice->GrossAmount;
         double delivery = ReadAmount(price).value_or(0);
@@ -814,14 +815,13 @@ std::string UpperAscii(std::string text) {
     return text;
 }
 
-// Characters, not bytes: a postcode typed with a wide character counts it once.
-int CharacterCount(const std::string& text) {
+}  // namespace
+
+int ShoppingBag::CharacterCount(std::string_view text) {
     int n = 0;
     for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
     return n;
 }
-
-}  // namespace
 
 void ShoppingBag::EnablePostCodeBlur() {
     if (!PostCodeBlur) return;
@@ -1010,7 +1010,7 @@ void ShoppingBag::AddPostcode(const std::string& text) {
                 got.DeliveryPrice = da->DeliveryPrice;
                 method->DeliveryArrangement = std::move(got);
             }
-            if (da) self->_da = da;
+            self->_da = da;
             self->OnAddedPostcode(da);
         },
         [self](const ServiceError& e) {

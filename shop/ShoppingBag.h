@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -176,6 +177,8 @@ public:
     static std::string PlainNumber(double amount);
     ProductPtr ProductById(const std::string& productId) const;
     // ---- postcode bar and delivery cost ----
+    // Characters, not bytes, of UTF-8 text: a typed wide character counts once.
+    static int CharacterCount(std::string_view text);
     engine::Ref<ui::CanvasGroup> PostCodeBlur;
     engine::Ref<ui::InputField> PostCodeInputField;
     engine::Ref<ui::Text> PostCodeText;  // the typed postcode

@@ -1,5 +1,7 @@
 #include "tests/e2e/ZeltoProcess.h"
 
+#include "tests/support/TempDataDir.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,6 +99,24 @@ TEST(BagTraceTest, TheEditPanelSwapsAVariantAndTheRowFieldSendsTheAbsoluteQuanti
     ASSERT_NE(removed, std::string::npos) << out;
     ASSERT_NE(added, std::string::npos) << out;
     EXPECT_LT(removed, added);
+}
+
+// The shipped session of the bag's error drawer: an undeliverable postcode opens the drawer, its review
+// button closes it, and the bag still takes the checkout tap that follows.
+TEST(BagTraceTest, TheBagTakesTouchesAgainOnceItsErrorDrawerHasGone) {
+    TempDataDir resources("resources"), data("data");
+    std::string out;
+    ASSERT_EQ(RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
+                        std::string(ZELTO_SIM_DIR) + "/scripts/bag-errors.session", "--local-backend"},
+                       out),
+              0)
+        << out;
+    auto drawer = LinesWith(out, "\"event\":\"drawer\"");
+    ASSERT_EQ(drawer.size(), 1u) << out;
+    EXPECT_NE(drawer[0].find("1 Items are not available to buy online."), std::string::npos) << drawer[0];
+    // The bar opened by both checkout taps, the second after the drawer had gone.
+    EXPECT_EQ(LinesWith(out, "\"event\":\"postcode bar\"").size(), 2u) << out;
+    ASSERT_EQ(LinesWith(out, "\"event\":\"checkout\"").size(), 1u) << out;
 }
 
 }  // namespace

@@ -146,5 +146,135 @@ TEST(RoomDesignTraceTest, OutliningBeforeTheFloorIsFoundScansFirstThenBegins) {
     EXPECT_GT(Seconds(mapping[0]), Seconds(scanned[0])) << "outlining begins once the floor is found";
 }
 
+// A room too large to furnish: the service refuses it and the retry view opens. Retry outlines anew and
+// takes corners, its Cancel control is there and goes back to the live view, and a new outline begun
+// from there takes corners too.
+TEST(RoomDesignTraceTest, AfterAFailedRequestRetryAndANewOutlineTakeCorners) {
+    std::string out;
+    const std::string refused = Corners(17, 16) +
+                                "tap \"RoomDesign Next\"\n"
+                                "wait 1s\n"
+                                "camera move 8.5 0 -8 2s\n"
+                                "camera look 0 0 1s\n"
+                                "wait 1s\n"
+                                "tap \"RoomDesign Next\"\n"
+                                "wait 3s\n"
+                                "touch 540 960\n"
+                                "camera look 10 -10 1s\n"
+                                "wait 1s\n"
+                                "touch 540 960\n"
+                                "wait 1s\n"
+                                "tap \"RoomDesign Next\"\n"
+                                "until view RuderovERRetryView 20s\n"
+                                "camera look 0 45 1s\n"
+                                "wait 1s\n";
+    ASSERT_EQ(RunScript(Outlining() + refused +
+                            "tap \"RoomDesign Retry\"\n"
+                            "until view RoomMappingView 5s\n"
+                            "wait 3s\n"
+                            "touch 540 480\n"
+                            "wait 1s\n"
+                            "tap \"RoomDesign Cancel\"\n"
+                            "until view LiveView 5s\n"
+                            "wait 1s\n"
+                            "tap \"DesignAssistant\"\n"
+                            "wait 1s\n"
+                            "tap \"Furnish Button\"\n"
+                            "until view RoomMappingView 5s\n"
+                            "wait 3s\n"
+                            "touch 540 480\n"
+                            "wait 1s\n"
+                            "quit\n",
+                        out),
+              0)
+        << out;
+    ASSERT_EQ(LinesWith(out, "\"view\":\"RuderovERRetryView\"").size(), 1u) << out;
+    auto retried = out.substr(out.find("\"view\":\"RuderovERRetryView\""));
+    auto firstCorner = LinesWith(retried, "\"event\":\"outline\"", "\"step\":1,\"corners\":\"");
+    size_t corners = 0;
+    for (const auto& line : firstCorner)
+        if (line.find("\"corners\":\"\"") == std::string::npos) ++corners;
+    EXPECT_EQ(corners, 2u) << "a corner after Retry and one in the new outline\n" << retried;
+}
+
+// The outline of Corners(3, 4), a window on its third wall, and the request, up to the furnished view.
+std::string FurnishedRoom() {
+    return Corners(3, 4) +
+           "tap \"RoomDesign Next\"\n"
+           "wait 1s\n"
+           "camera move 1.5 0 -3.5 2s\n"
+           "camera look 0 0 1s\n"
+           "wait 1s\n"
+           "tap \"RoomDesign Next\"\n"
+           "wait 3s\n"
+           "touch 540 960\n"
+           "camera look 10 -10 1s\n"
+           "wait 1s\n"
+           "touch 540 960\n"
+           "wait 1s\n"
+           "tap \"RoomDesign Next\"\n"
+           "until view RuderovERMainView 20s\n";
+}
+
+// A smart suggestion leaves the room type as it was: the next room is a dining room with its own rows
+// and extras. A room type chosen on the panel is the one whose rows and template are sent.
+TEST(RoomDesignTraceTest, TheChosenRoomTypeIsFurnishedAndASuggestionLeavesItAlone) {
+    std::string out;
+    ASSERT_EQ(RunScript(std::string(kFirstStart) +
+                            "until view LiveView 30s\n"
+                            "camera look 0 50 1s\n"
+                            "camera move 0 0 1.5 3s\n"
+                            "until scan SCANNED 20s\n"
+                            "camera move 0 0 -1.5 1s\n"
+                            "camera look 0 45 1s\n"
+                            "wait 1s\n"
+                            "place 100213\n"
+                            "wait 6s\n"
+                            "tap \"Smart Suggestion Button\"\n"
+                            "until view SSView 5s\n"
+                            "wait 1s\n"
+                            "tap \"20512541\"\n"
+                            "until view LiveView 20s\n"
+                            "wait 2s\n"
+                            "tap \"DesignAssistant\"\n"
+                            "wait 1s\n"
+                            "tap \"Furnish Button\"\n"
+                            "until view RoomMappingView 5s\n"
+                            "wait 3s\n" +
+                            FurnishedRoom() +
+                            "tap \"RoomDesign Cancel\"\n"
+                            "until view LiveView 5s\n"
+                            "camera look 0 45 1s\n"
+                            "wait 1s\n"
+                            "tap \"DesignAssistant\"\n"
+                            "wait 1s\n"
+                            "choose \"Room Type Selector\" 1\n"
+                            "wait 1s\n"
+                            "tap \"Furnish Button\"\n"
+                            "until view RoomMappingView 5s\n"
+                            "wait 3s\n" +
+                            FurnishedRoom() + "quit\n",
+                        out),
+              0)
+        << out;
+    auto requests = LinesWith(out, "\"event\":\"furnish request\"");
+    ASSERT_EQ(requests.size(), 3u) << out;
+    EXPECT_NE(requests[0].find("\"template\":\"dining\",\"exclude\":\"dining_chair sideboard shelf dining_table\""),
+              std::string::npos)
+        << "the suggestion's own set: " << requests[0];
+    EXPECT_NE(requests[1].find("\"template\":\"dining\",\"exclude\":\"dining_table dining_chair sideboard shelf "
+                               "pendant_lamp\""),
+              std::string::npos)
+        << requests[1];
+    EXPECT_NE(requests[2].find("\"template\":\"living\",\"exclude\":\"sofa coffee_table armchair sideboard shelf "
+                               "free_standing_lamp tv\""),
+              std::string::npos)
+        << requests[2];
+    EXPECT_NE(requests[2].find("\"furniture\":\"sofa 1, coffee_table 1, armchair 1, sideboard 0, shelf 0, "
+                               "free_standing_lamp 1\""),
+              std::string::npos)
+        << requests[2];
+}
+
 }  // namespace
 }  // namespace zelto::test

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -120,6 +127,82 @@ TEST_F(HttpClientTest, CompletionRunsOnlyWhenTheContextIsDrained) {
     EXPECT_EQ(outcome->callbacks, 0);
     ASSERT_TRUE(DrainUntil([&] { return outcome->callbacks > 0; }));
     EXPECT_EQ(outcome->thread, std::this_thread::get_id());
+}
+
+// The request heads as they came over the wire, for what the shared test server's parser drops (a
+// header sent with an empty value). Answers each request with an empty 200.
+class RawHeads {
+public:
+    explicit RawHeads(int count) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+        listen(listener_, count);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this, count] {
+            for (int i = 0; i < count; ++i) {
+                int peer = accept(listener_, nullptr, nullptr);
+                if (peer < 0) return;
+                std::string head;
+                char buffer[1024];
+                while (head.find("\r\n\r\n") == std::string::npos) {
+                    ssize_t n = read(peer, buffer, sizeof buffer);
+                    if (n <= 0) break;
+                    head.append(buffer, static_cast<size_t>(n));
+                }
+                {
+                    std::lock_guard lock(mutex_);
+                    heads_.push_back(head.substr(0, head.find("\r\n\r\n") + 2));
+                }
+                const char* answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                (void)!write(peer, answer, std::char_traits<char>::length(answer));
+                close(peer);
+            }
+        });
+    }
+    ~RawHeads() {
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::vector<std::string> Heads() const {
+        std::lock_guard lock(mutex_);
+        return heads_;
+    }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> heads_;
+};
+
+std::string LowerText(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST_F(HttpClientTest, ABodyWithoutItsOwnTypeGoesWithoutContentTypeOrExpect) {
+    RawHeads wire(3);
+    for (auto method : {HttpMethod::Put, HttpMethod::Post, HttpMethod::Delete}) {
+        auto r = HttpRequest::Create(method, wire.Url("/raw"));
+        if (method != HttpMethod::Delete) r->SetRawBody(std::string_view("<x/>"));
+        r->SetHeader("accept", "application/xml");
+        EXPECT_EQ(Fetch(r).state, HttpState::Finished);
+    }
+    ASSERT_EQ(wire.Heads().size(), 3u);
+    for (const auto& head : wire.Heads()) {
+        auto lower = LowerText(head);
+        EXPECT_EQ(lower.find("\r\ncontent-type"), std::string::npos) << head;
+        EXPECT_EQ(lower.find("\r\nexpect"), std::string::npos) << head;
+        EXPECT_NE(lower.find("\r\naccept: application/xml\r\n"), std::string::npos) << head;
+    }
 }
 
 TEST_F(HttpClientTest, BodiesArriveAsSent) {

@@ -128,5 +128,43 @@ TEST_F(FurnishChoiceTest, TheCategoryTableFollowsTheMarketAndAMarketWithoutOneHa
     EXPECT_EQ(room->WarningAndErrorTranslations.at("error_3"), "roomsets_warning_8");
 }
 
+// The categories come from the deployment resource; a market kind it gives no full list for, or a run
+// without it, has no room design.
+TEST_F(FurnishChoiceTest, TheCategoriesAreTheDeploymentResourcesAndAKindWithoutThemHasNoRoomDesign) {
+    LogCapture log;
+    auto market = [](ServiceType type) {
+        auto settings = std::make_shared<RuvoSettings>();
+        Ruvo::Api::Settings::Locale locale;
+        locale.LocaleName = "en-us";
+        locale.ServiceType = type;
+        settings->Locales = std::vector<Ruvo::Api::Settings::Locale>{locale};
+        WebAPI::Instance().api->SetSettings(settings);
+    };
+    std::string kyv;
+    for (int i = 0; i < 19; ++i) kyv += std::string(kyv.empty() ? "" : ",") + "\"" + (i == 1 ? "tables" : "k") + "\"";
+    s.WriteResource("roomdesign.json",
+                    R"({"KYV":{"Categories":[)" + kyv + R"(],"ChairCategories":[25219]},"VUZ":{"Categories":["v"]}})");
+    auto* deployed = s.Create("Deployed RuderovER").AddComponent<RuderovER>();
+    market(ServiceType::KYV);
+    deployed->SetupMapping();
+    ASSERT_EQ(deployed->productCategoryMappings.size(), 19u);
+    EXPECT_EQ(deployed->productCategoryMappings[1].catalogueId, "tables");
+    EXPECT_EQ(deployed->ProductsOfRow(deployed->productCategoryMappings[1]).size(), 3u);
+    market(ServiceType::VUZ);
+    deployed->SetupMapping();
+    EXPECT_TRUE(deployed->productCategoryMappings.empty());
+    EXPECT_EQ(log.Count(engine::LogType::Error,
+                        "The catalogue categories of VUZ markets are 1, not the table's 20 rows: no room design"),
+              1u);
+
+    s.WriteResource("roomdesign.json", "");
+    log.Clear();
+    auto* bare = s.Create("Bare RuderovER").AddComponent<RuderovER>();
+    market(ServiceType::KYV);
+    bare->SetupMapping();
+    EXPECT_TRUE(bare->productCategoryMappings.empty());
+    EXPECT_EQ(log.Count(engine::LogType::Error, "The resource roomdesign does not read"), 1u);
+}
+
 }  // namespace
 }  // namespace zelto::test

@@ -352,6 +352,8 @@ TEST_F(FurnishRequestTest, RepliesWithoutALayoutToShowLeadToTheRetryViewAndAGrou
          "RuderovERRetryView"},
         {"group 3 of two layouts", ScriptedAnswer::Status(200, two), {"A"}, "HideAllView"},
     };
+    room->loader = &s.Create("Loader");
+    room->loader->SetActive(false);
     for (const auto& c : cases) {
         fsm->SwitchState("HideAllView");
         s.StepFrames(1);
@@ -360,6 +362,7 @@ TEST_F(FurnishRequestTest, RepliesWithoutALayoutToShowLeadToTheRetryViewAndAGrou
         auto placed = Furnish();
         EXPECT_EQ(placed, c.placed) << c.name;
         EXPECT_TRUE(fsm->IsCurrentState(c.view)) << c.name;
+        EXPECT_FALSE(room->loader->activeSelf()) << c.name << ": the reply came before the loader's delay";
     }
 }
 

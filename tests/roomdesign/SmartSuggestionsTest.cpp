@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include <fstream>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -323,8 +327,15 @@ TEST_F(SmartSuggestionsTest, APlacedChairJoinsTheSuggestionsTableWhichStaysTheAc
     EXPECT_EQ(w.hub->ActiveProductObjectContainer(), table);
 }
 
-TEST(SmartSuggestionsDataTest, TheBuiltInTableReadsAndBadLinesAreRefused) {
-    const auto& table = SmartSuggestionsData::BuiltIn();
+// The demo's table as its resource gives it; a run without the resource has no table, and says so.
+TEST(SmartSuggestionsDataTest, TheTableComesFromItsResourceAndBadLinesAreRefused) {
+    SteppedScene scene;
+    LogCapture logs;
+    EXPECT_TRUE(SmartSuggestionsData::FromResource().SmartItems.empty());
+    EXPECT_EQ(logs.Count(engine::LogType::Error, "No resource smartsuggestions: no table of chairs"), 1u);
+    std::ifstream demo(std::string(ZELTO_SIM_DIR) + "/data/smartsuggestions.txt");
+    scene.WriteResource("smartsuggestions.txt", std::string(std::istreambuf_iterator<char>(demo), {}));
+    const auto table = SmartSuggestionsData::FromResource();
     EXPECT_FALSE(table.SmartItems.empty());
     EXPECT_EQ(table.HighArmrests.size(), 2u);
     for (const auto& id : table.HighArmrests) {

@@ -137,6 +137,23 @@ protected:
         for (const auto& r : server.Requests()) out.push_back(r.method + " " + r.path);
         return out;
     }
+    // Two windows on 13 March 2025 for the order's first group, and the put of a chosen one.
+    void AnswerTruckWindows() {
+        std::string window;
+        for (const char* from : {"09", "13"})
+            window += std::string("<o:DeliveryTimeWindow><o:id>W") + from + "</o:id><o:FromDateTime>2025-03-13T" +
+                      from + ":00:00Z</o:FromDateTime><o:ToDateTime>2025-03-13T" + (from[0] == '0' ? "13" : "17") +
+                      ":00:00Z</o:ToDateTime><o:DeliveryPrice><o:GrossAmount>39</o:GrossAmount>"
+                      "<o:CurrencyCode>GBP</o:CurrencyCode></o:DeliveryPrice></o:DeliveryTimeWindow>";
+        server.Answer(kCart + "/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/1/timewindows",
+                      ScriptedAnswer::Status(200,
+                                             "<?xml version=\"1.0\"?><s:DeliveryTimeWindowList "
+                                             "xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\" "
+                                             "xmlns:o=\"example.org/qorb/SalesOrder/2.0/\">" +
+                                                 window + "</s:DeliveryTimeWindowList>"));
+        server.Answer(kCart + "/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/1/timewindow",
+                      ScriptedAnswer::Status(200));
+    }
     bool Run(const std::function<bool()>& done) { return scene.RunUntilReal(done, 5); }
     std::string DrawerText() const {
         auto* drawer = checkout->_errorDrawer.get();
@@ -280,6 +297,34 @@ TEST_F(CheckoutTest, TheBillingSetGoesOutTwiceAndTryAgainResendsBothAddresses) {
     EXPECT_EQ(again[6], "POST " + kCart + "/payments");
 }
 
+TEST_F(CheckoutTest, EachFailingStepStopsTheRunAndShowsItsOwnErrorList) {
+    const std::string customer = "/cem/qorb/CustomerService/3.0/", order = "/qorb/SalesOrderService/2.0/";
+    struct Case {
+        std::string path;
+        std::string ns;
+        size_t sent;
+    } cases[] = {
+        {"/billingaddress", customer, 1},
+        {"/deliveryaddress", customer, 2},
+        {"/state", order, 3},
+        {"/payments", order, 4},
+    };
+    Fill();
+    for (const auto& c : cases) {
+        AnswerAll();
+        server.Answer(kCart + c.path, ScriptedAnswer::Status(400, CustomerErrors({c.path, "and more"}, c.ns)));
+        const size_t before = server.Count();
+        checkout->PlaceOrder();
+        ASSERT_TRUE(Run([&] { return !DrawerText().empty(); })) << c.path;
+        EXPECT_EQ(DrawerText(), c.path + "\nand more");
+        EXPECT_EQ(server.Count() - before, c.sent) << c.path << ": the run stops at the failed step";
+        EXPECT_EQ(server.Requests().back().path, kCart + c.path);
+        EXPECT_TRUE(activity->calls().empty()) << c.path;
+        checkout->_errorDrawer->Hide();
+        scene.StepFrames(1);
+    }
+}
+
 TEST_F(CheckoutTest, TheDeliveryPostcodeMustBeTheOrdersUpToOuterBlanksAndZeroWidthSpaces) {
     struct Case {
         std::string postcode;
@@ -382,6 +427,24 @@ TEST_F(CheckoutTest, OneSuggestionIsExtendedWithoutARequestAndAMissingAnswerEnds
     EXPECT_EQ(checkout->_autocompleteCache.at("abcXYZ")->predictions.size(), 1u);
 }
 
+// Lengths and the last character are counted in characters of the typed text, not in its bytes.
+TEST_F(CheckoutTest, TheLookupCountsCharactersNotBytes) {
+    server.Answer(kSuggestions,
+                  ScriptedAnswer::Status(
+                      200, R"({"predictions":[{"place_id":"P","terms":[{"value":"Z\u00fcri"},{"value":"t"}]}]})"));
+    checkout->OpenCheckout();
+    auto* field = checkout->_billingAddress.get();
+    field->TypeText("Z\xC3\xBC");
+    scene.StepFrames(3);
+    EXPECT_EQ(server.Requests(kSuggestions).size(), 0u) << "two characters are not looked up";
+    field->TypeText("Z\xC3\xBCr");
+    ASSERT_TRUE(Run([&] { return field->Predictions->IsExpanded(); }));
+    field->TypeText("Z\xC3\xBCr\xC3\xA9");
+    scene.StepFrames(3);
+    EXPECT_EQ(server.Requests(kSuggestions).size(), 1u) << "one suggestion extends to a typed wide character";
+    EXPECT_TRUE(checkout->_autocompleteCache.contains("Z\xC3\xBCr\xC3\xA9"));
+}
+
 TEST_F(CheckoutTest, PaymentAnswersOpenTheReceiptOnlyOnTrueAndAlwaysReleaseTheScan) {
     auto& views = *hub->FSM;
     auto& receiptView = *scene.scene().Find("ReceiptView");
@@ -453,20 +516,7 @@ TEST_F(CheckoutTest, TheTruckDateButtonOpensTheDrawerWhoseWindowChoiceClosesItHa
     auto* panel = checkout->_dateTimeDrawer.get();
     ASSERT_TRUE(panel);
     panel->drawer.today = [] { return sys_days{2025y / March / 12}; };
-    std::string window;
-    for (const char* from : {"09", "13"})
-        window += std::string("<o:DeliveryTimeWindow><o:id>W") + from + "</o:id><o:FromDateTime>2025-03-13T" + from +
-                  ":00:00Z</o:FromDateTime><o:ToDateTime>2025-03-13T" + (from[0] == '0' ? "13" : "17") +
-                  ":00:00Z</o:ToDateTime><o:DeliveryPrice><o:GrossAmount>39</o:GrossAmount>"
-                  "<o:CurrencyCode>GBP</o:CurrencyCode></o:DeliveryPrice></o:DeliveryTimeWindow>";
-    server.Answer(kCart + "/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/1/timewindows",
-                  ScriptedAnswer::Status(200,
-                                         "<?xml version=\"1.0\"?><s:DeliveryTimeWindowList "
-                                         "xmlns:s=\"example.org/qorb/SalesOrderService/2.0/\" "
-                                         "xmlns:o=\"example.org/qorb/SalesOrder/2.0/\">" +
-                                             window + "</s:DeliveryTimeWindowList>"));
-    server.Answer(kCart + "/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/1/timewindow",
-                  ScriptedAnswer::Status(200));
+    AnswerTruckWindows();
     checkout->OpenCheckout();
     ASSERT_TRUE(Run([&] { return !panel->drawer.deliveryTimeWindows.empty() && !panel->drawer._loading; }));
     EXPECT_FALSE(checkout->CheckDate()) << "a truck delivery needs a window";
@@ -502,6 +552,32 @@ TEST_F(CheckoutTest, TheTruckDateButtonOpensTheDrawerWhoseWindowChoiceClosesItHa
     ASSERT_TRUE(Run([&] {
         return !server.Requests(kCart + "/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/1/timewindow").empty();
     }));
+}
+
+// The drawer speaks the app's language and the market's currency as it opens, and the truck date that
+// the choice shows stays in that language.
+TEST_F(CheckoutTest, TheTimeWindowDrawerTakesTheLocaleAndCurrencyInUseWhenItOpens) {
+    using namespace std::chrono;
+    bag->SetLastSalesOrder(Order("EC1A 1BB", {"G1"}, "TRUCK"));
+    auto* panel = checkout->_dateTimeDrawer.get();
+    panel->drawer.today = [] { return sys_days{2025y / March / 12}; };
+    AnswerTruckWindows();
+    checkout->OpenCheckout();
+    ASSERT_TRUE(Run([&] { return !panel->drawer.deliveryTimeWindows.empty() && !panel->drawer._loading; }));
+    hub->SetLocale("fr-ch");
+    for (auto& market : *zelto::WebAPI::Instance().api->Settings()->Locales) market.CurrencySymbol = "CHF";
+    checkout->truck.dateButton->onClick.Raise();
+    scene.StepFrames(2);
+    EXPECT_EQ(panel->WeekLabel->text, "mars 10 - mars 16");
+    EXPECT_EQ(panel->dayButtons[0].DayLabel->text, "L");
+    panel->dayButtons[3].button->onClick.Raise();
+    scene.StepFrames(1);
+    auto* second = scene.scene().Find("Time Window 1");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->transform().Find("Cost")->gameObject().GetComponent<ui::Text>()->text, "CHF39.00");
+    second->GetComponent<ui::Button>()->onClick.Raise();
+    scene.StepFrames(1);
+    EXPECT_EQ(checkout->truckDateText, "13 mars 2025, 13:00 - 17:00");
 }
 
 }  // namespace

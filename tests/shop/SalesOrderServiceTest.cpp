@@ -188,4 +188,76 @@ TEST_F(SalesOrderServiceTest, TheTimeWindowDrawerFetchesTheGroupsWindowsAndTheCh
     EXPECT_EQ(checkout.truckDateText, "12 March 2025, 09:00 - 13:00");
 }
 
+// A JSON answer reads with the records' member names as its keys, whatever their case.
+TEST_F(SalesOrderServiceTest, JsonAnswersReadByMemberName) {
+    const std::string cart = "/test" + Prefix() + "customer/kyv/U1/orders/@cart";
+    server.Answer("/test" + Prefix() + "customer/kyv/sessioncontext",
+                  ScriptedAnswer::Status(200, "  \n{\"UserType\":\"GUEST\",\"userId\":\"U1\"}"));
+    server.Answer(cart, ScriptedAnswer::Status(
+                            200, R"({"Id":"CART","SalesOrderItemList":{"SalesOrderItem":[{"Id":"1","ItemNo":"G1",)"
+                                 R"("SalesOrderQty":"2"}]},"FulfilmentMethod":{"FulfilmentMethod_":"DELIVERY",)"
+                                 R"("DeliveryArrangement":{"DeliveryArea":{"PostalCode":"SW1A 1AA"},)"
+                                 R"("DeliveryItemGroupList":{"DeliveryItemGroups":[{"Id":"7"}]}}},)"
+                                 R"("BalanceToPayAmount":{"amount":"12.50"},"Extra":[1,2]})"));
+    server.Answer(cart + "/fulfilmentmethod/deliveryarrangement/deliveryitemgroup/7/timewindows",
+                  ScriptedAnswer::Status(200, R"({"DeliveryTimeWindows":[{"Id":"W1",)"
+                                              R"("FromDateTime":"2025-03-12T09:00:00Z"}]})"));
+    server.Answer("/test" + Prefix() + "customer/kyv/U3/orders/@cart",
+                  ScriptedAnswer::Status(404, R"({"Error":[{"ErrorCode":"1","ErrorMessage":"No cart"}]})"));
+
+    std::shared_ptr<so::SessionContext> context;
+    std::shared_ptr<so::SalesOrderGet> order;
+    std::shared_ptr<so::DeliveryTimeWindowList> windows;
+    std::vector<SalesOrderService::Error> errors;
+    int answers = 0;
+    auto onError = [&](const SalesOrderService::Error& e) {
+        errors.push_back(e);
+        ++answers;
+    };
+    client.GetSessionContext(
+        [&](std::shared_ptr<so::SessionContext> c) {
+            context = std::move(c);
+            ++answers;
+        },
+        onError);
+    client.GetSalesOrder(
+        "U1",
+        [&](std::shared_ptr<so::SalesOrderGet> o) {
+            order = std::move(o);
+            ++answers;
+        },
+        onError);
+    client.GetDeliveryTimeWindows(
+        "U1", 7,
+        [&](std::shared_ptr<so::DeliveryTimeWindowList> w) {
+            windows = std::move(w);
+            ++answers;
+        },
+        onError);
+    client.GetSalesOrder(
+        "U3", [&](std::shared_ptr<so::SalesOrderGet>) { ++answers; }, onError);
+    ASSERT_TRUE(Run([&] { return answers == 4; }));
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->UserId, "U1");
+    EXPECT_EQ(context->UserType, "GUEST");
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->Id, "CART");
+    ASSERT_TRUE(order->SalesOrderItemList);
+    ASSERT_EQ(order->SalesOrderItemList->SalesOrderItem.size(), 1u);
+    EXPECT_EQ(order->SalesOrderItemList->SalesOrderItem[0].SalesOrderQty, "2");
+    auto* arrangement = so::ArrangementOf(order.get());
+    ASSERT_TRUE(arrangement);
+    EXPECT_EQ(arrangement->DeliveryArea->PostalCode, "SW1A 1AA");
+    EXPECT_EQ(arrangement->DeliveryItemGroupList->DeliveryItemGroups.at(0).Id, "7");
+    EXPECT_EQ(order->FulfilmentMethod->FulfilmentMethod_, "DELIVERY");
+    EXPECT_EQ(order->BalanceToPayAmount->Amount, "12.50");
+    ASSERT_TRUE(windows);
+    ASSERT_EQ(windows->DeliveryTimeWindows.size(), 1u);
+    EXPECT_EQ(windows->DeliveryTimeWindows[0].FromDateTime->ToIso(), "2025-03-12T09:00:00.0000000Z");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].Value1, 404);
+    ASSERT_TRUE(errors[0].Value3);
+    EXPECT_EQ(errors[0].Value3->GetConcatenatedErrorMessage(), "No cart");
+}
+
 }  // namespace

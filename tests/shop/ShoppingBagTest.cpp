@@ -8,6 +8,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
 #include "browse/ProductDropdown.h"
+#include "core/AnimationAndSound.h"
 #include "core/PressHandler.h"
 #include "shop/EditShoppingItem.h"
 #include "shop/ErrorDrawer.h"
@@ -262,6 +263,7 @@ TEST_F(ShoppingBagTest, AmountsAndTheDeliveryPriceAsTheServiceWroteIt) {
     AnswerSession();
     server.Answer(kCart + "U1/orders/@cart", ScriptedAnswer::Status(200, Order({})));
     MakeBag();
+    bag->DeliveryLabel = scene.Create("Delivery Label").AddComponent<ui::Text>();
     StartSession();
     for (const auto& c : cases) {
         server.Answer(kCart + "U1/orders/@cart",
@@ -273,6 +275,8 @@ TEST_F(ShoppingBagTest, AmountsAndTheDeliveryPriceAsTheServiceWroteIt) {
         EXPECT_EQ(bag->ProductsValue->text, c.products);
         EXPECT_EQ(bag->TotalValue->text, "$112.50");
         EXPECT_EQ(bag->PostCode(), "12345");
+        EXPECT_EQ(bag->DeliveryLabel->text, "Delivery Charge(<color=#0058ABFF><link='0'><u>12345</color></link></u>)")
+            << "the order's postcode links to the bar";
         EXPECT_TRUE(bag->_acceptedValidPostcode);
     }
     // A reset delivery asks again: with a postcode accepted, "Recalculate".
@@ -647,7 +651,9 @@ TEST(ErrorDrawerTest, TextsHeightsItemRowsAndOnlyTheLastTryAgainAction) {
     itemTemplate.SetActive(false);
     drawer->ReviewButton = scene.Create("Review").AddComponent<ui::Button>();
     drawer->TryAgainButton = scene.Create("Try").AddComponent<ui::Button>();
-    drawer->Blur = scene.Create("Blur").AddComponent<ui::CanvasGroup>();
+    drawer->Blur = scene.Create("Blur", &object).AddComponent<ui::CanvasGroup>();
+    // The sheet slides out by its own animation, so hiding leaves the drawer's object active.
+    scene.Create("Sheet", &object).AddComponent<zelto::AnimationAndSound>();
     auto product = std::make_shared<zelto::ProductModel>();
     product->ProductName = "Lundra";
 
@@ -692,6 +698,11 @@ TEST(ErrorDrawerTest, TextsHeightsItemRowsAndOnlyTheLastTryAgainAction) {
     drawer->Hide();
     scene.Advance(0.35);
     EXPECT_FLOAT_EQ(drawer->Blur->alpha, 0);
+    EXPECT_FALSE(drawer->Blur->gameObject().activeSelf()) << "a hidden drawer's dimming catches no touch";
+    EXPECT_FALSE(drawer->Blur->blocksRaycasts);
+    drawer->ShowError(nullptr, std::nullopt);
+    EXPECT_TRUE(drawer->Blur->gameObject().activeSelf());
+    EXPECT_TRUE(drawer->Blur->blocksRaycasts);
 }
 
 // The bag with its postcode bar, one order line of p1 and p2 each, a session and a places stand-in that
@@ -846,6 +857,14 @@ TEST_F(PostcodeTest, EndingTheEditSendsOnePutOfThePostcodeThenShowsThePriceAndRe
     bag->EditPostCode(0);
     EXPECT_TRUE(bag->_postCodeBar->activeSelf());
     EXPECT_EQ(bag->PostCodeText->text, "SW1A 1AA");
+
+    // An answer without a record leaves no arrangement behind, so the earlier postcode goes out again.
+    server.Answer(kDelivery, ScriptedAnswer::Status(200, ""));
+    bag->SetVerifiedValidPostcode("SW1A 2AA");
+    ASSERT_TRUE(Run([&] { return server.Requests(kDelivery).size() == 2 && !bag->_isPuttingDeliveryArrangement; }));
+    bag->SetVerifiedValidPostcode("SW1A 1AA");
+    Settle();
+    EXPECT_EQ(server.Requests(kDelivery).size(), 3u);
 }
 
 TEST_F(PostcodeTest, UpdateErrorsOpenTheDrawer) {
