@@ -282,6 +282,7 @@ public:
     void OnUpdateChatScroll(float position);
     void AnimateScrollerOut(bool doInstantAnimation);
     void DisableHelper(bool setuibuttons, bool doInstantAnimation);
+    void HideFeedbackField();
     void ClearConversationContainer();
     void DestroyCurrentMessages();
     void DestroyReplyButtons();

@@ -627,9 +627,21 @@ void ChatController::AnimateScrollerOut(bool doInstantAnimation) {
 
 void ChatController::DisableHelper(bool setuibuttons, bool doInstantAnimation) {
     StopAllCoroutines();
-    if (_feedbackTextInput) SetAlpha(*_feedbackTextInput, 0);
+    if (_feedbackTextInput) HideFeedbackField();
     AnimateScrollerOut(doInstantAnimation);
     SetUiButtons(setuibuttons);
+}
+
+// Hidden through its group, which the form's fade-in restores; the field's own graphics keep their colours.
+void ChatController::HideFeedbackField() {
+    feedbackMove_.Kill();
+    feedbackFade_.Kill();
+    if (auto* group = _feedbackTextInput->GetComponent<ui::CanvasGroup>()) {
+        group->alpha = 0;
+        group->blocksRaycasts = false;
+        return;
+    }
+    SetAlpha(*_feedbackTextInput, 0);
 }
 
 void ChatController::RemoveDisabledItem(engine::GameObject& item) {
