@@ -72,7 +72,7 @@ void HorizontalVerticalScroll::SwapActiveProduct(const std::string& productId) {
     if (!active) return;
     const glm::vec3 position = active->transform().localPosition();
     const glm::quat rotation = active->transform().localRotation();
-    engine::Ref<engine::Transform> lastParent = active->LastParent;
+    engine::Ref<engine::Transform> lastParent = active->LastParent();
     if (RoomController::instance) RoomController::instance->DeleteProductFromCurrentRoom();
     auto* placement = ExternalAssetController::instance;
     engine::GameObject* placed = placement ? placement->PlaceProductAt(productId, CATEGORYTYPE::NONE, position,

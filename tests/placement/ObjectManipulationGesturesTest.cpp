@@ -258,7 +258,7 @@ TEST(ObjectManipulationGesturesTest, ANewFloorHeightUnderADraggedProductGlidesIt
     w.s.Advance(0.4);
     EXPECT_FALSE(w.manipulation->IsGliding());
     EXPECT_NEAR(product.transform().position().y, -1.5f, 1e-3);
-    EXPECT_NEAR(product.LocationOnPreviousPlane.y, -1.5f, 1e-3);
+    EXPECT_NEAR(product.LocationOnPreviousPlane().y, -1.5f, 1e-3);
 
     // The same floor again starts no second glide: the finger moves it once more.
     engine::Input::MoveTouch(0, w.ScreenOf(product) + glm::vec2(-200, 0));
