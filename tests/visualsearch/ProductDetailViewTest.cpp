@@ -298,6 +298,22 @@ TEST_F(ProductDetailViewTest, BackFromAPageOpenedFromTheTextSearchReturnsBothMac
     EXPECT_EQ(vs->_backButton->onClick.Count(), 0u) << "leaving drops the page's back actions";
 }
 
+TEST_F(ProductDetailViewTest, LeavingAPageOpenedFromTheFullResultsReturnsTheResultsToTheirHalfDrawer) {
+    engine::Scene& scene = vs->gameObject().scene();
+    vs->Aas = Bar(scene, "VS Panel");
+    auto& full = scene.CreateGameObject("Full Grid");
+    vs->ScrollViewFull = &full;
+    vs->GotHereFromVS = true;
+    vs->OpenProductView("p1", nullptr, false, false);
+    Settle(0.3);
+    ASSERT_EQ(Current(), "VSProductView");
+    machine->SwitchState("DetailStartPage");
+    Settle(0.3);
+    EXPECT_FALSE(vs->Aas->IsIn());
+    EXPECT_FALSE(full.activeSelf());
+    EXPECT_TRUE(half->activeSelf());
+}
+
 TEST_F(ProductDetailViewTest, TheShopLinkOpensOnlyWebAddressesWithTheCampaignParameters) {
     vs->OpenShop();  // nothing on show
     vs->OpenProductView("p3", nullptr, false, false);
