@@ -560,10 +560,7 @@ void ChatController::CreatePopupVS(bool sendCornersInfo) {
     engine::GameObject* bubble = CreateNewPopup(Translation("popup_message_9"), POPUPTYPE::DISABLE, false, nullptr);
     if (!bubble) return;
     if (auto* group = bubble->GetComponent<ui::CanvasGroup>()) group->blocksRaycasts = true;
-    if (_scroller) {
-        if (auto* picture = _scroller->gameObject().GetComponent<ui::Image>()) picture->raycastTarget = true;
-        if (auto* group = _scroller->gameObject().GetComponent<ui::CanvasGroup>()) group->blocksRaycasts = true;
-    }
+    PanelCatchesTouches();
     auto* background = bubble->GetComponent<ChatBackgroundBehaviour>();
     if (!background || !background->btn) return;
     background->btn->onClick.Clear();

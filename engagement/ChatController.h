@@ -289,6 +289,8 @@ public:
     void RemoveDisabledItem(engine::GameObject& item);
     // The panel's picture on, and it catches touches.
     void ShowConversationPanel();
+    // The panel catches touches.
+    void PanelCatchesTouches();
     static BUBBLEBUTTONTYPE BubbleButtonOf(int messageNumber);
 
     // ---- The onboarding script ----

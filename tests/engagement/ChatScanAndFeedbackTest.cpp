@@ -25,6 +25,7 @@
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Graphic.h"
+#include "ui/Image.h"
 #include "ui/InputField.h"
 #include "ui/PointerEventData.h"
 #include "ui/RectTransform.h"
@@ -199,6 +200,7 @@ TEST_F(ChatScanFeedbackTest, TheMultiUserHelpShowsItsFourTipsAndItsReplyRunsTheG
     EXPECT_NEAR(messages[0].second, 1.0, 0.05);
     EXPECT_NEAR(messages[1].second - messages[0].second, 0.5, 0.05);
     EXPECT_EQ(offers, (std::vector<int>{20}));
+    EXPECT_FALSE(chat->_scroller->gameObject().GetComponent<ui::Image>()->enabled()) << "no picture when none given";
     chat->UserReply(20, nullptr, false);
     s.StepFrames(1);
     EXPECT_EQ(tried, 1);
