@@ -103,6 +103,16 @@ TEST_F(InfoPanelsTest, TheTrayKeepsItsContentForMinusOneAndWithoutAnActiveProduc
     EXPECT_EQ(tray->_prodName->text, "Sofa");
 }
 
+TEST(InfoRowTextTest, ThePriceReadsInFullWithoutRoundingOrExponent) {
+    for (auto [price, shown] : std::vector<std::pair<double, std::string>>{
+             {12999.95, "12999.95"}, {1299000, "1299000"}, {49, "49"}, {0.5, "0.5"}, {0, "0"}}) {
+        ProductModel product;
+        product.Price = price;
+        const std::string row = InfoViewItemBehaviour::RowText(product, 1);
+        EXPECT_TRUE(row.ends_with("<size=47><b>" + shown + "</b></size>")) << row;
+    }
+}
+
 TEST(IdToArticleTest, OnlyEightCharacterIdsAreDotted) {
     for (const auto& [id, shown] : std::vector<std::pair<std::string, std::string>>{
              {"12345678", "123.456.78"}, {"1234567", "1234567"}, {"123456789", "123456789"}, {"", ""}})
