@@ -158,6 +158,26 @@ TEST_F(ProductTilesTest, FarSubCategoryRowsHideTheirPreviews) {
     }
 }
 
+TEST_F(ProductTilesTest, AHighlightTitleIsUpperCasedForEveryLetterAndAFailedPictureGivesTheColourTile) {
+    Catalogue(kFlat, Products(3, 1));
+    std::vector<std::string> shown;
+    auto c = Collection::OnPictureShown.Subscribe(
+        [&](const std::string&, const std::string& kind) { shown.push_back(kind); });
+    auto* tile = browse->AddCollection("7", FILTERCAT::HIGHLIGHTS, "LOCAL:Nowhere/none.png", "Salle à manger",
+                                       "Collection", "1", browse->_highlightParent.get(), "g", std::nullopt);
+    ASSERT_NE(tile, nullptr);
+    s.StepFrames(2);
+    EXPECT_EQ(tile->_title->text, "SALLE À MANGER");
+    EXPECT_EQ(browse
+                  ->AddCollection("8", FILTERCAT::HIGHLIGHTS, "", "Sommerö", "Collection", "1",
+                                  browse->_highlightParent.get(), "g", std::nullopt)
+                  ->_title->text,
+              "SOMMERÖ");
+    ASSERT_EQ(browse->GetMissingPrite(), nullptr) << "no placeholder stands in";
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "colour");
+}
+
 TEST_F(ProductTilesTest, HighlightsShowFirstThenTheRestInReverseAndNewsBeforeViewAll) {
     Catalogue(kFlat, Products(3, 1));
     for (const char* title : {"A", "B", "C"})
