@@ -11,6 +11,7 @@
 #include "core/TilkController.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ProductObjectContainer.h"
+#include "roomdesign/RuderovER.h"
 
 namespace zelto {
 namespace {
@@ -83,7 +84,8 @@ void HorizontalVerticalScroll::SwapActiveProduct(const std::string& productId) {
         placed->transform().SetLocalPosition(position);
         placed->transform().SetLocalRotation(rotation);
     }
-    // The room-design flow keeps its own view while its furnished layout shows; it is not built yet.
+    // The room-design flow keeps its own view while its furnished layout shows.
+    if (RuderovER::instance && RuderovER::instance->StepNumber == 5) return;
     if (hub->FSM) hub->FSM->SwitchState("LiveView");
 }
 
