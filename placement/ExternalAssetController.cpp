@@ -26,6 +26,7 @@
 #include "multiuser/MultiZeltoTransformable.h"
 #include "multiuser/MultizeltoModel.h"
 #include "placement/Checker.h"
+#include "placement/ObjectManipulationController.h"
 #include "placement/EnvironmentController.h"
 #include "placement/LampLightController.h"
 #include "placement/MaterialPreparation.h"
@@ -359,6 +360,7 @@ void ExternalAssetController::ReposeObject() {
         if (!_markerlessRoot || _markerlessRoot->children().size() <= 1 || !hub->ARCamera()) return;
         for (auto* child : _markerlessRoot->children()) {
             if (child->gameObject().name() != "POC(Clone)") continue;
+            if (auto* manipulation = ObjectManipulationController::instance) manipulation->ReposePosition();
             glm::vec3 forward = hub->ARCamera()->transform().forward();
             forward = glm::angleAxis(glm::radians(180.f), glm::vec3(0, 1, 0)) * forward;
             child->LookAt(child->position() + forward);
