@@ -38,7 +38,6 @@
 #include "visualsearch/VisualSearch.h"
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <unordered_set>
 
@@ -434,8 +433,7 @@ std::vector<std::string> ExternalAssetController::GetRandomProducts(int max, int
     for (const auto& p : DistinctEligible(api->ProductDictionary().Values()))
         if (InCategoryTree(*p, tree)) candidates.push_back(p);
     int n = std::min(max, static_cast<int>(candidates.size()));
-    std::mt19937 generator(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
-    return IdsOf(Draw(std::move(candidates), n, generator));
+    return IdsOf(Draw(std::move(candidates), n, random));
 }
 
 int ExternalAssetController::QtdProductsFromCategory(int catId, bool getFromFrontPage) {
