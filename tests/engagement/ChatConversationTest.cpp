@@ -21,6 +21,7 @@
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Image.h"
+#include "ui/LayoutGroup.h"
 #include "ui/WebView.h"
 
 #include "engine/Application.h"
@@ -208,6 +209,19 @@ TEST_F(ChatConversationTest, AReturningUserAfterEightDaysIsGreetedAsLongAwayAndA
     EXPECT_EQ(chat->_availableHelloAgainMessages.back(), "hello_message_13");
 }
 
+TEST_F(ChatConversationTest, ShowingThePageLaysItsTextOutAnewOverThreeFrames) {
+    auto* page = PrivacyPolicy::Instance;
+    ASSERT_NE(page, nullptr);
+    auto& text = s.Create("Policy Text", &page->gameObject());
+    auto* fitter = text.AddComponent<ui::ContentSizeFitter>();
+    fitter->verticalFit = ui::ContentSizeFitter::FitMode::MinSize;
+    page->ShowPrivacyPolicy(false);
+    s.StepFrames(1);
+    EXPECT_EQ(fitter->verticalFit, ui::ContentSizeFitter::FitMode::Unconstrained);
+    s.StepFrames(3);
+    EXPECT_EQ(fitter->verticalFit, ui::ContentSizeFitter::FitMode::PreferredSize);
+}
+
 TEST_F(ChatConversationTest, ThePageTakesMessagesOnlyFromTheLocalPolicyAndSendsLinksToTheBrowser) {
     auto* page = PrivacyPolicy::Instance;
     ASSERT_NE(page, nullptr);
@@ -241,7 +255,7 @@ TEST_F(ChatConversationTest, AnUnservedMarketGetsTheTwoFixedBubblesThenTheChoose
     chat->StartChat();
     s.Advance(4);
     unsetenv("LC_ALL");
-    iOSLocale::Country.clear();
+    iOSLocale::Country = "us";
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen[0].shown.text, "Hello 👋");
     EXPECT_NE(seen[1].shown.text.find("Unfortunately, we currently don't<br>support this language"), std::string::npos);
