@@ -21,6 +21,11 @@
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Image.h"
+#include "ui/Text.h"
+#include "ui/RawImage.h"
+#include "ui/Button.h"
+#include "engagement/Settings.h"
+#include "engagement/CountryDropdown.h"
 #include "ui/LayoutGroup.h"
 #include "ui/WebView.h"
 
@@ -251,6 +256,7 @@ TEST_F(ChatConversationTest, AnUnservedMarketGetsTheTwoFixedBubblesThenTheChoose
     settings->DefaultLocale = "de-de";
     WebAPI::Instance().api->SetSettings(settings);
     hub->SetLocale("nl-nl");
+    auto* screen = s.Create("Settings").AddComponent<Settings>();
     setenv("LC_ALL", "sv_SE.UTF-8", 1);  // a device market that is not shown either
     chat->StartChat();
     s.Advance(4);
@@ -261,7 +267,26 @@ TEST_F(ChatConversationTest, AnUnservedMarketGetsTheTwoFixedBubblesThenTheChoose
     EXPECT_NE(seen[1].shown.text.find("Unfortunately, we currently don't<br>support this language"), std::string::npos);
     EXPECT_EQ(seen[2].shown.kind, Shown::Kind::Chooser);
     EXPECT_EQ(seen[2].shown.text, "de-de");
-    EXPECT_TRUE(chat->selector);
+    ASSERT_TRUE(chat->selector);
+
+    // The chooser lists the markets under the proposed country's name and flag, the screen's choice
+    // being the market the app is in.
+    auto* dropdown = chat->selector->GetComponent<CountryDropdown>();
+    ASSERT_NE(dropdown, nullptr);
+    ASSERT_EQ(screen->FlagList().size(), 1u);
+    EXPECT_EQ(dropdown->DropdownItems.size(), 1u);
+    ASSERT_TRUE(chat->_displayChoice);
+    EXPECT_EQ(chat->_displayChoice->text, screen->FlagList()[0].label);
+    EXPECT_NE(chat->_displayChoice->text, "de-de") << "a name, not the locale code";
+    ASSERT_TRUE(chat->_countryFlag);
+    EXPECT_TRUE(chat->_countryFlag->gameObject().activeSelf());
+    EXPECT_EQ(screen->_currentLocaleChoice, "de-de");
+    EXPECT_TRUE(screen->LocaleHasChanged);
+
+    dropdown->DefaultDropdownItem()->GetComponent<ui::Button>()->onClick.Raise();
+    EXPECT_TRUE(dropdown->ContentVisible());
+    dropdown->DropdownItems[0]->GetComponent<ui::Button>()->onClick.Raise();
+    EXPECT_EQ(hub->Locale(), "de-de") << "the choice reloads the catalogue in its market";
 }
 
 TEST_F(ChatConversationTest, ALaterStartAsksForWhateverConsentIsMissingFirst) {
