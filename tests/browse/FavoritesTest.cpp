@@ -111,6 +111,28 @@ TEST_F(FavoritesTest, GetStartedRowKeepsTheOrderOfAddingAndIsNoFavourite) {
     EXPECT_TRUE(favorites->Favorites.empty());
 }
 
+TEST_F(FavoritesTest, TheGetStartedRowIsFilledUpWithRandomProductsUnlessItsListGaveMoreThanFour) {
+    for (int listed : {4, 5}) {
+        SCOPED_TRACE(listed);
+        std::string products, items;
+        for (int i = 0; i < 20; ++i)
+            products += std::string(i ? "," : "") + R"({"ProductId":"p)" + std::to_string(i) +
+                        R"(","GlobalProductId":"G)" + std::to_string(i) + R"("})";
+        for (int i = 0; i < listed; ++i)
+            items += std::string(i ? "," : "") + R"({"Id":)" + std::to_string(i) + R"(,"Value":"G)" +
+                     std::to_string(i) + R"("})";
+        auto data = ParseCatalogue(R"({"Categories":[],"Products":[)" + products +
+                                   R"(],"CustomCatalogues":[{"AppCatalogueId":1,"AppCatalogueType":2,)"
+                                   R"("AppCatalogueGroup":{"Items":[)" +
+                                   items + "]}}]}");
+        ASSERT_TRUE(data) << data.error().message;
+        WebAPI::Instance().api->PublishStore(BuildProductStore(data.value(), false));
+        hub->_getStartedMenu->LoadGetStarted();
+        s.StepFrames(1);
+        EXPECT_EQ(browse->_getStartedParent->childCount(), listed > 4 ? listed : listed + 5);
+    }
+}
+
 TEST_F(FavoritesTest, PlacingFromAFavouriteBlocksItsButtonForASecond) {
     auto data = ParseCatalogue(R"({"Categories":[],"Products":[{"ProductId":"p1","GlobalProductId":"G1",)"
                                R"("LatestAsset":{"Version":1,"Url":"p1.glb"}}]})");

@@ -214,6 +214,26 @@ TEST_F(ChatConversationTest, AReturningUserAfterEightDaysIsGreetedAsLongAwayAndA
     EXPECT_EQ(chat->_availableHelloAgainMessages.back(), "hello_message_13");
 }
 
+TEST_F(ChatConversationTest, AReturningUsersLastGreetingFollowsTheHourBands) {
+    ScopedTimeZone zone("Europe/Stockholm");
+    const std::vector<std::pair<int, std::string>> cases{
+        {4, "hello_message_13"},  {5, "hello_message_9"},   {6, "hello_message_9"},   {7, "hello_message_10"},
+        {11, "hello_message_10"}, {12, "hello_message_11"}, {16, "hello_message_11"}, {17, "hello_message_12"},
+        {22, "hello_message_12"}, {23, "hello_message_13"}, {0, "hello_message_13"}};
+    for (const auto& [hour, expected] : cases) {
+        SCOPED_TRACE(hour);
+        std::tm local{};
+        local.tm_year = 126, local.tm_mon = 5, local.tm_mday = 10, local.tm_hour = hour, local.tm_min = 30;
+        local.tm_isdst = -1;
+        auto now = engine::WallClock::FromLocal(local);
+        engine::WallClock::Set(now);
+        engine::PlayerPrefs::SetString("date_time", ChatController::DateTimeToBinary(now - std::chrono::hours(2)));
+        chat->checkTimeAndAddHelloMessages();
+        ASSERT_FALSE(chat->_availableHelloAgainMessages.empty());
+        EXPECT_EQ(chat->_availableHelloAgainMessages.back(), expected);
+    }
+}
+
 TEST_F(ChatConversationTest, ShowingThePageLaysItsTextOutAnewOverThreeFrames) {
     auto* page = PrivacyPolicy::Instance;
     ASSERT_NE(page, nullptr);
