@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <cmath>
 
 namespace zelto::test {
@@ -151,6 +154,24 @@ TEST(ObjectManipulationGesturesTest, AQuickReleaseOfARecordedPressReturnsToTheLi
     w.Release(2);
     EXPECT_TRUE(w.MainIs("LiveView"));
     EXPECT_TRUE(product.OnGround());
+}
+
+TEST(ObjectManipulationGesturesTest, ATwoFingerPressBecomesALongPressOnlyAfterHalfASecond) {
+    for (auto [held, longPress] : std::vector<std::pair<double, bool>>{{0.4, false}, {0.6, true}}) {
+        SCOPED_TRACE(held);
+        ManipulationScene w;
+        w.Ready();
+        auto& product = w.Product("Product", 0, 3);
+        w.s.StepFrames(1);
+        engine::Input::BeginTouch(0, w.ScreenOf(product));
+        engine::Input::BeginTouch(1, w.ScreenOf(product) + glm::vec2(300, 0));
+        w.s.StepFrames(1);
+        PressManager::instance->UnlockClick();
+        w.manipulation->ValidRay();
+        w.s.Advance(held);
+        EXPECT_EQ(w.manipulation->IsLongPress(), longPress);
+        w.Release(2);
+    }
 }
 
 TEST(ObjectManipulationGesturesTest, DeselectAfterASelectingPressDoesNothing) {
