@@ -1,9 +1,13 @@
 #include "placement/ObjectManipulationController.h"
 
+#include "placement/ExternalAssetController.h"
+#include "catalogue/ProductModel.h"
+#include "core/TilkController.h"
 #include "tests/placement/ManipulationFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -172,6 +176,27 @@ TEST(ObjectManipulationGesturesTest, ATwoFingerPressBecomesALongPressOnlyAfterHa
         EXPECT_EQ(w.manipulation->IsLongPress(), longPress);
         w.Release(2);
     }
+}
+
+TEST(ObjectManipulationGesturesTest, AGyroReposeFirstBringsTheTakenProductBackOnThePlaneWithinReach) {
+    ManipulationScene w;
+    w.Ready();
+    auto& product = w.Product("POC(Clone)", 0, 3);
+    w.Product("Other", -1, 3);
+    w.s.StepFrames(1);
+    w.Press(w.ScreenOf(product));  // held
+    ASSERT_EQ(w.manipulation->ManipulatedObject(), &product.transform());
+    auto* placement = ExternalAssetController::instance;
+    ASSERT_NE(placement, nullptr);
+    placement->_markerlessRoot = w.models;
+    w.hub->SetCurrentMode(TilkController::Mode::GYRO);
+    if (!w.hub->ActiveProduct()) w.hub->SetActiveProduct(std::make_shared<ProductModel>());
+    product.transform().SetPosition({0, -1.25f, 40});
+    placement->ReposeObject();
+    const glm::vec3 camera = w.hub->ARCamera()->transform().position();
+    const glm::vec3 at = product.transform().position();
+    EXPECT_LE(glm::length(glm::vec2(at.x - camera.x, at.z - camera.z)), w.manipulation->MaxDistance + 0.01f);
+    w.Release();
 }
 
 TEST(ObjectManipulationGesturesTest, DeselectAfterASelectingPressDoesNothing) {
