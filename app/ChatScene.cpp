@@ -5,6 +5,7 @@
 #include "engagement/ChatBackgroundBehaviour.h"
 #include "engagement/ChatController.h"
 #include "engagement/ContextBubble.h"
+#include "engagement/CountryDropdown.h"
 #include "engagement/ConversationalView.h"
 #include "engagement/PrivacyPolicy.h"
 #include "engagement/TipsView.h"
@@ -19,6 +20,7 @@
 #include "ui/Image.h"
 #include "ui/InputField.h"
 #include "ui/LayoutGroup.h"
+#include "ui/RawImage.h"
 #include "ui/ScrollRect.h"
 #include "ui/Text.h"
 
@@ -87,6 +89,68 @@ engine::GameObject& AddConversationTemplate(engine::Scene& scene, engine::Transf
     return go;
 }
 
+// The unserved market's country chooser: a header row with the proposed country's name and flag over
+// the list of markets, with its own row template.
+engine::GameObject& AddCountryChooserTemplate(engine::Scene& scene, engine::Transform& parent) {
+    auto& root = AddItem(scene, "CountryChooser", parent);
+    root.SetAnchors({0, 1}, {0, 1});
+    root.SetPivot({0, 1});
+    root.SetSizeDelta({700, 100});
+    root.SetAnchoredPosition({24, 0});
+    auto& go = root.gameObject();
+    go.SetActive(false);
+    go.AddComponent<ui::Image>();
+    go.AddComponent<ui::Button>();
+    auto* dropdown = go.AddComponent<CountryDropdown>();
+    dropdown->_viewport = &root;
+    auto label = [&scene](engine::Transform& row, float height) {
+        auto& text = AddItem(scene, "Label", row);
+        text.SetAnchors({0, 0}, {1, 1});
+        text.SetSizeDelta({-120, 0});
+        text.SetAnchoredPosition({40, 0});
+        auto* t = text.gameObject().AddComponent<ui::Text>();
+        t->fontSize = height > 80 ? 30 : 26;
+        t->color = {0, 0, 0, 1};
+        t->raycastTarget = false;
+        return t;
+    };
+    auto flag = [&scene](engine::Transform& row) {
+        auto& picture = AddItem(scene, "Flag", row);
+        picture.SetAnchors({0, 0.5f}, {0, 0.5f});
+        picture.SetSizeDelta({60, 40});
+        picture.SetAnchoredPosition({50, 0});
+        auto* image = picture.gameObject().AddComponent<ui::RawImage>();
+        image->raycastTarget = false;
+        return image;
+    };
+    auto& header = AddItem(scene, "CountryChooser Header", root);
+    header.SetAnchors({0, 0}, {1, 1});
+    header.SetSizeDelta({0, 0});
+    header.gameObject().AddComponent<ui::Image>();
+    header.gameObject().AddComponent<ui::Button>();
+    auto* headerItem = header.gameObject().AddComponent<DropdownItem>();
+    headerItem->_label = label(header, 100);
+    headerItem->_label->SetText("Choose country");
+    headerItem->_icon = flag(header);
+    dropdown->_defaultDropdownItem = headerItem;
+    auto& rows = AddItem(scene, "CountryChooser Rows", root);
+    rows.SetAnchors({0, 0}, {1, 0});
+    rows.SetPivot({0.5f, 1});
+    rows.SetSizeDelta({0, 360});
+    rows.gameObject().AddComponent<ui::VerticalLayoutGroup>()->spacing = 6;
+    dropdown->_content = &rows;
+    auto& row = AddItem(scene, "CountryChooser Row", root);
+    row.SetSizeDelta({700, 60});
+    row.gameObject().AddComponent<ui::Image>();
+    auto* rowItem = row.gameObject().AddComponent<DropdownItem>();
+    row.gameObject().AddComponent<ui::Button>()->onClick.AddPersistentListener(*rowItem, "SetDefaultItem");
+    rowItem->_label = label(row, 60);
+    rowItem->_icon = flag(row);
+    row.gameObject().SetActive(false);
+    dropdown->_dropdownItemPrefab = &row.gameObject();
+    return go;
+}
+
 // The conversation panel at the bottom of the screen, its list, the reply field under it and the
 // templates the conversation copies.
 void AddConversationPanel(engine::Scene& scene, ui::RectTransform& layer, ChatController& chat) {
@@ -134,7 +198,7 @@ void AddConversationPanel(engine::Scene& scene, ui::RectTransform& layer, ChatCo
     chat._ruvoBubbleTemplate = &AddConversationTemplate(scene, layer, "RuvoBubble", {560, 110}, false);
     chat._userBubbleTemplate = &AddConversationTemplate(scene, layer, "UserBubble", {400, 90}, false);
     chat._replyButtonTemplate = &AddConversationTemplate(scene, layer, "ReplyButton", {320, 100}, true);
-    chat._localeSelectorAndroid = &AddConversationTemplate(scene, layer, "CountryChooser", {700, 100}, true);
+    chat._localeSelectorAndroid = &AddCountryChooserTemplate(scene, layer);
 }
 
 // The chat's own machine: the tips, the feedback form and the AR restart.

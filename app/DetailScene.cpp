@@ -213,6 +213,15 @@ void AddProductDetail(engine::Scene& scene, engine::Transform& canvas) {
     auto* relatedTile = tile.gameObject().AddComponent<RelatedProductBehaviour>();
     auto& thumb = Item(scene, "Related Thumbnail", tile, {0.5f, 1}, {0, -35}, {60, 60});
     relatedTile->_thumbnail = thumb.gameObject().AddComponent<ui::RawImage>();
+    auto& loading = Item(scene, "Related Thumbnail Loader", tile, {0.5f, 1}, {0, -35}, {40, 40});
+    loading.gameObject().AddComponent<ui::Image>();
+    loading.gameObject().SetActive(false);
+    relatedTile->_loader = &loading.gameObject();
+    auto& reload = Item(scene, "Related Thumbnail Reload", tile, {0.5f, 1}, {0, -35}, {50, 50});
+    reload.gameObject().AddComponent<ui::Image>();
+    reload.gameObject().AddComponent<ui::Button>()->onClick.AddPersistentListener(*relatedTile, "LoadThumbnail");
+    reload.gameObject().SetActive(false);
+    relatedTile->_reload = &reload.gameObject();
     relatedTile->_name = Label(scene, tile, "Related Name", {0, -80}, {150, 22}, 16);
     relatedTile->_price = Label(scene, tile, "Related Price", {0, -102}, {150, 22}, 16);
     tile.gameObject().SetActive(false);

@@ -42,8 +42,9 @@ void AddCoachMarks(engine::Scene& scene, engine::Transform& canvas) {
     auto* animator = overlay.gameObject().AddComponent<engine::Animator>();
     animator->AddState("Hidden");
     animator->AddState("Shown");
+    animator->AddState("Out", 0.4, "Hidden");
     animator->AddTransition(std::string(engine::Animator::AnyState), "AnimateIn", "Shown");
-    animator->AddTransition(std::string(engine::Animator::AnyState), "AnimateOut", "Hidden");
+    animator->AddTransition(std::string(engine::Animator::AnyState), "AnimateOut", "Out");
     controller->_animator = animator;
     // Beside the buttons they explain: add, browse, menu, visual search, furnish together or profile.
     Mark(scene, "Add Mark", overlay, {0.5f, 0}, {0, 240});

@@ -66,6 +66,7 @@ StartupLoad AddStartupLoad(engine::Scene& scene, engine::Transform& canvas) {
     reportBug.gameObject().AddComponent<ui::Image>();
     logo->_reportBugButton = &reportBug.gameObject();
     logo->_chatController = scene.FindObjectOfType<ChatController>(true);
+    if (logo->_chatController) logo->_chatController->_splashScreenLogo = &logoObject.gameObject();
 
     auto& strip = Item(scene, "LoaderBar", canvas, {0.5f, 1}, {0, -6}, {0, 6});
     strip.SetAnchors({0, 1}, {1, 1});

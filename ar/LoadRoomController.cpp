@@ -335,7 +335,7 @@ engine::Routine LoadRoomController::RelocalizeManualContinued() {
     auto* handleContainer = orientPOCGO->GetComponent<ProductObjectContainer>();
     auto* orient = orientPOCGO->GetComponent<OrientPOC>();
     if (handleContainer) {
-        handleContainer->LocationOnPreviousPlane = handle.position();
+        handleContainer->SetLocationOnPreviousPlane(handle.position());
         handleContainer->SetOnGround(false);
         if (handleContainer->Model) handleContainer->Model->SetActive(false);
     }
@@ -346,7 +346,7 @@ engine::Routine LoadRoomController::RelocalizeManualContinued() {
             c->SetOnGround(false);
             glm::vec3 p = c->transform().position();
             c->transform().SetPosition({p.x, floor, p.z});
-            c->LocationOnPreviousPlane = c->transform().position();
+            c->SetLocationOnPreviousPlane(c->transform().position());
             if (c->Scb) c->Scb->gameObject().SetActive(true);
             if (i == 0)
                 handle.SetPosition(c->transform().position());
@@ -361,7 +361,7 @@ engine::Routine LoadRoomController::RelocalizeManualContinued() {
     engine::Transform* groupRoot = orient && orient->UOR ? orient->UOR.get() : &handle;
     for (auto& ref : containers) {
         if (auto* c = ref.get()) {
-            c->LastParent = c->transform().parent();
+            c->SetLastParent(c->transform().parent());
             c->transform().SetParent(groupRoot, true);
         }
         co_await engine::WaitForEndOfFrame();

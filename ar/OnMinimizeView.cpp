@@ -120,7 +120,7 @@ void OnMinimizeView::Enter(State* oldState, const std::string& otherFSMState) {
             if (!container) continue;
             container->gameObject().SetActive(false);
             glm::vec3 p = container->transform().position();
-            container->LocationOnPreviousPlane = {p.x, floor, p.z};
+            container->SetLocationOnPreviousPlane({p.x, floor, p.z});
             container->transform().SetPosition({p.x, floor, p.z});
         }
 

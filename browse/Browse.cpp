@@ -144,7 +144,7 @@ Collection* Browse::AddCollection(const std::string& id, FILTERCAT filterCat, co
     auto* collection = tile.GetComponent<Collection>();
     if (!collection) collection = tile.AddComponent<Collection>();
     collection->CreateCollectionHighLight(id, filterCat, image, title, subtitle, nrOfItems, GetMissingPrite(), groupId,
-                                          false, parentCategoryId);
+                                          true, parentCategoryId);
     // The first tile stays first; each later one goes second.
     if (parent->childCount() > 1) tile.transform().SetSiblingIndex(1);
     auto* item = tile.GetComponent<CategoryItem>();

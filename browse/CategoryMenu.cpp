@@ -296,10 +296,14 @@ void CategoryMenu::LoadCategories(int id, std::function<void()> onFinish) {
     const int generation = ++categoryGeneration_;
     CatalogueSnapshot snapshot = TakeSnapshot();
     const std::string culture = CultureName();
+    // The random row's draw comes from the app's one random source, taken here on the main thread: a new
+    // draw at each opening, the same draws in each run of a script.
+    auto* placement = ExternalAssetController::instance;
+    const unsigned drawSeed = placement ? static_cast<unsigned>(placement->random()) : 0u;
     auto* hub = TilkController::instance;
     engine::Ref<CategoryMenu> self(this);
     workers_.Start(engine::ThreadPriority::Highest, [snapshot = std::move(snapshot), culture, hub, self, generation, id,
-                                                     onFinish = std::move(onFinish)]() mutable {
+                                                     drawSeed, onFinish = std::move(onFinish)]() mutable {
         std::map<int, TempCatData> rows;
         std::map<std::string, std::string> keyMap;
         std::vector<std::string> randomIds;
@@ -336,7 +340,7 @@ void CategoryMenu::LoadCategories(int id, std::function<void()> onFinish) {
                 if (p && MeetsAny(*p, childIds)) keyMap[p->ProductKeyId] = p->ProductId;
             // Up to six distinct products of the category's subtree, drawn at random.
             std::vector<std::string> pool = snapshot.InCategories(data.GetSubCategories(id));
-            std::mt19937 random(static_cast<unsigned>(id) * 2654435761u + static_cast<unsigned>(pool.size()));
+            std::mt19937 random(drawSeed);
             std::shuffle(pool.begin(), pool.end(), random);
             if (pool.size() > static_cast<size_t>(kRandomProducts)) pool.resize(kRandomProducts);
             randomIds = std::move(pool);

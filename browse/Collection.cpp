@@ -3,6 +3,7 @@
 #include "browse/Browse.h"
 #include "catalogue/ApiDownloadChunk.h"
 #include "catalogue/ProductModel.h"
+#include "catalogue/Util.h"
 #include "core/Debug.h"
 #include "ui/AspectRatioFitter.h"
 
@@ -12,12 +13,6 @@ namespace zelto {
 namespace {
 
 constexpr std::string_view kLocal = "LOCAL:";
-
-std::string Upper(std::string text) {
-    for (auto& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 std::optional<int> HexPair(std::string_view two) {
     while (!two.empty() && std::isspace(static_cast<unsigned char>(two.front()))) two.remove_prefix(1);
@@ -64,7 +59,7 @@ void Collection::CreateCollectionHighLight(const std::string& id, FILTERCAT filt
     LoadCategoryThumb(imagePath, [self, image2, useColor](std::shared_ptr<engine::Texture2D> t) {
         if (self) self->HighlightStep(std::move(t), image2, useColor);
     });
-    if (_title) _title->SetText(Upper(title));
+    if (_title) _title->SetText(UpperCaseText(title));
     if (_nrOfItems) _nrOfItems->SetText(nrOfItems);
     CatFilter = filterCat;
     CatId = id;
@@ -81,7 +76,7 @@ void Collection::CreateCollection(const std::string& imagePath, const std::strin
     LoadCategoryThumb(imagePath, [self, image2, useColor](std::shared_ptr<engine::Texture2D> t) {
         if (self) self->CategoryStep(std::move(t), image2, useColor);
     });
-    if (_title) _title->SetText(Upper(title));
+    if (_title) _title->SetText(UpperCaseText(title));
     if (subtitle && _subtitle) _subtitle->SetText(*subtitle);
     if (_nrOfItems) _nrOfItems->SetText(nrOfItems);
 }
@@ -216,7 +211,7 @@ void Collection::AnimateImageIn() {
 }
 
 std::string Collection::GetTitle() const {
-    return Upper(_title ? _title->text : std::string());
+    return UpperCaseText(_title ? _title->text : std::string());
 }
 
 glm::vec4 Collection::ConvertToColor(const std::string& colorStr) {

@@ -132,9 +132,28 @@ void FavoriteContainer::OnVSMenuItemClick() {
 void FavoriteContainer::OnMenuItemClick() {
     if (VisualSearch::Instance) VisualSearch::Instance->GotHereFromSearch = false;
     if (!product || !product->Has3DAsset()) return;
+    StartCoroutine(DisableMenuItemFor(1));
     if (ExternalAssetController::instance)
         ExternalAssetController::instance->ProductSelectedFromMenu(publicProductID, catView);
     TrackProduct(*this, "product_chosen");
+}
+
+// A second tap while the first product is on its way would place it twice.
+engine::Routine FavoriteContainer::DisableMenuItemFor(double seconds) {
+    engine::Ref<ui::Button> button = _buttonFavorite;
+    if (!button) co_return;
+    button->interactable = false;
+    blocked_ = true;
+    co_await engine::WaitForSeconds(seconds);
+    blocked_ = false;
+    if (button) button->interactable = true;
+}
+
+// Hiding the tile ends the block's routine; the tile must not come back blocked.
+void FavoriteContainer::OnDisable() {
+    if (!blocked_) return;
+    blocked_ = false;
+    if (_buttonFavorite) _buttonFavorite->interactable = true;
 }
 
 void FavoriteContainer::Unfavorite(bool modal) {

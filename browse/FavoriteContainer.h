@@ -6,6 +6,7 @@
 #include "browse/ProductItem.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/Routine.h"
 #include "ui/Button.h"
 #include "ui/RawImage.h"
 
@@ -36,6 +37,7 @@ public:
 
     static constexpr double kRetrySeconds = 5;
 
+    void OnDisable() override;
     void OnDestroy() override;
     std::function<void()> ResolveMethod(std::string_view name) override;
 
@@ -50,8 +52,9 @@ public:
 
     // The tap: the product's detail view.
     void OnVSMenuItemClick();
-    // The place action: the product into the room.
+    // The place action: the product into the room, the tile's button blocked for a second.
     void OnMenuItemClick();
+    engine::Routine DisableMenuItemFor(double seconds);
 
     // With `modal` the user confirms first.
     void Unfavorite(bool modal);
@@ -63,7 +66,8 @@ private:
 
     engine::Ref<engine::GameObject> _alert;  // the confirmation this tile opened
     std::shared_ptr<ApiDownloadChunk> _request;
-    uint64_t _ticket = 0;  // bumped when a request is dropped, so its late answer lands nowhere
+    uint64_t _ticket = 0;
+    bool blocked_ = false;  // bumped when a request is dropped, so its late answer lands nowhere
 };
 
 }  // namespace zelto

@@ -49,7 +49,12 @@ void FocusOnItem::SetFocusedItem(engine::GameObject& tile) {
         id = pressed->productModel->ProductId;
         productID = id;
     }
+    // The copy wakes inside Instantiate: it must already know it is the card's, or it joins the list's
+    // scroll tracking and counts for paging while the card is open.
+    const bool pressedWasCopy = pressed && pressed->isFromFocusedItem;
+    if (pressed) pressed->isFromFocusedItem = true;
     auto& copy = engine::Instantiate(tile, ItemHolder.get());
+    if (pressed) pressed->isFromFocusedItem = pressedWasCopy;
     copy.SetActive(true);
     if (auto* press = copy.GetComponent<PressHandler>()) copy.scene().Destroy(*press);
     if (auto* image = copy.GetComponent<ui::Image>()) image->raycastTarget = false;

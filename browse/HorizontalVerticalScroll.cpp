@@ -11,6 +11,7 @@
 #include "core/TilkController.h"
 #include "placement/ExternalAssetController.h"
 #include "placement/ProductObjectContainer.h"
+#include "roomdesign/RuderovER.h"
 
 namespace zelto {
 namespace {
@@ -72,7 +73,7 @@ void HorizontalVerticalScroll::SwapActiveProduct(const std::string& productId) {
     if (!active) return;
     const glm::vec3 position = active->transform().localPosition();
     const glm::quat rotation = active->transform().localRotation();
-    engine::Ref<engine::Transform> lastParent = active->LastParent;
+    engine::Ref<engine::Transform> lastParent = active->LastParent();
     if (RoomController::instance) RoomController::instance->DeleteProductFromCurrentRoom();
     auto* placement = ExternalAssetController::instance;
     engine::GameObject* placed = placement ? placement->PlaceProductAt(productId, CATEGORYTYPE::NONE, position,
@@ -83,7 +84,8 @@ void HorizontalVerticalScroll::SwapActiveProduct(const std::string& productId) {
         placed->transform().SetLocalPosition(position);
         placed->transform().SetLocalRotation(rotation);
     }
-    // The room-design flow keeps its own view while its furnished layout shows; it is not built yet.
+    // The room-design flow keeps its own view while its furnished layout shows.
+    if (RuderovER::instance && RuderovER::instance->StepNumber == 5) return;
     if (hub->FSM) hub->FSM->SwitchState("LiveView");
 }
 

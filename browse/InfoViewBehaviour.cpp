@@ -13,7 +13,7 @@
 #include "placement/ProductObject.h"
 #include "ui/Button.h"
 
-#include <sstream>
+#include <charconv>
 #include <unordered_map>
 
 namespace zelto {
@@ -23,14 +23,23 @@ std::string IdToArticle(const std::string& id) {
     return id.substr(0, 3) + "." + id.substr(3, 3) + "." + id.substr(6, 2);
 }
 
+namespace {
+
+// The shortest text that reads back as the same number: all digits of a price, no exponent for millions.
+std::string PriceText(double price) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, price);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+}  // namespace
+
 std::string InfoViewItemBehaviour::RowText(const ProductModel& product, int count) {
     auto* language = LanguageController::Instance();
     std::string article = language ? language->GetTranslation("info_product_article") : "info_product_article";
-    std::ostringstream price;
-    price << product.Price;
     return "<b>" + product.ProductName + "</b>" + (count >= 2 ? " (x" + std::to_string(count) + ")" : "") + "\n" +
            product.ValidDesignText + "\n" + "<size=24>" + article + " " + product.ProductId + "</size>\n" +
-           "<size=47><b>" + price.str() + "</b></size>";
+           "<size=47><b>" + PriceText(product.Price) + "</b></size>";
 }
 
 void InfoViewItemBehaviour::CreatePanel(std::shared_ptr<ProductModel> product) {

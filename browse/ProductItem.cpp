@@ -198,6 +198,11 @@ void ProductItem::OnMenuItemClick() {
     if (press && press->CanClick()) {
         Debug::Log()("ID:" + productModel->ProductId);
         Track("product_chosen", {}, productModel->GlobalProductId, false);
+        if (auto* vs = VisualSearch::Instance; vs && vs->GotHereFromVS) {
+            if (auto& api = WebAPI::Instance().api)
+                api->VSApi().VisualSearchTracking(productModel->query_id, productModel->id, "A",
+                                                  productModel->PositionInVisualSearch);
+        }
     } else if (press && CurrentView() != "ProductGroupsView") {
         ReleasePress();
         return;

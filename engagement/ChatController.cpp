@@ -290,7 +290,7 @@ void ChatController::FinishChat() {
     auto* hub = TilkController::instance;
     switch (lastPopuptype) {
         case POPUPTYPE::VSRETRY:
-            // The visual search retries its upload itself; it offers no call for it yet.
+            if (auto* search = VisualSearch::Instance) search->RetryUploadVSImage();
             return;
         case POPUPTYPE::DISABLE:
             if (hub) {
@@ -560,6 +560,7 @@ void ChatController::CreatePopupVS(bool sendCornersInfo) {
     engine::GameObject* bubble = CreateNewPopup(Translation("popup_message_9"), POPUPTYPE::DISABLE, false, nullptr);
     if (!bubble) return;
     if (auto* group = bubble->GetComponent<ui::CanvasGroup>()) group->blocksRaycasts = true;
+    PanelCatchesTouches();
     auto* background = bubble->GetComponent<ChatBackgroundBehaviour>();
     if (!background || !background->btn) return;
     background->btn->onClick.Clear();
@@ -573,6 +574,7 @@ void ChatController::CreatePopupVS(bool sendCornersInfo) {
 
 void ChatController::TryAgainVSClick() {
     DestroyPopUpImmediate();
+    if (auto* search = VisualSearch::Instance) search->RetryUploadVSImage();
 }
 
 void ChatController::TryCornersAgainVSClick() {

@@ -41,6 +41,7 @@
 namespace ui {
 class Button;
 class Image;
+class RawImage;
 class RectTransform;
 class ScrollRect;
 class Text;
@@ -151,6 +152,8 @@ public:
     engine::Ref<engine::GameObject> dummyCam, arCam;
     engine::Ref<engine::GameObject> _localeSelectorAndroid;  // template of the country chooser
     engine::Ref<engine::GameObject> selector;                // the chooser made from it
+    engine::Ref<ui::RawImage> _countryFlag;                  // the chooser's flag
+    engine::Ref<ui::Text> _displayChoice;                    // the chooser's label
     PPTYPE _ppActive = PPTYPE::NONE;
     bool firstTimeRejectTC = true;
 
@@ -282,12 +285,15 @@ public:
     void OnUpdateChatScroll(float position);
     void AnimateScrollerOut(bool doInstantAnimation);
     void DisableHelper(bool setuibuttons, bool doInstantAnimation);
+    void HideFeedbackField();
     void ClearConversationContainer();
     void DestroyCurrentMessages();
     void DestroyReplyButtons();
     void RemoveDisabledItem(engine::GameObject& item);
     // The panel's picture on, and it catches touches.
     void ShowConversationPanel();
+    // The panel catches touches.
+    void PanelCatchesTouches();
     static BUBBLEBUTTONTYPE BubbleButtonOf(int messageNumber);
 
     // ---- The onboarding script ----
@@ -326,6 +332,8 @@ public:
     static std::string ProposedLocale();
     void OpenCountryChooser();
     void ToggleVisible2();
+    // The chooser's flag shows the market's flag when the flags bundle has one.
+    void DrawFlag(const std::string& locale);
 
     // ---- Consent ----
     // Stores the consent to the market's current privacy-policy version and parks the reply buttons.

@@ -4,6 +4,8 @@
 
 #include "engagement/ChatController.h"
 
+#include "core/SplashLogoBehaviour.h"
+
 #include "catalogue/ApiV2.h"
 #include "catalogue/LanguageController.h"
 #include "catalogue/WebAPI.h"
@@ -12,6 +14,7 @@
 #include "core/FiniteStateMachine.h"
 #include "core/PressManager.h"
 #include "core/SoundManager.h"
+#include "core/SplashLogoBehaviour.h"
 #include "core/TilkController.h"
 #include "engagement/Chat.h"
 #include "engagement/ChatBackgroundBehaviour.h"
@@ -284,7 +287,7 @@ engine::Routine ChatController::AfterSeconds(double seconds, std::function<void(
 
 engine::GameObject* ChatController::CreateNewConversation(const std::string& message, bool isUserReply, bool firstTime,
                                                           BUBBLEBUTTONTYPE bbtype) {
-    ShowConversationPanel();
+    PanelCatchesTouches();
     engine::GameObject* tmpl = isUserReply ? _userBubbleTemplate.get() : _ruvoBubbleTemplate.get();
     if (!tmpl || !_conversationContainer) {
         Debug::LogError()("The chat has no conversation list or bubble template.");
@@ -489,8 +492,14 @@ void ChatController::Dispatch(int n, bool comeFromWebPP) {
             isFeedbackConvoFinished = false;
             _feedbackUserReply = 0;
             if (auto* placement = ExternalAssetController::instance;
-                placement && placement->IsProductsDownloaded == DOWNLOADSTAGE::FAILED)
+                placement && placement->IsProductsDownloaded == DOWNLOADSTAGE::FAILED) {
+                // Reported once: a second failure of the same start offers no report again.
+                if (auto* logo = SplashLogoBehaviour::instance) {
+                    logo->ShowGetInTouch = false;
+                    logo->gameObject().SetActive(true);
+                }
                 RetryReload();
+            }
             view->LeaveHelper();
             return;
         }
@@ -603,10 +612,14 @@ void ChatController::OnUpdateChatScroll(float position) {
 
 void ChatController::ShowConversationPanel() {
     if (!_scroller) return;
-    if (auto* picture = _scroller->gameObject().GetComponent<ui::Image>()) {
-        picture->SetEnabled(true);
-        picture->raycastTarget = true;
-    }
+    if (auto* picture = _scroller->gameObject().GetComponent<ui::Image>()) picture->SetEnabled(true);
+    PanelCatchesTouches();
+}
+
+// Leaves the panel's picture as it is: the multi-user help shows it only when given one.
+void ChatController::PanelCatchesTouches() {
+    if (!_scroller) return;
+    if (auto* picture = _scroller->gameObject().GetComponent<ui::Image>()) picture->raycastTarget = true;
     if (auto* group = _scroller->gameObject().GetComponent<ui::CanvasGroup>()) group->blocksRaycasts = true;
 }
 
@@ -627,9 +640,21 @@ void ChatController::AnimateScrollerOut(bool doInstantAnimation) {
 
 void ChatController::DisableHelper(bool setuibuttons, bool doInstantAnimation) {
     StopAllCoroutines();
-    if (_feedbackTextInput) SetAlpha(*_feedbackTextInput, 0);
+    if (_feedbackTextInput) HideFeedbackField();
     AnimateScrollerOut(doInstantAnimation);
     SetUiButtons(setuibuttons);
+}
+
+// Hidden through its group, which the form's fade-in restores; the field's own graphics keep their colours.
+void ChatController::HideFeedbackField() {
+    feedbackMove_.Kill();
+    feedbackFade_.Kill();
+    if (auto* group = _feedbackTextInput->GetComponent<ui::CanvasGroup>()) {
+        group->alpha = 0;
+        group->blocksRaycasts = false;
+        return;
+    }
+    SetAlpha(*_feedbackTextInput, 0);
 }
 
 void ChatController::RemoveDisabledItem(engine::GameObject& item) {

@@ -84,8 +84,11 @@ void ChatController::fillConversationMessagesFeedback(bool updateName) {
     if (!updateName) return;
     std::string& thanks = _ruvoFeedbackMessages[4];
     const std::string marker = "<username>";
-    for (size_t at = thanks.find(marker); at != std::string::npos; at = thanks.find(marker, at + 1))
-        thanks.replace(at, marker.size(), " " + _feedbackUserName);
+    const std::string name = " " + _feedbackUserName;
+    // Scanning on past the inserted name: a name that holds the marker itself is taken as it stands.
+    for (size_t at = thanks.find(marker); at != std::string::npos; at = thanks.find(marker, at + name.size())) {
+        thanks.replace(at, marker.size(), name);
+    }
 }
 
 // ---- The form's steps ----

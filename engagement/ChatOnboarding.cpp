@@ -14,6 +14,7 @@
 #include "core/FiniteStateMachine.h"
 #include "core/TilkController.h"
 #include "engagement/Chat.h"
+#include "engagement/CountryDropdown.h"
 #include "engagement/PrivacyPolicy.h"
 #include "engagement/Settings.h"
 #include "engagement/TealiumInitializer.h"
@@ -26,6 +27,7 @@
 #include "engine/WallClock.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/RawImage.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
 
@@ -523,32 +525,80 @@ std::string ChatController::ProposedLocale() {
 
 void ChatController::OpenCountryChooser() {
     const std::string proposal = ProposedLocale();
-    if (auto* settings = Settings::instance) {
-        settings->CreateFlagList();
-        if (auto* hub = TilkController::instance) settings->_lastLocale = hub->Locale();
-        settings->_currentLocaleChoice = proposal;
-        settings->LocaleHasChanged = true;
-    }
+    auto* settings = Settings::instance;
+    if (settings) settings->CreateFlagList();
+    CountryDropdown* dropdown = nullptr;
     if (_localeSelectorAndroid && _replyButton) {
         engine::GameObject& chooser = engine::Instantiate(*_localeSelectorAndroid, _replyButton.get());
         chooser.SetActive(true);
         selector = &chooser;
-        if (auto* label = chooser.GetComponentInChildren<ui::Text>(true)) label->SetText(proposal);
-        if (auto* tap = chooser.GetComponent<ui::Button>()) {
-            engine::Ref<ChatController> self = this;
-            tap->onClick.Bind(chooser, [self] {
-                if (self) self->ToggleVisible2();
-            });
+        dropdown = chooser.GetComponent<CountryDropdown>();
+        if (auto* header = dropdown ? dropdown->DefaultDropdownItem() : nullptr) {
+            _displayChoice = header->_label;
+            _countryFlag = header->_icon;
+        }
+        if (auto* list = dropdown ? dropdown->Content() : nullptr) {
+            // Under the chooser, one list height down, until it opens.
+            list->SetAnchors({0, 0}, {1, 0});
+            list->SetAnchoredPosition({list->anchoredPosition().x, -list->rect().height});
+        }
+        if (dropdown) dropdown->CreateDropdownItems(true);
+        engine::Ref<ChatController> self = this;
+        auto showMenu = [self] {
+            if (self) self->ToggleVisible2();
+        };
+        if (dropdown) {
+            for (auto& item : dropdown->DropdownItems)
+                if (auto* tap = item ? item->GetComponent<ui::Button>() : nullptr) tap->onClick.Bind(chooser, showMenu);
+            if (auto* header = dropdown->DefaultDropdownItem())
+                if (auto* tap = header->GetComponent<ui::Button>()) {
+                    tap->onClick.Clear();
+                    tap->onClick.Bind(chooser, showMenu);
+                }
+        }
+        if (auto* tap = chooser.GetComponent<ui::Button>()) tap->onClick.Bind(chooser, showMenu);
+        if (auto* rect = dynamic_cast<ui::RectTransform*>(&chooser.transform())) {
+            rect->SetAnchors({0, rect->anchorMin().y}, {1, rect->anchorMax().y});
+            rect->SetSizeDelta({0, rect->sizeDelta().y});
         }
     }
+    std::string label = proposal;
+    if (settings) {
+        auto* hub = TilkController::instance;
+        const std::string current = hub ? ToLowerAscii(hub->Locale()) : std::string();
+        const auto& flags = settings->FlagList();
+        if (hub) settings->_lastLocale = hub->Locale();
+        if (!flags.empty()) {
+            settings->_currentLocaleChoice = flags[static_cast<size_t>(settings->FindLocale(current))].locale;
+            label = flags[static_cast<size_t>(settings->FindLocale(proposal))].label;
+        }
+        settings->LocaleHasChanged = true;
+    }
+    if (_displayChoice) _displayChoice->SetText(label);
+    DrawFlag(proposal);
     OnConversationShown.Raise({ConversationShown::Kind::Chooser, -1, proposal, {}});
+}
+
+void ChatController::DrawFlag(const std::string& locale) {
+    if (!_countryFlag) return;
+    _countryFlag->gameObject().SetActive(true);
+    const auto& api = WebAPI::Instance().api;
+    if (auto flag = api ? api->GetFlag(locale) : nullptr) {
+        _countryFlag->texture = std::move(flag);
+    }
 }
 
 void ChatController::ToggleVisible2() {
     // The chooser's list opens with the first tap and a choice closes it: the market is reloaded.
-    chooserOpen_ = !chooserOpen_;
+    auto* dropdown = selector ? selector->GetComponent<CountryDropdown>() : nullptr;
+    if (dropdown) dropdown->ToggleVisible();
+    chooserOpen_ = dropdown ? dropdown->ContentVisible() : !chooserOpen_;
     if (chooserOpen_) return;
-    if (auto* settings = Settings::instance) settings->ReloadChatSelectLanguage();
+    if (auto* settings = Settings::instance) {
+        if (settings->_displayChoice && settings->_displayChoice->text != "Choose country")
+            settings->LocaleHasChanged = true;
+        settings->ReloadChatSelectLanguage();
+    }
     ClearConversationContainer();
     if (selector) RemoveDisabledItem(*selector);
     RetryReload2();

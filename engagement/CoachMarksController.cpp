@@ -22,17 +22,25 @@ void CoachMarksController::OnNotify(BUTTONENUM path, const NotifyData&) {
         TilkController::instance->FSM->SwitchState("LiveView");
 }
 
-// The overlay is on screen only between its animations in and out.
+// The overlay is on screen from its animation in to the end of its animation out.
 void CoachMarksController::AnimateIn() {
     if (!_animator) return;
+    outEnded_ = {};
+    _animator->ResetTrigger("AnimateOut");
     _animator->gameObject().SetActive(true);
     _animator->SetTrigger("AnimateIn");
 }
 
+// The overlay goes away once the out-animation has brought the animator back to "Hidden".
 void CoachMarksController::AnimateOut() {
     if (!_animator) return;
     _animator->SetTrigger("AnimateOut");
-    _animator->gameObject().SetActive(false);
+    engine::Ref<engine::Animator> animator = _animator;
+    outEnded_ = _animator->OnStateEntered.Subscribe([this, animator](const std::string& state) {
+        if (state != "Hidden" || !animator) return;
+        animator->gameObject().SetActive(false);
+        outEnded_ = {};
+    });
 }
 
 void CoachMarksController::ToggleVisualSearch(bool show) {

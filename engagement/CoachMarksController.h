@@ -17,7 +17,8 @@ class CoachMarksController : public engine::Behaviour, public IController {
 
 public:
     // Scene settings.
-    engine::Ref<engine::Animator> _animator;  // triggers "AnimateIn" and "AnimateOut"
+    // Triggers "AnimateIn" and "AnimateOut"; the out-animation ends in the state "Hidden".
+    engine::Ref<engine::Animator> _animator;
     engine::Ref<engine::GameObject> _visualSearchObject;
     engine::Ref<engine::GameObject> _rudavadOvuvivurText, _rudavadOvuvivurIcon;
     engine::Ref<engine::GameObject> _profileText, _profileIcon;
@@ -35,6 +36,7 @@ public:
 
 private:
     std::string filter_ = "CoachMarksView";
+    engine::Connection outEnded_;
 };
 
 }  // namespace zelto

@@ -10,6 +10,9 @@
 #include "engine/Application.h"
 #include "engine/Scene.h"
 #include "platform/SystemBrowser.h"
+#include "ui/Canvas.h"
+#include "ui/LayoutGroup.h"
+#include "ui/ScrollRect.h"
 #include "ui/WebView.h"
 
 namespace zelto {
@@ -110,7 +113,20 @@ void PrivacyPolicy::ShowPrivacyPolicy(bool fromSettings) {
         });
     }
     ShowLoader(!downloaded);
+    StartCoroutine(LayoutRefresh());
     if (_animate) _animate->AnimateIn();
+}
+
+engine::Routine PrivacyPolicy::LayoutRefresh() {
+    co_await engine::WaitForEndOfFrame();
+    ui::Canvas::ForceUpdateCanvases();
+    engine::Ref<ui::ContentSizeFitter> fitter = GetComponentInChildren<ui::ContentSizeFitter>();
+    if (fitter) fitter->verticalFit = ui::ContentSizeFitter::FitMode::Unconstrained;
+    co_await engine::WaitForEndOfFrame();
+    if (auto* scroll = GetComponentInChildren<ui::ScrollRect>())
+        scroll->SetNormalizedPosition({scroll->horizontalNormalizedPosition, scroll->verticalNormalizedPosition});
+    co_await engine::WaitForEndOfFrame();
+    if (fitter) fitter->verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
 }
 
 void PrivacyPolicy::OnPagePath(const std::string& path) {

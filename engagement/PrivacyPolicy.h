@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
+#include "engine/Routine.h"
 
 #include <string>
 
@@ -63,6 +64,8 @@ private:
     void Deactivate();
     void ShowLoader(bool on);
     void AnimateOut();
+    // The panel's text is laid out anew over three frames once the page shows.
+    engine::Routine LayoutRefresh();
 
     std::string pageUrl_;
     engine::Connection secondPart_, pageFinished_, message_;

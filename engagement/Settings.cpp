@@ -29,6 +29,7 @@
 #include "engine/Animator.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
+#include "platform/ListPicker.h"
 #include "platform/Collation.h"
 #include "platform/SystemBrowser.h"
 #include "engine/Scene.h"
@@ -253,6 +254,7 @@ void Settings::OnClickExitSettings() {
             hub->FSM->SwitchState("ReloadFromSettingsView");
         }
         Step("11 reload view");
+        platform::ListPicker::Instance().Hide();
         Step("12 list picker hidden");
         App::instance().SetContext("RoomRelocalizeManual");
         App::instance().Notify(BUTTONENUM::CHANGE_LOCALE);

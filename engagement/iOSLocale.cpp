@@ -11,7 +11,10 @@
 namespace zelto {
 namespace {
 
-[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] { iOSLocale::Country.clear(); });
+[[maybe_unused]] const bool kStaticsReset = engine::StaticResets::Add([] {
+    iOSLocale::Language = "en";
+    iOSLocale::Country = "us";
+});
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

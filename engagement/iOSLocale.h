@@ -9,10 +9,10 @@ namespace zelto {
 
 class iOSLocale {
 public:
-    // The last values read (lower case). The country starts empty: the catalogue's country fallback
-    // reads it only once a locale was formed.
+    // The last values read (lower case); before any, the defaults, which the catalogue's country
+    // fallback reads as they are.
     static inline std::string Language = "en";
-    static inline std::string Country;
+    static inline std::string Country = "us";
 
     // The device's language and country; "en" and "us" when the locale service cannot tell.
     static std::pair<std::string, std::string> AndroidLocaleString();

@@ -26,6 +26,7 @@
 #include "multiuser/MultiZeltoTransformable.h"
 #include "multiuser/MultizeltoModel.h"
 #include "placement/Checker.h"
+#include "placement/ObjectManipulationController.h"
 #include "placement/EnvironmentController.h"
 #include "placement/LampLightController.h"
 #include "placement/MaterialPreparation.h"
@@ -37,7 +38,6 @@
 #include "visualsearch/VisualSearch.h"
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <unordered_set>
 
@@ -359,6 +359,7 @@ void ExternalAssetController::ReposeObject() {
         if (!_markerlessRoot || _markerlessRoot->children().size() <= 1 || !hub->ARCamera()) return;
         for (auto* child : _markerlessRoot->children()) {
             if (child->gameObject().name() != "POC(Clone)") continue;
+            if (auto* manipulation = ObjectManipulationController::instance) manipulation->ReposePosition();
             glm::vec3 forward = hub->ARCamera()->transform().forward();
             forward = glm::angleAxis(glm::radians(180.f), glm::vec3(0, 1, 0)) * forward;
             child->LookAt(child->position() + forward);
@@ -432,8 +433,7 @@ std::vector<std::string> ExternalAssetController::GetRandomProducts(int max, int
     for (const auto& p : DistinctEligible(api->ProductDictionary().Values()))
         if (InCategoryTree(*p, tree)) candidates.push_back(p);
     int n = std::min(max, static_cast<int>(candidates.size()));
-    std::mt19937 generator(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
-    return IdsOf(Draw(std::move(candidates), n, generator));
+    return IdsOf(Draw(std::move(candidates), n, random));
 }
 
 int ExternalAssetController::QtdProductsFromCategory(int catId, bool getFromFrontPage) {

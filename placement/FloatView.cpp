@@ -135,7 +135,7 @@ void FloatView::EnterOrientation() {
     }
     orientContainer_ = orientGroup_->GetComponent<ProductObjectContainer>();
     if (orientContainer_) {
-        orientContainer_->LocationOnPreviousPlane = group.position();
+        orientContainer_->SetLocationOnPreviousPlane(group.position());
         orientContainer_->SetOnGround(false);
         if (orientContainer_->Model) orientContainer_->Model->SetActive(true);
     }
@@ -146,7 +146,7 @@ void FloatView::EnterOrientation() {
         c->SetOnGround(false);
         if (c->Model) SetLocalHeight(c->Model->transform(), 0);
         SetHeight(c->transform(), floor);
-        c->LocationOnPreviousPlane = c->transform().position();
+        c->SetLocationOnPreviousPlane(c->transform().position());
         if (c->Scb) c->Scb->gameObject().SetActive(true);
         if (i == 0)
             group.SetPosition(c->transform().position());
@@ -160,7 +160,7 @@ void FloatView::EnterOrientation() {
     for (auto& ref : containers) {
         ProductObjectContainer* c = ref.get();
         c->gameObject().SetActive(true);
-        c->LastParent = c->transform().parent();
+        c->SetLastParent(c->transform().parent());
         c->transform().SetParent(groupRoot, true);
     }
     if (OrientPOCPosition) group.SetPosition(*OrientPOCPosition);
@@ -222,7 +222,7 @@ void FloatView::Finish() {
     // A container deleted while the room floated has no record left to put back.
     for (auto& ref : RoomContainers()) {
         ProductObjectContainer* c = ref.get();
-        c->transform().SetParent(c->LastParent.get(), true);
+        c->transform().SetParent(c->LastParent(), true);
         if (c->Scb) {
             c->Scb->gameObject().SetActive(false);
             c->Scb->EnableCorners();

@@ -242,7 +242,7 @@ void ObjectManipulationController::Drag() {
         }
     }
     const glm::vec3 world = _detector->WorldPosition();
-    glm::vec3 position{world.x + _offset.x, container->LocationOnPreviousPlane.y, world.z + _offset.z};
+    glm::vec3 position{world.x + _offset.x, container->LocationOnPreviousPlane().y, world.z + _offset.z};
     _object->SetPosition(position);
     auto* hub = TilkController::instance;
     engine::Camera* camera = hub ? hub->ARCamera() : nullptr;
@@ -294,7 +294,7 @@ CHECKARTYPEGROUND ObjectManipulationController::CheckNewHeightAnimation(engine::
 void ObjectManipulationController::StartHeightGlide(engine::Transform& hit) {
     _targetAnim = true;
     if (auto* container = _object->gameObject().GetComponent<ProductObjectContainer>())
-        container->LocationOnPreviousPlane = hit.position();
+        container->SetLocationOnPreviousPlane(hit.position());
     engine::Tweens::Kill(gameObject());
     engine::Ref<ObjectManipulationController> self(this);
     engine::Tweens::Float(

@@ -170,7 +170,7 @@ void ProductObjectContainer::PlaceContainer() {
             point.y = LowestFloor(point.y);
         }
         t.SetPosition(point);
-        LocationOnPreviousPlane = point;
+        SetLocationOnPreviousPlane(point);
         t.SetLocalEulerAngles({0, t.localEulerAngles().y, 0});
     }
     if (manipulation) {
@@ -373,7 +373,18 @@ void ProductObjectContainer::CheckHeightFloorObj(float height) {
     glm::vec3 p = transform().position();
     p.y = height;
     transform().SetPosition(p);
-    LocationOnPreviousPlane = p;
+    SetLocationOnPreviousPlane(p);
+}
+
+engine::Transform* ProductObjectContainer::LastParent() const {
+    return lastParentStored_ ? lastParent_.get() : transform().parent();
+}
+
+glm::vec3 ProductObjectContainer::LocationOnPreviousPlane() const {
+    if (locationStored_) return locationOnPreviousPlane_;
+    auto* manipulation = ObjectManipulationController::instance;
+    if (manipulation && manipulation->GroundPlane) return manipulation->GroundPlane->transform().position();
+    return locationOnPreviousPlane_;
 }
 
 void ProductObjectContainer::FindGroundPlane() {

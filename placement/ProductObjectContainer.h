@@ -45,9 +45,18 @@ public:
     engine::Ref<engine::GameObject> Model;
     // The renderer of the model's "groundplane".
     engine::Ref<engine::MeshRenderer> ShadowPlane;
-    engine::Ref<engine::Transform> LastParent;
-    // The floor point the product last stood on.
-    glm::vec3 LocationOnPreviousPlane{0.f};
+    // The parent to return to after grouping; the current parent when none was stored.
+    engine::Transform* LastParent() const;
+    void SetLastParent(engine::Transform* parent) {
+        lastParent_ = parent;
+        lastParentStored_ = true;
+    }
+    // The floor point the product last stood on; the manipulation controller's ground plane before any.
+    glm::vec3 LocationOnPreviousPlane() const;
+    void SetLocationOnPreviousPlane(glm::vec3 point) {
+        locationOnPreviousPlane_ = point;
+        locationStored_ = true;
+    }
     bool SpawnedFromVS = false;
     float FloatAdd = 0;
     // Run when a drop to the floor ends; a no-op unless a caller sets it.
@@ -135,6 +144,10 @@ private:
     OwnRecord record_;
     std::vector<engine::Ref<ProductObjectContainer>> ssChairs_;
     bool onGround_ = false;
+    engine::Ref<engine::Transform> lastParent_;
+    bool lastParentStored_ = false;
+    glm::vec3 locationOnPreviousPlane_{0.f};
+    bool locationStored_ = false;
     bool animate_ = false;
     bool loadedFromRoom_ = false;
     float floatOffset_ = 0;

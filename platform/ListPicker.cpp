@@ -27,6 +27,12 @@ void RecordingListPicker::Show(std::vector<std::string> entries, ScreenRect, Cho
     OnShow.Raise(entries_);
 }
 
+void RecordingListPicker::Hide() {
+    open_ = false;
+    onChosen_ = nullptr;
+    onCancel_ = nullptr;
+}
+
 bool RecordingListPicker::Pick(int index) {
     if (!open_ || index < 0 || index >= static_cast<int>(entries_.size())) return false;
     open_ = false;

@@ -24,6 +24,8 @@ public:
     // A new request replaces one still open; `onCancel` may be empty.
     virtual void Show(std::vector<std::string> entries, ScreenRect at, Chosen onChosen,
                       std::function<void()> onCancel) = 0;
+    // Takes an open list away without an answer.
+    virtual void Hide() = 0;
 
     static ListPicker& Instance();
     static void Install(std::shared_ptr<ListPicker> picker);
@@ -36,6 +38,7 @@ public:
 
     void Show(std::vector<std::string> entries, ScreenRect at, Chosen onChosen,
               std::function<void()> onCancel) override;
+    void Hide() override;
     bool IsOpen() const { return open_; }
     const std::vector<std::string>& Entries() const { return entries_; }
     // Answers the open request; false when none is open or the index is outside the list.

@@ -18,18 +18,42 @@ void RelatedProductBehaviour::SetInformation(const std::shared_ptr<ProductModel>
     if (_price) _price->SetText(product->DisplayPrice);
     if (_newBadge) _newBadge->SetActive(WebAPI::Instance().IsNewProduct(product->ProductId));
     if (_has3D) _has3D->SetActive(product->Has3DAsset());
-    if (thumbnail_) thumbnail_->Cancel();
-    engine::Ref<RelatedProductBehaviour> self = this;
-    std::string id = product->ProductId;
-    thumbnail_ = product->GetThumbnail2D([self, id](std::shared_ptr<engine::Texture2D> texture) {
-        if (!self || !self->Product || self->Product->ProductId != id) return;
-        if (texture && self->_thumbnail) self->_thumbnail->texture = std::move(texture);
-    });
     if (!bound_) {
         auto* button = _button ? _button.get() : GetComponent<ui::Button>();
         if (button) button->onClick.Bind(*this, [this] { OnClick(); });
         bound_ = true;
     }
+    LoadThumbnail();
+}
+
+// A tile is reused for other products: an answer for an earlier product is dropped.
+void RelatedProductBehaviour::LoadThumbnail() {
+    if (!Product) return;
+    if (_thumbnail) _thumbnail->gameObject().SetActive(false);
+    if (_reload) _reload->SetActive(false);
+    if (_loader) _loader->SetActive(true);
+    if (thumbnail_) thumbnail_->Cancel();
+    engine::Ref<RelatedProductBehaviour> self = this;
+    std::string id = Product->ProductId;
+    thumbnail_ = Product->GetThumbnail2D([self, id](std::shared_ptr<engine::Texture2D> texture) {
+        if (!self || !self->Product || self->Product->ProductId != id) return;
+        self->SetThumbnail(std::move(texture));
+    });
+}
+
+void RelatedProductBehaviour::SetThumbnail(std::shared_ptr<engine::Texture2D> texture) {
+    thumbnail_.reset();
+    if (_loader) _loader->SetActive(false);
+    if (_reload) _reload->SetActive(!texture);
+    if (!_thumbnail) return;
+    _thumbnail->gameObject().SetActive(texture != nullptr);
+    if (texture) _thumbnail->texture = std::move(texture);
+}
+
+std::function<void()> RelatedProductBehaviour::ResolveMethod(std::string_view name) {
+    static const engine::MethodTable<RelatedProductBehaviour> table{
+        {"LoadThumbnail", &RelatedProductBehaviour::LoadThumbnail}};
+    return table.Bind(this, name);
 }
 
 void RelatedProductBehaviour::OnClick() {

@@ -85,7 +85,13 @@ void VSProductView::Leave(State* newState) {
     if (auto* vs = VisualSearch::Instance) {
         std::string next = newState ? newState->gameObject().name() : std::string();
         if (vs->_vsProductViewAnim) vs->_vsProductViewAnim->AnimateOut();
-        if (next != "VSProductsView" && vs->Aas) vs->Aas->AnimateOut();
+        if (next != "VSProductsView" && vs->Aas) {
+            engine::Ref<VisualSearch> search = vs;
+            vs->Aas->OnCompleteAnimateOut = [search] {
+                if (search) search->Reset();
+            };
+            vs->Aas->AnimateOut();
+        }
         if (vs->_arButtonAnimation) vs->_arButtonAnimation->AnimateOut();
         if (next == "ShoppingBagView" && Browse::instance && Browse::instance->BrowseAnim)
             Browse::instance->BrowseAnim->AnimateOut();

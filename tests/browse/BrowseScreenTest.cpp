@@ -1,5 +1,6 @@
 #include "browse/Browse.h"
 
+#include "browse/FavoriteContainer.h"
 #include "browse/HorizontalVerticalScroll.h"
 #include "tests/browse/BrowseFixture.h"
 #include "tests/support/LogCapture.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zelto::test {
 namespace {
@@ -65,6 +67,27 @@ TEST_F(BrowseScreenTest, TheCategoryViewsNewRowNeedsSixNewProductCatalogues) {
         EXPECT_EQ(Shown(menu()->_subNewParent.get()), count == 6 ? 1 : 0);
         EXPECT_GT(Shown(menu()->_subAllParent.get()), 0) << "random products of the subtree";
     }
+}
+
+TEST_F(BrowseScreenTest, TheCategoryViewsRandomRowIsDrawnAnewAtEachOpeningAndRepeatsWithTheRunsSeed) {
+    Catalogue(kTree, Products(60, 11));
+    auto draw = [&] {
+        menu()->LoadCategories(1, nullptr);
+        Settle(1);
+        std::vector<std::string> ids;
+        auto* row = menu()->_subAllParent.get();
+        for (int i = 0; i < row->childCount(); ++i)
+            if (auto* tile = row->GetChild(i)->gameObject().GetComponent<FavoriteContainer>();
+                tile && tile->gameObject().activeSelf())
+                ids.push_back(tile->publicProductID);
+        return ids;
+    };
+    placement->random.seed(5);
+    const auto first = draw();
+    ASSERT_EQ(first.size(), 6u);
+    EXPECT_NE(draw(), first) << "a new draw at the next opening";
+    placement->random.seed(5);
+    EXPECT_EQ(draw(), first) << "the same draws with the same seed";
 }
 
 TEST_F(BrowseScreenTest, TheVariantRowTakesModelledProductsOnlyAndClearAllEmptiesTheGridToo) {

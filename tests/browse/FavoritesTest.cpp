@@ -111,6 +111,46 @@ TEST_F(FavoritesTest, GetStartedRowKeepsTheOrderOfAddingAndIsNoFavourite) {
     EXPECT_TRUE(favorites->Favorites.empty());
 }
 
+TEST_F(FavoritesTest, TheGetStartedRowIsFilledUpWithRandomProductsUnlessItsListGaveMoreThanFour) {
+    for (int listed : {4, 5}) {
+        SCOPED_TRACE(listed);
+        std::string products, items;
+        for (int i = 0; i < 20; ++i)
+            products += std::string(i ? "," : "") + R"({"ProductId":"p)" + std::to_string(i) +
+                        R"(","GlobalProductId":"G)" + std::to_string(i) + R"("})";
+        for (int i = 0; i < listed; ++i)
+            items += std::string(i ? "," : "") + R"({"Id":)" + std::to_string(i) + R"(,"Value":"G)" +
+                     std::to_string(i) + R"("})";
+        auto data = ParseCatalogue(R"({"Categories":[],"Products":[)" + products +
+                                   R"(],"CustomCatalogues":[{"AppCatalogueId":1,"AppCatalogueType":2,)"
+                                   R"("AppCatalogueGroup":{"Items":[)" +
+                                   items + "]}}]}");
+        ASSERT_TRUE(data) << data.error().message;
+        WebAPI::Instance().api->PublishStore(BuildProductStore(data.value(), false));
+        hub->_getStartedMenu->LoadGetStarted();
+        s.StepFrames(1);
+        EXPECT_EQ(browse->_getStartedParent->childCount(), listed > 4 ? listed : listed + 5);
+    }
+}
+
+TEST_F(FavoritesTest, PlacingFromAFavouriteBlocksItsButtonForASecond) {
+    auto data = ParseCatalogue(R"({"Categories":[],"Products":[{"ProductId":"p1","GlobalProductId":"G1",)"
+                               R"("LatestAsset":{"Version":1,"Url":"p1.glb"}}]})");
+    ASSERT_TRUE(data);
+    WebAPI::Instance().api->PublishStore(BuildProductStore(data.value(), false));
+    favorites->AddFavorites("p1", false, false);
+    auto* tile = favorites->Favorites.at("p1").get();
+    ASSERT_TRUE(tile->product && tile->product->Has3DAsset());
+    ASSERT_TRUE(tile->_buttonFavorite->interactable);
+    for (auto* t = &tile->transform(); t; t = t->parent()) t->gameObject().SetActive(true);  // the list on show
+    tile->OnMenuItemClick();
+    EXPECT_FALSE(tile->_buttonFavorite->interactable);
+    s.Advance(0.9);
+    EXPECT_FALSE(tile->_buttonFavorite->interactable);
+    s.Advance(0.2);
+    EXPECT_TRUE(tile->_buttonFavorite->interactable);
+}
+
 TEST_F(FavoritesTest, AFailedTileThumbnailIsFetchedAgainEvery5sUntilTheTileGoes) {
     LocalHttpServer server;
     server.Answer("/thumb.png", ScriptedAnswer::Status(404));

@@ -57,6 +57,16 @@ TEST_F(FocusCardTest, ALongPressShowsOneCopyWithThePlaceButtonOfA3DProduct) {
     EXPECT_EQ(Copies(), 0);
 }
 
+TEST_F(FocusCardTest, TheCardsCopyStaysOutOfTheListsScrollTracking) {
+    auto& tile = Tile("p1");
+    tile.canCheckScroll = true;
+    const size_t tracked = menu()->listScroll.size();
+    card->SetFocusedItem(tile.gameObject());
+    ASSERT_EQ(Copies(), 1);
+    EXPECT_EQ(menu()->listScroll.size(), tracked);
+    EXPECT_FALSE(tile.isFromFocusedItem) << "the pressed tile stays the list's";
+}
+
 TEST_F(FocusCardTest, TheMarkOfAFavouriteShowsWithoutItsAnimationAndTogglesBack) {
     browse->FavoriteMenu->AddFavorites("p1", false, false);
     card->SetFocusedItem(Tile("p1").gameObject());

@@ -1,12 +1,15 @@
 #include "ar/Room.h"
 #include "ar/RoomController.h"
+#include "browse/HorizontalVerticalScroll.h"
 #include "browse/InfoViewBehaviour.h"
 #include "browse/ItemInfoBehaviour.h"
 #include "placement/ProductObject.h"
 #include "placement/ProductObjectContainer.h"
+#include "roomdesign/RuderovER.h"
 #include "tests/browse/BrowseFixture.h"
 #include "tests/support/LocalHttpServer.h"
 #include "ui/Button.h"
+#include "visualsearch/VisualSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,35 @@ TEST_F(InfoPanelsTest, TheTrayKeepsItsContentForMinusOneAndWithoutAnActiveProduc
     container->SetProduct(WebAPI::Instance().api->GetItem("10000002"));
     tray->FillInInformation("-1");
     EXPECT_EQ(tray->_prodName->text, "Sofa");
+}
+
+TEST(InfoRowTextTest, ThePriceReadsInFullWithoutRoundingOrExponent) {
+    for (auto [price, shown] : std::vector<std::pair<double, std::string>>{
+             {12999.95, "12999.95"}, {1299000, "1299000"}, {49, "49"}, {0.5, "0.5"}, {0, "0"}}) {
+        ProductModel product;
+        product.Price = price;
+        const std::string row = InfoViewItemBehaviour::RowText(product, 1);
+        EXPECT_TRUE(row.ends_with("<size=47><b>" + shown + "</b></size>")) << row;
+    }
+}
+
+// The swap leaves the view to the deletion while room design shows its furnished layout (step 5).
+TEST_F(InfoPanelsTest, AVariantSwapKeepsTheViewOnlyAtRoomDesignsFurnishedStep) {
+    auto* vs = s.Create("VisualSearch").AddComponent<VisualSearch>();
+    auto* design = s.Create("RuderovER").AddComponent<RuderovER>();
+    s.StepFrames(1);
+    for (auto [step, view] : std::vector<std::pair<int, std::string>>{{5, "ProductView"}, {4, "LiveView"}}) {
+        SCOPED_TRACE(step);
+        design->StepNumber = step;
+        auto* container = s.Create("Placed").AddComponent<ProductObjectContainer>();
+        container->SetProduct(WebAPI::Instance().api->GetItem("10000001"));
+        hub->SetActiveProductObjectContainer(container);
+        vs->GotHereFromSearch = true;  // the deletion goes back to the product list
+        HorizontalVerticalScroll::SwapActiveProduct("10000002");
+        s.StepFrames(1);
+        EXPECT_EQ(View(), view);
+    }
+    vs->GotHereFromSearch = false;
 }
 
 TEST(IdToArticleTest, OnlyEightCharacterIdsAreDotted) {

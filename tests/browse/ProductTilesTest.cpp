@@ -5,12 +5,16 @@
 #include "core/AnimationAndSound.h"
 #include "browse/ProductMenu.h"
 #include "browse/SubCategoryHolder.h"
+#include "catalogue/RuvoSettings.h"
+#include "core/PressManager.h"
 #include "tests/browse/BrowseFixture.h"
 #include "tests/support/LocalHttpServer.h"
 #include "ui/LayoutGroup.h"
+#include "visualsearch/VisualSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -156,6 +160,54 @@ TEST_F(ProductTilesTest, FarSubCategoryRowsHideTheirPreviews) {
         menu()->TestDisableSubs();
         EXPECT_EQ(row->_productsContainer->activeSelf(), y <= 3500) << y;
     }
+}
+
+TEST_F(ProductTilesTest, AHighlightTitleIsUpperCasedForEveryLetterAndAFailedPictureGivesTheColourTile) {
+    Catalogue(kFlat, Products(3, 1));
+    std::vector<std::string> shown;
+    auto c = Collection::OnPictureShown.Subscribe(
+        [&](const std::string&, const std::string& kind) { shown.push_back(kind); });
+    auto* tile = browse->AddCollection("7", FILTERCAT::HIGHLIGHTS, "LOCAL:Nowhere/none.png", "Salle à manger",
+                                       "Collection", "1", browse->_highlightParent.get(), "g", std::nullopt);
+    ASSERT_NE(tile, nullptr);
+    s.StepFrames(2);
+    EXPECT_EQ(tile->_title->text, "SALLE À MANGER");
+    EXPECT_EQ(browse
+                  ->AddCollection("8", FILTERCAT::HIGHLIGHTS, "", "Sommerö", "Collection", "1",
+                                  browse->_highlightParent.get(), "g", std::nullopt)
+                  ->_title->text,
+              "SOMMERÖ");
+    ASSERT_EQ(browse->GetMissingPrite(), nullptr) << "no placeholder stands in";
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "colour");
+}
+
+TEST_F(ProductTilesTest, APlaceTapAfterAPhotoSearchReportsThePlacingToThePhotoSearchService) {
+    LocalHttpServer server;
+    server.Answer("/vs/track", ScriptedAnswer::Status(200, "ok"));
+    s.Create("PressManager").AddComponent<PressManager>();
+    auto* vs = s.Create("VisualSearch").AddComponent<VisualSearch>();
+    s.StepFrames(1);
+    auto& api = *WebAPI::Instance().api;
+    auto settings = std::make_shared<RuvoSettings>();
+    settings->VisualSearchURL = server.Url("/vs/");
+    api.SetSettings(settings);
+    api.VSApi()._connected = true;
+    Catalogue(kFlat, Products(1, 1));
+    grid()->LoadProductsTemp(nullptr, nullptr, Ids(1), false);
+    ASSERT_EQ(GridTiles().size(), 1u);
+    auto* tile = GridTiles()[0];
+    tile->productModel->query_id = "q-1";
+    tile->productModel->id = "s-1";
+    tile->productModel->PositionInVisualSearch = 2;
+    vs->GotHereFromVS = true;
+    tile->OnMenuItemClick();
+    EXPECT_TRUE(s.RunUntilReal([&] { return server.Requests("/vs/track").size() == 1; }));
+    api.VSApi()._connected = false;
+    api.SetSettings(nullptr);
+    ASSERT_EQ(server.Requests("/vs/track").size(), 1u);
+    EXPECT_TRUE(server.Requests("/vs/track")[0].body.starts_with("query_id=q-1&product_id=s-1&action=click-ar&"))
+        << server.Requests("/vs/track")[0].body;
 }
 
 TEST_F(ProductTilesTest, HighlightsShowFirstThenTheRestInReverseAndNewsBeforeViewAll) {

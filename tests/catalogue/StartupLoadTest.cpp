@@ -308,11 +308,18 @@ TEST_F(StartupLoadTest, ACountryWithTwoMarketsIsLeftToTheChat) {
     Market("fr-ca");
     Market("en-ca");
     StorePreference("Language", "xx-xx");
-    iOSLocale::Country = "ca";
+    extraScene = [](engine::Scene&) { iOSLocale::Country = "ca"; };  // after the start's reset
     Start();
     ASSERT_TRUE(RunUntilEvent("progress 0.1"));
     EXPECT_EQ(Tail(Events(), 4), (EventList{"finished false", "callback false", "progress 1", "progress 0.1"}));
-    iOSLocale::Country.clear();
+    iOSLocale::Country = "us";
+}
+
+TEST_F(StartupLoadTest, BeforeAnyDeviceCountryWasReadTheFallbackIsTheUSMarket) {
+    StorePreference("Language", "xx-xx");
+    Start();
+    ASSERT_TRUE(RunUntilEvent("finished true")) << logs.Dump();
+    EXPECT_EQ(Api().ApiLocale(), "en-us");
 }
 
 TEST_F(StartupLoadTest, ACharacterSetPutsItsFontsBehindTheCurrencyFonts) {

@@ -234,6 +234,21 @@ TEST(SplashTest, AFailedLoadRetriesOffersAReloadOrWaits) {
     }
 }
 
+TEST(SplashTest, TheReportFromAFailedLoadShowsTheLogoWithoutOfferingTheReportAgain) {
+    SplashWorld w;
+    w.Boot();
+    w.fsm->SwitchState("LiveView");
+    w.driver->DownloadingProductsFinished(false);
+    ASSERT_EQ(ExternalAssetController::instance->IsProductsDownloaded, DOWNLOADSTAGE::FAILED);
+    w.fsm->SwitchState("ConversationalView");
+    w.logo->gameObject().SetActive(false);
+    w.chat->fsm = w.fsm;
+    w.chat->UserReply(8, nullptr, false);
+    EXPECT_FALSE(w.logo->ShowGetInTouch);
+    EXPECT_TRUE(w.logo->gameObject().activeSelf());
+    EXPECT_TRUE(w.fsm->IsCurrentState("LiveView"));
+}
+
 TEST(SplashTest, AMarketChangeTranslatesTheSplashAndReturnsToTheLiveView) {
     SplashWorld w;
     auto* title = w.s.Create("splash_title", &w.driver->gameObject()).AddComponent<ui::Text>();

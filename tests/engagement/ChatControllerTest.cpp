@@ -5,6 +5,7 @@
 #include "core/TilkController.h"
 #include "engagement/ChatBackgroundBehaviour.h"
 #include "engine/Audio.h"
+#include "engine/Texture2D.h"
 #include "engine/Time.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Button.h"
@@ -12,9 +13,11 @@
 #include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Text.h"
+#include "visualsearch/VisualSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,6 +270,24 @@ TEST_F(ChatControllerTest, TheReloadPopupCatchesTouchesUntilTheLoadSucceeds) {
     EXPECT_TRUE(Fading());
     s.Advance(0.7);
     EXPECT_EQ(Bubbles(), 0u);
+}
+
+TEST_F(ChatControllerTest, TheVisualSearchRetryPopupsSendTheLastPhotoAgain) {
+    auto* search = s.Create("VisualSearch").AddComponent<VisualSearch>();
+    s.StepFrames(1);
+    search->s = std::make_shared<engine::Texture2D>(4, 4);
+
+    ASSERT_NE(chat->CreateNewPopup("Retry", POPUPTYPE::VSRETRY, true, nullptr), nullptr);
+    chat->FinishChat();
+    EXPECT_TRUE(search->_vsCaptureActive) << "finishing a retry popup uploads again";
+    search->_vsCaptureActive = false;
+    Clear();
+
+    chat->CreatePopupVS(false);
+    ASSERT_EQ(Bubbles(), 1u);
+    EXPECT_TRUE(chat->_scroller->gameObject().GetComponent<ui::CanvasGroup>()->blocksRaycasts);
+    Bubble(0)->btn->onClick.Raise();
+    EXPECT_TRUE(search->_vsCaptureActive) << "try again uploads again";
 }
 
 TEST_F(ChatControllerTest, WaitsWhoseBubbleOrLayerHasGoneRunNothing) {

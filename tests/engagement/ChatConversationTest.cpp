@@ -21,6 +21,12 @@
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Image.h"
+#include "ui/Text.h"
+#include "ui/RawImage.h"
+#include "ui/Button.h"
+#include "engagement/Settings.h"
+#include "engagement/CountryDropdown.h"
+#include "ui/LayoutGroup.h"
 #include "ui/WebView.h"
 
 #include "engine/Application.h"
@@ -210,6 +216,39 @@ TEST_F(ChatConversationTest, AReturningUserAfterEightDaysIsGreetedAsLongAwayAndA
     EXPECT_EQ(chat->_availableHelloAgainMessages.back(), "hello_message_13");
 }
 
+TEST_F(ChatConversationTest, AReturningUsersLastGreetingFollowsTheHourBands) {
+    ScopedTimeZone zone("Europe/Stockholm");
+    const std::vector<std::pair<int, std::string>> cases{
+        {4, "hello_message_13"},  {5, "hello_message_9"},   {6, "hello_message_9"},   {7, "hello_message_10"},
+        {11, "hello_message_10"}, {12, "hello_message_11"}, {16, "hello_message_11"}, {17, "hello_message_12"},
+        {22, "hello_message_12"}, {23, "hello_message_13"}, {0, "hello_message_13"}};
+    for (const auto& [hour, expected] : cases) {
+        SCOPED_TRACE(hour);
+        std::tm local{};
+        local.tm_year = 126, local.tm_mon = 5, local.tm_mday = 10, local.tm_hour = hour, local.tm_min = 30;
+        local.tm_isdst = -1;
+        auto now = engine::WallClock::FromLocal(local);
+        engine::WallClock::Set(now);
+        engine::PlayerPrefs::SetString("date_time", ChatController::DateTimeToBinary(now - std::chrono::hours(2)));
+        chat->checkTimeAndAddHelloMessages();
+        ASSERT_FALSE(chat->_availableHelloAgainMessages.empty());
+        EXPECT_EQ(chat->_availableHelloAgainMessages.back(), expected);
+    }
+}
+
+TEST_F(ChatConversationTest, ShowingThePageLaysItsTextOutAnewOverThreeFrames) {
+    auto* page = PrivacyPolicy::Instance;
+    ASSERT_NE(page, nullptr);
+    auto& text = s.Create("Policy Text", &page->gameObject());
+    auto* fitter = text.AddComponent<ui::ContentSizeFitter>();
+    fitter->verticalFit = ui::ContentSizeFitter::FitMode::MinSize;
+    page->ShowPrivacyPolicy(false);
+    s.StepFrames(1);
+    EXPECT_EQ(fitter->verticalFit, ui::ContentSizeFitter::FitMode::Unconstrained);
+    s.StepFrames(3);
+    EXPECT_EQ(fitter->verticalFit, ui::ContentSizeFitter::FitMode::PreferredSize);
+}
+
 TEST_F(ChatConversationTest, ThePageTakesMessagesOnlyFromTheLocalPolicyAndSendsLinksToTheBrowser) {
     auto* page = PrivacyPolicy::Instance;
     ASSERT_NE(page, nullptr);
@@ -239,17 +278,37 @@ TEST_F(ChatConversationTest, AnUnservedMarketGetsTheTwoFixedBubblesThenTheChoose
     settings->DefaultLocale = "de-de";
     WebAPI::Instance().api->SetSettings(settings);
     hub->SetLocale("nl-nl");
+    auto* screen = s.Create("Settings").AddComponent<Settings>();
     setenv("LC_ALL", "sv_SE.UTF-8", 1);  // a device market that is not shown either
     chat->StartChat();
     s.Advance(4);
     unsetenv("LC_ALL");
-    iOSLocale::Country.clear();
+    iOSLocale::Country = "us";
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen[0].shown.text, "Hello 👋");
     EXPECT_NE(seen[1].shown.text.find("Unfortunately, we currently don't<br>support this language"), std::string::npos);
     EXPECT_EQ(seen[2].shown.kind, Shown::Kind::Chooser);
     EXPECT_EQ(seen[2].shown.text, "de-de");
-    EXPECT_TRUE(chat->selector);
+    ASSERT_TRUE(chat->selector);
+
+    // The chooser lists the markets under the proposed country's name and flag, the screen's choice
+    // being the market the app is in.
+    auto* dropdown = chat->selector->GetComponent<CountryDropdown>();
+    ASSERT_NE(dropdown, nullptr);
+    ASSERT_EQ(screen->FlagList().size(), 1u);
+    EXPECT_EQ(dropdown->DropdownItems.size(), 1u);
+    ASSERT_TRUE(chat->_displayChoice);
+    EXPECT_EQ(chat->_displayChoice->text, screen->FlagList()[0].label);
+    EXPECT_NE(chat->_displayChoice->text, "de-de") << "a name, not the locale code";
+    ASSERT_TRUE(chat->_countryFlag);
+    EXPECT_TRUE(chat->_countryFlag->gameObject().activeSelf());
+    EXPECT_EQ(screen->_currentLocaleChoice, "de-de");
+    EXPECT_TRUE(screen->LocaleHasChanged);
+
+    dropdown->DefaultDropdownItem()->GetComponent<ui::Button>()->onClick.Raise();
+    EXPECT_TRUE(dropdown->ContentVisible());
+    dropdown->DropdownItems[0]->GetComponent<ui::Button>()->onClick.Raise();
+    EXPECT_EQ(hub->Locale(), "de-de") << "the choice reloads the catalogue in its market";
 }
 
 TEST_F(ChatConversationTest, ALaterStartAsksForWhateverConsentIsMissingFirst) {

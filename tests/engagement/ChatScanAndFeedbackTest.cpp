@@ -3,6 +3,7 @@
 #include "app/ChatScene.h"
 #include "ar/ScanningController.h"
 #include "catalogue/ApiV2.h"
+#include "catalogue/LanguageController.h"
 #include "catalogue/RuvoSettings.h"
 #include "catalogue/WebAPI.h"
 #include "core/FiniteStateMachine.h"
@@ -22,6 +23,9 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/Button.h"
+#include "ui/CanvasGroup.h"
+#include "ui/Graphic.h"
+#include "ui/Image.h"
 #include "ui/InputField.h"
 #include "ui/PointerEventData.h"
 #include "ui/RectTransform.h"
@@ -29,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -195,6 +200,7 @@ TEST_F(ChatScanFeedbackTest, TheMultiUserHelpShowsItsFourTipsAndItsReplyRunsTheG
     EXPECT_NEAR(messages[0].second, 1.0, 0.05);
     EXPECT_NEAR(messages[1].second - messages[0].second, 0.5, 0.05);
     EXPECT_EQ(offers, (std::vector<int>{20}));
+    EXPECT_FALSE(chat->_scroller->gameObject().GetComponent<ui::Image>()->enabled()) << "no picture when none given";
     chat->UserReply(20, nullptr, false);
     s.StepFrames(1);
     EXPECT_EQ(tried, 1);
@@ -316,6 +322,32 @@ TEST_F(FeedbackFormTest, RefusedEntriesShakeTheFieldAndAFullFormFilesOneTaggedRe
                                         engine::SystemInfo::operatingSystem(), "WiFi"}));
     Send("more");
     EXPECT_EQ(support->requests().size(), 1u) << "one request per form";
+}
+
+TEST_F(FeedbackFormTest, AFormAfterAClosedConversationShowsItsFieldAndSendButton) {
+    chat->DisableHelper(true, true);
+    s.StepFrames(1);
+    Build();
+    auto* group = chat->_feedbackTextInput->GetComponent<ui::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_FLOAT_EQ(group->alpha, 1);
+    EXPECT_TRUE(group->blocksRaycasts);
+    for (auto* graphic : chat->_feedbackTextInput->GetComponentsInChildren<ui::Graphic>(true))
+        EXPECT_FLOAT_EQ(graphic->color.a, 1) << graphic->gameObject().name();
+}
+
+TEST_F(FeedbackFormTest, ANameHoldingTheMarkerIsInsertedOnceAsItStands) {
+    auto* languages = s.Create("LanguageController").AddComponent<LanguageController>();
+    s.StepFrames(1);
+    const std::string list = R"(<ArrayOfTextObject><TextObject Name="feedback_conversation_4">)"
+                             R"(Thanks&lt;username&gt;, and&lt;username&gt;!</TextObject></ArrayOfTextObject>)";
+    languages->LoadString("en-us", std::span(reinterpret_cast<const uint8_t*>(list.data()), list.size()));
+    Build();
+    Send("The lamp flickers.");
+    Send("ada@example.com");
+    Send("<username>");
+    ASSERT_TRUE(chat->isFeedbackConvoFinished);
+    EXPECT_EQ(chat->_ruvoFeedbackMessages[4], "Thanks <username>, and <username>!");
 }
 
 TEST(ZendeskBehaviourTest, TheDeploymentSettingNeedsThreeParts) {

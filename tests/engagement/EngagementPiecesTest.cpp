@@ -48,6 +48,11 @@ protected:
         auto& holder = s.Create("CoachMarks");
         marks = holder.AddComponent<CoachMarksController>();
         marks->_animator = s.Create("Overlay", &holder).AddComponent<engine::Animator>();
+        marks->_animator->AddState("Hidden");
+        marks->_animator->AddState("Shown");
+        marks->_animator->AddState("Out", 0.4, "Hidden");
+        marks->_animator->AddTransition(std::string(engine::Animator::AnyState), "AnimateIn", "Shown");
+        marks->_animator->AddTransition(std::string(engine::Animator::AnyState), "AnimateOut", "Out");
         marks->_visualSearchObject = &s.Create("VS", &holder);
         marks->_rudavadOvuvivurText = &s.Create("FT", &holder);
         marks->_profileText = &s.Create("Profile", &holder);
@@ -75,10 +80,13 @@ TEST_F(CoachMarksTest, ContinueOnAFirstStartGoesToTheLiveViewAndLeavesTheHintFor
     EXPECT_EQ(App::instance().CurrentFilter(), "CoachMarksView");
     App::instance().Notify(BUTTONENUM::CONTINUE_COACH_MARKS);
     EXPECT_TRUE(hub->FSM->IsCurrentState("LiveView"));
-    EXPECT_FALSE(marks->_animator->gameObject().activeSelf());
     s.StepFrames(2);
+    EXPECT_TRUE(marks->_animator->IsInState("Out"));
+    EXPECT_TRUE(marks->_animator->gameObject().activeSelf()) << "on screen while it animates out";
     EXPECT_EQ(popups, (std::vector<std::string>{"popup_message_4"}));
-    s.Advance(2.5);
+    s.Advance(0.5);
+    EXPECT_FALSE(marks->_animator->gameObject().activeSelf());
+    s.Advance(2);
     EXPECT_EQ(Bubbles(), 1u);
     s.Advance(1.5);
     EXPECT_EQ(Bubbles(), 0u);

@@ -123,7 +123,7 @@ TEST_F(NativeBridgesTest, TheDeviceLocaleIsNullForAnUnshownMarketOnceTheSettings
     EXPECT_EQ(iOSLocale::Language, "sv");
     EXPECT_EQ(iOSLocale::Country, "se");
     EXPECT_EQ(iOSLocale::APILocale("en", "us"), "en-us");
-    iOSLocale::Country.clear();
+    iOSLocale::Country = "us";
 }
 
 }  // namespace

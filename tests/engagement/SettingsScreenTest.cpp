@@ -14,12 +14,14 @@
 #include "core/PressHandler.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
+#include "platform/ListPicker.h"
 #include "platform/SystemBrowser.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,7 +104,12 @@ TEST_F(SettingsScreenTest, TheMarketListIsSortedAndAPickIsResolvedByItsLocale) {
 
     Pick("sv-se");
     EXPECT_TRUE(settings->HasChangedLocale());
+    auto picker = std::make_shared<platform::RecordingListPicker>();
+    platform::ListPicker::Install(picker);
+    picker->Show({"a", "b"}, {}, nullptr, nullptr);
     UIController::CloseAllObjects();  // the blur button with a market pending
+    EXPECT_FALSE(picker->IsOpen()) << "the market change takes the native list away";
+    platform::ListPicker::Install(nullptr);
     EXPECT_EQ(hub->Locale(), "sv-se");
     EXPECT_TRUE(settings->ForceReloadFromSettings);
     EXPECT_TRUE(fsm->IsCurrentState("ReloadFromSettingsView"));

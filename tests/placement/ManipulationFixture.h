@@ -75,7 +75,7 @@ struct ManipulationScene : ScanScene {
         body.AddComponent<engine::BoxCollider>()->size = glm::vec3(0.6f);
         body.AddComponent<UniqueObjectRoot>()->CacheRelevantChildren = true;
         c->Model = &model;
-        c->LocationOnPreviousPlane = go.transform().position();
+        c->SetLocationOnPreviousPlane(go.transform().position());
         rooms->AddProductToCurrentRoom(c->ProductObject());
         return *c;
     }

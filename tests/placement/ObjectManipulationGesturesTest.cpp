@@ -1,8 +1,15 @@
 #include "placement/ObjectManipulationController.h"
 
+#include "placement/ExternalAssetController.h"
+#include "catalogue/ProductModel.h"
+#include "core/TilkController.h"
 #include "tests/placement/ManipulationFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <cmath>
 
@@ -153,6 +160,45 @@ TEST(ObjectManipulationGesturesTest, AQuickReleaseOfARecordedPressReturnsToTheLi
     EXPECT_TRUE(product.OnGround());
 }
 
+TEST(ObjectManipulationGesturesTest, ATwoFingerPressBecomesALongPressOnlyAfterHalfASecond) {
+    for (auto [held, longPress] : std::vector<std::pair<double, bool>>{{0.4, false}, {0.6, true}}) {
+        SCOPED_TRACE(held);
+        ManipulationScene w;
+        w.Ready();
+        auto& product = w.Product("Product", 0, 3);
+        w.s.StepFrames(1);
+        engine::Input::BeginTouch(0, w.ScreenOf(product));
+        engine::Input::BeginTouch(1, w.ScreenOf(product) + glm::vec2(300, 0));
+        w.s.StepFrames(1);
+        PressManager::instance->UnlockClick();
+        w.manipulation->ValidRay();
+        w.s.Advance(held);
+        EXPECT_EQ(w.manipulation->IsLongPress(), longPress);
+        w.Release(2);
+    }
+}
+
+TEST(ObjectManipulationGesturesTest, AGyroReposeFirstBringsTheTakenProductBackOnThePlaneWithinReach) {
+    ManipulationScene w;
+    w.Ready();
+    auto& product = w.Product("POC(Clone)", 0, 3);
+    w.Product("Other", -1, 3);
+    w.s.StepFrames(1);
+    w.Press(w.ScreenOf(product));  // held
+    ASSERT_EQ(w.manipulation->ManipulatedObject(), &product.transform());
+    auto* placement = ExternalAssetController::instance;
+    ASSERT_NE(placement, nullptr);
+    placement->_markerlessRoot = w.models;
+    w.hub->SetCurrentMode(TilkController::Mode::GYRO);
+    if (!w.hub->ActiveProduct()) w.hub->SetActiveProduct(std::make_shared<ProductModel>());
+    product.transform().SetPosition({0, -1.25f, 40});
+    placement->ReposeObject();
+    const glm::vec3 camera = w.hub->ARCamera()->transform().position();
+    const glm::vec3 at = product.transform().position();
+    EXPECT_LE(glm::length(glm::vec2(at.x - camera.x, at.z - camera.z)), w.manipulation->MaxDistance + 0.01f);
+    w.Release();
+}
+
 TEST(ObjectManipulationGesturesTest, DeselectAfterASelectingPressDoesNothing) {
     ManipulationScene w;
     w.Ready();
@@ -258,7 +304,7 @@ TEST(ObjectManipulationGesturesTest, ANewFloorHeightUnderADraggedProductGlidesIt
     w.s.Advance(0.4);
     EXPECT_FALSE(w.manipulation->IsGliding());
     EXPECT_NEAR(product.transform().position().y, -1.5f, 1e-3);
-    EXPECT_NEAR(product.LocationOnPreviousPlane.y, -1.5f, 1e-3);
+    EXPECT_NEAR(product.LocationOnPreviousPlane().y, -1.5f, 1e-3);
 
     // The same floor again starts no second glide: the finger moves it once more.
     engine::Input::MoveTouch(0, w.ScreenOf(product) + glm::vec2(-200, 0));

@@ -11,6 +11,7 @@
 #include "engine/Mesh.h"
 #include "engine/Scene.h"
 #include "placement/Floatable.h"
+#include "placement/ObjectManipulationController.h"
 #include "placement/SelectionCircleBehaviour.h"
 #include "sim/ProductModels.h"
 #include "tests/support/LocalHttpServer.h"
@@ -271,6 +272,22 @@ TEST(ProductObjectContainerBuildTest, TheBuiltModelGrowsInToTheContainersScale) 
     EXPECT_EQ(container.transform().localScale(), glm::vec3(2));
 }
 
+TEST_F(ProductObjectContainerTest, UnstoredPlanePointAndParentAnswerTheGroundPlaneAndTheCurrentParent) {
+    auto& ground = s.Create("GroundPlane");
+    ground.transform().SetPosition({0.5f, -1.25f, 2});
+    auto* manipulation = s.Create("Manipulation").AddComponent<ObjectManipulationController>();
+    manipulation->GroundPlane = &ground;
+    s.StepFrames(1);
+    EXPECT_EQ(container->LocationOnPreviousPlane(), glm::vec3(0.5f, -1.25f, 2));
+    EXPECT_EQ(container->LastParent(), container->transform().parent());
+    ASSERT_NE(container->LastParent(), nullptr);
+
+    container->SetLocationOnPreviousPlane({1, -1, 1});
+    container->SetLastParent(nullptr);
+    EXPECT_EQ(container->LocationOnPreviousPlane(), glm::vec3(1, -1, 1));
+    EXPECT_EQ(container->LastParent(), nullptr) << "a stored parent answers as stored";
+}
+
 // Grounded products follow a new floor height in the live view; floating ones only while smart
 // suggestions wait.
 TEST(ProductObjectContainerFloorTest, GroundedProductsFollowTheFloorInTheLiveViewFloatingOnesDoNot) {
@@ -293,7 +310,7 @@ TEST(ProductObjectContainerFloorTest, GroundedProductsFollowTheFloorInTheLiveVie
     floating.SetOnGround(false);
     ScanningController::OnUpdateAnchor.Raise(-1.3f);
     EXPECT_EQ(grounded.transform().position(), glm::vec3(1, -1.3f, 2));
-    EXPECT_EQ(grounded.LocationOnPreviousPlane, glm::vec3(1, -1.3f, 2));
+    EXPECT_EQ(grounded.LocationOnPreviousPlane(), glm::vec3(1, -1.3f, 2));
     EXPECT_EQ(floating.transform().position(), glm::vec3(1, -1, 2));
 
     hub.FSM->SwitchState("HideAllView");

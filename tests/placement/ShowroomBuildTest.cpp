@@ -102,7 +102,9 @@ TEST(ShowroomBuildTest, TheBuildMarkMakesAPickableShowroomThatOpensWhenSetDown) 
     EXPECT_FALSE(base->gameObject().GetComponent<UniqueObjectRoot>());
     w.s.Advance(0.6);
     EXPECT_TRUE(logs.Contains("Starting animation"));
-    w.s.Advance(5);
+    w.s.Advance(4.2);
+    EXPECT_FALSE(base->gameObject().GetComponent<UniqueObjectRoot>()) << "not before 5 s";
+    w.s.Advance(0.4);
     EXPECT_TRUE(base->gameObject().GetComponent<UniqueObjectRoot>()) << "pickable again after 5 s";
 
     // A showroom exists: a further hold starts nothing.

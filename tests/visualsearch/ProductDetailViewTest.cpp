@@ -25,6 +25,8 @@
 #include "visualsearch/BottomPanelScroll.h"
 #include "visualsearch/ExtraInformation.h"
 #include "visualsearch/RelatedProductBehaviour.h"
+#include "engine/Instantiate.h"
+#include "engine/Texture2D.h"
 #include "visualsearch/VSMultiImageSlider.h"
 #include "visualsearch/VSProductView.h"
 #include "visualsearch/VSProductsView.h"
@@ -159,6 +161,10 @@ protected:
         vs->_relatedProductParent = &scene.CreateGameObject("Related Parent").transform();
         auto* tile = Add<RelatedProductBehaviour>(scene, "Related Tile");
         tile->gameObject().AddComponent<ui::Button>();
+        tile->_thumbnail = Add<ui::RawImage>(scene, "Related Thumbnail", &tile->gameObject());
+        tile->_loader = &scene.CreateGameObject("Related Loader", &tile->transform());
+        tile->_reload = &scene.CreateGameObject("Related Reload", &tile->transform());
+        tile->_reload->AddComponent<ui::Button>()->onClick.AddPersistentListener(*tile, "LoadThumbnail");
         tile->gameObject().SetActive(false);
         vs->_relatedProductTemplate = &tile->gameObject();
         auto* overlay = Add<ui::Image>(scene, "Favorite Overlay");
@@ -298,6 +304,22 @@ TEST_F(ProductDetailViewTest, BackFromAPageOpenedFromTheTextSearchReturnsBothMac
     EXPECT_EQ(vs->_backButton->onClick.Count(), 0u) << "leaving drops the page's back actions";
 }
 
+TEST_F(ProductDetailViewTest, LeavingAPageOpenedFromTheFullResultsReturnsTheResultsToTheirHalfDrawer) {
+    engine::Scene& scene = vs->gameObject().scene();
+    vs->Aas = Bar(scene, "VS Panel");
+    auto& full = scene.CreateGameObject("Full Grid");
+    vs->ScrollViewFull = &full;
+    vs->GotHereFromVS = true;
+    vs->OpenProductView("p1", nullptr, false, false);
+    Settle(0.3);
+    ASSERT_EQ(Current(), "VSProductView");
+    machine->SwitchState("DetailStartPage");
+    Settle(0.3);
+    EXPECT_FALSE(vs->Aas->IsIn());
+    EXPECT_FALSE(full.activeSelf());
+    EXPECT_TRUE(half->activeSelf());
+}
+
 TEST_F(ProductDetailViewTest, TheShopLinkOpensOnlyWebAddressesWithTheCampaignParameters) {
     vs->OpenShop();  // nothing on show
     vs->OpenProductView("p3", nullptr, false, false);
@@ -390,6 +412,32 @@ TEST_F(ProductDetailViewTest, TheExtraInformationFillsThePageWithItsSectionsAndR
     EXPECT_EQ(tile->Product->ProductId, "p2");
     tile->GetComponent<ui::Button>()->onClick.Raise();
     EXPECT_EQ(vs->CurrentlyPreviewedProduct->ProductId, "p2");
+}
+
+TEST_F(ProductDetailViewTest, ARelatedTileShowsItsLoaderThenTheFailureMarkWhoseTapLoadsThePictureAgain) {
+    server.Answer("/img/1.png", ScriptedAnswer::Status(404, "none"));
+    auto* tile = vs->_relatedProductTemplate->GetComponent<RelatedProductBehaviour>();
+    auto& copy = engine::Instantiate(tile->gameObject(), vs->_relatedProductParent.get());
+    copy.SetActive(true);
+    auto* related = copy.GetComponent<RelatedProductBehaviour>();
+    Settle(0.1);
+    related->SetInformation(Api().GetItem("p2"));
+    EXPECT_TRUE(related->_loader->activeSelf());
+    EXPECT_FALSE(related->_thumbnail->gameObject().activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return related->_reload->activeSelf(); }));
+    EXPECT_FALSE(related->_loader->activeSelf());
+    EXPECT_FALSE(related->_thumbnail->gameObject().activeSelf());
+
+    engine::Texture2D picture(2, 2);
+    auto png = picture.EncodeToPNG();
+    ASSERT_TRUE(png);
+    server.Answer("/img/1.png", ScriptedAnswer::Status(200, std::string(png.value().begin(), png.value().end())));
+    related->_reload->GetComponent<ui::Button>()->onClick.Raise();
+    EXPECT_FALSE(related->_reload->activeSelf());
+    EXPECT_TRUE(related->_loader->activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return related->_thumbnail->gameObject().activeSelf(); }));
+    EXPECT_NE(related->_thumbnail->texture, nullptr);
+    EXPECT_FALSE(related->_loader->activeSelf());
 }
 
 TEST_F(ProductDetailViewTest, AFailingRetailServiceIsAskedElevenTimesASecondApartAndLeavingEndsTheRetries) {
