@@ -4,8 +4,10 @@
 // the placed models) and over it the visible UI, written as numbered PNG files into one folder, one a
 // moment after every view change (so the new view's buttons have come in) and one at each
 // `snapshot NAME` line of a session script. Nothing is drawn unless a picture is due. Tooling of the
-// `zelto` program; main thread.
+// `zelto` program; main thread. The run's contact sheet (index.html in the folder) lists every picture with
+// the trace lines that led to it.
 
+#include "app/ContactSheet.h"
 #include "engine/Engine.h"
 #include "engine/Event.h"
 #include "engine/Result.h"
@@ -14,8 +16,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelto::app {
 
@@ -37,7 +41,7 @@ public:
     void Register(sim::SessionRunner& runner);
     // Draws the screen now and writes it as the next picture, named NAME; returns the file.
     engine::Result<std::filesystem::path> Take(const std::string& name);
-    // Takes a picture still due (at the end of a run).
+    // Takes a picture still due and writes the contact sheet (at the end of a run).
     void Flush();
 
     int written() const { return written_; }
@@ -59,6 +63,10 @@ private:
     int written_ = 0;
     int64_t lastFrame_ = -1;
     std::unique_ptr<ScreenText> text_;
+    ContactSheet sheet_;
+    // The trace lines since the last picture; log lines come from any thread.
+    std::mutex linesMutex_;
+    std::vector<std::string> lines_;
     engine::ConnectionSet connections_;
 };
 

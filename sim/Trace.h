@@ -5,6 +5,7 @@
 // Main thread, except log lines, which may come from any thread and are written under the trace's lock.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -25,6 +26,10 @@ public:
     void Emit(std::string_view kind, const TraceFields& fields);
     void Emit(double t, std::string_view kind, const TraceFields& fields);
 
+    // Also hands each printed line, as printed, to `listener` (under the trace's lock, so from the
+    // emitting thread); an empty one stops it.
+    void SetListener(std::function<void(const std::string& line)> listener);
+
     size_t count(std::string_view kind) const;
     size_t lines() const;
 
@@ -37,6 +42,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, size_t>> counts_;
     size_t lines_ = 0;
+    std::function<void(const std::string& line)> listener_;
 };
 
 }  // namespace sim
