@@ -88,64 +88,90 @@ public:
         auto* rt = dynamic_cast<const RectTransform*>(&t);
         const Mask* mask = go.GetComponent<Mask>();
         if (mask && !mask->enabled()) mask = nullptr;
-        if (rt) {
-            Rect rect = rt->GetScreenRect();
-            if (!mask || mask->showMaskGraphic) Draw(go, rect, clip);
-            if (mask) clip = Intersect(clip, rect);
-        }
-        if (clip.width <= 0 || clip.height <= 0) return;
-        for (const engine::Transform* child : t.children()) Visit(*child, clip);
+        // A label is set over its own children: a marker placed under a text lies behind it.
+        Rect rect{};
+        bool drawn = rt && (!mask || mask->showMaskGraphic) && Finite(rect = rt->GetScreenRect());
+        Rect own = clip;
+        if (drawn) Draw(go, rect, own);
+        if (rt && mask) clip = Intersect(clip, rt->GetScreenRect());
+        if (clip.width > 0 && clip.height > 0)
+            for (const engine::Transform* child : t.children()) Visit(*child, clip);
+        if (drawn) DrawTexts(go, rect, own, ItemScale(*rt, rect));
     }
 
 private:
-    void Draw(const engine::GameObject& go, const Rect& rect, const Rect& clip) {
+    // Screen pixels per unit of the item itself: a panel scaled down sets its texts smaller too.
+    float ItemScale(const RectTransform& rt, const Rect& onScreen) const {
+        Rect local = rt.rect();
+        if (local.height > 0) return onScreen.height / local.height;
+        if (local.width > 0) return onScreen.width / local.width;
+        return scale_;
+    }
+
+    static bool Finite(const Rect& r) {
         // An item scaled to nothing or moved by a broken value has no pixels.
-        if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) ||
-            !std::isfinite(rect.height))
-            return;
-        float alpha = -1;  // the groups' alpha, read once the object has something to draw
-        auto groupAlpha = [&] { return alpha >= 0 ? alpha : (alpha = CanvasGroup::Alpha(go)); };
+        return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+    }
+
+    void Draw(const engine::GameObject& go, const Rect& rect, const Rect& clip) {
+        float alpha = CanvasGroup::Alpha(go);
         if (auto* image = go.GetComponent<Image>(); image && image->enabled()) {
             glm::vec4 c = image->color;
-            c.a *= groupAlpha();
+            c.a *= alpha;
             Fill(rect, clip, c, image->sprite.get());
-            if (!IsArtwork(image->sprite.get()) && c.a > 0.3f) Caption(go, rect, clip, groupAlpha());
+            if (!IsArtwork(image->sprite.get()) && c.a > 0.3f) Caption(go, rect, clip, alpha);
         }
         if (auto* raw = go.GetComponent<RawImage>(); raw && raw->enabled() && raw->texture) {
             glm::vec4 c = raw->color;
-            c.a *= groupAlpha();
+            c.a *= alpha;
             Fill(rect, clip, c, raw->texture.get());
         }
-        if (auto* text = go.GetComponent<Text>(); text && text->enabled() && !text->text.empty()) {
+    }
+
+    void DrawTexts(const engine::GameObject& go, const Rect& rect, const Rect& clip, float scale) {
+        auto* text = go.GetComponent<Text>();
+        if (text && (!text->enabled() || text->text.empty())) text = nullptr;
+        auto* field = go.GetComponent<InputField>();
+        if (field && (!field->enabled() || field->text.empty() || Shows(go, field->text))) field = nullptr;
+        if (!text && !field) return;
+        float alpha = CanvasGroup::Alpha(go);
+        if (text) {
             glm::vec4 c = text->color;
-            c.a *= groupAlpha();
-            SetText({text->text, text->fontSize, text->lineSpacing}, rect, clip, c);
+            c.a *= alpha;
+            SetText({text->text, text->fontSize, text->lineSpacing}, rect, clip, c, scale);
         }
-        if (auto* field = go.GetComponent<InputField>();
-            field && field->enabled() && !field->text.empty() && !Shows(go, field->text)) {
+        if (field) {
             auto* own = go.GetComponent<Text>();
-            float size = own ? own->fontSize : std::min(rect.height * 0.5f, 40.f) / scale_;
-            SetText({field->text, size, 0}, Inset(rect, 12 * scale_), clip, {0.1f, 0.1f, 0.1f, groupAlpha()});
+            float size = own ? own->fontSize : std::min(rect.height * 0.5f, 40.f) / scale;
+            SetText({field->text, size, 0}, Inset(rect, 12 * scale), clip, {0.1f, 0.1f, 0.1f, alpha}, scale);
         }
     }
 
     // The plain or textured fill; a plain, opaque one hides the texts it covers whole.
     void Fill(const Rect& rect, const Rect& clip, glm::vec4 tint, const engine::Texture2D* picture);
 
-    void SetText(const CanvasPainter::TextRun& run, const Rect& rect, const Rect& clip, glm::vec4 color) {
+    void SetText(const CanvasPainter::TextRun& run, const Rect& rect, const Rect& clip, glm::vec4 color, float scale) {
         if (color.a <= 0 || !Painter()) return;
         Rect area = Intersect(rect, clip);
-        Rect box = Painter()(screen_, run, rect, clip, Legible(screen_, area, color), scale_);
+        Rect box = Painter()(screen_, run, rect, clip, Legible(screen_, area, color), scale);
         // A text half faded is on its way in or out: it is not counted against the others.
         if (box.width > 0 && box.height > 0 && color.a >= 0.5f) texts_.push_back({run.text, box});
     }
 
     void Caption(const engine::GameObject& go, const Rect& rect, const Rect& clip, float groupAlpha) {
-        if (!Painter() || rect.width < 8 || rect.height < 8 || !Pressable(go) || Shows(go, {})) return;
+        if (!Painter() || rect.width < 8 || rect.height < 8 ||
+            !(Pressable(go) || (IsIcon(go) && rect.width <= 600 && rect.height <= 600)) || Shows(go, {}))
+            return;
         std::string caption = CanvasPainter::CaptionOf(go.name());
         if (caption.empty()) return;
         float pixels = std::clamp(std::min(rect.height * 0.28f, rect.width * 0.2f), 14.f, 30.f);
-        SetText({caption, pixels / scale_, 0}, Inset(rect, 4), clip, {0.1f, 0.1f, 0.1f, groupAlpha});
+        SetText({caption, pixels / scale_, 0}, Inset(rect, 4), clip, {0.1f, 0.1f, 0.1f, groupAlpha}, scale_);
+    }
+
+    // An icon or logo by its name, which has no picture in the stand-in.
+    static bool IsIcon(const engine::GameObject& go) {
+        const std::string& name = go.name();
+        return name.ends_with("Icon") || name.ends_with("Logo");
     }
 
     // Whether the item takes a tap or a press (a slider's knob is drawn as it is).

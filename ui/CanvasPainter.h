@@ -10,7 +10,8 @@
 // Where the headless toolkit has less than a phone shows, the picture makes up for it so that a person
 // can read it: an input field's text is set into the field (the stand-in field has no text component of
 // its own), a text whose colour barely differs from what lies under it is drawn in black or white, and
-// a button without artwork or text (an item that takes clicks or presses) gets its name as a caption.
+// a button or icon without artwork or text (an item that takes clicks or presses, or whose name ends in
+// "Icon" or "Logo") gets its name as a caption.
 
 #include "engine/Texture2D.h"
 #include "ui/RectTransform.h"
