@@ -223,8 +223,13 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
 
     // The tile list, newest at the top.
     auto& list = FullScreen(scene, "Gallery", canvas);
+    // The gallery covers the AR screen; its backdrop takes no touches of its own.
+    auto* backdrop = list.gameObject().AddComponent<ui::Image>();
+    backdrop->color = {0.96f, 0.96f, 0.96f, 1};
+    backdrop->raycastTarget = false;
     gallery->_loadRoomAnimation = Animated(list.gameObject(), false);
     auto& content = Item(scene, "Rooms Content", list, {0.5f, 1}, {0, -200}, {1000, 1000});
+    content.SetPivot({0.5f, 1});  // the tiles start below the top, not above the screen
     content.gameObject().AddComponent<ui::VerticalLayoutGroup>();
     gallery->_content = &content;
     gallery->RoomsViewContentRT = &content;

@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "ui/CanvasPainter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -66,22 +67,31 @@ void ScreenSnapshots::Register(sim::SessionRunner& runner) {
 }
 
 void ScreenSnapshots::OnViewChanged(const std::string& view) {
-    // A change before the last one settled: that view's picture is taken as the screen is now.
-    TakeDue();
-    due_ = Due{view, engine::Time::unscaledTime() + kSettleSeconds};
+    // A change before the last one settled: that view's picture is the next frame's.
+    double now = engine::Time::unscaledTime();
+    for (auto& due : due_) {
+        due.transition = due.transition || due.at > now;
+        due.at = std::min(due.at, now);
+    }
+    due_.push_back(Due{view, now + kSettleSeconds});
 }
 
 void ScreenSnapshots::OnFrameRendered() {
-    if (!due_ || engine::Time::frameCount() == lastFrame_) return;
+    if (due_.empty() || engine::Time::frameCount() == lastFrame_) return;
     lastFrame_ = engine::Time::frameCount();
-    if (engine::Time::unscaledTime() >= due_->at) TakeDue();
+    while (!due_.empty() && engine::Time::unscaledTime() >= due_.front().at) TakeFront();
+}
+
+void ScreenSnapshots::TakeFront() {
+    Due due = due_.front();
+    due_.pop_front();
+    const std::string& name = due.name;
+    if (auto file = Take(name, due.transition); !file)
+        engine::PlatformLog::Warning("Snapshot " + name + ": " + file.error().message);
 }
 
 void ScreenSnapshots::TakeDue() {
-    if (!due_) return;
-    std::string name = due_->name;
-    due_.reset();
-    if (auto file = Take(name); !file) engine::PlatformLog::Warning("Snapshot " + name + ": " + file.error().message);
+    while (!due_.empty()) TakeFront();
 }
 
 void ScreenSnapshots::Flush() {
@@ -90,7 +100,7 @@ void ScreenSnapshots::Flush() {
     if (auto page = sheet_.Write(folder_); !page) engine::PlatformLog::Warning(page.error().message);
 }
 
-engine::Result<std::filesystem::path> ScreenSnapshots::Take(const std::string& name) {
+engine::Result<std::filesystem::path> ScreenSnapshots::Take(const std::string& name, bool transition) {
     engine::Camera* camera = ScreenCamera(engine_.scene());
     if (!camera) return engine::MakeError(engine::ErrorKind::NotFound, "no camera to take a snapshot with");
     std::shared_ptr<engine::Texture2D> screen = engine::ScreenCapture::CaptureScreenshotAsTexture(*camera);
@@ -115,6 +125,7 @@ engine::Result<std::filesystem::path> ScreenSnapshots::Take(const std::string& n
         picture.trace.swap(lines_);
     }
     sim::TraceFields fields{{"name", name}, {"file", file.string()}};
+    if (transition) fields.emplace_back("transition", true);
     // Texts set over each other cannot be read: the first such pair is named.
     if (!overlapping.empty()) {
         fields.emplace_back("overlaps", static_cast<int64_t>(overlapping.size()));

@@ -15,9 +15,9 @@
 #include "sim/Trace.h"
 
 #include <filesystem>
+#include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +39,10 @@ public:
 
     // Adds the verb `snapshot NAME`.
     void Register(sim::SessionRunner& runner);
-    // Draws the screen now and writes it as the next picture, named NAME; returns the file.
-    engine::Result<std::filesystem::path> Take(const std::string& name);
+    // Draws the screen now and writes it as the next picture, named NAME; returns the file. A picture of a
+    // view that was left before it settled says so in its trace line ("transition"), as its screen may
+    // still be moving.
+    engine::Result<std::filesystem::path> Take(const std::string& name, bool transition = false);
     // Takes a picture still due and writes the contact sheet (at the end of a run).
     void Flush();
 
@@ -51,15 +53,20 @@ private:
     struct Due {
         std::string name;
         double at = 0;
+        bool transition = false;
     };
     void OnViewChanged(const std::string& view);
     void OnFrameRendered();
+    void TakeFront();
+    // Takes every picture still due, now.
     void TakeDue();
 
     engine::Engine& engine_;
     sim::Trace& trace_;
     std::filesystem::path folder_;
-    std::optional<Due> due_;
+    // Pictures still to take, oldest first; a view left before its picture settled is taken with the next
+    // frame as drawn (laid out), never in the middle of a frame.
+    std::deque<Due> due_;
     int written_ = 0;
     int64_t lastFrame_ = -1;
     std::unique_ptr<ScreenText> text_;

@@ -147,7 +147,28 @@ private:
         }
     }
 
-    // The plain or textured fill; a plain, opaque one hides the texts it covers whole.
+    // An opaque fill over `area`: the texts it covers whole are gone, and one it covers across one end
+    // keeps the part that still shows.
+    void Cover(const Rect& area) {
+        std::erase_if(texts_, [&](const CanvasPainter::PaintedText& t) { return Inside(t.box, area); });
+        for (auto& t : texts_) {
+            Rect& b = t.box;
+            float bx1 = b.x + b.width, by1 = b.y + b.height, ax1 = area.x + area.width, ay1 = area.y + area.height;
+            if (area.y <= b.y && ay1 >= by1) {
+                if (area.x <= b.x && ax1 > b.x && ax1 < bx1)
+                    b = {ax1, b.y, bx1 - ax1, b.height};
+                else if (area.x > b.x && area.x < bx1 && ax1 >= bx1)
+                    b = {b.x, b.y, area.x - b.x, b.height};
+            } else if (area.x <= b.x && ax1 >= bx1) {
+                if (area.y <= b.y && ay1 > b.y && ay1 < by1)
+                    b = {b.x, ay1, b.width, by1 - ay1};
+                else if (area.y > b.y && area.y < by1 && ay1 >= by1)
+                    b = {b.x, b.y, b.width, area.y - b.y};
+            }
+        }
+    }
+
+    // The plain or textured fill; a plain, opaque one hides the texts it covers.
     void Fill(const Rect& rect, const Rect& clip, glm::vec4 tint, const engine::Texture2D* picture);
 
     void SetText(const CanvasPainter::TextRun& run, const Rect& rect, const Rect& clip, glm::vec4 color, float scale) {
@@ -169,9 +190,12 @@ private:
     }
 
     // An icon or logo by its name, which has no picture in the stand-in.
+    // One on a button is named by the button's own caption.
     static bool IsIcon(const engine::GameObject& go) {
         const std::string& name = go.name();
-        return name.ends_with("Icon") || name.ends_with("Logo");
+        if (!name.ends_with("Icon") && !name.ends_with("Logo")) return false;
+        const engine::Transform* parent = go.transform().parent();
+        return !parent || !Pressable(parent->gameObject());
     }
 
     // Whether the item takes a tap or a press (a slider's knob is drawn as it is).
@@ -212,8 +236,7 @@ void Walk::Fill(const Rect& rect, const Rect& clip, glm::vec4 tint, const engine
     Rect area = Intersect(Intersect(rect, clip), Rect{0, 0, float(screen.width()), float(screen.height())});
     if (area.width <= 0 || area.height <= 0 || tint.a <= 0 || rect.width <= 0 || rect.height <= 0) return;
     if (picture && (picture->width() <= 0 || picture->height() <= 0)) return;
-    if (!picture && tint.a >= 0.95f)
-        std::erase_if(texts_, [&](const CanvasPainter::PaintedText& t) { return Inside(t.box, area); });
+    if (!picture && tint.a >= 0.95f) Cover(area);
     int x0 = static_cast<int>(std::lround(area.x)), x1 = static_cast<int>(std::lround(area.x + area.width));
     int y0 = static_cast<int>(std::lround(area.y)), y1 = static_cast<int>(std::lround(area.y + area.height));
     for (int y = y0; y < y1; ++y) {

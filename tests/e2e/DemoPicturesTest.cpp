@@ -54,7 +54,7 @@ std::string Field(const std::string& line, const std::string& name) {
 }
 
 // The whole demo with pictures, as a person looks through them: every picture shows something (more
-// than three colours), no two texts of a picture are set over each other, the trace names no key that a
+// than three colours), no two texts of a settled picture are set over each other, the trace names no key that a
 // language lacks, and the contact sheet lists every picture.
 TEST(DemoPicturesTest, EveryPictureOfTheDemoShowsItsScreenLegibly) {
     // Some minutes of drawing: the sanitizer builds play the sessions that matter to them elsewhere.
@@ -70,7 +70,8 @@ TEST(DemoPicturesTest, EveryPictureOfTheDemoShowsItsScreenLegibly) {
     for (const auto& line : snapshots) {
         fs::path file = Field(line, "file");
         if (Colours(file) <= 3) blank += "\n  " + file.filename().string();
-        if (line.find("\"overlap\"") != std::string::npos)
+        // A view left before it settled is caught on its way out: its buttons may still be sliding.
+        if (line.find("\"overlap\"") != std::string::npos && line.find("\"transition\":true") == std::string::npos)
             overlapping += "\n  " + file.filename().string() + ": " + Field(line, "overlap");
     }
     EXPECT_EQ(blank, "") << "pictures with nothing drawn on them";
