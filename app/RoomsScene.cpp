@@ -33,6 +33,7 @@
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
+#include "ui/Mask.h"
 #include "ui/InputField.h"
 #include "ui/LayoutGroup.h"
 #include "ui/RectTransform.h"
@@ -238,8 +239,12 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
         auto& tile = Item(scene, "RoomTile", list, {0.5f, 1}, {0, -150}, {900, 260});
         tile.gameObject().SetActive(false);
         tile.gameObject().AddComponent<ui::Image>();
+        // The room's photo is sized to the screen: the tile shows the band of it that fits, under its labels.
+        tile.gameObject().AddComponent<ui::Mask>();
         auto* view = tile.gameObject().AddComponent<RoomView>();
-        view->_galleryPhoto = tile.gameObject().GetComponent<ui::Image>();
+        auto* photo = FullScreen(scene, "Gallery Photo", tile).gameObject().AddComponent<ui::Image>();
+        photo->raycastTarget = false;
+        view->_galleryPhoto = photo;
         view->_nameLabel =
             Item(scene, "Name", tile, {0, 1}, {200, -40}, {500, 60}).gameObject().AddComponent<ui::Text>();
         view->_dateLabel =
