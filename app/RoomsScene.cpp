@@ -229,14 +229,14 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
     backdrop->color = {0.96f, 0.96f, 0.96f, 1};
     backdrop->raycastTarget = false;
     gallery->_loadRoomAnimation = Animated(list.gameObject(), false);
-    auto& content = Item(scene, "Rooms Content", list, {0.5f, 1}, {0, -200}, {1000, 1000});
+    auto& content = Item(scene, "Rooms Content", list, {0.5f, 1}, {0, -200}, {700, 1000});
     content.SetPivot({0.5f, 1});  // the tiles start below the top, not above the screen
     content.gameObject().AddComponent<ui::VerticalLayoutGroup>();
     gallery->_content = &content;
     gallery->RoomsViewContentRT = &content;
     gallery->_roomsViewAnimation = Animated(content.gameObject(), true);
     {
-        auto& tile = Item(scene, "RoomTile", list, {0.5f, 1}, {0, -150}, {900, 260});
+        auto& tile = Item(scene, "RoomTile", list, {0.5f, 1}, {0, -150}, {700, 260});
         tile.gameObject().SetActive(false);
         tile.gameObject().AddComponent<ui::Image>();
         // The room's photo is sized to the screen: the tile shows the band of it that fits, under its labels.
