@@ -53,7 +53,8 @@ constexpr const char* kStyle =
     "padding:8px;border-radius:6px;box-shadow:0 1px 3px #0003}"
     ".pic img{width:270px;height:480px;object-fit:contain;background:#000;display:block;margin:auto}"
     ".head{font-size:13px;margin:6px 0}.num{font-weight:bold}.time{color:#666;float:right}"
-    "details{font-size:11px}pre{white-space:pre-wrap;word-break:break-all;max-height:260px;overflow:auto;"
+    ".note{font-size:12px;color:#a40}details{font-size:11px}pre{white-space:pre-wrap;word-break:break-all;max-height:"
+    "260px;overflow:auto;"
     "background:#f8f8f8;margin:4px 0;padding:4px}";
 
 }  // namespace
@@ -69,8 +70,9 @@ std::string ContactSheet::Html(const std::string& title) const {
         page += "<div class=\"pic\" id=\"p" + std::string(number) + "\">\n<a href=\"" + Link(p.file) +
                 "\"><img src=\"" + Link(p.file) + "\" alt=\"" + Escaped(p.name) +
                 "\" loading=\"lazy\"></a>\n<div class=\"head\"><span " + "class=\"num\">" + number + "</span> " +
-                Escaped(p.name) + " <span class=\"time\">" + time + "</span></div>\n<details><summary>" +
-                std::to_string(p.trace.size()) + " trace lines</summary><pre>";
+                Escaped(p.name) + " <span class=\"time\">" + time + "</span></div>\n" +
+                (p.note.empty() ? std::string() : "<div class=\"note\">" + Escaped(p.note) + "</div>\n") +
+                "<details><summary>" + std::to_string(p.trace.size()) + " trace lines</summary><pre>";
         for (const auto& line : p.trace) page += Escaped(line) + "\n";
         page += "</pre></details>\n</div>\n";
     }

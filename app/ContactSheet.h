@@ -21,6 +21,7 @@ public:
         std::string file;  // the file name beside the page
         double time = 0;
         std::vector<std::string> trace;
+        std::string note;  // what a person should know of it: caught in a transition, texts over each other
     };
 
     void Add(Picture picture) { pictures_.push_back(std::move(picture)); }

@@ -119,17 +119,22 @@ engine::Result<std::filesystem::path> ScreenSnapshots::Take(const std::string& n
     out.close();
     if (!out) return engine::MakeError(engine::ErrorKind::Io, "snapshot not written to " + file.string());
     ++written_;
-    ContactSheet::Picture picture{written_, name, file.filename().string(), engine::Time::unscaledTime(), {}};
+    ContactSheet::Picture picture{written_, name, file.filename().string(), engine::Time::unscaledTime(), {}, {}};
     {
         std::lock_guard lock(linesMutex_);
         picture.trace.swap(lines_);
     }
     sim::TraceFields fields{{"name", name}, {"file", file.string()}};
-    if (transition) fields.emplace_back("transition", true);
+    if (transition) {
+        fields.emplace_back("transition", true);
+        picture.note = "caught on its way out";
+    }
     // Texts set over each other cannot be read: the first such pair is named.
     if (!overlapping.empty()) {
+        std::string pair = overlapping.front().first + " | " + overlapping.front().second;
         fields.emplace_back("overlaps", static_cast<int64_t>(overlapping.size()));
-        fields.emplace_back("overlap", overlapping.front().first + " | " + overlapping.front().second);
+        fields.emplace_back("overlap", pair);
+        picture.note += (picture.note.empty() ? "" : "; ") + std::string("texts over each other: ") + pair;
     }
     trace_.Emit("snapshot", fields);
     {
