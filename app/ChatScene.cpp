@@ -301,7 +301,8 @@ ChatController& AddChatLayer(engine::Scene& scene, engine::Transform* parent) {
     list.SetAnchors({0, 1}, {1, 1});
     list.SetPivot({0.5f, 1});
     list.SetSizeDelta({0, 600});
-    list.SetAnchoredPosition({0, -40});
+    // Below the AR screen's top buttons, so that a hint never lies over them.
+    list.SetAnchoredPosition({0, -170});
     auto* layout = list.gameObject().AddComponent<ui::VerticalLayoutGroup>();
     layout->spacing = 12;
     layout->padding = {24, 24, 0, 0};

@@ -152,7 +152,9 @@ void AddReceipt(engine::Scene& scene, engine::GameObject& machine, engine::Trans
                                             "Your order {orderId} will be delivered to {address}.");
     auto& scroller = Item(scene, "Receipt Products", inner, {0.5f, 0.5f}, {0, 120}, {900, 420});
     receipt->scroller = &scroller;
-    auto& rows = AddItem(scene, "Receipt Rows", scroller);
+    // The product rows one under the other, from the scroller's top.
+    auto& rows = FullScreen(scene, "Receipt Rows", scroller);
+    rows.gameObject().AddComponent<ui::VerticalLayoutGroup>();
     receipt->purchasedProductsContainer = &rows;
     auto& row = AddItem(scene, "Receipt Row", scroller);
     row.SetSizeDelta({900, 160});
@@ -245,8 +247,12 @@ void AddCheckout(engine::Scene& scene, engine::GameObject& machine, engine::Tran
         s.spacer = &spacer;
     };
     section(checkout->truck, "Truck", "Delivered by truck", -420);
-    checkout->truck.dateButton = Button(scene, form, "Checkout Truck Date Button", {250, -470}, {420, 56}, "");
-    Label(scene, checkout->truck.dateButton->transform(), "Date", {0, 0}, {400, 50}, 22, "Date")->color = {1, 1, 1, 1};
+    // The arranged window above the date button, both on the title's line, clear of the items below.
+    checkout->truck.dateLabel->rectTransform()->SetAnchoredPosition({250, -385});
+    checkout->truck.dateLabel->rectTransform()->SetSizeDelta({460, 30});
+    checkout->truck.dateLabel->fontSize = 18;
+    checkout->truck.dateButton = Button(scene, form, "Checkout Truck Date Button", {250, -425}, {460, 50}, "");
+    Label(scene, checkout->truck.dateButton->transform(), "Date", {0, 0}, {450, 46}, 20, "Date")->color = {1, 1, 1, 1};
     section(checkout->parcel, "Parcel", "Delivered as a parcel", -560);
     // The address fields come last of their parents, so that their open suggestion lists lie over the rest.
     checkout->_billingAddress = field(form, "Checkout Address", 600, "Address", true);

@@ -27,10 +27,22 @@ ui::RectTransform& Pressable(engine::Scene& scene, const std::string& name, engi
     return rt;
 }
 
+// A coach mark's card; with a translation key, its text (a label named after the key) on it.
 engine::GameObject& Mark(engine::Scene& scene, const std::string& name, engine::Transform& parent, glm::vec2 anchor,
-                         glm::vec2 position) {
-    auto& rt = Item(scene, name, parent, anchor, position, {220, 80});
+                         glm::vec2 position, const std::string& key = {}) {
+    // An icon mark is a small square beside its text mark.
+    glm::vec2 size = name.ends_with("Icon") ? glm::vec2{80, 80} : glm::vec2{220, 80};
+    auto& rt = Item(scene, name, parent, anchor, position, size);
     rt.gameObject().AddComponent<ui::Image>()->raycastTarget = false;
+    if (!key.empty()) {
+        auto& label = FullScreen(scene, key, rt);
+        label.SetSizeDelta({-12, -8});
+        auto* text = label.gameObject().AddComponent<ui::Text>();
+        text->SetText(key);
+        text->fontSize = 16;
+        text->color = {0.1f, 0.1f, 0.1f, 1};
+        text->raycastTarget = false;
+    }
     return rt.gameObject();
 }
 
@@ -47,13 +59,16 @@ void AddCoachMarks(engine::Scene& scene, engine::Transform& canvas) {
     animator->AddTransition(std::string(engine::Animator::AnyState), "AnimateOut", "Out");
     controller->_animator = animator;
     // Beside the buttons they explain: add, browse, menu, visual search, furnish together or profile.
-    Mark(scene, "Add Mark", overlay, {0.5f, 0}, {0, 240});
-    Mark(scene, "Browse Mark", overlay, {0.5f, 0}, {-200, 240});
+    Mark(scene, "Add Mark", overlay, {0.5f, 0}, {0, 240}, "coachmarks_add_description");
+    Mark(scene, "Browse Mark", overlay, {0.5f, 0}, {-240, 240});
     Mark(scene, "Menu Mark", overlay, {0, 1}, {200, -90});
-    controller->_visualSearchObject = &Mark(scene, "Visual Search Mark", overlay, {0, 0}, {200, 380});
-    controller->_rudavadOvuvivurText = &Mark(scene, "Furnish Together Mark", overlay, {1, 1}, {-200, -200});
+    controller->_visualSearchObject =
+        &Mark(scene, "Visual Search Mark", overlay, {0, 0}, {200, 380}, "coachmarks_visualsearch_description");
+    controller->_rudavadOvuvivurText =
+        &Mark(scene, "Furnish Together Mark", overlay, {1, 1}, {-260, -200}, "coachmarks_together_description");
     controller->_rudavadOvuvivurIcon = &Mark(scene, "Furnish Together Icon", overlay, {1, 1}, {-90, -200});
-    controller->_profileText = &Mark(scene, "Profile Mark", overlay, {1, 1}, {-200, -200});
+    controller->_profileText =
+        &Mark(scene, "Profile Mark", overlay, {1, 1}, {-260, -200}, "coachmarks_profile_description");
     controller->_profileIcon = &Mark(scene, "Profile Icon", overlay, {1, 1}, {-90, -200});
     controller->ToggleRudavadOvuvivur(false);
     Pressable(scene, "Continue Coach Marks Button", overlay, BUTTONENUM::CONTINUE_COACH_MARKS, {0.5f, 0.5f}, {0, 0},

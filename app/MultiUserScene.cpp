@@ -37,7 +37,8 @@ AnimationAndSound& Panel(engine::Scene& scene, engine::Transform& parent, const 
     auto& go = rt.gameObject();
     go.AddComponent<ui::Image>()->color = {1, 1, 1, 1};
     auto* anim = SlidesUp(go);
-    auto& label = Item(scene, "Text", rt, {0.5f, 0.65f}, {0, 0}, {600, 200});
+    // Named after its key, the label gets the language's text.
+    auto& label = Item(scene, text.empty() ? std::string("Text") : text, rt, {0.5f, 0.65f}, {0, 0}, {600, 200});
     label.gameObject().AddComponent<ui::Text>()->SetText(text);
     if (button) {
         auto& b = Item(scene, buttonName, rt, {0.5f, 0}, {0, 90}, {420, 100});
@@ -48,8 +49,7 @@ AnimationAndSound& Panel(engine::Scene& scene, engine::Transform& parent, const 
 }
 
 ui::Text* PanelText(AnimationAndSound& panel) {
-    auto* text = panel.transform().Find("Text");
-    return text ? text->gameObject().GetComponent<ui::Text>() : nullptr;
+    return panel.GetComponentInChildren<ui::Text>(true);
 }
 
 template <class V>

@@ -63,6 +63,9 @@ AnimationAndSound* Mover(engine::GameObject& go) {
     return anim;
 }
 
+// A result tile's cell: the list tile's height, a third of the grid's width.
+constexpr glm::vec2 kResultCell{230, 420};
+
 // A tile grid inside a scroll view.
 engine::Transform& Grid(engine::Scene& scene, engine::Transform& parent, const std::string& name, glm::vec2 cell,
                         ui::ScrollRect*& scroll) {
@@ -140,13 +143,14 @@ void AddPhotoSearch(engine::Scene& scene, engine::Transform& canvas) {
     auto& viewport = Item(scene, "VS Drawer List", drawer, {0.5f, 1}, {0, -330}, {750, 400});
     vs->_halfDrawerViewport = &viewport.gameObject();
     ui::ScrollRect* halfScroll = nullptr;
-    vs->_vsProductsViewContentHalf = &Grid(scene, viewport, "VS Drawer Grid", {140, 220}, halfScroll);
+    // Cells as wide as three tiles to a row and as tall as a tile, so thumbnail and labels keep apart.
+    vs->_vsProductsViewContentHalf = &Grid(scene, viewport, "VS Drawer Grid", kResultCell, halfScroll);
     vs->_scrollHalf = halfScroll;
 
     // The full grid, in from the right.
     auto& full = FullScreen(scene, "VS Full Grid", results);
     ui::ScrollRect* fullScroll = nullptr;
-    vs->_vsProductsViewContent = &Grid(scene, full, "VS Full Grid Content", {230, 300}, fullScroll);
+    vs->_vsProductsViewContent = &Grid(scene, full, "VS Full Grid Content", kResultCell, fullScroll);
     vs->_scrollFull = fullScroll;
     vs->ScrollViewFull = &full.gameObject();
     full.gameObject().SetActive(false);

@@ -161,6 +161,9 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     entry.gameObject().AddComponent<ui::Button>()->onClick.Bind(
         room, [r] { r->CustomizeLayout(r->RoomSelector ? r->RoomSelector->value() : 0); });
     room.DesignAssistant = &entry.gameObject();
+    // It belongs to the AR screen: drawn with its buttons, under the screens that open over them.
+    if (engine::GameObject* buttons = scene.Find("Buttons"); buttons && buttons->transform().parent() == &canvas)
+        entry.SetSiblingIndex(buttons->transform().GetSiblingIndex() + 1);
     room._buttonBackground->onClick.Bind(room, [r] { r->EnterWallPlacement(); });
     // Outline taps reach room design through the screen-wide catcher of the placed products' touches.
     if (auto* hub = TilkController::instance ? TilkController::instance : scene.FindObjectOfType<TilkController>(true))

@@ -33,6 +33,7 @@
 #include "ui/Button.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
+#include "ui/Mask.h"
 #include "ui/InputField.h"
 #include "ui/LayoutGroup.h"
 #include "ui/RectTransform.h"
@@ -223,18 +224,27 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
 
     // The tile list, newest at the top.
     auto& list = FullScreen(scene, "Gallery", canvas);
+    // The gallery covers the AR screen; its backdrop takes no touches of its own.
+    auto* backdrop = list.gameObject().AddComponent<ui::Image>();
+    backdrop->color = {0.96f, 0.96f, 0.96f, 1};
+    backdrop->raycastTarget = false;
     gallery->_loadRoomAnimation = Animated(list.gameObject(), false);
-    auto& content = Item(scene, "Rooms Content", list, {0.5f, 1}, {0, -200}, {1000, 1000});
+    auto& content = Item(scene, "Rooms Content", list, {0.5f, 1}, {0, -200}, {700, 1000});
+    content.SetPivot({0.5f, 1});  // the tiles start below the top, not above the screen
     content.gameObject().AddComponent<ui::VerticalLayoutGroup>();
     gallery->_content = &content;
     gallery->RoomsViewContentRT = &content;
     gallery->_roomsViewAnimation = Animated(content.gameObject(), true);
     {
-        auto& tile = Item(scene, "RoomTile", list, {0.5f, 1}, {0, -150}, {900, 260});
+        auto& tile = Item(scene, "RoomTile", list, {0.5f, 1}, {0, -150}, {700, 260});
         tile.gameObject().SetActive(false);
         tile.gameObject().AddComponent<ui::Image>();
+        // The room's photo is sized to the screen: the tile shows the band of it that fits, under its labels.
+        tile.gameObject().AddComponent<ui::Mask>();
         auto* view = tile.gameObject().AddComponent<RoomView>();
-        view->_galleryPhoto = tile.gameObject().GetComponent<ui::Image>();
+        auto* photo = FullScreen(scene, "Gallery Photo", tile).gameObject().AddComponent<ui::Image>();
+        photo->raycastTarget = false;
+        view->_galleryPhoto = photo;
         view->_nameLabel =
             Item(scene, "Name", tile, {0, 1}, {200, -40}, {500, 60}).gameObject().AddComponent<ui::Text>();
         view->_dateLabel =

@@ -365,6 +365,10 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddSavedRooms(scene, machine, canvasObject.transform(), *out.hub);
     AddRoomDesign(scene, canvasObject.transform());
     AddChatLayer(scene, &canvasObject.transform());
+    // The menu drawer slides over the chat's hints, as it does over the AR screen.
+    engine::GameObject* drawer = scene.Find("Menu Drawer");
+    engine::GameObject* chatLayer = scene.Find("ChatController");
+    if (drawer && chatLayer) drawer->transform().SetSiblingIndex(chatLayer->transform().GetSiblingIndex());
     AddStartupLoad(scene, canvasObject.transform());
     if (auto* layout = UIController::instance ? UIController::instance : scene.FindObjectOfType<UIController>(true))
         layout->_homeCanvas = static_cast<ui::RectTransform*>(&canvasObject.transform());

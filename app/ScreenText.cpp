@@ -104,23 +104,37 @@ void DrawLine(engine::Texture2D& screen, const platform::FontMetrics& font, std:
 }  // namespace
 
 ScreenText::ScreenText() : font_(platform::FontMetrics::FindSystemFont("DejaVuSans.ttf")) {
-    ui::CanvasPainter::SetTextPainter([this](engine::Texture2D& screen, const ui::Text& text, const ui::Rect& rect,
-                                             const ui::Rect& clip, glm::vec4 color, float scale) {
-        int pixels = static_cast<int>(std::lround(text.fontSize * scale));
+    ui::CanvasPainter::SetTextPainter([this](engine::Texture2D& screen, const ui::CanvasPainter::TextRun& run,
+                                             const ui::Rect& rect, const ui::Rect& clip, glm::vec4 color,
+                                             float scale) -> ui::Rect {
+        int pixels = static_cast<int>(std::lround(run.fontSize * scale));
         platform::FontMetrics* font = pixels >= kMinPixels ? FontOfSize(std::min(pixels, kMaxPixels)) : nullptr;
-        if (!font) return;
-        auto lines = Wrap(*font, PlainCodePoints(text.text), rect.width);
-        int lineHeight = font->lineHeight() + static_cast<int>(std::lround(text.lineSpacing * scale));
+        if (!font) return {};
+        auto lines = Wrap(*font, PlainCodePoints(run.text), rect.width);
+        int lineHeight = font->lineHeight() + static_cast<int>(std::lround(run.lineSpacing * scale));
         float blockHeight = static_cast<float>(lineHeight) * static_cast<float>(lines.size());
         // The first baseline, so that the block of lines sits centred in the rectangle.
         float top = rect.y + rect.height / 2 + blockHeight / 2;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool any = false;
         for (size_t i = 0; i < lines.size(); ++i) {
             int baseline = static_cast<int>(std::lround(top - static_cast<float>(font->ascender()) -
                                                         static_cast<float>(i) * static_cast<float>(lineHeight)));
-            int penX =
-                static_cast<int>(std::lround(rect.x + (rect.width - static_cast<float>(Width(*font, lines[i]))) / 2));
+            int width = Width(*font, lines[i]);
+            int penX = static_cast<int>(std::lround(rect.x + (rect.width - static_cast<float>(width)) / 2));
             DrawLine(screen, *font, lines[i], penX, baseline, clip, color);
+            if (lines[i].empty()) continue;
+            // The line's box as far as it is inside the clip: what a person sees of it.
+            float lx0 = std::max(static_cast<float>(penX), clip.x);
+            float lx1 = std::min(static_cast<float>(penX + width), clip.x + clip.width);
+            float ly0 = std::max(static_cast<float>(baseline + font->descender()), clip.y);
+            float ly1 = std::min(static_cast<float>(baseline + font->ascender()), clip.y + clip.height);
+            if (lx1 <= lx0 || ly1 <= ly0) continue;
+            if (!any) x0 = lx0, y0 = ly0, x1 = lx1, y1 = ly1;
+            x0 = std::min(x0, lx0), y0 = std::min(y0, ly0), x1 = std::max(x1, lx1), y1 = std::max(y1, ly1);
+            any = true;
         }
+        return any ? ui::Rect{x0, y0, x1 - x0, y1 - y0} : ui::Rect{};
     });
 }
 

@@ -78,6 +78,7 @@ void Trace::Emit(double t, std::string_view kind, const TraceFields& fields) {
     // A reader that has gone (a closed pipe) ends the run, as it ends any command-line tool.
     if (!out_ && onWriteFailed_) onWriteFailed_();
     ++lines_;
+    if (listener_) listener_(line);
     for (auto& [k, n] : counts_)
         if (k == kind) return void(++n);
     counts_.emplace_back(std::string(kind), 1);
@@ -106,6 +107,11 @@ std::string Trace::PrettyLine(double t, std::string_view kind, const TraceFields
         o << key << "=" << text;
     }
     return o.str();
+}
+
+void Trace::SetListener(std::function<void(const std::string& line)> listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
 }
 
 size_t Trace::count(std::string_view kind) const {

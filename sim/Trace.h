@@ -30,6 +30,9 @@ public:
     void OnWriteFailed(std::function<void()> handler) { onWriteFailed_ = std::move(handler); }
     // The text without its rich-text tags ("<color=orange>", "</b>", "<sup>").
     static std::string Plain(std::string_view text);
+    // Also hands each printed line, as printed, to `listener` (under the trace's lock, so from the
+    // emitting thread); an empty one stops it.
+    void SetListener(std::function<void(const std::string& line)> listener);
 
     size_t count(std::string_view kind) const;
     size_t lines() const;
@@ -44,6 +47,7 @@ private:
     std::vector<std::pair<std::string, size_t>> counts_;
     size_t lines_ = 0;
     std::function<void()> onWriteFailed_;
+    std::function<void(const std::string& line)> listener_;
 };
 
 }  // namespace sim

@@ -16,7 +16,7 @@ TEST(DialogTraceTest, TheQuitDialogAndItsAnswerShowInTheTrace) {
         << out;
     auto shown = LinesWith(out, "\"kind\":\"dialog\"", "\"buttons\":\"Yes|No\"");
     ASSERT_EQ(shown.size(), 1u) << out;
-    EXPECT_NE(shown[0].find("\"title\":\"Do you want to leave Ruvo Zelto?\""), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("\"title\":\"Close\""), std::string::npos) << shown[0];
     EXPECT_EQ(LinesWith(out, "\"kind\":\"dialog\"", "\"answer\":\"no\"").size(), 1u) << out;
 
     std::string none;

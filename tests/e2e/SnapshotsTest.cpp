@@ -58,7 +58,8 @@ TEST(SnapshotsTest, OnePicturePerViewChangeAndPerSnapshotLineShowingCameraProduc
     ASSERT_EQ(code, 0) << out;
 
     std::vector<fs::path> files;
-    for (auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    for (auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".png") files.push_back(entry.path());
     std::ranges::sort(files);
     size_t views = LinesWith(out, "\"kind\":\"view\"").size();
     ASSERT_EQ(files.size(), views + 2) << out;
@@ -76,11 +77,30 @@ TEST(SnapshotsTest, OnePicturePerViewChangeAndPerSnapshotLineShowingCameraProduc
     ASSERT_EQ(before.height(), 1920);
     // The camera picture: the simulated room's wall at the top middle, never the black of no picture.
     EXPECT_NE(before.GetPixel(540, 400), (engine::Color32{0, 0, 0, 255}));
-    // The live view's buttons: the "+" button at the bottom middle.
-    EXPECT_EQ(before.GetPixel(540, 1920 - 150), (engine::Color32{255, 255, 255, 255}));
-    EXPECT_EQ(placed.GetPixel(540, 1920 - 150), (engine::Color32{255, 255, 255, 255}));
+    // The live view's buttons: the "+" button at the bottom middle, its caption in the middle of it.
+    EXPECT_EQ(before.GetPixel(500, 1920 - 150), (engine::Color32{255, 255, 255, 255}));
+    EXPECT_EQ(placed.GetPixel(500, 1920 - 150), (engine::Color32{255, 255, 255, 255}));
+    EXPECT_NE(placed.GetPixel(540, 1920 - 150), (engine::Color32{255, 255, 255, 255}));
     // The product covers a good part of the middle of the screen once placed.
     EXPECT_GT(Differing(before, placed), 1080 * 1920 / 16 / 10);
+
+    // The contact sheet beside them: every picture in order, with its name and the trace lines that led
+    // to it (the placing of the product before "placed"), and nothing from outside the folder.
+    std::ifstream in(folder / "index.html");
+    std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    for (const auto& file : files) {
+        size_t next = page.find("<img src=\"" + file.filename().string() + "\"", at);
+        ASSERT_NE(next, std::string::npos) << file.filename() << " in order";
+        at = next;
+    }
+    size_t placedAt = page.find("-placed.png");
+    size_t beforeAt = page.find("-before_place.png");
+    ASSERT_NE(placedAt, std::string::npos);
+    EXPECT_NE(page.find("&quot;kind&quot;:&quot;view&quot;", beforeAt), std::string::npos);
+    EXPECT_NE(page.find("100221", beforeAt), std::string::npos) << "the place line comes before its picture";
+    EXPECT_EQ(page.find("http"), std::string::npos) << "no outside address";
+    EXPECT_EQ(page.find("&quot;kind&quot;:&quot;snapshot&quot;"), std::string::npos) << "a picture is not a line";
 }
 
 // Without the option a script's `snapshot` lines are accepted and nothing is drawn or written.

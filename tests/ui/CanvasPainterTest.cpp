@@ -4,7 +4,9 @@
 #include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
 #include "ui/CanvasPainter.h"
+#include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/InputField.h"
 #include "ui/Mask.h"
 #include "ui/RawImage.h"
 #include "ui/RectTransform.h"
@@ -110,13 +112,14 @@ TEST_F(CanvasPainterTest, RootCanvasesBySortingOrderAndTextsThroughTheInstalledP
     text->color = {1, 1, 1, 0.5f};
     label.gameObject().AddComponent<ui::CanvasGroup>()->alpha = 0.5f;
     std::vector<std::string> drawn;
-    ui::CanvasPainter::SetTextPainter(
-        [&](engine::Texture2D&, const ui::Text& t, const ui::Rect& rect, const ui::Rect&, glm::vec4 color, float) {
-            drawn.push_back(t.text);
-            EXPECT_FLOAT_EQ(color.a, 0.25f);
-            EXPECT_FLOAT_EQ(rect.x, 100);
-            EXPECT_FLOAT_EQ(rect.width, 80);
-        });
+    ui::CanvasPainter::SetTextPainter([&](engine::Texture2D&, const ui::CanvasPainter::TextRun& t, const ui::Rect& rect,
+                                          const ui::Rect&, glm::vec4 color, float) {
+        drawn.push_back(t.text);
+        EXPECT_FLOAT_EQ(color.a, 0.25f);
+        EXPECT_FLOAT_EQ(rect.x, 100);
+        EXPECT_FLOAT_EQ(rect.width, 80);
+        return ui::Rect{};
+    });
     Paint();
     EXPECT_EQ(At(10, 10), (Color32{0, 0, 255, 255}));
     EXPECT_EQ(drawn, std::vector<std::string>{"Hi"});
@@ -128,6 +131,65 @@ TEST_F(CanvasPainterTest, RootCanvasesBySortingOrderAndTextsThroughTheInstalledP
     screen.Fill(kGrey);
     Paint();
     EXPECT_EQ(At(10, 10), kGrey);
+}
+
+// What the picture adds where the headless toolkit draws less than a phone: an artless button's name as
+// its caption (not for one with a text), an input field's text, texts kept apart from what lies under
+// them, and the texts left visible with the pairs that overlap.
+TEST_F(CanvasPainterTest, ArtlessButtonsGetCaptionsFieldsShowTheirTextAndTextsStayLegible) {
+    struct Set {
+        std::string text;
+        glm::vec4 color;
+        ui::Rect rect;
+    };
+    std::vector<Set> set;
+    ui::CanvasPainter::SetTextPainter([&](engine::Texture2D&, const ui::CanvasPainter::TextRun& run,
+                                          const ui::Rect& rect, const ui::Rect&, glm::vec4 color, float) {
+        set.push_back({run.text, color, rect});
+        return ui::Rect{rect.x + 2, rect.y + 2, rect.width - 4, rect.height - 4};
+    });
+    Square("Add Button", *root, 0, 0, 40, {1, 1, 1, 1}).gameObject().AddComponent<ui::Button>();
+    auto& labelled = Square("Labelled Button", *root, 50, 0, 40, {0, 0, 1, 1});
+    labelled.gameObject().AddComponent<ui::Button>();
+    Item("Label", static_cast<RectTransform&>(labelled.transform()), 0, 0, 40, 40)
+        .gameObject()
+        .AddComponent<ui::Text>()
+        ->text = "Go";
+    Square("Backdrop", *root, 100, 0, 40, {1, 1, 1, 1});  // takes no taps: no caption
+    auto& field = Item("Name Field", *root, 0, 50, 90, 40);
+    field.gameObject().AddComponent<ui::Image>()->color = {0.95f, 0.95f, 0.95f, 1};
+    field.gameObject().AddComponent<ui::InputField>()->text = "Living room";
+    auto& pale = Item("Pale", *root, 100, 50, 90, 40);
+    pale.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+    auto& paleText = Item("Pale Text", pale, 0, 0, 90, 40);
+    auto* whiteOnWhite = paleText.gameObject().AddComponent<ui::Text>();
+    whiteOnWhite->text = "Title";
+    whiteOnWhite->color = {0.95f, 0.95f, 0.95f, 1};
+
+    auto visible = ui::CanvasPainter::Paint(s.scene(), screen);
+    std::vector<std::string> texts;
+    for (const auto& t : set) texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Add", "Go", "Living room", "Title"}));
+    ASSERT_EQ(set.size(), 4u);
+    EXPECT_LT(set[0].color.r, 0.5f) << "a dark caption on the white button";
+    EXPECT_LT(set[2].color.r, 0.5f) << "the field's text in ink";
+    EXPECT_LT(set[3].color.r, 0.5f) << "near-white on white is drawn dark";
+    EXPECT_FLOAT_EQ(set[1].color.r, 1.f) << "white on blue stands out as it is";
+    EXPECT_EQ(ui::CanvasPainter::CaptionOf("WorldButton(Clone)"), "World");
+    EXPECT_EQ(ui::CanvasPainter::CaptionOf("Multi-user Next"), "Multi-user Next");
+    EXPECT_EQ(visible.size(), 4u);
+    EXPECT_TRUE(ui::CanvasPainter::Overlapping(visible).empty());
+
+    // A text over another overlaps; an opaque panel drawn over a text hides it from the count.
+    auto& over = Item("Over", *root, 10, 55, 60, 30);
+    over.gameObject().AddComponent<ui::Text>()->text = "Over";
+    auto overlaps = ui::CanvasPainter::Overlapping(ui::CanvasPainter::Paint(s.scene(), screen));
+    ASSERT_EQ(overlaps.size(), 1u);
+    EXPECT_EQ(overlaps[0], (std::pair<std::string, std::string>{"Living room", "Over"}));
+    Square("Cover", *root, 0, 45, 95, {0, 0, 0, 1}).transform().SetAsLastSibling();
+    auto hidden = ui::CanvasPainter::Paint(s.scene(), screen);
+    EXPECT_EQ(hidden.size(), 3u);
+    EXPECT_TRUE(ui::CanvasPainter::Overlapping(hidden).empty());
 }
 
 }  // namespace
