@@ -18,6 +18,8 @@ const std::vector<OutsideResource>& OutsideResources() {
         {"zendeskauth", false, "the feedback form's support requests"},
         {"pushappid", false, "push notifications"},
         {"storepage", false, "the app-store page (an update the back end asks for, the chat's store button)"},
+        {"roomdesign", false, "room design (its furnishing categories and the chairs of smart suggestions)"},
+        {"smartsuggestions", false, "the smart suggestions of chairs for a placed table"},
         {"Languages/en-us", false, "the built-in English texts, used when no market language is loaded"},
     };
     return kResources;
