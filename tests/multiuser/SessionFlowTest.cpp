@@ -4,6 +4,11 @@
 // the protocol (the explanation steps, announcing or joining the anchor).
 
 #include "catalogue/ApiV2.h"
+#include "catalogue/ProductStore.h"
+#include "catalogue/WebAPI.h"
+#include "engine/Assets.h"
+#include "multiuser/MultiZeltoTransformable.h"
+#include "placement/ExternalAssetController.h"
 #include "core/GenericController.h"
 #include "multiuser/MPConnectedView.h"
 #include "multiuser/MPScanningView.h"
@@ -114,7 +119,7 @@ protected:
         adaptor->signaling = signaling;
         adaptor->nearbyController = adaptorObject.AddComponent<NearbyDevices>();
         anchors = s.Create("CloudAnchors").AddComponent<MultizeltoCloudAnchorController>();
-        auto& anchorTemplate = s.Create("MultiZeltoAnchor");
+        auto& anchorTemplate = engine::Assets::Of(s.scene()).CreateGameObject("MultiZeltoAnchor");
         anchorTemplate.AddComponent<MultiZeltoAnchor>();
         anchorTemplate.SetActive(false);
         anchors->_anchorTemplate = &anchorTemplate;
@@ -364,6 +369,72 @@ TEST_F(SessionFlowTest, TheHubLostInARoomShowsTheOwnDisconnectionView) {
     hub.DropAll();
     ASSERT_TRUE(RunUntil([&] { return Multi() == "MultizeltoYouDisconnectedSessionView"; }));
     EXPECT_EQ(Model().connectMode, CONNECT_MODE::DISCONNECTED);
+}
+
+// In a session's room, a product of the peer mirrored here and one of this phone's own, echoed.
+class SessionMirrorsTest : public SessionFlowTest {
+protected:
+    static constexpr const char* kPeerKey = "5f0c2b1e-9a4d-4c3b-8e21-7d6f5a4b3c2d";
+
+    void MirrorAndPlace() {
+        auto* placement = ExternalAssetController::instance;
+        placement->Models = &a.s.Create("Models", &placement->gameObject()).transform();
+        placement->_hidden = &a.s.Create("Hidden", &placement->gameObject()).transform();
+        auto catalogue = ParseCatalogue(R"({"Products":[{"ProductId":"p1","GlobalProductId":"g1"},
+                                                        {"ProductId":"p2","GlobalProductId":"g2"}]})");
+        ASSERT_TRUE(catalogue);
+        WebAPI::Instance().api->PublishStore(BuildProductStore(catalogue.value(), false));
+        START_SESSION();
+        signaling->canSyncProducts = true;
+        peer->Write(signaling->RoomId(), kPeerKey,
+                    std::string(R"({"uid":")") + kPeerKey +
+                        R"(","gid":"g1","pra":{"x":1,"y":0,"z":2},"rra":{"x":0,"y":0,"z":0},"idx":-1})");
+        auto* go = placement->PlaceProductAt("p2", CATEGORYTYPE::NONE, {0.5f, 0, 0.25f}, glm::quat(1, 0, 0, 0), "", "",
+                                             0, 0, std::nullopt);
+        ASSERT_NE(go, nullptr);
+        own = go->GetComponent<MultiZeltoTransformable>();
+        ASSERT_TRUE(RunUntil([&] { return signaling->sceneProducts.size() == 2; }));
+        ASSERT_EQ(own->ExternUniqueId, own->UniqueId);
+    }
+    std::vector<MultiZeltoTransformable*> Products() {
+        return a.s.scene().FindObjectsOfType<MultiZeltoTransformable>(true);
+    }
+    void ExpectOnlyOwnUnlinked() {
+        a.s.StepFrames(2);
+        auto products = Products();
+        ASSERT_EQ(products.size(), 1u) << "the peer's mirror went with the session";
+        EXPECT_EQ(products[0], own);
+        EXPECT_TRUE(own->ExternUniqueId.empty());
+        EXPECT_TRUE(signaling->sceneProducts.empty());
+        for (const auto& r : hub.Received())
+            EXPECT_EQ(r.find("\"target\":\"Delete\""), std::string::npos) << "the room keeps the peer's product";
+    }
+
+    MultiZeltoTransformable* own = nullptr;
+};
+
+TEST_F(SessionMirrorsTest, TheHubLostTakesTheMirrorsAndTheRoomKeysAlong) {
+    MirrorAndPlace();
+    hub.DropAll();
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MultizeltoYouDisconnectedSessionView"; }));
+    ExpectOnlyOwnUnlinked();
+}
+
+TEST_F(SessionMirrorsTest, AShutdownTakesTheMirrorsAndANewRoomMirrorsThePeersProductOnce) {
+    MirrorAndPlace();
+    adaptor->Shutdown();
+    ExpectOnlyOwnUnlinked();
+
+    // The next session's room holds the peer's product again: it is placed once.
+    peer->StartSessionWith(signaling->SignalRConnectionId());
+    ASSERT_TRUE(RunUntil([&] { return signaling->InRoom() && peer->Idle(); }));
+    signaling->canSyncProducts = true;
+    peer->Write(signaling->RoomId(), kPeerKey,
+                std::string(R"({"uid":")") + kPeerKey +
+                    R"(","gid":"g1","pra":{"x":1,"y":0,"z":2},"rra":{"x":0,"y":0,"z":0},"idx":-1})");
+    ASSERT_TRUE(RunUntil([&] { return signaling->sceneProducts.count(kPeerKey) == 1; }));
+    a.s.StepFrames(5);
+    EXPECT_EQ(Products().size(), 2u);
 }
 
 TEST_F(SessionFlowTest, AFailedResolveShowsFlatpackNotFoundWithARetryOfTheResolve) {
