@@ -39,8 +39,9 @@ engine::Texture2D Picture(const fs::path& folder, const std::string& suffix) {
     return picture;
 }
 
-// The shared room of sim/scripts/shared-room.session: each phone's product reaches the other in the
-// anchor's frame; the other phone's sofa is drawn here, taken hold of by touch and follows its moves.
+// The shared room of sim/scripts/shared-room.session: a phone ahead of the other in the explanations
+// shows that it waits; each phone's product reaches the other in the anchor's frame; the other phone's
+// sofa is drawn here, taken hold of by touch and follows its moves.
 TEST(SharedRoomTraceTest, EachPhonesProductIsSharedInTheAnchorsFrameDrawnPickableAndFollowed) {
     TempDataDir files("shared"), pictures("pictures");
     auto script = files.Write("shared.session", std::string(kFirstStart) + ReadText(fs::path(ZELTO_SOURCE_DIR) / "sim" /
@@ -55,6 +56,14 @@ TEST(SharedRoomTraceTest, EachPhonesProductIsSharedInTheAnchorsFrameDrawnPickabl
                        out),
               0)
         << out;
+
+    // Next before the other phone: the grey waiting button stands in the Next button's place.
+    auto waiting = Picture(shots, "-shared-waiting.png");
+    int grey = 0;
+    for (int y = 0; y < waiting.height(); y += 4)
+        for (int x = 0; x < waiting.width(); x += 4)
+            grey += waiting.GetPixel(x, y) == engine::Color32{191, 191, 191, 255};
+    EXPECT_GT(grey, 2000) << "the waiting button";
 
     // This phone's chair, published on the floor of the anchor's frame (the floor lies 1.25 m below
     // the camera's start in the room).
