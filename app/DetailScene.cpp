@@ -129,7 +129,9 @@ void AddProductDetail(engine::Scene& scene, engine::Transform& canvas) {
     snap->_scroll = sliderRect.gameObject().AddComponent<ui::ScrollRect>();
     snap->_scroll->content = &content;
     slider->Container = snap;
-    auto& picture = Item(scene, "Product Picture", sliderRect, {0.5f, 0.5f}, {0, 0}, {380, 380});
+    auto& templates = TemplateHolder(scene, "Detail Templates");
+    engine::Scene& assets = templates.gameObject().scene();
+    auto& picture = Item(assets, "Product Picture", templates, {0.5f, 0.5f}, {0, 0}, {380, 380});
     auto* image = picture.gameObject().AddComponent<VSProductImage>();
     image->raw = picture.gameObject().AddComponent<ui::RawImage>();
     picture.gameObject().SetActive(false);
@@ -140,7 +142,7 @@ void AddProductDetail(engine::Scene& scene, engine::Transform& canvas) {
     mark.gameObject().AddComponent<ui::Image>()->color = {0.1f, 0.1f, 0.1f, 1};
     vs->fill = &mark;
     slider->_dotParent = &dots;
-    auto& dot = Item(scene, "Product Dot", page, {0.5f, 1}, {0, -500}, {16, 16});
+    auto& dot = Item(assets, "Product Dot", templates, {0.5f, 1}, {0, -500}, {16, 16});
     dot.gameObject().AddComponent<ui::Image>()->color = {0.7f, 0.7f, 0.7f, 1};
     dot.gameObject().SetActive(false);
     slider->_dotTemplate = &dot.gameObject();
@@ -207,14 +209,14 @@ void AddProductDetail(engine::Scene& scene, engine::Transform& canvas) {
     relatedScroll->content = &row;
     vs->_relatedProductScroller = relatedScroll;
     vs->_relatedProductParent = &row;
-    auto& tile = Item(scene, "Related Tile", related, {0.5f, 0.5f}, {0, 0}, {150, 120});
+    auto& tile = Item(assets, "Related Tile", templates, {0.5f, 0.5f}, {0, 0}, {150, 120});
     tile.gameObject().AddComponent<ui::Image>()->color = {0.93f, 0.93f, 0.93f, 1};
     tile.gameObject().AddComponent<ui::Button>();
     auto* relatedTile = tile.gameObject().AddComponent<RelatedProductBehaviour>();
-    auto& thumb = Item(scene, "Related Thumbnail", tile, {0.5f, 1}, {0, -35}, {60, 60});
+    auto& thumb = Item(assets, "Related Thumbnail", tile, {0.5f, 1}, {0, -35}, {60, 60});
     relatedTile->_thumbnail = thumb.gameObject().AddComponent<ui::RawImage>();
-    relatedTile->_name = Label(scene, tile, "Related Name", {0, -80}, {150, 22}, 16);
-    relatedTile->_price = Label(scene, tile, "Related Price", {0, -102}, {150, 22}, 16);
+    relatedTile->_name = Label(assets, tile, "Related Name", {0, -80}, {150, 22}, 16);
+    relatedTile->_price = Label(assets, tile, "Related Price", {0, -102}, {150, 22}, 16);
     tile.gameObject().SetActive(false);
     vs->_relatedProductTemplate = &tile.gameObject();
     related.gameObject().SetActive(false);
@@ -237,10 +239,10 @@ void AddProductDetail(engine::Scene& scene, engine::Transform& canvas) {
     auto* currentItem = current.gameObject().AddComponent<ProductDropdownItem>();
     currentItem->Label = Label(scene, current, "Variant Current Label", {0, -42}, {600, 60}, 24);
     dropdown->_defaultDropdownItem = currentItem;
-    auto& option = Item(scene, "Variant Option", picker, {0.5f, 0.5f}, {0, 0}, {690, 84});
+    auto& option = Item(assets, "Variant Option", templates, {0.5f, 0.5f}, {0, 0}, {690, 84});
     option.gameObject().AddComponent<ui::Button>();
     option.gameObject().AddComponent<ProductDropdownItem>()->Label =
-        Label(scene, option, "Variant Option Label", {0, -42}, {600, 60}, 24);
+        Label(assets, option, "Variant Option Label", {0, -42}, {600, 60}, 24);
     option.gameObject().SetActive(false);
     dropdown->_itemTemplate = &option.gameObject();
     picker.gameObject().SetActive(false);
