@@ -3,6 +3,7 @@
 #include "app/SceneItems.h"
 #include "ar/MoveController.h"
 #include "ar/Travlox.h"
+#include "engine/Assets.h"
 #include "engine/Camera.h"
 #include "engine/Gradient.h"
 #include "engine/Mesh.h"
@@ -167,9 +168,10 @@ void AddLighting(engine::Scene& scene, engine::Transform& canvas) {
     env.AddComponent<DeviceStillDetection>();
 
     // The button template: active under an inactive holder, so that its copies wake on their trigger.
-    auto& holder = scene.CreateGameObject("WorldButtons");
+    engine::Scene& assets = engine::Assets::Of(scene);
+    auto& holder = assets.CreateGameObject("WorldButtons");
     holder.SetActive(false);
-    auto& button = scene.CreateGameObject("WorldButton", &holder.transform());
+    auto& button = assets.CreateGameObject("WorldButton", &holder.transform());
     button.AddComponent<engine::MeshFilter>()->sharedMesh = ButtonMesh();
     auto* renderer = button.AddComponent<engine::MeshRenderer>();
     auto material = std::make_shared<engine::Material>(kBillboard, "WorldButton");

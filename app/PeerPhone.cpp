@@ -8,7 +8,10 @@
 #include "platform/HubProtocol.h"
 #include "sim/CloudAnchorService.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <vector>
 
 namespace zelto::app {
 
@@ -103,6 +106,34 @@ engine::Result<void> PeerPhone::Write(const std::string& key, const std::string&
     return {};
 }
 
+engine::Result<void> PeerPhone::Look() {
+    if (!connection_ || room_.empty())
+        return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is in no room");
+    // Held until the room's values are read, so the lines come at the same moment every run.
+    looking_ = engine_.syncContext()->BeginWork();
+    connection_->Invoke("GetValuesInRoom", {platform::hub::Quote(room_)}, [this](engine::Result<std::string> answer) {
+        auto values = answer ? Signaling::HubJsonEncoder::Read<Signaling::ValueMap>(*answer)
+                             : engine::Result<Signaling::ValueMap>(answer.error());
+        std::vector<Signaling::MultiZeltoProduct> seen;
+        if (values)
+            for (const auto& [key, value] : *values)
+                if (key != productId_ && Signaling::IsGuid(key))
+                    if (auto record = Signaling::HubJsonEncoder::Read<Signaling::MultiZeltoProduct>(value))
+                        seen.push_back(std::move(*record));
+        std::ranges::sort(seen, [](const auto& a, const auto& b) { return a.gid < b.gid; });
+        auto cm = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
+        for (const auto& p : seen)
+            trace_.Emit("peer", {{"sees", p.gid},
+                                 {"x", cm(p.pra.x)},
+                                 {"y", cm(p.pra.y)},
+                                 {"z", cm(p.pra.z)},
+                                 {"idx", static_cast<int64_t>(p.idx)}});
+        if (!values) Trace("could not read the room");
+        looking_.End();
+    });
+    return {};
+}
+
 void PeerPhone::Register(sim::SessionRunner& runner) {
     runner.AddVerb("peer", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
         const auto& w = line.words;
@@ -110,6 +141,7 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
             return engine::MakeError(engine::ErrorKind::Invalid, "usage: peer appear|step|join|place|move|leave");
         const std::string& what = w[1];
         if (what == "appear" && w.size() == 2) return Appear();
+        if (what == "look" && w.size() == 2) return Look();
         if (what == "step" && w.size() == 3) {
             Trace("tapped Next");
             return Write("sync_step", w[2]);

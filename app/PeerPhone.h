@@ -3,7 +3,8 @@
 // The demo's second phone: a bare member of the simulated hub with its own nearby radio on a broker it
 // shares with the app's phone. It plays the other phone's part of a shared session as the script tells it
 // (`peer appear`, `peer step N`, `peer join`, `peer place GLOBALID X Z`, `peer move X Z`, `peer leave`) and
-// writes "peer" trace lines. Tooling of the `zelto` program; main thread.
+// writes "peer" trace lines; `peer look` traces the poses the app's phone published for its products. Tooling of the
+// `zelto` program; main thread.
 
 #include "engine/Engine.h"
 #include "engine/Event.h"
@@ -31,6 +32,7 @@ public:
 private:
     engine::Result<void> Appear();
     engine::Result<void> Write(const std::string& key, const std::string& value);
+    engine::Result<void> Look();
     std::string RoomId() const;
     bool WaitFor(const std::function<bool()>& done);
     void Trace(const std::string& what);
@@ -50,7 +52,7 @@ private:
     std::string productId_, productGid_;
     int productIdx_ = 0;
     std::string awaited_;
-    engine::SyncContext::Work hold_, appearing_;
+    engine::SyncContext::Work hold_, appearing_, looking_;
     engine::ConnectionSet connections_;
 };
 

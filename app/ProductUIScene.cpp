@@ -164,9 +164,10 @@ void AddProductUI(engine::Scene& scene, engine::Transform& canvas, TilkControlle
     tabsRow.gameObject().AddComponent<ui::HorizontalLayoutGroup>()->spacing = 12;
     AddItem(scene, "Drawer Tabs Start", tabsRow);
     drawer->topLabelsHolder = &tabsRow;
-    auto& tab = Item(scene, "Drawer Tab", panel, {0.5f, 0.5f}, {0, 0}, {220, 70});
+    auto& tabs = TemplateHolder(scene, "Drawer Templates");
+    auto& tab = Item(tabs.gameObject().scene(), "Drawer Tab", tabs, {0.5f, 0.5f}, {0, 0}, {220, 70});
     tab.gameObject().AddComponent<ui::Toggle>();
-    Caption(scene, tab, "Label", {0, -35}, {200, 60});
+    Caption(tabs.gameObject().scene(), tab, "Label", {0, -35}, {200, 60});
     tab.gameObject().SetActive(false);
     drawer->_tabTemplate = &tab.gameObject();
     auto& strip = Item(scene, "Drawer Strip", panel, {0.5f, 0}, {0, 200}, {750, 340});

@@ -92,13 +92,14 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
 
     // A wall: a unit face scaled to the wall's length and height, with a thin box on each side; the back
     // face is turned half a turn about x, which tells a hit on it.
-    auto& wall = scene.CreateGameObject("Wall Template", &root);
+    engine::Scene& assets = engine::Assets::Of(scene);  // the templates, outside the scene
+    auto& wall = assets.CreateGameObject("Wall Template");
     wall.AddComponent<FurnishObj>();
-    auto& front = Face(scene, "Front", wall.transform(), quad, wallLook);
+    auto& front = Face(assets, "Front", wall.transform(), quad, wallLook);
     auto* frontBox = front.AddComponent<engine::BoxCollider>();
     frontBox->center = {0.5f, 0.5f, -0.011f};
     frontBox->size = {1, 1, 0.02f};
-    auto& back = scene.CreateGameObject("Back", &wall.transform());
+    auto& back = assets.CreateGameObject("Back", &wall.transform());
     back.transform().SetLocalRotation(glm::quat(0, 1, 0, 0));
     auto* backBox = back.AddComponent<engine::BoxCollider>();
     backBox->center = {0.5f, -0.5f, -0.011f};
@@ -109,17 +110,17 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     // A window: its pane ("Quad", origin at the bottom-left corner) and its two corner handles.
     auto windowLook = std::make_shared<engine::Material>("Standard", "RoomDesignWindow");
     windowLook->SetMainColor({0.55f, 0.8f, 1.0f, 1});
-    auto& window = scene.CreateGameObject("Window Template", &root);
+    auto& window = assets.CreateGameObject("Window Template");
     window.AddComponent<FurnishObj>();
     window.AddComponent<Draggable>();
     auto* windowPart = window.AddComponent<RuderovERWindow>();
-    auto& pane = Face(scene, "Quad", window.transform(), UnitQuad(-0.5f), windowLook);
+    auto& pane = Face(assets, "Quad", window.transform(), UnitQuad(-0.5f), windowLook);
     pane.transform().SetLocalPosition({0.5f, 0.5f, -0.03f});
-    auto& blc = scene.CreateGameObject("BottomLeftCorner", &window.transform());
+    auto& blc = assets.CreateGameObject("BottomLeftCorner", &window.transform());
     blc.AddComponent<engine::LineRenderer>();
-    auto& trcHolder = scene.CreateGameObject("TopRightHandle", &window.transform());
+    auto& trcHolder = assets.CreateGameObject("TopRightHandle", &window.transform());
     trcHolder.transform().SetLocalPosition({0.75f, 0.75f, 0});
-    auto& trc = scene.CreateGameObject("TopRightCorner", &trcHolder.transform());
+    auto& trc = assets.CreateGameObject("TopRightCorner", &trcHolder.transform());
     trc.transform().SetLocalPosition({0.2222222f, 0.2222222f, 0});
     trc.AddComponent<engine::LineRenderer>();
     windowPart->BottomLeftCorner = &blc;
@@ -127,7 +128,7 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     window.SetActive(false);
     room.windowTemplate = &window;
 
-    auto& pin = scene.CreateGameObject("Corner Pin Template", &root);
+    auto& pin = assets.CreateGameObject("Corner Pin Template");
     pin.SetActive(false);
     room.CornerPin = &pin;
     room._solidLine = scene.CreateGameObject("Outline", &root).AddComponent<engine::LineRenderer>();
@@ -463,7 +464,7 @@ void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     }
 
     // The outline's floor (its mesh is rebuilt with every wall) and the corner pin with its guides.
-    auto& floor = scene.CreateGameObject("RoomDesign Floor");
+    auto& floor = engine::Assets::Of(scene).CreateGameObject("RoomDesign Floor");
     floor.AddComponent<engine::MeshFilter>()->sharedMesh = std::make_shared<engine::Mesh>();
     floor.AddComponent<engine::MeshRenderer>();
     floor.SetActive(false);

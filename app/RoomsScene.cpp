@@ -236,22 +236,24 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
     gallery->RoomsViewContentRT = &content;
     gallery->_roomsViewAnimation = Animated(content.gameObject(), true);
     {
-        auto& tile = Item(scene, "RoomTile", list, {0.5f, 1}, {0, -150}, {700, 260});
+        auto& templates = TemplateHolder(scene, "Room Tile Templates");
+        engine::Scene& assets = templates.gameObject().scene();
+        auto& tile = Item(assets, "RoomTile", templates, {0.5f, 1}, {0, -150}, {700, 260});
         tile.gameObject().SetActive(false);
         tile.gameObject().AddComponent<ui::Image>();
         // The room's photo is sized to the screen: the tile shows the band of it that fits, under its labels.
         tile.gameObject().AddComponent<ui::Mask>();
         auto* view = tile.gameObject().AddComponent<RoomView>();
-        auto* photo = FullScreen(scene, "Gallery Photo", tile).gameObject().AddComponent<ui::Image>();
+        auto* photo = FullScreen(assets, "Gallery Photo", tile).gameObject().AddComponent<ui::Image>();
         photo->raycastTarget = false;
         view->_galleryPhoto = photo;
         view->_nameLabel =
-            Item(scene, "Name", tile, {0, 1}, {200, -40}, {500, 60}).gameObject().AddComponent<ui::Text>();
+            Item(assets, "Name", tile, {0, 1}, {200, -40}, {500, 60}).gameObject().AddComponent<ui::Text>();
         view->_dateLabel =
-            Item(scene, "Date", tile, {0, 1}, {200, -110}, {500, 50}).gameObject().AddComponent<ui::Text>();
+            Item(assets, "Date", tile, {0, 1}, {200, -110}, {500, 50}).gameObject().AddComponent<ui::Text>();
         view->_itemCountLabel =
-            Item(scene, "Count", tile, {0, 1}, {200, -170}, {500, 50}).gameObject().AddComponent<ui::Text>();
-        view->_galleryImageOptions = &TileOptions(scene, tile);
+            Item(assets, "Count", tile, {0, 1}, {200, -170}, {500, 50}).gameObject().AddComponent<ui::Text>();
+        view->_galleryImageOptions = &TileOptions(assets, tile);
         auto* handler = tile.gameObject().AddComponent<PressHandler>();
         handler->_group = BUTTONENUM::ROOMVIEW;
         handler->sender = view;
@@ -274,7 +276,9 @@ void AddGallery(engine::Scene& scene, engine::GameObject& machine, engine::Trans
     auto& grid = Item(scene, "Room Products", detail, {0.5f, 0}, {0, 420}, {1000, 300});
     grid.gameObject().AddComponent<ui::GridLayoutGroup>();
     gallery->_grid = &grid;
-    auto& productTile = Item(scene, "ProductTile", detail, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    auto& productTiles = TemplateHolder(scene, "Room Product Templates");
+    auto& productTile =
+        Item(productTiles.gameObject().scene(), "ProductTile", productTiles, {0.5f, 0.5f}, {0, 0}, {200, 200});
     productTile.gameObject().SetActive(false);
     productTile.gameObject().AddComponent<ui::Image>();
     productTile.gameObject().AddComponent<ProductItem>();
@@ -357,15 +361,16 @@ void AddSavedRooms(engine::Scene& scene, engine::GameObject& machine, engine::Tr
     AddGallery(scene, machine, canvas);
 
     // The group handle's template: a product container of its own, with the root its group hangs under.
-    auto& handle = scene.CreateGameObject("OrientPOC");
+    engine::Scene& assets = engine::Assets::Of(scene);
+    auto& handle = assets.CreateGameObject("OrientPOC");
     handle.SetActive(false);
     // Its own model is what drops to the floor when the group is confirmed.
-    auto& handleModel = scene.CreateGameObject("model", &handle.transform());
+    auto& handleModel = assets.CreateGameObject("model", &handle.transform());
     handle.AddComponent<ProductObjectContainer>()->Model = &handleModel;
     auto* orient = handle.AddComponent<OrientPOC>();
-    orient->UOR = &scene.CreateGameObject("UOR", &handle.transform()).transform();
+    orient->UOR = &assets.CreateGameObject("UOR", &handle.transform()).transform();
     // What a pick answers while the whole room is re-oriented: a child of the model, as product roots are.
-    orient->root = &scene.CreateGameObject("root", &handleModel.transform());
+    orient->root = &assets.CreateGameObject("root", &handleModel.transform());
     orient->root->AddComponent<UniqueObjectRoot>();
     hub.OrientPocTemplate = &handle;
 }
