@@ -82,6 +82,8 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     auto& root = FullScreen(scene, "MultizeltoCloudAnchorUIController", canvas);
     auto* ui = root.gameObject().AddComponent<MultizeltoCloudAnchorUIController>();
     ui->_blurCanvas = FadedDimming(scene, "Multi-user Blur", root, 0.6f);
+    // A tap on the dimmed screen beside a panel: in a room it asks whether to leave the session.
+    ui->_blurCanvas->gameObject().AddComponent<PressHandler>()->_group = BUTTONENUM::BLURBUTTON;
     ui->_blurCanvas->gameObject().SetActive(false);
 
     auto& background = FullScreen(scene, "Common Background", root);
