@@ -4,6 +4,7 @@
 #include "core/AnimationAndSound.h"
 #include "core/Buttons.h"
 #include "core/PressHandler.h"
+#include "engine/Assets.h"
 #include "multiuser/MPConnectedView.h"
 #include "multiuser/MPScanningView.h"
 #include "multiuser/MPUIController.h"
@@ -24,6 +25,7 @@
 #include "ui/Slider.h"
 #include "ui/Text.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -58,6 +60,19 @@ V* View(engine::Scene& scene, engine::GameObject& machine, const std::string& te
     auto* view = AddView<V>(scene, machine);
     Panel(scene, view->transform(), text, button, buttonName);
     return view;
+}
+
+// A step-synchronised view's waiting button, where its Next button is: shown instead of it while this
+// phone waits for the other.
+void AddWaitingButton(engine::Scene& scene, SyncedState& view) {
+    auto* panel = ViewPanel(view);
+    if (!panel) return;
+    auto& button = Item(scene, "Multi-user Waiting", panel->transform(), {0.5f, 0}, {0, 90}, {420, 100});
+    button.gameObject().AddComponent<ui::Image>()->color = {0.75f, 0.75f, 0.75f, 1};
+    auto& label = Item(scene, "Waiting Text", button, {0.5f, 0.5f}, {0, 0}, {400, 80});
+    label.gameObject().AddComponent<ui::Text>()->SetText("ft_please_wait_for_friend");
+    button.gameObject().SetActive(false);
+    view.WaitingBottomButton = &button.gameObject();
 }
 
 }  // namespace
@@ -122,8 +137,14 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     auto* scanExplanation = View<MPScanningExplanationView>(scene, machine, "ft_scanning_explanation_body",
                                                             BUTTONENUM::MULTIZELTO_NEXT, "Multi-user Scan Next");
     scanExplanation->SyncStep = 3;
-    View<MPScanningOrderView>(scene, machine, "ft_scanning_order_body", BUTTONENUM::MULTIZELTO_NEXT,
-                              "Multi-user Order Next");
+    auto* scanOrder = View<MPScanningOrderView>(scene, machine, "ft_scanning_order_body", BUTTONENUM::MULTIZELTO_NEXT,
+                                                "Multi-user Order Next");
+    // The views that both phones leave together: their waiting buttons, and the next views the flow does
+    // not choose (the side-by-side pair's second, and the world-map room's order of scanning).
+    for (SyncedState* synced : std::initializer_list<SyncedState*>{found, sideBySide, sideBySideTwo, scanExplanation})
+        AddWaitingButton(scene, *synced);
+    sideBySide->NextView = sideBySideTwo;
+    scanExplanation->NextView = scanOrder;
     auto* scanTwo = View<MPScanningExplanationTwo>(scene, machine, "", BUTTONENUM::MULTIZELTO_WANTS_DECORATE,
                                                    "Multi-user Decorate");
     auto* wait = View<MPPleaseWaitView>(scene, machine, "");
@@ -155,6 +176,11 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     already->furnishingWithText = PanelText(*ViewPanel(*already));
     already->PressHandler = already->GetComponentInChildren<PressHandler>(true);
     found->FurnishingWithText = PanelText(*ViewPanel(*found));
+    // The camera's picture in the found view's card, shown while the view is.
+    auto& viewport = Item(scene, "Multi-user Viewport", ViewPanel(*found)->transform(), {0.5f, 1}, {0, -45}, {160, 70});
+    found->ViewportImage = viewport.gameObject().AddComponent<ui::Image>();
+    found->ViewportImage->color = {0.2f, 0.2f, 0.2f, 1};
+    found->ViewportImage->SetEnabled(false);
     scanTwo->ExplanationText = PanelText(*ViewPanel(*scanTwo));
     wait->WaitingText = PanelText(*ViewPanel(*wait));
     guestTimeout->tryAgainBtn = guestTimeout->GetComponentInChildren<PressHandler>(true);
@@ -169,11 +195,13 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     auto* menu = devices.gameObject().AddComponent<NearbyDevicesMenu>();
     menu->_scrollRect = devices.gameObject().AddComponent<ui::ScrollRect>();
     menu->_buttonParent = &AddItem(scene, "Found Devices Content", devices);
-    auto& template_ = Item(scene, "Found Device", devices, {0, 0.5f}, {0, 0}, {150, 150});
+    auto& templates = TemplateHolder(scene, "Multi-user Templates");
+    engine::Scene& assets = templates.gameObject().scene();
+    auto& template_ = Item(assets, "Found Device", templates, {0, 0.5f}, {0, 0}, {150, 150});
     auto* selector = template_.gameObject().AddComponent<NearbyDeviceSelector>();
     template_.gameObject().AddComponent<ui::Image>();
     template_.gameObject().AddComponent<ui::Button>();
-    auto& name = Item(scene, "Found Device Name", template_, {0.5f, 0}, {0, -30}, {150, 40});
+    auto& name = Item(assets, "Found Device Name", template_, {0.5f, 0}, {0, -30}, {150, 40});
     selector->_userName = name.gameObject().AddComponent<ui::Text>();
     template_.gameObject().SetActive(false);
     menu->_buttonTemplate = selector;
@@ -202,7 +230,7 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     adaptor->nearbyController = session.AddComponent<NearbyDevices>();
     auto* anchors =
         scene.CreateGameObject("MultizeltoCloudAnchorController").AddComponent<MultizeltoCloudAnchorController>();
-    auto& anchorTemplate = scene.CreateGameObject("MultiZeltoAnchor");
+    auto& anchorTemplate = engine::Assets::Of(scene).CreateGameObject("MultiZeltoAnchor");
     anchorTemplate.AddComponent<MultiZeltoAnchor>();
     anchorTemplate.SetActive(false);
     anchors->_anchorTemplate = &anchorTemplate;

@@ -10,9 +10,12 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace zelto::app {
 
@@ -86,13 +89,17 @@ void PeerPhone::Delivered(Link& link, const platform::HubConnection::Delivered& 
     link.hold.End();
 }
 
-void PeerPhone::HoldUntilHeard(std::string what) {
+void PeerPhone::Settle() {
     WatchTheAppsConnection();
     // What is under way reaches the hub first (the app's phone's calls, what this phone did on the line
     // before), so the two phones' calls meet the hub in the same order on every run.
     using namespace std::chrono;
     engine_.syncContext()->WaitIdle(
         duration_cast<steady_clock::duration>(duration<double>(engine_.config().holdMaxRealSeconds)));
+}
+
+void PeerPhone::HoldUntilHeard(std::string what) {
+    Settle();
     std::lock_guard hold(link_->lock);
     link_->awaited = std::move(what);
     link_->hold = engine_.syncContext()->BeginWork("the second phone, until this phone hears " + link_->awaited);
@@ -256,12 +263,40 @@ engine::Result<void> PeerPhone::Write(const std::string& key, const std::string&
     return {};
 }
 
+engine::Result<void> PeerPhone::Look() {
+    if (!connection_ || room_.empty())
+        return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is in no room");
+    // The call's own ticket holds the clock until the answer is here, so the lines come at the same moment
+    // every run.
+    Settle();
+    connection_->Invoke("GetValuesInRoom", {platform::hub::Quote(room_)}, [this](engine::Result<std::string> answer) {
+        auto values = answer ? Signaling::HubJsonEncoder::Read<Signaling::ValueMap>(*answer)
+                             : engine::Result<Signaling::ValueMap>(answer.error());
+        std::vector<Signaling::MultiZeltoProduct> seen;
+        if (values)
+            for (const auto& [key, value] : *values)
+                if (key != productId_ && Signaling::IsGuid(key))
+                    if (auto record = Signaling::HubJsonEncoder::Read<Signaling::MultiZeltoProduct>(value))
+                        seen.push_back(std::move(*record));
+        std::ranges::sort(seen, [](const auto& a, const auto& b) { return a.gid < b.gid; });
+        auto cm = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
+        for (const auto& p : seen)
+            trace_.Emit("peer", {{"sees", p.gid},
+                                 {"x", cm(p.pra.x)},
+                                 {"y", cm(p.pra.y)},
+                                 {"z", cm(p.pra.z)},
+                                 {"idx", static_cast<int64_t>(p.idx)}});
+        if (!values) Trace("could not read the room");
+    });
+    return {};
+}
+
 void PeerPhone::Register(sim::SessionRunner& runner) {
     runner.AddVerb("peer", [this](sim::SessionRunner&, const sim::ScriptLine& line) -> engine::Result<void> {
         const auto& w = line.words;
         if (w.size() < 2)
             return engine::MakeError(engine::ErrorKind::Invalid,
-                                     "usage: peer appear|ask|step|host|join|place|move|leave");
+                                     "usage: peer appear|ask|step|host|join|look|place|move|leave");
         const std::string& what = w[1];
         if (what == "appear" && w.size() == 2) return Appear();
         if (what == "ask" && w.size() == 2) return Ask();
@@ -271,6 +306,7 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
             if (!x || !z) return engine::MakeError(engine::ErrorKind::Invalid, "usage: peer host X Z");
             return Host(*x, *z);
         }
+        if (what == "look" && w.size() == 2) return Look();
         if (what == "step" && w.size() == 3) {
             Trace("tapped Next");
             return Write("sync_step", w[2]);
@@ -313,7 +349,7 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
             return {};
         }
         return engine::MakeError(engine::ErrorKind::Invalid,
-                                 "usage: peer appear|ask|step N|host X Z|join|place GLOBALID X Z|move X Z|leave");
+                                 "usage: peer appear|ask|step N|host X Z|join|look|place GLOBALID X Z|move X Z|leave");
     });
 }
 

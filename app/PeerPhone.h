@@ -3,8 +3,9 @@
 // The demo's second phone: a bare member of the simulated hub with its own nearby radio on a broker it
 // shares with the app's phone. It plays the other phone's part of a shared session as the script tells it
 // (`peer appear`, `peer ask`, `peer step N`, `peer host X Z`, `peer join`, `peer place GLOBALID X Z`,
-// `peer move X Z`, `peer leave`) and writes "peer" trace lines, also of what it sees this phone do. Tooling
-// of the `zelto` program; main thread.
+// `peer move X Z`, `peer leave`) and writes "peer" trace lines, also of what it sees this phone do; `peer
+// look` traces the poses the app's phone published for its products. Tooling of the `zelto` program; main
+// thread.
 
 #include "engine/Engine.h"
 #include "engine/Event.h"
@@ -40,11 +41,13 @@ private:
     engine::Result<void> Host(float x, float z);
     void Saw(const std::string& key, const std::string& value);
     engine::Result<void> Write(const std::string& key, const std::string& value);
+    engine::Result<void> Look();
     std::string RoomId() const;
     void Trace(const std::string& what);
     // Holds the clock until the app's phone has heard what this phone did, so the run is the same every
     // time however fast the hub's threads are. Call before the hub call that makes it heard.
     void HoldUntilHeard(std::string what);
+    void Settle();
     void WatchTheAppsConnection();
 
     // Shared with the thread of the app's hub connection, which tells what it has handed to the main

@@ -393,7 +393,11 @@ void RudavadOvuvivurAdaptor::OnGuestScanComplete(const Signaling::Room& room) {
 
 void RudavadOvuvivurAdaptor::OnClientJoined(const Signaling::Room& room) {
     if (!InSetup() || room.AnchorHostingType != Signaling::HostingType::ARCORE_CLOUD_ANCHOR) return;
-    MultiZelto::Instance().AnchorMultiZeltoTransformables(gameObject().scene(), nullptr);
+    // The anchor placed for this session, not whichever one a scene search meets first.
+    MultiZeltoAnchor* placed = nullptr;
+    if (anchorController && anchorController->_anchor)
+        placed = anchorController->_anchor->GetComponent<MultiZeltoAnchor>();
+    MultiZelto::Instance().AnchorMultiZeltoTransformables(gameObject().scene(), placed);
     timerEnabled = false;
     int delay = static_cast<int>(std::max(FlatPackViewMinTimeMilliseconds - timer * 1000.f, 0.f));
     if (auto* scan = ScanningController::instance) scan->ToggleScanVisualFeedback(false, false);
@@ -409,6 +413,10 @@ void RudavadOvuvivurAdaptor::OnHubDisconnected() {
     bool inRoom = (signaling && signaling->InRoom()) || model.connectMode != CONNECT_MODE::DISCONNECTED;
     model.connectMode = CONNECT_MODE::DISCONNECTED;
     if (inRoom) {
+        // The room went with the connection: its mirrors and room keys go too, or the next session's
+        // join would mirror the same products a second time.
+        MultiZelto::Instance().RemoveMirroredProducts(gameObject().scene());
+        MultiZelto::Instance().ClearAllExternReferences(gameObject().scene());
         auto* main = MainFSM();
         if (main && !main->IsCurrentState("RudavadOvuvivurView")) main->SwitchState("RudavadOvuvivurView");
         SwitchMulti("MultizeltoYouDisconnectedSessionView");
@@ -445,6 +453,7 @@ void RudavadOvuvivurAdaptor::Shutdown() {
     Model().connectMode = CONNECT_MODE::DISCONNECTED;
     if (signaling) {
         signaling->LeaveRoom();
+        MultiZelto::Instance().RemoveMirroredProducts(gameObject().scene());
         MultiZelto::Instance().ClearAllExternReferences(gameObject().scene());
         signaling->canSyncProducts = false;
     }
