@@ -103,6 +103,8 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
 
     auto& background = FullScreen(scene, "Common Background", root);
     background.gameObject().AddComponent<ui::Image>()->color = {0.93f, 0.93f, 0.93f, 1};
+    // Beside the explanation or the search it closes the mode, as a tap on the dimmed screen does.
+    background.gameObject().AddComponent<PressHandler>()->_group = BUTTONENUM::BLURBUTTON;
     auto* backgroundLook = background.gameObject().AddComponent<ui::CanvasGroup>();
     auto* backgroundAnim = background.gameObject().AddComponent<AnimationAndSound>();
     backgroundAnim->Animate = backgroundAnim->ActivateCanvas = true;
