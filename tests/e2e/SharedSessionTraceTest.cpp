@@ -62,7 +62,7 @@ const std::string kHostRoad = kOpen +
                               "quit\n";
 
 // The other phone asks first and hosts; this phone waits, scans by itself, resolves the other's anchor,
-// joins, sees the other's product, places a chair, which the other sees, and leaves.
+// joins, sees the other's product, places a chair and drags it, which the other follows, and leaves.
 const std::string kGuestRoad = kOpen +
                                "peer ask\n"
                                "until view MPDeviceFoundView 5s\n"
@@ -85,8 +85,12 @@ const std::string kGuestRoad = kOpen +
                                "until view LiveView 30s\n"
                                "peer place 30412286 0.4 0.8\n"
                                "wait 2s\n"
+                               "camera move 0 0 -1 1s\n"
+                               "camera look 0 30 1s\n"
                                "place 100221\n"
                                "until view FloatView 8s\n"
+                               "wait 2s\n"
+                               "drag 540 1350 860 1600 2s\n"
                                "wait 1s\n"
                                "back\n"
                                "until view LiveView 5s\n"
@@ -121,6 +125,7 @@ TEST(SharedSessionTraceTest, AsTheGuestThisPhoneScansResolvesJoinsAndLeavesAndTh
     EXPECT_TRUE(LinesWith(first, "flatpack_not_found").empty()) << "the guest's scan ended by itself";
     EXPECT_EQ(LinesWith(first, "\"kind\":\"peer\"", "saw this phone resolve the anchor and join").size(), 1u) << first;
     EXPECT_EQ(LinesWith(first, "\"kind\":\"peer\"", "saw 20297731 placed at").size(), 1u) << "the host saw the chair";
+    EXPECT_FALSE(LinesWith(first, "\"kind\":\"peer\"", "saw 20297731 moved to").empty()) << "and followed its drag";
     EXPECT_EQ(LinesWith(first, "\"kind\":\"peer\"", "saw this phone leave").size(), 1u) << first;
     // The same run again gives the same trace.
     ASSERT_EQ(RunScript(kGuestRoad, second), 0) << second;
