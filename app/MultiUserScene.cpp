@@ -97,10 +97,14 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     auto& root = FullScreen(scene, "MultizeltoCloudAnchorUIController", canvas);
     auto* ui = root.gameObject().AddComponent<MultizeltoCloudAnchorUIController>();
     ui->_blurCanvas = FadedDimming(scene, "Multi-user Blur", root, 0.6f);
+    // A tap on the dimmed screen beside a panel: in a room it asks whether to leave the session.
+    ui->_blurCanvas->gameObject().AddComponent<PressHandler>()->_group = BUTTONENUM::BLURBUTTON;
     ui->_blurCanvas->gameObject().SetActive(false);
 
     auto& background = FullScreen(scene, "Common Background", root);
     background.gameObject().AddComponent<ui::Image>()->color = {0.93f, 0.93f, 0.93f, 1};
+    // Beside the explanation or the search it closes the mode, as a tap on the dimmed screen does.
+    background.gameObject().AddComponent<PressHandler>()->_group = BUTTONENUM::BLURBUTTON;
     auto* backgroundLook = background.gameObject().AddComponent<ui::CanvasGroup>();
     auto* backgroundAnim = background.gameObject().AddComponent<AnimationAndSound>();
     backgroundAnim->Animate = backgroundAnim->ActivateCanvas = true;

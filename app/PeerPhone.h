@@ -2,19 +2,25 @@
 
 // The demo's second phone: a bare member of the simulated hub with its own nearby radio on a broker it
 // shares with the app's phone. It plays the other phone's part of a shared session as the script tells it
-// (`peer appear`, `peer step N`, `peer join`, `peer place GLOBALID X Z`, `peer move X Z`, `peer leave`) and
-// writes "peer" trace lines; `peer look` traces the poses the app's phone published for its products. Tooling of the
-// `zelto` program; main thread.
+// (`peer appear`, `peer ask`, `peer step N`, `peer host X Z`, `peer join`, `peer place GLOBALID X Z`,
+// `peer move X Z`, `peer leave`) and writes "peer" trace lines, also of what it sees this phone do; `peer
+// look` traces the poses the app's phone published for its products. Tooling of the `zelto` program; main
+// thread.
 
 #include "engine/Engine.h"
 #include "engine/Event.h"
 #include "engine/MainThread.h"
 #include "platform/HubConnection.h"
+#include "sim/CloudAnchorService.h"
 #include "sim/NearbyBroker.h"
 #include "sim/SessionScript.h"
 #include "sim/Trace.h"
 
+#include <glm/vec3.hpp>
+
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace zelto::app {
@@ -31,15 +37,28 @@ public:
 
 private:
     engine::Result<void> Appear();
+    engine::Result<void> Ask();
+    engine::Result<void> Host(float x, float z);
+    void Saw(const std::string& key, const std::string& value);
     engine::Result<void> Write(const std::string& key, const std::string& value);
     engine::Result<void> Look();
     std::string RoomId() const;
-    bool WaitFor(const std::function<bool()>& done);
     void Trace(const std::string& what);
     // Holds the clock until the app's phone has heard what this phone did, so the run is the same every
-    // time however fast the hub's threads are.
+    // time however fast the hub's threads are. Call before the hub call that makes it heard.
     void HoldUntilHeard(std::string what);
-    void Heard(const std::string& what);
+    void Settle();
+    void WatchTheAppsConnection();
+
+    // Shared with the thread of the app's hub connection, which tells what it has handed to the main
+    // thread (see HubConnection::SetDeliveryObserver).
+    struct Link {
+        std::mutex lock;
+        std::string awaited;                      // what the app's phone is to hear
+        engine::SyncContext::Work hold;           // open until it has been handed over
+        platform::HubConnection* peer = nullptr;  // this phone's connection while it is there
+    };
+    static void Delivered(Link& link, const platform::HubConnection::Delivered& delivered);
 
     engine::Engine& engine_;
     sim::Trace& trace_;
@@ -49,10 +68,18 @@ private:
     std::unique_ptr<platform::HubConnection> connection_;
     std::string id_;
     std::string room_;
+    bool hosting_ = false;
+    std::string phoneId_;  // this phone's hub id, as its nearby message told
+    std::shared_ptr<sim::CloudAnchorService> cloud_;
+    struct Sighting {
+        std::string gid;
+        glm::vec3 at{0.f};  // where it was last told, relative to the shared anchor
+    };
+    std::map<std::string, Sighting> seen_;  // this phone's products, by room key
     std::string productId_, productGid_;
     int productIdx_ = 0;
-    std::string awaited_;
-    engine::SyncContext::Work hold_, appearing_, looking_;
+    std::shared_ptr<Link> link_ = std::make_shared<Link>();
+    platform::HubConnection* watched_ = nullptr;  // compared only, never used: it may be gone
     engine::ConnectionSet connections_;
 };
 

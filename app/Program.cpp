@@ -58,6 +58,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Longest real time one piece of outside work may hold the clock of a run on the built-in back end: far
+// beyond what any of its answers or workers takes on a loaded machine under sanitizers.
+constexpr double kBuiltInHoldLimitSeconds = 120;
+
 struct Options {
     std::string command;
     fs::path resources, data, script, snapshots;
@@ -257,6 +261,15 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     engine::EngineConfig config;
     config.dataPath = data;
     config.resourcesPath = resources;
+    // Against the built-in back end everything outside the main thread is ours and is waited for, so a
+    // run is the same on a busy machine; work that stays open this long is a fault that ends the run.
+    sim::SessionRunner* failing = nullptr;
+    if (o.localBackend) {
+        config.holdMaxRealSeconds = kBuiltInHoldLimitSeconds;
+        config.onHoldLimit = [&failing](const std::string& what) {
+            if (failing) failing->Fail("outside work stayed open: " + what);
+        };
+    }
     if (!StartWallClock(o, config)) return 2;
     auto demo = DemoBackend::StartIf(o.localBackend, fs::path(ZELTO_SIM_DIR) / "data", resources, data);
     if (!demo) {
@@ -308,6 +321,7 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     LightingTrace lightingTrace(engine, trace);
     ShowroomTrace showroomTrace(engine, trace);
     sim::SessionRunner runner(engine, trace);
+    failing = &runner;
     hooks.Register(runner);
     ARSessionHooks arHooks(engine, trace);
     arHooks.Register(runner);

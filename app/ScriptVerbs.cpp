@@ -54,10 +54,13 @@ const std::vector<sim::VerbForm>& ScriptVerbForms() {
         {"pay say \"TEXT\"", "a message of the payment screen"},
         // The second phone of a shared session.
         {"peer appear [CONNECTIONID [NAME]]", "the other phone comes near (a client of an outside hub by its id)"},
+        {"peer ask", "the other phone asks the hub for a session first, so that it hosts"},
         {"peer step N", "the other phone passes explanation N"},
+        {"peer host X Z", "the other phone, as the host, hosts its anchor at X Z metres"},
         {"peer join", "the other phone resolves the anchor and joins"},
         {"peer place GLOBALID X Z", "the other phone places a product at X Z metres"},
         {"peer move X Z", "and moves it"},
+        {"peer look", "the other phone traces where it sees this phone's products"},
         {"peer leave", "the other phone leaves"},
         // Pictures.
         {"snapshot NAME", "a picture of the screen (with --snapshots)"},

@@ -56,6 +56,8 @@ public:
     static engine::Result<void> CheckAgainst(std::string_view text, const std::vector<VerbForm>& forms);
     engine::Result<void> RunText(std::string_view text);
     bool quit() const { return quit_; }
+    // Ends the run after the line being played, with this error; the first one given wins.
+    void Fail(std::string message);
 
     engine::Engine& engine() { return engine_; }
     Trace& trace() { return trace_; }
@@ -78,6 +80,7 @@ private:
     std::map<std::string, std::pair<Condition, Describe>, std::less<>> conditions_;
     FormTable forms_;
     bool quit_ = false;
+    std::optional<std::string> failure_;
 };
 
 }  // namespace sim
