@@ -64,8 +64,24 @@ std::string PeerPhone::RoomId() const {
     return room_;
 }
 
+engine::Result<void> PeerPhone::Announce(const std::string& connectionId, const std::string& name) {
+    if (connection_ || announced_)
+        return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is already there");
+    auto* api = WebAPI::Instance().api.get();
+    NearbyDevices::Message presence(Travlox::ARAPI::ARCore, name, connectionId, api ? api->ApiLocale() : "");
+    presence.uuid = "peer-phone";
+    peer_->Call("StartPublishing", {platform::ToJson(presence)});
+    announced_ = true;
+    Trace("appeared nearby as " + connectionId);
+    return {};
+}
+
 engine::Result<void> PeerPhone::Appear() {
-    if (connection_) return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is already there");
+    if (connection_ || announced_)
+        return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is already there");
+    if (hubUrl_.empty())
+        return engine::MakeError(engine::ErrorKind::Invalid,
+                                 "the hub is outside: peer appear CONNECTIONID names the phone of another client");
     auto created = platform::HubConnection::Create(hubUrl_ + "roomHub/");
     if (!created) return created.error();
     connection_ = std::move(*created);
@@ -110,6 +126,7 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
             return engine::MakeError(engine::ErrorKind::Invalid, "usage: peer appear|step|join|place|move|leave");
         const std::string& what = w[1];
         if (what == "appear" && w.size() == 2) return Appear();
+        if (what == "appear" && (w.size() == 3 || w.size() == 4)) return Announce(w[2], w.size() == 4 ? w[3] : "Anna");
         if (what == "step" && w.size() == 3) {
             Trace("tapped Next");
             return Write("sync_step", w[2]);
@@ -143,6 +160,13 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
             Trace(what == "place" ? "placed " + productGid_ : "moved " + productGid_);
             return Write(productId_, Signaling::HubJsonEncoder::Write(product));
         }
+        if (what == "leave" && w.size() == 2 && announced_) {
+            // Another client's phone: it leaves the hub itself; here it only goes off the radio.
+            peer_->Call("StopPublishing", {});
+            announced_ = false;
+            Trace("left nearby");
+            return {};
+        }
         if (what == "leave" && w.size() == 2) {
             if (!connection_) return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is not there");
             peer_->Call("StopPublishing", {});
@@ -151,8 +175,9 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
             Trace("left");
             return {};
         }
-        return engine::MakeError(engine::ErrorKind::Invalid,
-                                 "usage: peer appear|step N|join|place GLOBALID X Z|move X Z|leave");
+        return engine::MakeError(
+            engine::ErrorKind::Invalid,
+            "usage: peer appear [CONNECTIONID [NAME]]|step N|join|place GLOBALID X Z|move X Z|leave");
     });
 }
 

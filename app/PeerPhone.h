@@ -1,9 +1,12 @@
 #pragma once
 
-// The demo's second phone: a bare member of the simulated hub with its own nearby radio on a broker it
-// shares with the app's phone. It plays the other phone's part of a shared session as the script tells it
-// (`peer appear`, `peer step N`, `peer join`, `peer place GLOBALID X Z`, `peer move X Z`, `peer leave`) and
-// writes "peer" trace lines. Tooling of the `zelto` program; main thread.
+// The phone's nearby radio and the room's cloud-anchor service, in every run, and the second phone of a
+// shared session. On the built-in back end the second phone is a bare member of its hub with its own
+// nearby radio on a broker it shares with the app's phone, and it plays the other phone's part as the
+// script tells it (`peer appear`, `peer step N`, `peer join`, `peer place GLOBALID X Z`, `peer move X Z`,
+// `peer leave`). Against any hub, `peer appear CONNECTIONID [NAME]` announces nearby a phone whose hub
+// connection is that id: another client of that hub, which plays its part itself. Writes "peer" trace
+// lines. Tooling of the `zelto` program; main thread.
 
 #include "engine/Engine.h"
 #include "engine/Event.h"
@@ -20,7 +23,8 @@ namespace zelto::app {
 
 class PeerPhone {
 public:
-    // Installs the app phone's radio on the broker (the activity bridge of this run).
+    // Installs the app phone's radio on the broker (the activity bridge of this run) and the room's
+    // cloud anchors. `hubUrl` is the built-in hub's, empty when the hub is outside.
     PeerPhone(engine::Engine& engine, sim::Trace& trace, std::string hubUrl);
     ~PeerPhone();
     PeerPhone(const PeerPhone&) = delete;
@@ -30,6 +34,8 @@ public:
 
 private:
     engine::Result<void> Appear();
+    // A phone of another hub client: only its presence on the radio.
+    engine::Result<void> Announce(const std::string& connectionId, const std::string& name);
     engine::Result<void> Write(const std::string& key, const std::string& value);
     std::string RoomId() const;
     bool WaitFor(const std::function<bool()>& done);
@@ -46,6 +52,7 @@ private:
     std::shared_ptr<sim::NearbyActivity> phone_, peer_;
     std::unique_ptr<platform::HubConnection> connection_;
     std::string id_;
+    bool announced_ = false;
     std::string room_;
     std::string productId_, productGid_;
     int productIdx_ = 0;

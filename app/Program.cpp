@@ -10,6 +10,7 @@
 #include "app/LightingScene.h"
 #include "app/ShowroomScene.h"
 #include "app/SessionHooks.h"
+#include "app/SharedSession.h"
 #include "app/ShopScene.h"
 #include "core/PermissionsController.h"
 #include "core/SoundManager.h"
@@ -82,6 +83,11 @@ constexpr const char* kUsage =
     "  --pretty         the trace as aligned text instead of JSON Lines\n"
     "  --verbose        also the log's information lines\n"
     "\n"
+    "shared sessions: the hub is the one the back end's settings name (\"MultizeltoSignalingServer\"). To\n"
+    "  play against an outside hub, give --resources of a back end whose settings name it; the clock then\n"
+    "  keeps to real time while the hub is connected, and `peer appear CONNECTIONID` announces another\n"
+    "  client of that hub as the phone nearby (see docs/shared-rooms.md)\n"
+    "\n"
     "script verbs, one a line (\"#\" starts a comment outside quotes; durations such as 2s, 500ms, 1m):\n"
     "  wait DURATION                     until view NAME DURATION      until scan STATE DURATION\n"
     "  tap NAME                          hold NAME DURATION            type NAME \"text\" [open]\n"
@@ -99,6 +105,7 @@ constexpr const char* kUsage =
     "  feedback TAG                      (the feedback form, opened as the settings screen opens it)\n"
     "  network wifi|carrier|none         (the network the phone reports)\n"
     "  peer appear|step N|join|leave     (the second phone of a shared session, on the built-in hub)\n"
+    "  peer appear CONNECTIONID [NAME]   (another client of the hub, announced as the phone nearby)\n"
     "  peer place GLOBALID X Z | peer move X Z   (a product the second phone places and moves)\n"
     "  link NAME N                       (a tap on the label's link number N, counted from 0)\n"
     "  submit NAME                       (the keyboard's done key: the field's editing ends)\n"
@@ -287,7 +294,7 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
         engine.PaceToRealTimeWhile([&engine] {
             auto* splash = TilkController::instance ? TilkController::instance->splash.get() : nullptr;
             return engine.syncContext()->Busy() > 0 || engine.timers().Pending() > 0 ||
-                   (splash && splash->IsInvoking("DownloadProducts"));
+                   (splash && splash->IsInvoking("DownloadProducts")) || HubConnectionOpen();
         });
     }
 
@@ -307,12 +314,10 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     // Pictures of the screen only when asked for: without them nothing is drawn.
     ScreenSnapshots snapshots(engine, trace, o.snapshots);
     snapshots.Register(runner);
-    // The second phone of a shared session, on the built-in back end's hub.
-    std::unique_ptr<PeerPhone> peerPhone;
-    if (demo->get()) {
-        peerPhone = std::make_unique<PeerPhone>(engine, trace, demo->get()->backend().hub().BaseUrl());
-        peerPhone->Register(runner);
-    }
+    // The nearby radio and the cloud anchors in every run; the second phone of a shared session on the
+    // built-in back end's hub, or another client's phone announced on an outside one.
+    PeerPhone peerPhone(engine, trace, demo->get() ? demo->get()->backend().hub().BaseUrl() : std::string());
+    peerPhone.Register(runner);
 
     // The phone's payment screen, in front of its activity.
     CheckoutTrace checkoutTrace(engine, trace);
