@@ -6,7 +6,6 @@
 #include "multiuser/Signaling.h"
 #include "platform/ActivityBridge.h"
 #include "platform/HubProtocol.h"
-#include "sim/CloudAnchorService.h"
 
 #include <charconv>
 
@@ -24,14 +23,18 @@ engine::Result<float> Number(const std::string& text) {
 
 }  // namespace
 
-PeerPhone::PeerPhone(engine::Engine& engine, sim::Trace& trace, std::string hubUrl)
-    : engine_(engine), trace_(trace), hubUrl_(std::move(hubUrl)) {
-    phone_ = broker_->Join("demo-phone", "Demo phone");
+PeerPhone::PeerPhone(engine::Engine& engine, sim::Trace& trace, std::string hubUrl,
+                     std::shared_ptr<sim::NearbyBroker> broker, std::shared_ptr<sim::CloudAnchorService> cloud,
+                     std::shared_ptr<platform::ActivityBridge> radio)
+    : engine_(engine), trace_(trace), hubUrl_(std::move(hubUrl)), broker_(std::move(broker)) {
+    if (!broker_) broker_ = std::make_shared<sim::NearbyBroker>();
     peer_ = broker_->Join("peer-phone", "Anna");
-    platform::ActivityBridge::SetCurrent(phone_);
+    if (!radio) radio = phone_ = broker_->Join("demo-phone", "Demo phone");
+    platform::ActivityBridge::SetCurrent(std::move(radio));
     // The room's cloud anchors, which both phones reach.
+    if (!cloud) cloud = std::make_shared<sim::CloudAnchorService>();
     if (auto* host = engine_.scene().FindObjectOfType<SimulatedRoomHost>(true); host && host->room)
-        host->room->SetCloudAnchors(std::make_shared<sim::CloudAnchorService>());
+        host->room->SetCloudAnchors(std::move(cloud));
     connections_ += Signaling::OnRawValueChanged.Subscribe(
         [this](const std::string& key, const std::string& value) { Heard(key + "=" + value); });
     connections_ += Signaling::OnClientJoined.Subscribe([this](const Signaling::Room&) { Heard("joined"); });

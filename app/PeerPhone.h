@@ -12,6 +12,7 @@
 #include "engine/Event.h"
 #include "engine/MainThread.h"
 #include "platform/HubConnection.h"
+#include "sim/CloudAnchorService.h"
 #include "sim/NearbyBroker.h"
 #include "sim/SessionScript.h"
 #include "sim/Trace.h"
@@ -25,7 +26,12 @@ class PeerPhone {
 public:
     // Installs the app phone's radio on the broker (the activity bridge of this run) and the room's
     // cloud anchors. `hubUrl` is the built-in hub's, empty when the hub is outside.
-    PeerPhone(engine::Engine& engine, sim::Trace& trace, std::string hubUrl);
+    // The broker and the cloud anchors are the back end's when it serves them to other processes (fresh
+    // ones when null); `radio`, when given, is this phone's activity on a radio of another process.
+    PeerPhone(engine::Engine& engine, sim::Trace& trace, std::string hubUrl,
+              std::shared_ptr<sim::NearbyBroker> broker = nullptr,
+              std::shared_ptr<sim::CloudAnchorService> cloud = nullptr,
+              std::shared_ptr<platform::ActivityBridge> radio = nullptr);
     ~PeerPhone();
     PeerPhone(const PeerPhone&) = delete;
     PeerPhone& operator=(const PeerPhone&) = delete;
@@ -48,7 +54,7 @@ private:
     engine::Engine& engine_;
     sim::Trace& trace_;
     std::string hubUrl_;
-    std::shared_ptr<sim::NearbyBroker> broker_ = std::make_shared<sim::NearbyBroker>();
+    std::shared_ptr<sim::NearbyBroker> broker_;
     std::shared_ptr<sim::NearbyActivity> phone_, peer_;
     std::unique_ptr<platform::HubConnection> connection_;
     std::string id_;
