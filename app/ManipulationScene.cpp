@@ -2,6 +2,7 @@
 
 #include "app/PlacementScene.h"
 #include "app/SceneItems.h"
+#include "engine/Assets.h"
 #include "engine/LayerMask.h"
 #include "engine/Mesh.h"
 #include "engine/Shader.h"
@@ -70,7 +71,7 @@ void AddManipulation(engine::Scene& scene, engine::Transform& canvas, engine::Tr
         "Hidden/PixelSelect", std::vector<std::string>{},
         [](const engine::PixelInput&) { return engine::Shader::GetGlobalColor("pixelselect_objectcolor"); });
     engine::Shader::Register(shader);
-    auto& pickingTemplate = scene.CreateGameObject("PixelSelection");
+    auto& pickingTemplate = engine::Assets::Of(scene).CreateGameObject("PixelSelection");
     pickingTemplate.SetActive(false);
     auto* picking = pickingTemplate.AddComponent<PixelSelection>();
     picking->_selectionLayer->Set(kPixelSelectLayer);

@@ -4,6 +4,7 @@
 #include "core/AnimationAndSound.h"
 #include "core/Buttons.h"
 #include "core/PressHandler.h"
+#include "engine/Assets.h"
 #include "multiuser/MPConnectedView.h"
 #include "multiuser/MPScanningView.h"
 #include "multiuser/MPUIController.h"
@@ -167,11 +168,13 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     auto* menu = devices.gameObject().AddComponent<NearbyDevicesMenu>();
     menu->_scrollRect = devices.gameObject().AddComponent<ui::ScrollRect>();
     menu->_buttonParent = &AddItem(scene, "Found Devices Content", devices);
-    auto& template_ = Item(scene, "Found Device", devices, {0, 0.5f}, {0, 0}, {150, 150});
+    auto& templates = TemplateHolder(scene, "Multi-user Templates");
+    engine::Scene& assets = templates.gameObject().scene();
+    auto& template_ = Item(assets, "Found Device", templates, {0, 0.5f}, {0, 0}, {150, 150});
     auto* selector = template_.gameObject().AddComponent<NearbyDeviceSelector>();
     template_.gameObject().AddComponent<ui::Image>();
     template_.gameObject().AddComponent<ui::Button>();
-    auto& name = Item(scene, "Found Device Name", template_, {0.5f, 0}, {0, -30}, {150, 40});
+    auto& name = Item(assets, "Found Device Name", template_, {0.5f, 0}, {0, -30}, {150, 40});
     selector->_userName = name.gameObject().AddComponent<ui::Text>();
     template_.gameObject().SetActive(false);
     menu->_buttonTemplate = selector;
@@ -200,7 +203,7 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     adaptor->nearbyController = session.AddComponent<NearbyDevices>();
     auto* anchors =
         scene.CreateGameObject("MultizeltoCloudAnchorController").AddComponent<MultizeltoCloudAnchorController>();
-    auto& anchorTemplate = scene.CreateGameObject("MultiZeltoAnchor");
+    auto& anchorTemplate = engine::Assets::Of(scene).CreateGameObject("MultiZeltoAnchor");
     anchorTemplate.AddComponent<MultiZeltoAnchor>();
     anchorTemplate.SetActive(false);
     anchors->_anchorTemplate = &anchorTemplate;

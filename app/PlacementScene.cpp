@@ -1,6 +1,7 @@
 #include "app/PlacementScene.h"
 
 #include "catalogue/AssetLoaderController.h"
+#include "engine/Assets.h"
 #include "engine/LayerMask.h"
 #include "engine/Mesh.h"
 #include "multiuser/MultiZeltoTransformable.h"
@@ -51,9 +52,10 @@ SelectionCircleBehaviour& AddSelectionCircle(engine::Scene& scene, engine::Trans
 
 }  // namespace
 
-engine::GameObject& AddProductContainerTemplate(engine::Scene& scene, engine::Transform* parent) {
+engine::GameObject& AddProductContainerTemplate(engine::Scene& owner) {
     engine::LayerMask::SetLayerName(kModelLayer, "3D");
-    auto& go = scene.CreateGameObject("POC", parent);
+    engine::Scene& scene = engine::Assets::Of(owner);
+    auto& go = scene.CreateGameObject("POC");
     go.SetActive(false);
     auto* container = go.AddComponent<ProductObjectContainer>();
     auto* loader = go.AddComponent<AssetLoaderController>();

@@ -301,7 +301,7 @@ SceneAR BuildSceneAR(engine::Engine& engine) {
     AddSingleton<ShakeUI>(scene)->shakeDetection = AddSingleton<ShakeDetection>(scene);
     auto* placement = AddSingleton<ExternalAssetController>(scene);
     placement->Models = &scene.CreateGameObject("Models", &placement->transform()).transform();
-    placement->Poc = &AddProductContainerTemplate(scene, &placement->transform());
+    placement->Poc = &AddProductContainerTemplate(scene);
     // Stays active: the parked containers of a saved room still fetch their models.
     placement->_hidden = &scene.CreateGameObject("Hidden", &placement->transform()).transform();
     placement->random.seed(20260102u);  // the rows' random picks repeat from run to run

@@ -4,6 +4,7 @@
 // object of its own, and UI items on a parent.
 
 #include "core/AnimationAndSound.h"
+#include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "ui/CanvasGroup.h"
@@ -29,6 +30,12 @@ C* AddSingleton(engine::Scene& scene) {
 
 inline ui::RectTransform& AddItem(engine::Scene& scene, const std::string& name, engine::Transform& parent) {
     auto& go = scene.CreateGameObject<ui::RectTransform>(name, &parent);
+    return static_cast<ui::RectTransform&>(go.transform());
+}
+
+// A holder of a part's UI templates among the scene's assets: outside the scene, copied by Instantiate.
+inline ui::RectTransform& TemplateHolder(engine::Scene& scene, const std::string& name) {
+    auto& go = engine::Assets::Of(scene).CreateGameObject<ui::RectTransform>(name);
     return static_cast<ui::RectTransform&>(go.transform());
 }
 

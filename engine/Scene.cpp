@@ -1,5 +1,6 @@
 #include "engine/Scene.h"
 
+#include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/FrameProfiler.h"
 #include "engine/Guarded.h"
@@ -94,6 +95,7 @@ Scene::~Scene() {
             }
     OnStructureChanged();
     objects_.clear();
+    Assets::Release(*this);
 }
 
 GameObject& Scene::NewObject(std::string name) {

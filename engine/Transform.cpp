@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 
 #include <algorithm>
@@ -69,6 +70,11 @@ void Transform::NotifyChildrenChanged() {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this || (parent && parent->IsChildOf(*this))) return;
+    // A scene's lists hold its own objects only; a template and a scene object never share a tree.
+    if (parent && &parent->gameObject().scene() != &gameObject().scene()) {
+        PlatformLog::Error("SetParent across scenes: " + gameObject().name() + " stays where it is", this);
+        return;
+    }
     Ref<Transform> oldParent = parent_;
     bool wasActive = gameObject().activeInHierarchy();
     glm::vec3 worldPos = position();

@@ -393,7 +393,11 @@ void RudavadOvuvivurAdaptor::OnGuestScanComplete(const Signaling::Room& room) {
 
 void RudavadOvuvivurAdaptor::OnClientJoined(const Signaling::Room& room) {
     if (!InSetup() || room.AnchorHostingType != Signaling::HostingType::ARCORE_CLOUD_ANCHOR) return;
-    MultiZelto::Instance().AnchorMultiZeltoTransformables(gameObject().scene(), nullptr);
+    // The anchor placed for this session, not whichever one a scene search meets first.
+    MultiZeltoAnchor* placed = nullptr;
+    if (anchorController && anchorController->_anchor)
+        placed = anchorController->_anchor->GetComponent<MultiZeltoAnchor>();
+    MultiZelto::Instance().AnchorMultiZeltoTransformables(gameObject().scene(), placed);
     timerEnabled = false;
     int delay = static_cast<int>(std::max(FlatPackViewMinTimeMilliseconds - timer * 1000.f, 0.f));
     if (auto* scan = ScanningController::instance) scan->ToggleScanVisualFeedback(false, false);

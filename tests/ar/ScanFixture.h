@@ -86,8 +86,7 @@ struct ScanScene {
         scan->maxNumberOfPoints = 100;
         rooms = s.Create("RoomController").AddComponent<RoomController>();
         auto& placement = s.Create("ExternalAssetController");
-        placement.AddComponent<ExternalAssetController>()->Poc =
-            &app::AddProductContainerTemplate(s.scene(), &placement.transform());
+        placement.AddComponent<ExternalAssetController>()->Poc = &app::AddProductContainerTemplate(s.scene());
         auto* manipulation = s.Create("Models", &placement).AddComponent<ObjectManipulationController>();
         ground = &s.Create("GroundPlane");
         manipulation->GroundPlane = ground;

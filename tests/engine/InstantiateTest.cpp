@@ -1,4 +1,5 @@
 #include "engine/Instantiate.h"
+#include "engine/Assets.h"
 #include "engine/Event.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
@@ -220,6 +221,46 @@ TEST_F(InstantiateTest, UncopyableComponentIsLoggedAndLeftOut) {
 }
 
 }  // namespace
+// A template kept as an asset: no search or walk of the scene meets it, it never wakes, and a copy joins
+// the scene (or the parent given) awake as a new object.
+TEST(AssetsTest, ATemplateStaysOutsideTheSceneAndItsCopyJoinsIt) {
+    g_calls.clear();
+    SteppedScene s;
+    auto& inScene = s.Create("Placed");
+    inScene.AddComponent<Ticker>();
+    engine::Scene& assets = engine::Assets::Of(s.scene());
+    EXPECT_EQ(&engine::Assets::Of(assets), &assets);
+    auto& tmpl = assets.CreateGameObject("Tile");
+    tmpl.AddComponent<Counter>();
+    auto* ticker = assets.CreateGameObject("Part", &tmpl.transform()).AddComponent<Ticker>();
+    s.Load();
+    s.StepFrames(2);
+    EXPECT_TRUE(g_calls.empty()) << "a template never wakes";
+    EXPECT_EQ(ticker->updates, 0);
+    EXPECT_TRUE(engine::Assets::IsAsset(tmpl));
+    EXPECT_FALSE(engine::Assets::IsAsset(inScene));
+    EXPECT_EQ(s.scene().FindObjectOfType<Counter>(true), nullptr);
+    EXPECT_EQ(s.scene().FindObjectsOfType<Ticker>(true).size(), 1u);
+    EXPECT_EQ(s.scene().AllObjectsInHierarchyOrder().size(), 1u);
+
+    auto& copy = engine::Instantiate(tmpl);
+    EXPECT_EQ(&copy.scene(), &s.scene());
+    EXPECT_FALSE(engine::Assets::IsAsset(copy));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Tile(Clone).Awake", "Tile(Clone).OnEnable"}));
+    s.StepFrames(1);
+    EXPECT_EQ(copy.GetComponentInChildren<Ticker>()->updates, 1);
+    auto* counter = engine::Instantiate(*tmpl.GetComponent<Counter>(), &inScene.transform());
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(&counter->gameObject().scene(), &s.scene());
+    EXPECT_EQ(s.scene().FindObjectsOfType<Counter>().size(), 2u);
+
+    // The two never share a tree.
+    LogCapture log;
+    tmpl.transform().SetParent(&inScene.transform(), false);
+    EXPECT_EQ(tmpl.transform().parent(), nullptr);
+    EXPECT_TRUE(log.Contains("SetParent across scenes"));
+}
+
 TEST_F(InstantiateTest, EveryCopyRunsOnceAFrameHoweverTheScenesListGrowsWhileCopying) {
     auto& ticking = s.Create("Ticking");
     ticking.SetActive(false);

@@ -1,6 +1,7 @@
 #include "tests/support/ProductContainers.h"
 
 #include "app/PlacementScene.h"
+#include "engine/Assets.h"
 #include "engine/Instantiate.h"
 #include "engine/Mesh.h"
 
@@ -10,9 +11,9 @@ namespace zelto::test {
 
 ProductObjectContainer& MakeContainer(engine::Scene& scene, engine::Transform* parent) {
     engine::GameObject* poc = nullptr;
-    for (auto* c : scene.FindObjectsOfType<ProductObjectContainer>(true))
-        if (c->gameObject().name() == "POC" && !c->gameObject().activeSelf()) poc = &c->gameObject();
-    if (!poc) poc = &app::AddProductContainerTemplate(scene, nullptr);
+    for (auto* c : engine::Assets::Of(scene).FindObjectsOfType<ProductObjectContainer>(true))
+        if (c->gameObject().name() == "POC") poc = &c->gameObject();
+    if (!poc) poc = &app::AddProductContainerTemplate(scene);
     auto& copy = engine::Instantiate(*poc, parent);
     copy.SetActive(true);
     return *copy.GetComponent<ProductObjectContainer>();
