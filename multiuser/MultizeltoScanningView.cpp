@@ -105,7 +105,9 @@ void MultizeltoScanningView::Enter(State* oldState, const std::string& otherFSMS
                 ScanningController::OnAdvanceScanProgress.Subscribe([this](float p) { OnAdvScanProgress(p); });
             if (showGhostFlatpack && flatPack) flatPack->SetActive(false);
             if (scan) {
-                scan->SetupAdvScan(false, 1, 0.3f, 2);
+                // The ray check, as the host's: the world-map progress never advances on this platform, so
+                // the guest's scan would never end.
+                scan->SetupAdvScan(true, 1, 0.3f, 2);
                 scan->ToggleScanVisualFeedback(false, true);
                 scan->StartOnboardinScanning(
                     false, [this] { OnScanFinished(); }, true, SCANNINGSTATE::ONBOARDING);

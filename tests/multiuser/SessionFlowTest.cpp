@@ -130,6 +130,7 @@ protected:
     std::string Main() const { return std::string(a.mainFSM->CurrentState->TypeName()); }
     std::string Multi() const { return std::string(ui->FSM->CurrentState->TypeName()); }
     MultizeltoModel& Model() { return App::instance().GetModel<MultizeltoModel>(); }
+    ScanningController& scan() { return *a.scan; }
     void Press(BUTTONENUM path, const NotifyData& data = {}) {
         App::instance().Notify(path, data);
         a.s.StepFrames(1);
@@ -186,6 +187,20 @@ protected:
         hit.pose.position = {0, -1.2f, 1};
         a.service.SetHits({hit});
     }
+    // Enough feature points around that floor point, which a feature-point hit at the centre meets, for
+    // the scanning view's own scan to end.
+    void FeaturePointsAroundTheCentre() {
+        std::vector<glm::vec4> points;
+        for (int i = 0; i < 60; ++i) points.emplace_back(0.01f * (i % 10), -1.2f, 1 + 0.01f * (i / 10), 1);
+        a.service.SetPointCloud(std::move(points));
+        platform::ARHit floor;
+        floor.trackable = 7;
+        floor.type = platform::ARHitFlags::PlaneWithinPolygon;
+        floor.pose.position = {0, -1.2f, 1};
+        platform::ARHit feature = floor;
+        feature.type = platform::ARHitFlags::FeaturePoint;
+        a.service.SetHits({floor, feature});
+    }
 
     ScanScene a;
     sim::Hub hub;
@@ -233,13 +248,13 @@ TEST_P(SessionRoadTest, TheRoadEndsInTheLiveViewWithMirroringOn) {
     BothNext("2");
     ASSERT_TRUE(RunUntil([&] { return Multi() != "MPSideBySideExplanationTwo"; }));
     FloorUnderCentre();
+    FeaturePointsAroundTheCentre();
     if (phoneAsks) {
         ASSERT_EQ(Multi(), "MPScanningExplanationTwo");
         a.service.SetCloudHostAnswer(platform::ARCloudAnchorState::Success, "cloud-1");
         Press(BUTTONENUM::MULTIZELTO_WANTS_DECORATE);
         ASSERT_EQ(Multi(), "MultizeltoScanningView");
-        scanning->OnScanFinished();  // the floor scan found the floor
-        ASSERT_TRUE(RunUntil([&] { return Multi() == "MPPleaseWaitView"; }));
+        ASSERT_TRUE(RunUntil([&] { return Multi() == "MPPleaseWaitView"; })) << "the scan ended by itself";
         EXPECT_EQ(hub.Room(roomId)->CloudAnchorId, "cloud-1");
         peer->Call("ClientJoin", {platform::hub::Quote(roomId)});
     } else {
@@ -251,7 +266,9 @@ TEST_P(SessionRoadTest, TheRoadEndsInTheLiveViewWithMirroringOn) {
         a.service.SetCloudResolveAnswer(platform::ARCloudAnchorState::Success, pose);
         Press(BUTTONENUM::MULTIZELTO_WANTS_DECORATE);
         ASSERT_EQ(Multi(), "MultizeltoScanningView");
-        scanning->OnScanFinished();
+        // The guest's own scan ends and the anchor is resolved well before the 50 s time-out.
+        ASSERT_TRUE(a.s.RunUntil([&] { return Multi() != "MultizeltoScanningView"; }, 10));
+        EXPECT_EQ(scan().AdvancedScanningProgress(), 1);
     }
     ASSERT_TRUE(RunUntil([&] { return Main() == "LiveView"; }));
     EXPECT_EQ(Multi(), "MultizeltoEmptyView");
@@ -374,9 +391,9 @@ TEST_F(SessionFlowTest, AFailedResolveShowsFlatpackNotFoundWithARetryOfTheResolv
     peer->Call("SetSessionAvailable", {platform::hub::Quote(roomId), platform::hub::Quote("cloud-9")});
     ASSERT_TRUE(RunUntil([&] { return Multi() == "MPScanningExplanationTwo"; }));
     FloorUnderCentre();
+    FeaturePointsAroundTheCentre();
     a.service.SetCloudResolveAnswer(platform::ARCloudAnchorState::ErrorCloudIdNotFound, {});
     Press(BUTTONENUM::MULTIZELTO_WANTS_DECORATE);
-    scanning->OnScanFinished();
     ASSERT_TRUE(RunUntil([&] { return Multi() == "MultizeltoConnectionProblem"; }));
     EXPECT_EQ(MultizeltoConnectionProblem::ViewModel::Message, "furnish_together_flatpack_not_found");
     EXPECT_TRUE(logs.Contains("== Resolve Client Error with cloudanchorId cloud-9"));
