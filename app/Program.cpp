@@ -87,7 +87,8 @@ constexpr const char* kUsage =
     "  --verbose        also the log's information lines\n"
     "  --phone2 FILE2   a second app process plays FILE2 as the second phone of a shared session, on the\n"
     "                   same built-in back end, hub, nearby radio and cloud anchors, standing elsewhere in\n"
-    "                   the room; its trace lines carry \"phone\":2, merged with this phone's by time\n"
+    "                   the room; its trace lines carry \"phone\":2, merged with this phone's by time, and\n"
+    "                   both phones keep to real time\n"
     "\n"
     "shared sessions: the hub is the one the back end's settings name (\"MultizeltoSignalingServer\"). To\n"
     "  play against an outside hub, give --resources of a back end whose settings name it; the clock then\n"
@@ -350,6 +351,7 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     // built-in back end's hub, or another client's phone announced on an outside one.
     auto peerPhone = MakePeerPhone(engine, trace, demo->get(), o.sharedWith);
     peerPhone->Register(runner);
+    SharedProductTrace sharedProducts(engine, trace);
 
     // The phone's payment screen, in front of its activity.
     CheckoutTrace checkoutTrace(engine, trace);

@@ -10,7 +10,11 @@
 #include "engine/Engine.h"
 #include "sim/Trace.h"
 
+#include <glm/vec3.hpp>
+
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zelto::app {
@@ -25,9 +29,30 @@ bool HubConnectionOpen();
 std::unique_ptr<PeerPhone> MakePeerPhone(engine::Engine& engine, sim::Trace& trace, DemoBackend* demo,
                                          const std::string& sharedWith);
 
-// After the first phone's script: its frames go on until the second phone's process has ended (at most
-// `waitSeconds` of simulated time; then it is ended), and the merged trace goes to standard output.
-// The second phone's exit code.
+// "room" lines ("product at") with where each product of a shared room has come to rest, in the room's
+// frame (the simulated AR session's world), once it has stood still for half a second: the same chair
+// stands at the same place on both phones. Subscribes to the engine's frames; main thread.
+class SharedProductTrace {
+public:
+    SharedProductTrace(engine::Engine& engine, sim::Trace& trace);
+
+private:
+    struct Watched {
+        glm::vec3 position{0.f};
+        int stillFrames = 0;
+        std::optional<glm::vec3> reported;
+    };
+    void Watch();
+
+    engine::Engine& engine_;
+    sim::Trace& trace_;
+    std::map<std::string, Watched> watched_;
+    engine::Connection frames_;
+};
+
+// After the first phone's script: waits for the second phone's process to end (at most `waitSeconds` of
+// real time; then it is ended), this phone as its script left it and still on the hub, and writes the
+// merged trace to standard output. The second phone's exit code.
 int FinishWithSecondPhone(engine::Engine& engine, SecondPhone& second, double waitSeconds,
                           const std::string& firstPhone, bool pretty);
 
