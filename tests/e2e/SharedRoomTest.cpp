@@ -1,6 +1,7 @@
 // A shared session of two app processes: the program plays the host's script and starts a second
 // `zelto` process as the guest on the same built-in back end, hub, nearby radio and cloud anchors; one
-// trace comes out, ordered by time, the guest's lines marked "phone":2.
+// trace comes out, ordered by time, the guest's lines marked "phone":2. A chair the host places and
+// drags, and the guest then drags, stands at one place on both.
 
 #include "tests/e2e/ZeltoProcess.h"
 
@@ -9,6 +10,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -43,20 +45,24 @@ std::string LastMainView(const std::vector<std::string>& lines) {
     return view;
 }
 
-// Where the product last came to rest on that phone.
-std::optional<glm::vec3> RestingPlace(const std::vector<std::string>& lines, const std::string& product) {
-    std::optional<glm::vec3> at;
+// Each place where the product came to rest on that phone, in order.
+std::vector<glm::vec3> RestingPlaces(const std::vector<std::string>& lines, const std::string& product) {
+    std::vector<glm::vec3> places;
     for (auto& line : lines) {
         if (line.find("\"event\":\"product at\",\"product\":\"" + product + "\"") == std::string::npos) continue;
         std::istringstream in(line.substr(line.find("\"at\":\"") + 6));
         glm::vec3 p;
         in >> p.x >> p.y >> p.z;
-        at = p;
+        places.push_back(p);
     }
-    return at;
+    return places;
 }
 
-TEST(SharedRoomTest, TwoAppProcessesShareARoomAndAChairStandsAtOnePlaceOnBoth) {
+bool StoodAt(const std::vector<glm::vec3>& places, glm::vec3 where) {
+    return std::any_of(places.begin(), places.end(), [&](glm::vec3 p) { return glm::distance(p, where) < 0.01f; });
+}
+
+TEST(SharedRoomTest, TwoAppProcessesShareARoomAndEachFollowsTheOthersDragOfAChair) {
     std::string scripts = std::string(ZELTO_SOURCE_DIR) + "/sim/scripts/";
     std::string command = std::string(ZELTO_PROGRAM) + " run --script " + scripts + "shared-host.session --phone2 " +
                           scripts + "shared-guest.session";
@@ -83,10 +89,15 @@ TEST(SharedRoomTest, TwoAppProcessesShareARoomAndAChairStandsAtOnePlaceOnBoth) {
     EXPECT_TRUE(OfSecondPhone(hostWaits[0]));
     EXPECT_FALSE(Phone(LinesWith(out, "\"previous\":\"MPConnectedView\""), 2).empty()) << "the guest joined";
 
-    // The chair the host placed stands within a centimetre of the same place on the guest.
-    auto onHost = RestingPlace(host, "100221"), onGuest = RestingPlace(guest, "100221");
-    ASSERT_TRUE(onHost && onGuest) << out;
-    EXPECT_LT(glm::distance(*onHost, *onGuest), 0.01f);
+    // The chair the host placed, where the host dragged it and where the guest dragged it: three places,
+    // each within a centimetre of the same place on the other phone.
+    auto onHost = RestingPlaces(host, "100221"), onGuest = RestingPlaces(guest, "100221");
+    ASSERT_GE(onHost.size(), 3u) << out;
+    ASSERT_GE(onGuest.size(), 3u) << out;
+    for (auto where : onHost) EXPECT_TRUE(StoodAt(onGuest, where)) << where.x << " " << where.z << "\n" << out;
+    for (auto where : onGuest) EXPECT_TRUE(StoodAt(onHost, where)) << where.x << " " << where.z << "\n" << out;
+    EXPECT_GT(glm::distance(onHost.front(), onHost[1]), 0.1f) << "the host's drag";
+    EXPECT_GT(glm::distance(onHost[1], onHost.back()), 0.1f) << "the guest's drag";
 
     EXPECT_EQ(LastMainView(host), "LiveView");
     EXPECT_EQ(LastMainView(guest), "LiveView");
