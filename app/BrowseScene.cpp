@@ -99,7 +99,8 @@ Favorite* TileLabels(engine::Scene& scene, ui::RectTransform& tile, float width)
 
 // The pooled list tile: content, thumbnail with its loading and error marks, labels, badges; a tap goes
 // through the long-press item command.
-engine::GameObject& ProductTileTemplate(engine::Scene& scene, engine::Transform& templates) {
+engine::GameObject& ProductTileTemplate(engine::Scene&, engine::Transform& templates) {
+    engine::Scene& scene = templates.gameObject().scene();  // the templates' own: the assets
     auto& tile = Item(scene, "Product Tile", templates, {0.5f, 0.5f}, {0, 0}, {300, 420});
     auto& go = tile.gameObject();
     Backing(go, kTile);
@@ -138,7 +139,8 @@ engine::GameObject& ProductTileTemplate(engine::Scene& scene, engine::Transform&
     return go;
 }
 
-engine::GameObject& NewsTileTemplate(engine::Scene& scene, engine::Transform& templates) {
+engine::GameObject& NewsTileTemplate(engine::Scene&, engine::Transform& templates) {
+    engine::Scene& scene = templates.gameObject().scene();  // the templates' own: the assets
     auto& tile = Item(scene, "News Tile", templates, {0.5f, 0.5f}, {0, 0}, {220, 300});
     Backing(tile.gameObject(), kTile);
     TileLabels(scene, tile, 220);
@@ -168,8 +170,9 @@ engine::GameObject& NewsTileTemplate(engine::Scene& scene, engine::Transform& te
 }
 
 // A highlight or root-category tile: a picture area, the title and the product count.
-engine::GameObject& CollectionTileTemplate(engine::Scene& scene, engine::Transform& templates, const std::string& name,
+engine::GameObject& CollectionTileTemplate(engine::Scene&, engine::Transform& templates, const std::string& name,
                                            glm::vec2 size, glm::vec4 colour) {
+    engine::Scene& scene = templates.gameObject().scene();  // the templates' own: the assets
     auto& tile = Item(scene, name, templates, {0.5f, 0.5f}, {0, 0}, size);
     Backing(tile.gameObject(), colour);
     tile.gameObject().AddComponent<ui::Button>();
@@ -196,7 +199,8 @@ engine::GameObject& CollectionTileTemplate(engine::Scene& scene, engine::Transfo
     return tile.gameObject();
 }
 
-engine::GameObject& SubCategoryRowTemplate(engine::Scene& scene, engine::Transform& templates, CategoryMenu& menu) {
+engine::GameObject& SubCategoryRowTemplate(engine::Scene&, engine::Transform& templates, CategoryMenu& menu) {
+    engine::Scene& scene = templates.gameObject().scene();  // the templates' own: the assets
     auto& row = Item(scene, "SubCategory Row", templates, {0.5f, 0.5f}, {0, 0}, {750, 480});
     auto* holder = row.gameObject().AddComponent<SubCategoryHolder>();
     auto* element = row.gameObject().AddComponent<ui::LayoutElement>();
@@ -225,7 +229,8 @@ engine::GameObject& SubCategoryRowTemplate(engine::Scene& scene, engine::Transfo
 // ---- the text search of the product list view ----
 
 // A chip: a backing, its text and a size the chip row lays out.
-ui::RectTransform& Chip(engine::Scene& scene, engine::Transform& templates, const std::string& name, glm::vec4 colour) {
+ui::RectTransform& Chip(engine::Scene&, engine::Transform& templates, const std::string& name, glm::vec4 colour) {
+    engine::Scene& scene = templates.gameObject().scene();  // the templates' own: the assets
     auto& chip = Item(scene, name, templates, {0.5f, 0.5f}, {0, 0}, {200, 70});
     Backing(chip.gameObject(), colour);
     Label(scene, chip, "Text", {0.5f, 0.5f}, {0, 0}, {190, 60}, 24);
@@ -377,8 +382,7 @@ void AddBrowseScreen(engine::Scene& scene, engine::Transform& canvas, TilkContro
     browse->ProductMenu = products;
     menu->_productMenu = products;
 
-    auto& templates = AddItem(scene, "Browse Templates", panel);
-    templates.gameObject().SetActive(false);
+    auto& templates = TemplateHolder(scene, "Browse Templates");
     auto& pool = AddItem(scene, "Tile Pool", panel);
     pool.gameObject().SetActive(false);
     products->parentPool = &pool;

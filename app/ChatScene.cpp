@@ -32,7 +32,7 @@ std::shared_ptr<engine::Texture2D> BubblePicture() {
 }
 
 // The template every popup bubble is copied from: background picture, group alpha, its own button and
-// the text. Inactive, beside the list.
+// the text. Inactive, among the scene's assets.
 engine::GameObject& AddBubbleTemplate(engine::Scene& scene, engine::Transform& layer) {
     auto& rt = AddItem(scene, "PopupBubble", layer);
     rt.SetAnchors({0, 1}, {0, 1});
@@ -131,10 +131,12 @@ void AddConversationPanel(engine::Scene& scene, ui::RectTransform& layer, ChatCo
     target.SetAnchoredPosition({0, 40});
     chat._replyButtonTarget = &target;
 
-    chat._ruvoBubbleTemplate = &AddConversationTemplate(scene, layer, "RuvoBubble", {560, 110}, false);
-    chat._userBubbleTemplate = &AddConversationTemplate(scene, layer, "UserBubble", {400, 90}, false);
-    chat._replyButtonTemplate = &AddConversationTemplate(scene, layer, "ReplyButton", {320, 100}, true);
-    chat._localeSelectorAndroid = &AddConversationTemplate(scene, layer, "CountryChooser", {700, 100}, true);
+    auto& templates = TemplateHolder(scene, "Conversation Templates");
+    engine::Scene& assets = templates.gameObject().scene();
+    chat._ruvoBubbleTemplate = &AddConversationTemplate(assets, templates, "RuvoBubble", {560, 110}, false);
+    chat._userBubbleTemplate = &AddConversationTemplate(assets, templates, "UserBubble", {400, 90}, false);
+    chat._replyButtonTemplate = &AddConversationTemplate(assets, templates, "ReplyButton", {320, 100}, true);
+    chat._localeSelectorAndroid = &AddConversationTemplate(assets, templates, "CountryChooser", {700, 100}, true);
 }
 
 // The chat's own machine: the tips, the feedback form and the AR restart.
@@ -204,10 +206,11 @@ void AddFeedbackForm(engine::Scene& scene, ui::RectTransform& layer, ChatControl
     });
     chat._feedbackReplyButton = &send.gameObject();
 
-    auto& bubble = AddItem(scene, "ContextBubble", layer);
+    auto& bubbleTemplates = TemplateHolder(scene, "Context Bubble Templates");
+    auto& bubble = AddItem(bubbleTemplates.gameObject().scene(), "ContextBubble", bubbleTemplates);
     bubble.SetSizeDelta({420, 100});
     bubble.gameObject().AddComponent<ui::Image>()->raycastTarget = false;
-    auto& text = AddItem(scene, "Text", bubble);
+    auto& text = AddItem(bubbleTemplates.gameObject().scene(), "Text", bubble);
     text.SetAnchors({0, 0}, {1, 1});
     text.SetSizeDelta({-30, -20});
     auto* label = text.gameObject().AddComponent<ui::Text>();
@@ -243,7 +246,8 @@ ChatController& AddChatLayer(engine::Scene& scene, engine::Transform* parent) {
     layout->padding = {24, 24, 0, 0};
     chat->_popUpContainer = &list;
 
-    chat->_popupTemplate = &AddBubbleTemplate(scene, layer);
+    auto& templates = TemplateHolder(scene, "Popup Templates");
+    chat->_popupTemplate = &AddBubbleTemplate(templates.gameObject().scene(), templates);
     chat->_topBubble = BubblePicture();
     chat->_midBubble = BubblePicture();
     chat->_botBubble = BubblePicture();

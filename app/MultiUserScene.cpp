@@ -25,6 +25,7 @@
 #include "ui/Slider.h"
 #include "ui/Text.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,19 @@ V* View(engine::Scene& scene, engine::GameObject& machine, const std::string& te
     return view;
 }
 
+// A step-synchronised view's waiting button, where its Next button is: shown instead of it while this
+// phone waits for the other.
+void AddWaitingButton(engine::Scene& scene, SyncedState& view) {
+    auto* panel = ViewPanel(view);
+    if (!panel) return;
+    auto& button = Item(scene, "Multi-user Waiting", panel->transform(), {0.5f, 0}, {0, 90}, {420, 100});
+    button.gameObject().AddComponent<ui::Image>()->color = {0.75f, 0.75f, 0.75f, 1};
+    auto& label = Item(scene, "Waiting Text", button, {0.5f, 0.5f}, {0, 0}, {400, 80});
+    label.gameObject().AddComponent<ui::Text>()->SetText("ft_please_wait_for_friend");
+    button.gameObject().SetActive(false);
+    view.WaitingBottomButton = &button.gameObject();
+}
+
 }  // namespace
 
 void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine::Transform& canvas, Buttons& buttons) {
@@ -83,6 +97,8 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     auto& root = FullScreen(scene, "MultizeltoCloudAnchorUIController", canvas);
     auto* ui = root.gameObject().AddComponent<MultizeltoCloudAnchorUIController>();
     ui->_blurCanvas = FadedDimming(scene, "Multi-user Blur", root, 0.6f);
+    // A tap on the dimmed screen beside a panel: in a room it asks whether to leave the session.
+    ui->_blurCanvas->gameObject().AddComponent<PressHandler>()->_group = BUTTONENUM::BLURBUTTON;
     ui->_blurCanvas->gameObject().SetActive(false);
 
     auto& background = FullScreen(scene, "Common Background", root);
@@ -121,8 +137,14 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     auto* scanExplanation = View<MPScanningExplanationView>(scene, machine, "ft_scanning_explanation_body",
                                                             BUTTONENUM::MULTIZELTO_NEXT, "Multi-user Scan Next");
     scanExplanation->SyncStep = 3;
-    View<MPScanningOrderView>(scene, machine, "ft_scanning_order_body", BUTTONENUM::MULTIZELTO_NEXT,
-                              "Multi-user Order Next");
+    auto* scanOrder = View<MPScanningOrderView>(scene, machine, "ft_scanning_order_body", BUTTONENUM::MULTIZELTO_NEXT,
+                                                "Multi-user Order Next");
+    // The views that both phones leave together: their waiting buttons, and the next views the flow does
+    // not choose (the side-by-side pair's second, and the world-map room's order of scanning).
+    for (SyncedState* synced : std::initializer_list<SyncedState*>{found, sideBySide, sideBySideTwo, scanExplanation})
+        AddWaitingButton(scene, *synced);
+    sideBySide->NextView = sideBySideTwo;
+    scanExplanation->NextView = scanOrder;
     auto* scanTwo = View<MPScanningExplanationTwo>(scene, machine, "", BUTTONENUM::MULTIZELTO_WANTS_DECORATE,
                                                    "Multi-user Decorate");
     auto* wait = View<MPPleaseWaitView>(scene, machine, "");
@@ -154,6 +176,11 @@ void AddMultiUser(engine::Scene& scene, engine::GameObject& mainMachine, engine:
     already->furnishingWithText = PanelText(*ViewPanel(*already));
     already->PressHandler = already->GetComponentInChildren<PressHandler>(true);
     found->FurnishingWithText = PanelText(*ViewPanel(*found));
+    // The camera's picture in the found view's card, shown while the view is.
+    auto& viewport = Item(scene, "Multi-user Viewport", ViewPanel(*found)->transform(), {0.5f, 1}, {0, -45}, {160, 70});
+    found->ViewportImage = viewport.gameObject().AddComponent<ui::Image>();
+    found->ViewportImage->color = {0.2f, 0.2f, 0.2f, 1};
+    found->ViewportImage->SetEnabled(false);
     scanTwo->ExplanationText = PanelText(*ViewPanel(*scanTwo));
     wait->WaitingText = PanelText(*ViewPanel(*wait));
     guestTimeout->tryAgainBtn = guestTimeout->GetComponentInChildren<PressHandler>(true);

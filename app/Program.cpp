@@ -57,6 +57,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Longest real time one piece of outside work may hold the clock of a run on the built-in back end: far
+// beyond what any of its answers or workers takes on a loaded machine under sanitizers.
+constexpr double kBuiltInHoldLimitSeconds = 120;
+
 struct Options {
     std::string command;
     fs::path resources, data, script, snapshots, phone2;
@@ -111,7 +115,7 @@ constexpr const char* kUsage =
     "  tracking lost motion|features|dark DURATION  (a loss for the reason the AR service gives)\n"
     "  feedback TAG                      (the feedback form, opened as the settings screen opens it)\n"
     "  network wifi|carrier|none         (the network the phone reports)\n"
-    "  peer appear|step N|join|leave     (the second phone of a shared session, on the built-in hub)\n"
+    "  peer appear|ask|step N|host X Z|join|leave   (the second phone of a shared session, on the built-in hub)\n"
     "  peer appear CONNECTIONID [NAME]   (another client of the hub, announced as the phone nearby)\n"
     "  peer place GLOBALID X Z | peer move X Z   (a product the second phone places and moves)\n"
     "  link NAME N                       (a tap on the label's link number N, counted from 0)\n"
@@ -281,6 +285,15 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     engine::EngineConfig config;
     config.dataPath = data;
     config.resourcesPath = resources;
+    // Against the built-in back end everything outside the main thread is ours and is waited for, so a
+    // run is the same on a busy machine; work that stays open this long is a fault that ends the run.
+    sim::SessionRunner* failing = nullptr;
+    if (o.localBackend) {
+        config.holdMaxRealSeconds = kBuiltInHoldLimitSeconds;
+        config.onHoldLimit = [&failing](const std::string& what) {
+            if (failing) failing->Fail("outside work stayed open: " + what);
+        };
+    }
     if (!StartWallClock(o, config)) return 2;
     auto demo = DemoBackend::StartIf(o.localBackend, fs::path(ZELTO_SIM_DIR) / "data", resources, data);
     if (!demo) {
@@ -340,6 +353,7 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     LightingTrace lightingTrace(engine, trace);
     ShowroomTrace showroomTrace(engine, trace);
     sim::SessionRunner runner(engine, trace);
+    failing = &runner;
     hooks.Register(runner);
     ARSessionHooks arHooks(engine, trace);
     arHooks.Register(runner);

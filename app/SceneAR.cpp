@@ -195,23 +195,24 @@ void AddTwoPointZero(engine::Scene& scene, engine::GameObject& machine, engine::
     instantiator->_allCategoriesListParent = &canvas;
     instantiator->_visualSearchView = machine.GetComponentInChildren<VisualSearchView>(true);
     // The templates, inactive, in a holder of their own.
-    auto& templates = AddItem(scene, "Templates", canvas);
+    auto& templates = TemplateHolder(scene, "Templates");
+    engine::Scene& assets = templates.gameObject().scene();
     auto keep = [](engine::Component& part) -> engine::GameObject* {
         part.gameObject().SetActive(false);
         return &part.gameObject();
     };
     auto* viewButton =
-        MakeButton(scene, templates, "Visual Search Button", BUTTONENUM::VISUALSEARCH, {0, 0}, {90, 250});
-    AddItem(scene, "Visual Search Icon", viewButton->transform()).gameObject().AddComponent<ui::Image>();
+        MakeButton(assets, templates, "Visual Search Button", BUTTONENUM::VISUALSEARCH, {0, 0}, {90, 250});
+    AddItem(assets, "Visual Search Icon", viewButton->transform()).gameObject().AddComponent<ui::Image>();
     instantiator->_vSViewButtonTemplate = keep(*viewButton);
     // The start button, the crop box and the panel are shown by the visual-search view.
     instantiator->_startVSButtonTemplate = keep(
-        *MakeButton(scene, templates, "Start Visual Search Button", BUTTONENUM::STARTVSBUTTON, {0.5f, 0}, {0, 78}));
-    instantiator->_vSBoundingBoxTemplate = keep(AddItem(scene, "VSBoundingBox", templates));
+        *MakeButton(assets, templates, "Start Visual Search Button", BUTTONENUM::STARTVSBUTTON, {0.5f, 0}, {0, 78}));
+    instantiator->_vSBoundingBoxTemplate = keep(AddItem(assets, "VSBoundingBox", templates));
     instantiator->_visualSearchTemplate =
-        keep(scene.CreateGameObject<ui::RectTransform>("VisualSearchPanel", &templates).transform());
+        keep(assets.CreateGameObject<ui::RectTransform>("VisualSearchPanel", &templates).transform());
 
-    auto& list = AddItem(scene, "AllCategoriesList", templates);
+    auto& list = AddItem(assets, "AllCategoriesList", templates);
     list.SetAnchors({0, 0}, {1, 1});
     list.SetSizeDelta({0, 0});
     auto* anim = list.gameObject().AddComponent<AnimationAndSound>();
@@ -219,13 +220,13 @@ void AddTwoPointZero(engine::Scene& scene, engine::GameObject& machine, engine::
     anim->OffScreenOffset = {800, 0, 0};
     anim->MoveInTime = anim->MoveOutTime = 0.3f;
     auto* scroll = list.gameObject().AddComponent<ui::ScrollRect>();
-    auto& content = AddItem(scene, "AllCategoriesContent", list);
+    auto& content = AddItem(assets, "AllCategoriesContent", list);
     content.gameObject().AddComponent<ui::VerticalLayoutGroup>();
     scroll->content = &content;
     instantiator->_allCategoriesListTemplate = keep(list);
-    instantiator->_allCategoriesListItemTemplate = keep(AddItem(scene, "AllCategoriesListItem", templates));
+    instantiator->_allCategoriesListItemTemplate = keep(AddItem(assets, "AllCategoriesListItem", templates));
 
-    auto& button = AddItem(scene, "AllCategoriesButton", templates);
+    auto& button = AddItem(assets, "AllCategoriesButton", templates);
     button.gameObject().AddComponent<ui::Image>();
     button.gameObject().AddComponent<ui::Button>();
     instantiator->_allCategoriesButtonTemplate = keep(button);

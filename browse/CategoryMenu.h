@@ -179,7 +179,7 @@ private:
     int categoryGeneration_ = 0;
     engine::Coroutine searchRoutine_;
     std::vector<engine::Connection> scrollConnections_;
-    engine::WorkerGroup workers_;  // last: joined before the rest goes
+    engine::WorkerGroup workers_{"the category menu's query"};  // last: joined before the rest goes
 };
 
 }  // namespace zelto

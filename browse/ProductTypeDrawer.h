@@ -87,7 +87,7 @@ private:
     std::string _currentProduct;  // answers for any other product are dropped
     unsigned _fill = 0;
     bool _shown = false;
-    engine::WorkerGroup workers_;  // last: joined before the rest goes
+    engine::WorkerGroup workers_{"the product type drawer's lookup"};  // last: joined before the rest goes
 };
 
 }  // namespace zelto

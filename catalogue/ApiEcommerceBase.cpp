@@ -25,7 +25,7 @@ constexpr std::chrono::milliseconds kTimeout = 80s;
 // The answers' parsers; each answer gets a thread of its own, and the threads still running are joined
 // when the program ends.
 engine::WorkerGroup& Parsers() {
-    static engine::WorkerGroup parsers;
+    static engine::WorkerGroup parsers("reading a retail answer");
     return parsers;
 }
 

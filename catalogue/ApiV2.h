@@ -203,7 +203,7 @@ private:
     std::shared_ptr<FrontPage> _frontPage;
     std::unique_ptr<VisualSearchAPI> _visualSearch;
 
-    engine::WorkerGroup workers_;  // last: joined before the rest goes
+    engine::WorkerGroup workers_{"the catalogue reader"};  // last: joined before the rest goes
 };
 
 }  // namespace zelto

@@ -47,7 +47,7 @@ public:
 private:
     void JoinWorker();
 
-    engine::WorkerGroup worker_;
+    engine::WorkerGroup worker_{"the file thread's write"};
 };
 
 }  // namespace zelto

@@ -163,7 +163,9 @@ void Engine::Step() {
             if (pacedWhile_ && pacedWhile_()) {
                 lastFrameReal_ = PacedFrameStart(*sync_, lastFrameReal_, config_.frameTime);
             } else {
-                sync_->WaitIdle(duration_cast<steady_clock::duration>(duration<double>(config_.holdMaxRealSeconds)));
+                auto overdue = sync_->WaitIdle(
+                    duration_cast<steady_clock::duration>(duration<double>(config_.holdMaxRealSeconds)));
+                if (config_.onHoldLimit) ReportOverdue(overdue);
                 lastFrameReal_ = steady_clock::now();
             }
         });
@@ -205,6 +207,18 @@ void Engine::Step() {
         std::erase_if(routines_, [](auto& r) { return !r->running && (r->stopped || !r->owner); });
     });
     Phase(FramePhase::Prefs, [&] { prefs_->SaveIfDirty(); });
+}
+
+void Engine::ReportOverdue(const std::vector<SyncContext::OpenWork>& overdue) {
+    // Tickets are numbered in opening order, so each one is reported once however long it stays open.
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", config_.holdMaxRealSeconds);
+    for (const auto& work : overdue) {
+        if (work.order <= lastOverdue_) continue;
+        lastOverdue_ = work.order;
+        config_.onHoldLimit((work.what.empty() ? std::string("unnamed work") : work.what) + " held the clock for " +
+                            limit + " s of real time");
+    }
 }
 
 void Engine::RunFixedSteps() {

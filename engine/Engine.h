@@ -12,8 +12,9 @@
 // The simulated clock's one rule: a frame does not begin while outside work is open on the engine's
 // synchronization context (worker jobs, network requests; see SyncContext::Work), each of which holds
 // the clock for at most holdMaxRealSeconds of real time. Such work so takes no simulated time, and a run
-// does not depend on how fast the machine is; work slower than that (a server that does not answer)
-// goes on while the clock runs.
+// does not depend on how fast the machine is. What work that outlasts the limit means is the run's
+// choice: against the built-in servers it is a fault (onHoldLimit hears of it); against an outside
+// server that does not answer, the work goes on while the clock runs.
 
 #include "engine/Clock.h"
 #include "engine/Component.h"
@@ -43,7 +44,10 @@ struct EngineConfig {
     double frameTime = 1.0 / 60.0;        // simulated frame length
     double fixedDeltaTime = 0.02;
     bool simulatedClock = true;
-    double holdMaxRealSeconds = 5.0;                     // longest real time one piece of outside work holds the clock
+    double holdMaxRealSeconds = 5.0;  // longest real time one piece of outside work holds the clock
+    // When set, outside work that held the clock that long is a fault: this hears what it was, once for each
+    // piece, on the main thread before the frame that then begins. Unset, the clock runs on quietly.
+    std::function<void(const std::string& what)> onHoldLimit;
     std::optional<WallClock::TimePoint> wallClockStart;  // the wall clock's first reading; else the system's
 };
 
@@ -106,6 +110,7 @@ private:
     void RunRoutines(WaitKind phase);
     void RunInvokes();
     void RunFixedSteps();
+    void ReportOverdue(const std::vector<SyncContext::OpenWork>& overdue);
 
     EngineConfig config_;
     std::unique_ptr<Scene> scene_;
@@ -121,6 +126,7 @@ private:
     double lastRealFrame_ = 0;
     std::function<bool()> pacedWhile_;
     std::chrono::steady_clock::time_point lastFrameReal_;
+    uint64_t lastOverdue_ = 0;  // the newest ticket reported to onHoldLimit
     bool paused_ = false;
     bool startNotified_ = false;  // the scene's one "not paused" notification after its first starts
     bool quitRequested_ = false;

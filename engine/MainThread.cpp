@@ -89,12 +89,12 @@ size_t SyncContext::Drain() {
     return batch.size();
 }
 
-SyncContext::Work SyncContext::BeginWork() {
+SyncContext::Work SyncContext::BeginWork(std::string what) {
     Work work;
     work.context_ = shared_from_this();
     work.order_ = g_nextOrder++;
     std::lock_guard lock(mutex_);
-    open_.emplace(work.order_, std::chrono::steady_clock::now());
+    open_.emplace(work.order_, Open{std::chrono::steady_clock::now(), std::move(what)});
     return work;
 }
 
@@ -103,16 +103,20 @@ size_t SyncContext::Busy() const {
     return open_.size();
 }
 
-bool SyncContext::WaitIdle(std::chrono::steady_clock::duration maxHold) const {
+std::vector<SyncContext::OpenWork> SyncContext::WaitIdle(std::chrono::steady_clock::duration maxHold) const {
     std::unique_lock lock(mutex_);
     while (!open_.empty()) {
         auto newest =
-            std::max_element(open_.begin(), open_.end(), [](auto& a, auto& b) { return a.second < b.second; });
-        auto deadline = newest->second + maxHold;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::max_element(open_.begin(), open_.end(), [](auto& a, auto& b) { return a.second.at < b.second.at; });
+        auto deadline = newest->second.at + maxHold;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::vector<OpenWork> overdue;
+            for (const auto& [order, open] : open_) overdue.push_back(OpenWork{order, open.what});
+            return overdue;
+        }
         idle_.wait_until(lock, deadline);
     }
-    return true;
+    return {};
 }
 
 void SyncContext::Close() {

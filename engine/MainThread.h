@@ -63,13 +63,18 @@ public:
     // waits for the next frame's drain, so a post lands in the same frame however fast its thread was.
     void BeginFrame();
 
-    // Any thread.
-    Work BeginWork();
+    // Any thread. `what` names the work where a hold limit reports it.
+    Work BeginWork(std::string what);
     size_t Busy() const;
+
+    struct OpenWork {
+        uint64_t order = 0;
+        std::string what;
+    };
     // Blocks until no ticket is open, or until each open one has been open for `maxHold` of real time
     // (slow work, such as a request to a server that does not answer, then no longer holds anyone up).
-    // True when idle.
-    bool WaitIdle(std::chrono::steady_clock::duration maxHold) const;
+    // Returns the tickets still open then, oldest first: none when idle.
+    std::vector<OpenWork> WaitIdle(std::chrono::steady_clock::duration maxHold) const;
 
     void Close();
     bool IsClosed() const;
@@ -88,7 +93,11 @@ private:
     std::vector<Entry> queue_;
     std::vector<Entry> nextFrame_;
     bool framed_ = false;
-    std::map<uint64_t, std::chrono::steady_clock::time_point> open_;  // ticket order: opened at
+    struct Open {
+        std::chrono::steady_clock::time_point at;
+        std::string what;
+    };
+    std::map<uint64_t, Open> open_;  // by ticket order
     bool closed_ = false;
     std::thread::id owner_;
 };

@@ -36,7 +36,7 @@ void WorkerGroup::Start(ThreadPriority priority, std::function<void()> job) {
 
 void WorkerGroup::Start(ThreadPriority priority, std::function<void()> job, std::shared_ptr<SyncContext> context) {
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    auto ticket = std::make_shared<SyncContext::Work>(context->BeginWork());
+    auto ticket = std::make_shared<SyncContext::Work>(context->BeginWork(what_));
     std::lock_guard lock(lock_);
     // Ended workers are joined here, so the list stays as short as the work in flight.
     std::erase_if(workers_, [](Worker& w) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,7 +28,8 @@ bool SetCurrentThreadPriority(ThreadPriority priority);
 
 class WorkerGroup {
 public:
-    WorkerGroup() = default;
+    // `what` names the group's jobs where a hold limit reports them.
+    explicit WorkerGroup(std::string what = "a worker job") : what_(std::move(what)) {}
     ~WorkerGroup();
     WorkerGroup(const WorkerGroup&) = delete;
     WorkerGroup& operator=(const WorkerGroup&) = delete;
@@ -45,6 +47,7 @@ private:
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> finished;
     };
+    std::string what_;
     std::mutex lock_;
     std::vector<Worker> workers_;
     std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);

@@ -10,6 +10,7 @@
 #include "core/Buttons.h"
 #include "core/FiniteStateMachine.h"
 #include "core/PressHandler.h"
+#include "core/TextUnderlay.h"
 #include "core/TilkController.h"
 #include "engagement/TealiumInitializer.h"
 #include "engine/Engine.h"
@@ -26,8 +27,13 @@
 #include "placement/ProductObjectContainer.h"
 #include "platform/Cipher.h"
 #include "platform/Haptics.h"
+#include "ui/AspectRatioFitter.h"
+#include "ui/Button.h"
+#include "ui/Canvas.h"
 #include "ui/CanvasGroup.h"
+#include "ui/LayoutRebuilder.h"
 #include "ui/RawImage.h"
+#include "ui/RectTransform.h"
 #include "ui/Text.h"
 
 namespace zelto {
@@ -124,18 +130,32 @@ void MPScanningView::AlphaAnim(ui::CanvasGroup* cg, bool show, std::function<voi
         });
 }
 
+void MPScanningView::RebuildButtonRow() {
+    Queue([this] {
+        if (LayoutGroupButton) ui::LayoutRebuilder::MarkLayoutForRebuild(*LayoutGroupButton);
+    });
+}
+
 void MPScanningView::ShowText(const std::string& text) {
+    if (textVerticalGroup) ui::LayoutRebuilder::MarkLayoutForRebuild(*textVerticalGroup);
     if (!ExplanationText) return;
     if (ExplanationText->text.empty()) {
         AlphaAnim(ExplanationTextCG.get(), true);
         ExplanationText->SetText(text);
+        RebuildButtonRow();
         return;
     }
     engine::Ref<ui::Text> label = ExplanationText;
     AlphaAnim(ExplanationTextCG.get(), false, [this, label, text, alive = alive_] {
         if (!*alive || !label) return;
-        label->SetText(text);
-        if (!text.empty()) AlphaAnim(ExplanationTextCG.get(), true);
+        if (text.empty()) {
+            label->SetText("");
+            ui::Canvas::ForceUpdateCanvases();
+        } else {
+            label->SetText(text);
+            AlphaAnim(ExplanationTextCG.get(), true);
+        }
+        RebuildButtonRow();
     });
 }
 
@@ -149,21 +169,65 @@ void MPScanningView::SetBlueStep(const std::string& step) {
     BlueButtonPress->extraParams[0] = step;
 }
 
+void MPScanningView::SetPhotoAlpha(float alpha) {
+    if (!screenshotDisplay) return;
+    auto colour = screenshotDisplay->color;
+    colour.a = alpha;
+    screenshotDisplay->color = colour;
+}
+
+void MPScanningView::SetButtonRowAnchor(float y) {
+    if (!LayoutGroupButton) return;
+    LayoutGroupButton->SetAnchorMin({LayoutGroupButton->anchorMin().x, y});
+    LayoutGroupButton->SetAnchorMax({LayoutGroupButton->anchorMax().x, y});
+}
+
+engine::Tween MPScanningView::SnapshotAnimateToggle(bool toTop) {
+    if (!toTop) _isInSnapshotView = false;
+    engine::Ref<ui::RectTransform> photo =
+        ScreenshotContainer ? dynamic_cast<ui::RectTransform*>(&ScreenshotContainer->transform()) : nullptr;
+    ui::RectTransform* holder = toTop ? TopScreenshotHolder.get() : BottomScreenshotHolder.get();
+    if (!photo || !holder) return engine::Tweens::DelayedCall(0, [] {});
+    photo->SetParent(holder, true);
+    engine::Tweens::Kill(*photo);
+    engine::Tweens::Vector2(
+        [photo](glm::vec2 size) {
+            if (photo) photo->SetSizeDelta(size);
+        },
+        photo->sizeDelta(), glm::vec2(0), 0.3)
+        .SetTarget(*photo);
+    return engine::Tweens::Vector3(
+               [photo](glm::vec3 at) {
+                   if (photo) photo->SetLocalPosition(at);
+               },
+               photo->localPosition(), glm::vec3(0), 0.3)
+        .SetTarget(*photo);
+}
+
 void MPScanningView::RegisterSnapshotClick() {
-    snapshotClickArmed_ = true;
+    if (!ScreenshotContainer) return;
+    auto& container = ScreenshotContainer->gameObject();
+    auto* button = container.GetComponent<ui::Button>();
+    if (!button) button = container.AddComponent<ui::Button>();
+    button->onClick.Clear();
+    snapshotClick_ = button->onClick.Subscribe([this] { OnSnapshotTapped(); });
 }
 
 void MPScanningView::OnSnapshotTapped() {
-    if (!snapshotClickArmed_) return;
-    snapshotClickArmed_ = false;
     _isInSnapshotView = true;
     ShowCenterText(false);
-    AlphaAnim(ProgressionBlueButton.get(), true);
+    // The blue button comes once the photo has grown into place.
+    SnapshotAnimateToggle(true).OnComplete([this, alive = alive_] {
+        if (*alive) AlphaAnim(ProgressionBlueButton.get(), true);
+    });
     ShowText(Translate("ft_point_photo_area_2"));
     Guide(START_SCAN_STEPS::STOP);
     Hint(CGIMAGES::NONE);
     SetBlueStep("2");
     if (BlueButtonLabel) BlueButtonLabel->SetText(Translate("ft_got_it_exclamation"));
+    if (ScreenshotContainer)
+        if (auto* button = ScreenshotContainer->GetComponent<ui::Button>())
+            ScreenshotContainer->gameObject().scene().Destroy(*button);
 }
 
 void MPScanningView::ExecuteDeferredActionsAndClear() {
@@ -253,6 +317,7 @@ void MPScanningView::Init() {
         App::instance().Notify(BUTTONENUM::MP_SCANNING_EXPLANATION_TEXT,
                                {Translate(guest ? "ft_scan_complete_start" : "ft_friend_done_start")});
         if (guest) ShowCenterText(false);
+        SetButtonRowAnchor(TopOfUITextYAnchor);
         AlphaAnim(ScreenshotContainer.get(), false);
         platform::Haptics::Instance().TriggerImpact(platform::HapticImpact::Medium);
         if (Loading) Loading->gameObject().SetActive(false);
@@ -310,6 +375,9 @@ void MPScanningView::Init() {
         if (!texture) return;
         screenshot = texture;
         if (screenshotDisplay) screenshotDisplay->texture = texture;
+        if (aspectRatioFitterSnapShot && texture->height() > 0)
+            aspectRatioFitterSnapShot->aspectRatio =
+                static_cast<float>(texture->width()) / static_cast<float>(texture->height());
         if (IsGuest() && IsCurrent()) {
             engine::PlatformLog::Log("== Snap 1");
             HandleScreenshotUI(texture);
@@ -319,6 +387,7 @@ void MPScanningView::Init() {
 
 void MPScanningView::Enter(State* oldState, const std::string& otherFSMState) {
     State::Enter(oldState, otherFSMState);
+    if (textUnderlay) textUnderlay->DoOverride();
     if (auto* nearby = NearbyDevices::instance) nearby->StartBroadcasting();
     auto* hub = Hub();
     if (!hub) return;
@@ -342,16 +411,25 @@ void MPScanningView::SetUp(State* oldState) {
             cg->alpha = 0;
             cg->gameObject().SetActive(false);
         }
+    SetPhotoAlpha(0);
     worldmapScanStartTime = 0;
     _isInSnapshotView = false;
     if (ExplanationText) ExplanationText->SetText("");
     if (auto* mp = MPUIController::instance) mp->AnimateOutCommonBackground();
     if (TilkController::instance) TilkController::instance->Blur(false, true);
+    if (ScreenshotContainer && TopScreenshotHolder)
+        if (auto* photo = dynamic_cast<ui::RectTransform*>(&ScreenshotContainer->transform())) {
+            photo->SetParent(TopScreenshotHolder.get(), false);
+            photo->SetLocalPosition(glm::vec3(0));
+            photo->SetSizeDelta(glm::vec2(0));
+        }
     if (auto* close = CloseButton()) close->AnimateIn();
     SetProductsShown(false);
     if (auto* hub = Hub()) hub->RawInsertOrUpdate("sync_step", "3");
 
     if (!IsGuest()) {
+        if (TopScreenshotHolder)
+            TopScreenshotHolder->SetAnchorMin({TopScreenshotHolder->anchorMin().x, TopOfUITextYAnchor});
         startTimer_ = engine::Engine::Current().timers().After(
             0.8,
             [this, alive = alive_] {
@@ -360,10 +438,16 @@ void MPScanningView::SetUp(State* oldState) {
             this);
         return;
     }
+    if (TopScreenshotHolder)
+        TopScreenshotHolder->SetAnchorMin({TopScreenshotHolder->anchorMin().x, TopOfUITextYAnchorInSnapshotMode});
+    SetButtonRowAnchor(TopOfUITextYAnchorInSnapshotMode);
     if (oldState && oldState->TypeName() == "MPGuestTimeoutView") {
         Relocalize();
         HandleScreenshotUI(screenshot);
         App::instance().Notify(BUTTONENUM::MP_BLUE_BTN, {std::string("1")});
+        // Once now and once more after the photo's fade has settled.
+        SetPhotoAlpha(1);
+        Queue([this] { SetPhotoAlpha(1); }, 1000);
         return;
     }
     platform::Haptics::Instance().TriggerImpact(platform::HapticImpact::Medium);
@@ -407,7 +491,9 @@ void MPScanningView::OnSnapshotOkClick() {
     AlphaAnim(ProgressionBlueButton.get(), false);
     ShowCenterText(true);
     AlphaAnim(Loading.get(), false);
-    _isInSnapshotView = false;
+    if (ScreenshotContainer && BottomScreenshotHolder)
+        ScreenshotContainer->transform().SetParent(BottomScreenshotHolder.get(), true);
+    SnapshotAnimateToggle(false);
     RegisterSnapshotClick();
     ExecuteDeferredActionsAndClear();
 }
@@ -513,6 +599,7 @@ void MPScanningView::Leave(State* newState) {
     AlphaAnim(ScreenshotContainer.get(), false);
     if (Loading) Loading->gameObject().SetActive(false);
     if (CenterText) CenterText->gameObject().SetActive(false);
+    SetButtonRowAnchor(TopOfUITextYAnchor);
     if (auto* close = CloseButton()) close->AnimateOut();
     if (TilkController::instance) TilkController::instance->DisableScanAnim();
     if (startTimer_) engine::Engine::Current().timers().Cancel(startTimer_);

@@ -23,14 +23,18 @@
 #include <vector>
 
 namespace ui {
+class AspectRatioFitter;
+class Button;
 class CanvasGroup;
 class RawImage;
+class RectTransform;
 class Text;
 }  // namespace ui
 
 namespace zelto {
 
 class PressHandler;
+class TextUnderlay;
 
 class MPScanningView : public State {
     ENGINE_COMPONENT(MPScanningView)
@@ -41,6 +45,9 @@ public:
     static constexpr float RELOC_GUEST_TIMEOUT_SECONDS = 40.0f;
     static constexpr float RELOC_BACKGROUND_SECONDS = 999.0f;
     static constexpr const char* timeoutKey = "has_timeout";
+    // Lower screen anchors of the photo holder and the button row: normal, and with the photo shown.
+    static constexpr float TopOfUITextYAnchor = 0.3965517f;
+    static constexpr float TopOfUITextYAnchorInSnapshotMode = 0.294335f;
 
     std::optional<Signaling::Room> room;
     int worldmapScanStartTime = 0;
@@ -57,6 +64,9 @@ public:
     engine::Ref<zelto::PressHandler> BlueButtonPress;
     engine::Ref<ui::Text> BlueButtonLabel;
     engine::Ref<engine::GameObject> SnapShotLoader;
+    engine::Ref<ui::RectTransform> TopScreenshotHolder, BottomScreenshotHolder, LayoutGroupButton, textVerticalGroup;
+    engine::Ref<TextUnderlay> textUnderlay;
+    engine::Ref<ui::AspectRatioFitter> aspectRatioFitterSnapShot;
 
     void Init() override;
     void Enter(State* oldState, const std::string& otherFSMState) override;
@@ -65,8 +75,11 @@ public:
     void OnSnapshotOkClick();
     void ShowText(const std::string& text);
     void ShowCenterText(bool show);
+    // Moves the photo into the top holder (shown large) or the bottom one, shrinking into it in 0.3 s;
+    // answers the move.
+    engine::Tween SnapshotAnimateToggle(bool toTop);
+    // Makes the small photo tappable; a tap shows it large until the blue button closes it.
     void RegisterSnapshotClick();
-    // The photo tapped while small: shown large until the blue button closes it.
     void OnSnapshotTapped();
     void AlphaAnim(ui::CanvasGroup* cg, bool show, std::function<void()> onCompleted = nullptr);
     void ExecuteDeferredActionsAndClear();
@@ -87,11 +100,13 @@ private:
     void StopCapture();
     void Queue(std::function<void()> step, int delayMilliseconds = 0);
     void OnHasTimeout(const std::string& value);
+    void SetPhotoAlpha(float alpha);
+    void SetButtonRowAnchor(float y);
+    void RebuildButtonRow();
 
     engine::ConnectionSet connections_;
-    engine::Connection captureFinished_, worldMapRead_;
+    engine::Connection captureFinished_, worldMapRead_, snapshotClick_;
     engine::Timers::Id startTimer_ = 0, captureTimer_ = 0;
-    bool snapshotClickArmed_ = false;
     std::vector<engine::Tween> fades_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -56,6 +56,18 @@ void MultiZelto::ClearAllExternReferences(engine::Scene& scene) {
     for (auto* t : scene.FindObjectsOfType<MultiZeltoTransformable>(true)) t->ExternUniqueId.clear();
 }
 
+void MultiZelto::RemoveMirroredProducts(engine::Scene& scene) {
+    auto* rooms = RoomController::instance;
+    for (auto* t : scene.FindObjectsOfType<MultiZeltoTransformable>(true)) {
+        if (t->ExternUniqueId.empty() || t->ExternUniqueId == t->UniqueId) continue;
+        auto* container = t->GetComponent<ProductObjectContainer>();
+        if (rooms && container)
+            rooms->DeleteProductFromCurrentRoom(container);
+        else
+            scene.Destroy(t->gameObject());
+    }
+}
+
 void MultiZelto::AddArkit2(engine::Scene& scene) {
     Anchor = scene.FindObjectOfType<MultiZeltoAnchor>(true);
 }

@@ -34,6 +34,10 @@ public:
     void ForceUpdateOfAllTransformables(engine::Scene& scene);
     // Unlinks every product from the room (a session ended).
     void ClearAllExternReferences(engine::Scene& scene);
+    // Deletes from the current room every product placed here from the peer's record (its room key is
+    // not its own id): a closed session's mirrors go with it, so the next session mirrors each product
+    // once. Called before the keys are cleared, outside the room, so no delete reaches the hub.
+    void RemoveMirroredProducts(engine::Scene& scene);
     // The world-map host's form: the anchor found in the scene becomes the anchor; `onResult` is not
     // called (world-map rooms do not occur on this platform).
     void AddArkit2(engine::Scene& scene);

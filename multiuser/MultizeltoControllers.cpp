@@ -327,7 +327,7 @@ void MPUIController::OnBlueButton(const NotifyData& data) {
             view->AlphaAnim(view->ProgressionBlueButton.get(), false);
             view->ShowCenterText(true);
             view->RegisterSnapshotClick();
-            view->_isInSnapshotView = false;
+            view->SnapshotAnimateToggle(false);
             view->ExecuteDeferredActionsAndClear();
             break;
     }

@@ -413,6 +413,10 @@ void RudavadOvuvivurAdaptor::OnHubDisconnected() {
     bool inRoom = (signaling && signaling->InRoom()) || model.connectMode != CONNECT_MODE::DISCONNECTED;
     model.connectMode = CONNECT_MODE::DISCONNECTED;
     if (inRoom) {
+        // The room went with the connection: its mirrors and room keys go too, or the next session's
+        // join would mirror the same products a second time.
+        MultiZelto::Instance().RemoveMirroredProducts(gameObject().scene());
+        MultiZelto::Instance().ClearAllExternReferences(gameObject().scene());
         auto* main = MainFSM();
         if (main && !main->IsCurrentState("RudavadOvuvivurView")) main->SwitchState("RudavadOvuvivurView");
         SwitchMulti("MultizeltoYouDisconnectedSessionView");
@@ -449,6 +453,7 @@ void RudavadOvuvivurAdaptor::Shutdown() {
     Model().connectMode = CONNECT_MODE::DISCONNECTED;
     if (signaling) {
         signaling->LeaveRoom();
+        MultiZelto::Instance().RemoveMirroredProducts(gameObject().scene());
         MultiZelto::Instance().ClearAllExternReferences(gameObject().scene());
         signaling->canSyncProducts = false;
     }

@@ -307,7 +307,9 @@ void HttpRequest::Send(std::shared_ptr<engine::SyncContext> context, HttpClient&
         std::lock_guard lock(mutex_);
         if (state_ != HttpState::Initial) return;
         state_ = HttpState::Queued;
-        work_ = context->BeginWork();
+        // Named without its query, which may carry a key.
+        work_ = context->BeginWork(std::string("HTTP ") + HttpMethodName(method_) + " " +
+                                   url_.substr(0, url_.find_first_of("?#")));
         client_ = client.impl_;
     }
     client.impl_->Enqueue(shared_from_this());

@@ -97,6 +97,7 @@ struct HubConnection::Io {
     struct Pending {
         Completion completion;
         engine::SyncContext::Work work;
+        std::string method;
     };
 
     HubConnection* owner = nullptr;
@@ -122,6 +123,16 @@ struct HubConnection::Io {
     std::mutex lock;
     std::map<std::string, Pending> pending;
     uint64_t nextId = 0;
+    std::function<void(const Delivered&)> observer;
+
+    void Observe(const Delivered& delivered) {
+        std::function<void(const Delivered&)> observe;
+        {
+            std::lock_guard hold(lock);
+            observe = observer;
+        }
+        if (observe) observe(delivered);
+    }
 
     template <class F>
     void Visit(F&& f) {
@@ -285,9 +296,10 @@ void HubConnection::Io::OnRecord(const std::string& record) {
         case hub::MessageType::Invocation: {
             for (const auto& [target, handler] : owner->handlers_) {
                 if (!json_detail::EqualsIgnoreCase(target, message->target)) continue;
-                Deliver([handler = handler, arguments = std::move(message->arguments)] { handler(arguments); });
+                Deliver([handler = handler, arguments = message->arguments] { handler(arguments); });
                 break;
             }
+            Observe(Delivered{true, message->target, &message->arguments});
             return;
         }
         case hub::MessageType::Completion: {
@@ -305,6 +317,7 @@ void HubConnection::Io::OnRecord(const std::string& record) {
                     : engine::Result<std::string>(message->result.value_or("null"));
             Deliver([completion = std::move(call.completion), result = std::move(result)] { completion(result); },
                     &call.work);
+            Observe(Delivered{false, call.method, nullptr});
             return;
         }
         case hub::MessageType::Close:
@@ -446,7 +459,7 @@ void HubConnection::Start() {
 void HubConnection::Start(std::shared_ptr<engine::SyncContext> context) {
     if (io_->thread.joinable() || state_ != HubConnectionState::Initial) return;
     io_->context = std::move(context);
-    io_->connecting = io_->context->BeginWork();
+    io_->connecting = io_->context->BeginWork("the hub connection to " + address_.host + ":" + address_.port);
     io_->guard.emplace(io_->ioc.get_executor());
     state_ = HubConnectionState::Negotiating;
     net::post(io_->ioc, [io = io_.get()] { io->Begin(); });
@@ -470,7 +483,7 @@ void HubConnection::Stop() {
 
 void HubConnection::Invoke(std::string method, std::vector<std::string> arguments, Completion completion) {
     auto context = io_->context ? io_->context : engine::MainThread::Current();
-    engine::SyncContext::Work work = context->BeginWork();
+    engine::SyncContext::Work work = context->BeginWork("the hub call " + method);
     if (state_ != HubConnectionState::Connected) {
         work.Post([alive = io_->alive, completion = std::move(completion)] {
             if (*alive)
@@ -483,13 +496,18 @@ void HubConnection::Invoke(std::string method, std::vector<std::string> argument
     {
         std::lock_guard hold(io_->lock);
         id = std::to_string(io_->nextId++);
-        io_->pending.emplace(id, Io::Pending{std::move(completion), std::move(work)});
+        io_->pending.emplace(id, Io::Pending{std::move(completion), std::move(work), method});
     }
     std::string record = hub::Record(hub::Invocation(id, method, arguments));
     net::post(io_->ioc, [io = io_.get(), id, record = std::move(record)]() mutable {
         if (io->finished) return io->FailOne(id);  // closed between the check above and now
         io->Write(std::move(record));
     });
+}
+
+void HubConnection::SetDeliveryObserver(std::function<void(const Delivered&)> observer) {
+    std::lock_guard hold(io_->lock);
+    io_->observer = std::move(observer);
 }
 
 }  // namespace platform

@@ -77,6 +77,18 @@ public:
     // Any thread. Arguments are JSON texts.
     void Invoke(std::string method, std::vector<std::string> arguments, Completion completion);
 
+    // What the connection's thread has just posted to the main thread: a hub event, or the completion of
+    // one of this connection's calls.
+    struct Delivered {
+        bool event = false;
+        std::string name;                                     // the event's target, or the call's method
+        const std::vector<std::string>* arguments = nullptr;  // an event's
+    };
+    // Tooling: runs on the connection's thread right after each delivery is posted, while a completed
+    // call still holds its ticket. A simulated peer holds the clock with it until the phone has heard
+    // what the peer did. Any thread; replaces the observer before.
+    void SetDeliveryObserver(std::function<void(const Delivered&)> observer);
+
     struct Io;
 
 private:

@@ -158,11 +158,17 @@ engine::Result<void> SessionRunner::RunText(std::string_view text) {
         std::string_view content = raw.substr(0, CommentStart(raw));
         ScriptLine line{number, std::string(raw), SplitWords(content)};
         if (line.words.empty()) continue;
-        if (auto result = RunLine(line); !result)
-            return MakeError(result.error().kind, "script line " + std::to_string(number) + " \"" + line.text +
-                                                      "\": " + result.error().message);
+        auto result = RunLine(line);
+        if (!result || failure_)
+            return MakeError(result ? ErrorKind::Aborted : result.error().kind,
+                             "script line " + std::to_string(number) + " \"" + line.text +
+                                 "\": " + (failure_ ? *failure_ : result.error().message));
     }
     return {};
+}
+
+void SessionRunner::Fail(std::string message) {
+    if (!failure_) failure_ = std::move(message);
 }
 
 engine::Result<void> SessionRunner::RunLine(const ScriptLine& line) {

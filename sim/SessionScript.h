@@ -49,6 +49,8 @@ public:
     engine::Result<void> Check(std::string_view text) const;
     engine::Result<void> RunText(std::string_view text);
     bool quit() const { return quit_; }
+    // Ends the run after the line being played, with this error; the first one given wins.
+    void Fail(std::string message);
 
     engine::Engine& engine() { return engine_; }
     Trace& trace() { return trace_; }
@@ -67,6 +69,7 @@ private:
     std::map<std::string, Verb, std::less<>> verbs_;
     std::map<std::string, std::pair<Condition, Describe>, std::less<>> conditions_;
     bool quit_ = false;
+    std::optional<std::string> failure_;
 };
 
 }  // namespace sim

@@ -23,6 +23,7 @@
 #include "tests/support/TempDataDir.h"
 #include "ui/RectTransform.h"
 
+#include "tests/support/SteppedScene.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -64,6 +65,7 @@ protected:
         engine::EngineConfig config;
         config.dataPath = data.path();
         config.resourcesPath = resources.path();
+        FailOnHoldLimit(config);
         engine = std::make_unique<engine::Engine>(config);
         auto& scene = engine->NewScene("AR");
         auto& hubObject = scene.CreateGameObject("TilkController");

@@ -15,6 +15,7 @@
 #include "platform/TextEncoding.h"
 #include "sim/BundleWriter.h"
 
+#include "tests/support/SteppedScene.h"
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -199,6 +200,7 @@ void LoadFixture::Start(bool withHub) {
     engine::EngineConfig config;
     config.dataPath = data_.path();
     config.resourcesPath = resources_.path();
+    FailOnHoldLimit(config);
     engine_ = std::make_unique<engine::Engine>(config);
     auto& scene = engine_->NewScene("AR");
     if (withHub) hub_ = scene.CreateGameObject("TilkController").AddComponent<TilkController>();

@@ -54,7 +54,8 @@ std::string Translations() {
 // The splash as the scene holds it: the driver with the logo below it (logo, bar, percentage, error and
 // maintenance texts, report-bug button), the chat, the main machine, and the parts the driver talks to.
 struct SplashWorld {
-    SplashWorld() {
+    // A world whose server may not answer in time passes how long such a request holds the clock.
+    explicit SplashWorld(std::optional<double> runOnAfterSeconds = std::nullopt) : s(1.0 / 60.0, runOnAfterSeconds) {
         engine::Network::SetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         s.WriteResource("Languages/en-us.xml", Translations());
         auto& machine = s.Create("FSM");
@@ -178,7 +179,7 @@ TEST(SplashTest, AtFullProgressTheSplashFadesIntoTheChat) {
 }
 
 TEST(SplashTest, ASecondStartWhileALoadRunsIsIgnored) {
-    SplashWorld w;
+    SplashWorld w(2);
     LocalHttpServer server;
     ScriptedAnswer slow = ScriptedAnswer::Status(200, "x");
     slow.delay = std::chrono::seconds(20);

@@ -7,23 +7,9 @@
 namespace zelto::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
 // After the first start, with the phone on mobile data held in landscape left: a photo, the search, the
 // filter picker answered.
 TEST(PhotoSearchTraceTest, ALandscapePhotoOnMobileDataIsScaledTurnedAndSearched) {
-    if (kSanitizedBuild)
-        GTEST_SKIP() << "the back end's first find outlasts the engine's clock hold in a sanitizer build";
     std::string out;
     ASSERT_EQ(RunScript(std::string(kFirstStart) + "until view LiveView 30s\n"
                                                    "camera look 0 50 1s\n"

@@ -2,6 +2,14 @@
 #include "core/AnimationAndSound.h"
 #include "core/Buttons.h"
 #include "core/PressHandler.h"
+#include "engine/Assets.h"
+#include "multiuser/MultiZelto.h"
+#include "multiuser/MultiZeltoTransformable.h"
+#include "multiuser/MultizeltoCloudAnchorController.h"
+#include "multiuser/MultizeltoViews.h"
+#include "multiuser/NearbyDevices.h"
+#include "multiuser/SyncedState.h"
+#include "placement/ExternalAssetController.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
@@ -49,6 +57,42 @@ TEST_F(SceneARTest, TheInterruptionViewHasItsContinueAndCloseButtons) {
         ASSERT_TRUE(button->_anim);
         EXPECT_FALSE(button->gameObject().activeInHierarchy()) << "waits off screen";
     }
+}
+
+// Templates are assets: no search of the scene, inactive objects included, meets one.
+TEST_F(SceneARTest, TemplatesAreKeptOutsideTheScene) {
+    auto& sceneAR = s.scene();
+    EXPECT_EQ(sceneAR.FindObjectOfType<MultiZeltoAnchor>(true), nullptr);
+    EXPECT_TRUE(sceneAR.FindObjectsOfType<MultiZeltoTransformable>(true).empty());
+    EXPECT_TRUE(sceneAR.FindObjectsOfType<NearbyDeviceSelector>(true).empty());
+    auto* placement = sceneAR.FindObjectOfType<ExternalAssetController>(true);
+    ASSERT_TRUE(placement && placement->Poc);
+    EXPECT_TRUE(engine::Assets::IsAsset(*placement->Poc));
+    auto* anchors = sceneAR.FindObjectOfType<MultizeltoCloudAnchorController>(true);
+    ASSERT_TRUE(anchors && anchors->_anchorTemplate);
+    EXPECT_TRUE(engine::Assets::IsAsset(*anchors->_anchorTemplate));
+}
+
+// The views that both phones leave together: a hidden waiting button each, and the next views that the
+// scene gives.
+TEST_F(SceneARTest, TheSynchronisedViewsHaveWaitingButtonsAndTheirNextViews) {
+    auto& sceneAR = s.scene();
+    auto views = sceneAR.FindObjectsOfType<SyncedState>(true);
+    ASSERT_EQ(views.size(), 4u);
+    for (auto* view : views) {
+        ASSERT_TRUE(view->WaitingBottomButton) << view->TypeName();
+        EXPECT_FALSE(view->WaitingBottomButton->activeSelf()) << view->TypeName();
+        EXPECT_TRUE(view->WaitingBottomButton->transform().IsChildOf(view->transform())) << view->TypeName();
+    }
+    auto* sideBySide = sceneAR.FindObjectOfType<MPSideBySideExplanationView>(true);
+    ASSERT_TRUE(sideBySide && sideBySide->NextView);
+    EXPECT_EQ(sideBySide->NextView->TypeName(), "MPSideBySideExplanationTwo");
+    auto* scanning = sceneAR.FindObjectOfType<MPScanningExplanationView>(true);
+    ASSERT_TRUE(scanning && scanning->NextView);
+    EXPECT_EQ(scanning->NextView->TypeName(), "MPScanningOrderView");
+    auto* found = sceneAR.FindObjectOfType<MPDeviceFoundView>(true);
+    ASSERT_TRUE(found && found->ViewportImage);
+    EXPECT_FALSE(found->ViewportImage->enabled()) << "shown while the view is";
 }
 
 }  // namespace

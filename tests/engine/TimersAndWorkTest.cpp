@@ -84,7 +84,7 @@ TEST(TimersTest, AnotherThreadSchedulesFromTheCurrentFramesTime) {
 TEST(WorkTest, AFrameWaitsForAWorkersJobAndItsPostRunsInThatFrame) {
     SteppedScene s;
     s.Load();
-    engine::WorkerGroup workers;
+    engine::WorkerGroup workers("a slow job");
     std::atomic<bool> posted{false};
     bool ran = false;
     double startedAt = engine::Time::unscaledTime();
@@ -106,8 +106,8 @@ TEST(WorkTest, PostsOfOneFrameRunInTheOrderTheirWorkBegan) {
     std::vector<std::string> ran;
     for (int round = 0; round < 5; ++round) {
         ran.clear();
-        auto first = std::make_shared<engine::SyncContext::Work>(context->BeginWork());
-        auto second = std::make_shared<engine::SyncContext::Work>(context->BeginWork());
+        auto first = std::make_shared<engine::SyncContext::Work>(context->BeginWork("first"));
+        auto second = std::make_shared<engine::SyncContext::Work>(context->BeginWork("second"));
         EXPECT_EQ(context->Busy(), 2u);
         // The second finishes first, from its own thread.
         std::thread([&, second] {
@@ -129,7 +129,7 @@ TEST(WorkTest, SlowWorkHoldsTheClockOnlyAsLongAsTheEngineAllowsThenTheClockRuns)
     engine::EngineConfig config;
     config.holdMaxRealSeconds = 0.05;
     engine::Engine e(config);
-    auto stuck = e.syncContext()->BeginWork();
+    auto stuck = e.syncContext()->BeginWork("stuck");
     auto before = std::chrono::steady_clock::now();
     e.Step();
     EXPECT_GE(std::chrono::steady_clock::now() - before, 40ms);
@@ -147,7 +147,7 @@ TEST(WorkTest, APacedClockKeepsToRealTimeWhileWorkStaysOpen) {
     e.PaceToRealTimeWhile([] { return true; });
     e.Step();
     bool answered = false;
-    auto quick = std::make_shared<engine::SyncContext::Work>(e.syncContext()->BeginWork());
+    auto quick = std::make_shared<engine::SyncContext::Work>(e.syncContext()->BeginWork("a quick answer"));
     std::thread answer([&, quick] {
         std::this_thread::sleep_for(2ms);
         quick->Post([&] { answered = true; });
@@ -157,12 +157,31 @@ TEST(WorkTest, APacedClockKeepsToRealTimeWhileWorkStaysOpen) {
     answer.join();
     EXPECT_TRUE(answered);
 
-    auto stuck = e.syncContext()->BeginWork();
+    auto stuck = e.syncContext()->BeginWork("an unanswered call");
     auto before = std::chrono::steady_clock::now();
     e.StepFrames(60);
     auto took = std::chrono::steady_clock::now() - before;
     EXPECT_GE(took, 900ms) << "a second of frames at real time";
     EXPECT_LT(took, 30s) << "not held by the open work";
+}
+
+TEST(WorkTest, WorkThatOutlastsTheHoldLimitIsReportedByNameOnce) {
+    engine::EngineConfig config;
+    config.holdMaxRealSeconds = 0.05;
+    std::vector<std::string> reported;
+    config.onHoldLimit = [&](const std::string& what) { reported.push_back(what); };
+    engine::Engine e(config);
+    auto quick = e.syncContext()->BeginWork("a quick answer");
+    std::thread([&] { quick.End(); }).join();
+    auto stuck = e.syncContext()->BeginWork("an answer that needs a later frame");
+    e.StepFrames(5);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], "an answer that needs a later frame held the clock for 0.05 s of real time");
+    // A later piece of work is reported on its own.
+    auto second = e.syncContext()->BeginWork("a second one");
+    e.StepFrames(2);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[1].rfind("a second one", 0), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 // the protocol (the explanation steps, announcing or joining the anchor).
 
 #include "catalogue/ApiV2.h"
+#include "catalogue/ProductStore.h"
+#include "catalogue/WebAPI.h"
+#include "engine/Assets.h"
+#include "multiuser/MultiZeltoTransformable.h"
+#include "placement/ExternalAssetController.h"
 #include "core/GenericController.h"
 #include "multiuser/MPConnectedView.h"
 #include "multiuser/MPScanningView.h"
@@ -21,12 +26,16 @@
 #include "multiuser/RudavadOvuvivurView.h"
 #include "multiuser/SyncedState.h"
 #include "platform/ActivityBridge.h"
+#include "platform/Cipher.h"
 #include "sim/Hub.h"
 #include "sim/NearbyBroker.h"
 #include "tests/ar/ScanFixture.h"
 #include "tests/multiuser/HubPeer.h"
 #include "tests/support/LogCapture.h"
+#include "ui/AspectRatioFitter.h"
 #include "ui/Button.h"
+#include "ui/RawImage.h"
+#include "ui/RectTransform.h"
 #include "ui/CanvasGroup.h"
 #include "ui/ScrollRect.h"
 #include "ui/Text.h"
@@ -114,7 +123,7 @@ protected:
         adaptor->signaling = signaling;
         adaptor->nearbyController = adaptorObject.AddComponent<NearbyDevices>();
         anchors = s.Create("CloudAnchors").AddComponent<MultizeltoCloudAnchorController>();
-        auto& anchorTemplate = s.Create("MultiZeltoAnchor");
+        auto& anchorTemplate = engine::Assets::Of(s.scene()).CreateGameObject("MultiZeltoAnchor");
         anchorTemplate.AddComponent<MultiZeltoAnchor>();
         anchorTemplate.SetActive(false);
         anchors->_anchorTemplate = &anchorTemplate;
@@ -383,6 +392,72 @@ TEST_F(SessionFlowTest, TheHubLostInARoomShowsTheOwnDisconnectionView) {
     EXPECT_EQ(Model().connectMode, CONNECT_MODE::DISCONNECTED);
 }
 
+// In a session's room, a product of the peer mirrored here and one of this phone's own, echoed.
+class SessionMirrorsTest : public SessionFlowTest {
+protected:
+    static constexpr const char* kPeerKey = "5f0c2b1e-9a4d-4c3b-8e21-7d6f5a4b3c2d";
+
+    void MirrorAndPlace() {
+        auto* placement = ExternalAssetController::instance;
+        placement->Models = &a.s.Create("Models", &placement->gameObject()).transform();
+        placement->_hidden = &a.s.Create("Hidden", &placement->gameObject()).transform();
+        auto catalogue = ParseCatalogue(R"({"Products":[{"ProductId":"p1","GlobalProductId":"g1"},
+                                                        {"ProductId":"p2","GlobalProductId":"g2"}]})");
+        ASSERT_TRUE(catalogue);
+        WebAPI::Instance().api->PublishStore(BuildProductStore(catalogue.value(), false));
+        START_SESSION();
+        signaling->canSyncProducts = true;
+        peer->Write(signaling->RoomId(), kPeerKey,
+                    std::string(R"({"uid":")") + kPeerKey +
+                        R"(","gid":"g1","pra":{"x":1,"y":0,"z":2},"rra":{"x":0,"y":0,"z":0},"idx":-1})");
+        auto* go = placement->PlaceProductAt("p2", CATEGORYTYPE::NONE, {0.5f, 0, 0.25f}, glm::quat(1, 0, 0, 0), "", "",
+                                             0, 0, std::nullopt);
+        ASSERT_NE(go, nullptr);
+        own = go->GetComponent<MultiZeltoTransformable>();
+        ASSERT_TRUE(RunUntil([&] { return signaling->sceneProducts.size() == 2; }));
+        ASSERT_EQ(own->ExternUniqueId, own->UniqueId);
+    }
+    std::vector<MultiZeltoTransformable*> Products() {
+        return a.s.scene().FindObjectsOfType<MultiZeltoTransformable>(true);
+    }
+    void ExpectOnlyOwnUnlinked() {
+        a.s.StepFrames(2);
+        auto products = Products();
+        ASSERT_EQ(products.size(), 1u) << "the peer's mirror went with the session";
+        EXPECT_EQ(products[0], own);
+        EXPECT_TRUE(own->ExternUniqueId.empty());
+        EXPECT_TRUE(signaling->sceneProducts.empty());
+        for (const auto& r : hub.Received())
+            EXPECT_EQ(r.find("\"target\":\"Delete\""), std::string::npos) << "the room keeps the peer's product";
+    }
+
+    MultiZeltoTransformable* own = nullptr;
+};
+
+TEST_F(SessionMirrorsTest, TheHubLostTakesTheMirrorsAndTheRoomKeysAlong) {
+    MirrorAndPlace();
+    hub.DropAll();
+    ASSERT_TRUE(RunUntil([&] { return Multi() == "MultizeltoYouDisconnectedSessionView"; }));
+    ExpectOnlyOwnUnlinked();
+}
+
+TEST_F(SessionMirrorsTest, AShutdownTakesTheMirrorsAndANewRoomMirrorsThePeersProductOnce) {
+    MirrorAndPlace();
+    adaptor->Shutdown();
+    ExpectOnlyOwnUnlinked();
+
+    // The next session's room holds the peer's product again: it is placed once.
+    peer->StartSessionWith(signaling->SignalRConnectionId());
+    ASSERT_TRUE(RunUntil([&] { return signaling->InRoom() && peer->Idle(); }));
+    signaling->canSyncProducts = true;
+    peer->Write(signaling->RoomId(), kPeerKey,
+                std::string(R"({"uid":")") + kPeerKey +
+                    R"(","gid":"g1","pra":{"x":1,"y":0,"z":2},"rra":{"x":0,"y":0,"z":0},"idx":-1})");
+    ASSERT_TRUE(RunUntil([&] { return signaling->sceneProducts.count(kPeerKey) == 1; }));
+    a.s.StepFrames(5);
+    EXPECT_EQ(Products().size(), 2u);
+}
+
 TEST_F(SessionFlowTest, AFailedResolveShowsFlatpackNotFoundWithARetryOfTheResolve) {
     OpenAndSearch();
     Peer().StartSessionWith(signaling->SignalRConnectionId());
@@ -541,6 +616,89 @@ TEST_F(SessionFlowTest, TheThirdGuestTimeOutInARowTurnsTryAgainIntoARescan) {
     Press(BUTTONENUM::MP_BLUE_BTN, {std::string("2")});
     EXPECT_TRUE(worldMap->OnRelocalizeFinishedDeferred.empty());
     EXPECT_TRUE(RunUntil([&] { return hub.Room(signaling->RoomId())->State == 2; })) << "joined";
+}
+
+// The guest's photo in the world-map view, with the map delivered beside the hub: shown with the host's
+// aspect, small after "got it", large on a tap (the blue button once it has grown), small again with the
+// blue button; the holders follow the photo's modes and the time-out's return shows it at once.
+TEST_F(SessionFlowTest, TheWorldMapGuestsPhotoMovesBetweenItsHoldersAsTappedAndClosed) {
+    auto rect = [&](const std::string& name, engine::Transform* parent) -> ui::RectTransform& {
+        return static_cast<ui::RectTransform&>(
+            a.s.scene().CreateGameObject<ui::RectTransform>(name, parent).transform());
+    };
+    auto& top = rect("Top Holder", &worldMap->transform());
+    auto& bottom = rect("Bottom Holder", &worldMap->transform());
+    bottom.SetLocalPosition({0, -500, 0});
+    auto& row = rect("Button Row", &worldMap->transform());
+    auto& photo = rect("Photo", &top);
+    photo.SetSizeDelta({300, 600});
+    worldMap->ScreenshotContainer = photo.gameObject().AddComponent<ui::CanvasGroup>();
+    worldMap->aspectRatioFitterSnapShot = photo.gameObject().AddComponent<ui::AspectRatioFitter>();
+    worldMap->screenshotDisplay = rect("Display", &photo).gameObject().AddComponent<ui::RawImage>();
+    auto& blue = rect("Blue Button", &row);
+    worldMap->ProgressionBlueButton = blue.gameObject().AddComponent<ui::CanvasGroup>();
+    worldMap->BlueButtonPress = blue.gameObject().AddComponent<PressHandler>();
+    worldMap->TopScreenshotHolder = &top;
+    worldMap->BottomScreenshotHolder = &bottom;
+    worldMap->LayoutGroupButton = &row;
+
+    OpenAndSearch();
+    Peer().StartSessionWith(signaling->SignalRConnectionId());
+    ASSERT_TRUE(RunUntil([&] { return Model().connectMode == CONNECT_MODE::GUEST; }));
+    bool stored = false;
+    signaling->AddARMap(platform::Cipher::Base64Encode(std::vector<uint8_t>(64, 3)), [&](bool ok) { stored = ok; });
+    ASSERT_TRUE(RunUntil([&] { return stored; }));
+
+    ui->FSM->SwitchState("MPScanningView");
+    ASSERT_TRUE(RunUntil([&] { return worldMap->room.has_value(); }));
+    EXPECT_FLOAT_EQ(top.anchorMin().y, MPScanningView::TopOfUITextYAnchorInSnapshotMode);
+    EXPECT_FLOAT_EQ(row.anchorMin().y, MPScanningView::TopOfUITextYAnchorInSnapshotMode);
+    EXPECT_FLOAT_EQ(row.anchorMax().y, MPScanningView::TopOfUITextYAnchorInSnapshotMode);
+    EXPECT_EQ(photo.transform().parent(), &top);
+    EXPECT_EQ(photo.sizeDelta(), glm::vec2(0));
+    engine::Texture2D picture(200, 400);
+    NearbyDevices::OnSnapShotReceived.Raise("peer", MPScanningView::SnapshotText(picture));
+    EXPECT_FLOAT_EQ(worldMap->aspectRatioFitterSnapShot->aspectRatio, 0.5f);
+    a.s.Advance(1);
+
+    // "Got it": the photo goes small into the bottom holder and can be tapped.
+    photo.SetSizeDelta({300, 600});
+    Press(BUTTONENUM::MP_BLUE_BTN, {std::string("1")});
+    EXPECT_EQ(photo.transform().parent(), &bottom);
+    EXPECT_FALSE(worldMap->_isInSnapshotView);
+    a.s.Advance(0.5);
+    EXPECT_EQ(photo.sizeDelta(), glm::vec2(0));
+    EXPECT_EQ(photo.localPosition(), glm::vec3(0));
+    auto* tap = photo.gameObject().GetComponent<ui::Button>();
+    ASSERT_NE(tap, nullptr);
+
+    // A tap shows it large; the blue button fades in once the move has ended.
+    tap->onClick.Raise();
+    EXPECT_TRUE(worldMap->_isInSnapshotView);
+    EXPECT_EQ(photo.transform().parent(), &top);
+    a.s.Advance(0.2);
+    EXPECT_FLOAT_EQ(worldMap->ProgressionBlueButton->alpha, 0.f) << "not before the move ends";
+    a.s.Advance(0.6);
+    EXPECT_FLOAT_EQ(worldMap->ProgressionBlueButton->alpha, 1.f);
+    EXPECT_EQ(worldMap->BlueButtonPress->extraParams.at(0), "2");
+    EXPECT_EQ(photo.gameObject().GetComponent<ui::Button>(), nullptr) << "the tap button goes";
+
+    // The blue button closes it: small again, tappable again.
+    Press(BUTTONENUM::MP_BLUE_BTN, {std::string("2")});
+    EXPECT_EQ(photo.transform().parent(), &bottom);
+    EXPECT_FALSE(worldMap->_isInSnapshotView);
+    EXPECT_NE(photo.gameObject().GetComponent<ui::Button>(), nullptr);
+
+    // Back from the guest's time-out the photo shows at once, and still a second later.
+    ScanningController::OnRelocalizeFromMemoryTimeout.Raise(Travlox::TrackingState::ConnectedWithTracking);
+    ASSERT_EQ(Multi(), "MPGuestTimeoutView");
+    EXPECT_FLOAT_EQ(row.anchorMin().y, MPScanningView::TopOfUITextYAnchor) << "leaving puts the row back";
+    worldMap->room.reset();
+    ui->FSM->SwitchState("MPScanningView");
+    ASSERT_TRUE(RunUntil([&] { return worldMap->room.has_value(); }));
+    EXPECT_FLOAT_EQ(worldMap->screenshotDisplay->color.a, 1.f);
+    a.s.Advance(1.1);
+    EXPECT_FLOAT_EQ(worldMap->screenshotDisplay->color.a, 1.f);
 }
 
 TEST_F(SessionFlowTest, APeerPhotoIsBoundedAndShownOnlyInItsViews) {

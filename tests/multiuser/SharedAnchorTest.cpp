@@ -1,4 +1,5 @@
 #include "multiuser/MultizeltoCloudAnchorController.h"
+#include "engine/Assets.h"
 
 #include "engine/Mesh.h"
 #include "multiuser/MultiZelto.h"
@@ -22,12 +23,13 @@ protected:
     SharedAnchorTest() : w(false) {
         root = &w.s.Create("TrackingRoot");
         w.hub->_trackingHandler = &root->transform();
-        auto& anchorTemplate = w.s.Create("MultiZeltoAnchor");
+        engine::Scene& assets = engine::Assets::Of(w.s.scene());
+        auto& anchorTemplate = assets.CreateGameObject("MultiZeltoAnchor");
         anchorTemplate.AddComponent<MultiZeltoAnchor>();
         anchorTemplate.SetActive(false);
-        auto& model = w.s.Create("Flatpack");
+        auto& model = assets.CreateGameObject("Flatpack");
         model.AddComponent<engine::MeshRenderer>();
-        w.s.Create("Lid", &model).AddComponent<engine::MeshRenderer>();
+        assets.CreateGameObject("Lid", &model.transform()).AddComponent<engine::MeshRenderer>();
         model.SetActive(false);
         controller = w.s.Create("CloudAnchors").AddComponent<MultizeltoCloudAnchorController>();
         controller->_anchorTemplate = &anchorTemplate;

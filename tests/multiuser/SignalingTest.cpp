@@ -18,7 +18,7 @@ namespace {
 // The hub client on the simulated hub, with the main-thread action queue; what it raises is logged.
 class SignalingTest : public ::testing::Test {
 protected:
-    explicit SignalingTest(double holdMaxRealSeconds = 2) : s(1.0 / 60.0, holdMaxRealSeconds) {
+    explicit SignalingTest(std::optional<double> runOnAfterSeconds = std::nullopt) : s(1.0 / 60.0, runOnAfterSeconds) {
         s.CreateHub();
         signaling = s.Create("Signaling").AddComponent<Signaling>();
         signaling->WEBSOCKET_SERVER = hub.BaseUrl();

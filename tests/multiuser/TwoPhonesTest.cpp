@@ -5,6 +5,7 @@
 // a product A places reaches B through the room store at the same place in the room.
 
 #include "ar/ScanningController.h"
+#include "engine/Assets.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/ProductStore.h"
 #include "catalogue/WebAPI.h"
@@ -40,7 +41,7 @@ TEST(TwoPhonesTest, AProductPlacedOnOnePhoneStandsAtTheSamePlaceOnTheOther) {
     sim::Hub hub;
     ScanScene a(false);
     a.ar->Service = roomA.get();
-    auto& anchorTemplate = a.s.Create("MultiZeltoAnchor");
+    auto& anchorTemplate = engine::Assets::Of(a.s.scene()).CreateGameObject("MultiZeltoAnchor");
     anchorTemplate.AddComponent<MultiZeltoAnchor>();
     anchorTemplate.SetActive(false);
     auto* anchors = a.s.Create("CloudAnchors").AddComponent<MultizeltoCloudAnchorController>();

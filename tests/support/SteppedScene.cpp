@@ -1,16 +1,25 @@
 #include "tests/support/SteppedScene.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 namespace zelto::test {
 
-SteppedScene::SteppedScene(double frameTime, double holdMaxRealSeconds) {
+void FailOnHoldLimit(engine::EngineConfig& config) {
+    config.holdMaxRealSeconds = kHoldLimitSeconds;
+    config.onHoldLimit = [](const std::string& what) { ADD_FAILURE() << "outside work stayed open: " << what; };
+}
+
+SteppedScene::SteppedScene(double frameTime, std::optional<double> runOnAfterSeconds) {
     engine::EngineConfig config;
     config.dataPath = data_.path();
     config.resourcesPath = resources_.path();
     config.frameTime = frameTime;
-    // Local servers answer in moments; a test's deliberately slow answer should not cost it long.
-    config.holdMaxRealSeconds = holdMaxRealSeconds;
+    if (runOnAfterSeconds)
+        config.holdMaxRealSeconds = *runOnAfterSeconds;
+    else
+        FailOnHoldLimit(config);
     engine_ = std::make_unique<engine::Engine>(config);
     engine_->NewScene("AR");
 }

@@ -9,13 +9,22 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zelto::test {
 
+// The tests' rule for outside work (requests to local servers, workers, hub calls): it holds the clock
+// until it is done, and work still open after kHoldLimitSeconds of real time fails the running test,
+// naming the work, since nothing a local server or a worker does takes that long.
+inline constexpr double kHoldLimitSeconds = 60;
+void FailOnHoldLimit(engine::EngineConfig& config);
+
 class SteppedScene {
 public:
-    explicit SteppedScene(double frameTime = 1.0 / 60.0, double holdMaxRealSeconds = 2);
+    // A test of a server that does not answer passes `runOnAfterSeconds`: work open that long then no
+    // longer holds the clock, and the test goes on.
+    explicit SteppedScene(double frameTime = 1.0 / 60.0, std::optional<double> runOnAfterSeconds = std::nullopt);
     ~SteppedScene();
 
     engine::Engine& engine() { return *engine_; }
