@@ -41,13 +41,16 @@ engine::Result<float> Number(const std::string& text) {
 
 }  // namespace
 
-PeerPhone::PeerPhone(engine::Engine& engine, sim::Trace& trace, std::string hubUrl)
-    : engine_(engine), trace_(trace), hubUrl_(std::move(hubUrl)) {
-    phone_ = broker_->Join("demo-phone", "Demo phone");
+PeerPhone::PeerPhone(engine::Engine& engine, sim::Trace& trace, std::string hubUrl,
+                     std::shared_ptr<sim::NearbyBroker> broker, std::shared_ptr<sim::CloudAnchorService> cloud,
+                     std::shared_ptr<platform::ActivityBridge> radio)
+    : engine_(engine), trace_(trace), hubUrl_(std::move(hubUrl)), broker_(std::move(broker)) {
+    if (!broker_) broker_ = std::make_shared<sim::NearbyBroker>();
     peer_ = broker_->Join("peer-phone", "Anna");
-    platform::ActivityBridge::SetCurrent(phone_);
+    if (!radio) radio = phone_ = broker_->Join("demo-phone", "Demo phone");
+    platform::ActivityBridge::SetCurrent(std::move(radio));
     // The room's cloud anchors, which both phones reach.
-    cloud_ = std::make_shared<sim::CloudAnchorService>();
+    cloud_ = cloud ? std::move(cloud) : std::make_shared<sim::CloudAnchorService>();
     if (auto* host = engine_.scene().FindObjectOfType<SimulatedRoomHost>(true); host && host->room)
         host->room->SetCloudAnchors(cloud_);
     connections_ += Signaling::OnConnected.Subscribe([this] { WatchTheAppsConnection(); });
@@ -125,9 +128,24 @@ std::string PeerPhone::RoomId() const {
     return room_;
 }
 
-engine::Result<void> PeerPhone::Appear() {
-    if (connection_ && connection_->State() != platform::HubConnectionState::Closed)
+engine::Result<void> PeerPhone::Announce(const std::string& connectionId, const std::string& name) {
+    if (announced_ || (connection_ && connection_->State() != platform::HubConnectionState::Closed))
         return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is already there");
+    auto* api = WebAPI::Instance().api.get();
+    NearbyDevices::Message presence(Travlox::ARAPI::ARCore, name, connectionId, api ? api->ApiLocale() : "");
+    presence.uuid = "peer-phone";
+    peer_->Call("StartPublishing", {platform::ToJson(presence)});
+    announced_ = true;
+    Trace("appeared nearby as " + connectionId);
+    return {};
+}
+
+engine::Result<void> PeerPhone::Appear() {
+    if (announced_ || (connection_ && connection_->State() != platform::HubConnectionState::Closed))
+        return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is already there");
+    if (hubUrl_.empty())
+        return engine::MakeError(engine::ErrorKind::Invalid,
+                                 "the hub is outside: peer appear CONNECTIONID names the phone of another client");
     {
         std::lock_guard hold(link_->lock);
         link_->peer = nullptr;
@@ -299,6 +317,7 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
                                      "usage: peer appear|ask|step|host|join|look|place|move|leave");
         const std::string& what = w[1];
         if (what == "appear" && w.size() == 2) return Appear();
+        if (what == "appear" && (w.size() == 3 || w.size() == 4)) return Announce(w[2], w.size() == 4 ? w[3] : "Anna");
         if (what == "ask" && w.size() == 2) return Ask();
         if (what == "host" && w.size() == 4) {
             auto x = Number(w[2]);
@@ -340,6 +359,13 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
             Trace(what == "place" ? "placed " + productGid_ : "moved " + productGid_);
             return Write(productId_, Signaling::HubJsonEncoder::Write(product));
         }
+        if (what == "leave" && w.size() == 2 && announced_) {
+            // Another client's phone: it leaves the hub itself; here it only goes off the radio.
+            peer_->Call("StopPublishing", {});
+            announced_ = false;
+            Trace("left nearby");
+            return {};
+        }
         if (what == "leave" && w.size() == 2) {
             if (!connection_) return engine::MakeError(engine::ErrorKind::Invalid, "the second phone is not there");
             peer_->Call("StopPublishing", {});
@@ -348,8 +374,10 @@ void PeerPhone::Register(sim::SessionRunner& runner) {
             Trace("left");
             return {};
         }
-        return engine::MakeError(engine::ErrorKind::Invalid,
-                                 "usage: peer appear|ask|step N|host X Z|join|look|place GLOBALID X Z|move X Z|leave");
+        return engine::MakeError(
+            engine::ErrorKind::Invalid,
+            "usage: peer appear [CONNECTIONID [NAME]]|ask|step N|host X Z|join|look|place GLOBALID X Z|"
+            "move X Z|leave");
     });
 }
 

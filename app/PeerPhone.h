@@ -1,11 +1,13 @@
 #pragma once
 
-// The demo's second phone: a bare member of the simulated hub with its own nearby radio on a broker it
-// shares with the app's phone. It plays the other phone's part of a shared session as the script tells it
-// (`peer appear`, `peer ask`, `peer step N`, `peer host X Z`, `peer join`, `peer place GLOBALID X Z`,
-// `peer move X Z`, `peer leave`) and writes "peer" trace lines, also of what it sees this phone do; `peer
-// look` traces the poses the app's phone published for its products. Tooling of the `zelto` program; main
-// thread.
+// The phone's nearby radio and the room's cloud-anchor service, in every run, and the demo's second
+// phone: a bare member of the simulated hub with its own nearby radio on a broker it shares with the app's
+// phone. It plays the other phone's part of a shared session as the script tells it (`peer appear`, `peer
+// ask`, `peer step N`, `peer host X Z`, `peer join`, `peer place GLOBALID X Z`, `peer move X Z`, `peer
+// leave`) and writes "peer" trace lines, also of what it sees this phone do; `peer look` traces the poses
+// the app's phone published for its products. Against any hub, `peer appear CONNECTIONID [NAME]`
+// announces nearby a phone whose hub connection is that id: another client of that hub, which plays its
+// part itself. Tooling of the `zelto` program; main thread.
 
 #include "engine/Engine.h"
 #include "engine/Event.h"
@@ -27,8 +29,14 @@ namespace zelto::app {
 
 class PeerPhone {
 public:
-    // Installs the app phone's radio on the broker (the activity bridge of this run).
-    PeerPhone(engine::Engine& engine, sim::Trace& trace, std::string hubUrl);
+    // Installs the app phone's radio on the broker (the activity bridge of this run) and the room's cloud
+    // anchors. `hubUrl` is the built-in hub's, empty when the hub is outside. The broker and the anchors
+    // are the back end's when it serves them to other processes (fresh ones when null); `radio`, when
+    // given, is this phone's activity on a radio of another process.
+    PeerPhone(engine::Engine& engine, sim::Trace& trace, std::string hubUrl,
+              std::shared_ptr<sim::NearbyBroker> broker = nullptr,
+              std::shared_ptr<sim::CloudAnchorService> cloud = nullptr,
+              std::shared_ptr<platform::ActivityBridge> radio = nullptr);
     ~PeerPhone();
     PeerPhone(const PeerPhone&) = delete;
     PeerPhone& operator=(const PeerPhone&) = delete;
@@ -37,6 +45,8 @@ public:
 
 private:
     engine::Result<void> Appear();
+    // A phone of another hub client: only its presence on the radio.
+    engine::Result<void> Announce(const std::string& connectionId, const std::string& name);
     engine::Result<void> Ask();
     engine::Result<void> Host(float x, float z);
     void Saw(const std::string& key, const std::string& value);
@@ -63,10 +73,11 @@ private:
     engine::Engine& engine_;
     sim::Trace& trace_;
     std::string hubUrl_;
-    std::shared_ptr<sim::NearbyBroker> broker_ = std::make_shared<sim::NearbyBroker>();
+    std::shared_ptr<sim::NearbyBroker> broker_;
     std::shared_ptr<sim::NearbyActivity> phone_, peer_;
     std::unique_ptr<platform::HubConnection> connection_;
     std::string id_;
+    bool announced_ = false;
     std::string room_;
     bool hosting_ = false;
     std::string phoneId_;  // this phone's hub id, as its nearby message told

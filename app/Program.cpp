@@ -13,6 +13,8 @@
 #include "app/OutsideServices.h"
 #include "app/ShowroomScene.h"
 #include "app/SessionHooks.h"
+#include "app/SecondPhone.h"
+#include "app/SharedSession.h"
 #include "app/ShopScene.h"
 #include "core/Debug.h"
 #include "core/PermissionsController.h"
@@ -40,6 +42,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -64,7 +67,8 @@ constexpr double kBuiltInHoldLimitSeconds = 120;
 
 struct Options {
     std::string command;
-    fs::path resources, data, script, snapshots;
+    fs::path resources, data, script, snapshots, phone2;
+    std::string sharedWith;  // the second phone of a shared session: the first phone's back end
     bool pretty = false;
     bool verbose = false;
     bool localBackend = false;
@@ -75,7 +79,7 @@ struct Options {
 constexpr const char* kUsage =
     "usage: zelto demo [--data DIR] [--snapshots DIR] [--pretty] [--verbose]\n"
     "       zelto run --script FILE [--resources DIR [--local-backend]] [--data DIR] [--snapshots DIR]\n"
-    "                 [--pretty] [--verbose]\n"
+    "                 [--phone2 FILE2] [--pretty] [--verbose]\n"
     "       both also: [--now \"YYYY-MM-DD HH:MM\"] [--tz ZONE]\n"
     "       zelto --help | zelto run --help\n"
     "\n"
@@ -89,6 +93,15 @@ constexpr const char* kUsage =
     "  --tz ZONE        the IANA time zone of the wall clock (else the machine's)\n"
     "  --pretty         the trace as aligned text instead of JSON Lines\n"
     "  --verbose        also the log's information lines\n"
+    "  --phone2 FILE2   a second app process plays FILE2 as the second phone of a shared session, on the\n"
+    "                   same built-in back end, hub, nearby radio and cloud anchors, standing elsewhere in\n"
+    "                   the room; its trace lines carry \"phone\":2, merged with this phone's by time, and\n"
+    "                   both phones keep to real time\n"
+    "\n"
+    "shared sessions: the hub is the one the back end's settings name (\"MultizeltoSignalingServer\"). To\n"
+    "  play against an outside hub, give --resources of a back end whose settings name it; the clock then\n"
+    "  keeps to real time while the hub is connected, and `peer appear CONNECTIONID` announces another\n"
+    "  client of that hub as the phone nearby (see docs/shared-rooms.md)\n"
     "\n"
     "script verbs, one a line (\"#\" starts a comment outside quotes; durations such as 2s, 500ms, 1m;\n"
     "NAME is an item's name, quoted when it has blanks; every line is checked before the script plays):\n";
@@ -123,10 +136,13 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
         } else if (a == "--local-backend" && o.command == "run") {
             o.localBackend = true;
         } else if (a == "--data" || a == "--snapshots" || a == "--now" || a == "--tz" ||
-                   ((a == "--resources" || a == "--script") && o.command == "run")) {
+                   ((a == "--resources" || a == "--script" || a == "--phone2" || a == "--shared-with") &&
+                    o.command == "run")) {
             if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return UsageError{a + " needs a value"};
-            if (a == "--now" || a == "--tz")
-                (a == "--now" ? o.now : o.tz) = argv[++i];
+            if (a == "--now" || a == "--tz" || a == "--shared-with")
+                (a == "--now" ? o.now : a == "--tz" ? o.tz : o.sharedWith) = argv[++i];
+            else if (a == "--phone2")
+                o.phone2 = argv[++i];
             else
                 (a == "--resources"   ? o.resources
                  : a == "--data"      ? o.data
@@ -142,12 +158,15 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
     if (o.command == "run" && o.script.empty()) return UsageError{"zelto run needs --script FILE"};
     // Every path as an absolute one: the app builds addresses from its folders (the policy page's
     // file address from the data folder), and those need the whole path.
-    for (fs::path* path : {&o.resources, &o.data, &o.script, &o.snapshots}) {
+    for (fs::path* path : {&o.resources, &o.data, &o.script, &o.snapshots, &o.phone2}) {
         std::error_code ec;
         if (!path->empty()) *path = fs::absolute(*path, ec).lexically_normal();
     }
     // The demo, and a run given no resources of its own, play against the built-in back end.
     if (o.command == "demo" || o.resources.empty()) o.localBackend = true;
+    if (!o.phone2.empty() && !o.localBackend) return UsageError{"--phone2 needs the built-in back end"};
+    if (!o.sharedWith.empty() && (o.resources.empty() || !o.phone2.empty()))
+        return UsageError{"--shared-with is the second phone's own option"};
     // The demo's dates (saved rooms, delivery windows) repeat from run to run and day to day.
     if (o.command == "demo") {
         if (o.now.empty()) o.now = "2026-03-11 10:00";
@@ -252,7 +271,9 @@ bool StartWallClock(const Options& o, engine::EngineConfig& config) {
 // `firstStart` plays before `script` when the data folder has not had the app's first start yet.
 int Play(const Options& o, const fs::path& resources, const fs::path& data, std::string script,
          const std::string& firstStart) {
-    sim::Trace trace(std::cout, o.pretty);
+    // With a second phone this phone's trace waits to be merged with that one's.
+    std::ostringstream firstPhone;
+    sim::Trace trace(o.phone2.empty() ? static_cast<std::ostream&>(std::cout) : firstPhone, o.pretty);
     trace.OnWriteFailed([] {
         std::cerr << "zelto: the trace could not be written (standard output is closed); the run stops\n";
         ScratchFolders::Instance().RemoveAll();
@@ -276,6 +297,20 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
         std::cerr << "zelto: " << demo.error().message << "\n";
         return 1;
     }
+    std::unique_ptr<SecondPhone> second;
+    if (!o.phone2.empty()) {
+        std::vector<std::string> extra;
+        if (o.pretty) extra.push_back("--pretty");
+        if (o.verbose) extra.push_back("--verbose");
+        if (!o.now.empty()) extra.insert(extra.end(), {"--now", o.now});
+        if (!o.tz.empty()) extra.insert(extra.end(), {"--tz", o.tz});
+        auto launched = SecondPhone::Launch(o.phone2, resources, demo->get()->backend().BaseUrl(), extra);
+        if (!launched) {
+            std::cerr << "zelto: " << launched.error().message << "\n";
+            return 1;
+        }
+        second = std::move(*launched);
+    }
     // Each run has its own deployment: the engine's reset point makes the cipher read its key pair again
     // from this run's resources. And a phone of its own, with no dialog open.
     auto phone = std::make_shared<platform::ScriptedPermissions>();
@@ -298,9 +333,13 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
         engine.PaceToRealTimeWhile([&engine] {
             auto* splash = TilkController::instance ? TilkController::instance->splash.get() : nullptr;
             return engine.syncContext()->Busy() > 0 || engine.timers().Pending() > 0 ||
-                   (splash && splash->IsInvoking("DownloadProducts"));
+                   (splash && splash->IsInvoking("DownloadProducts")) || HubConnectionOpen();
         });
     }
+    // Two phone processes meet on the wire: both keep to real time, and each one's own work still holds
+    // its clock, as in any run on the built-in back end.
+    if (second || !o.sharedWith.empty())
+        engine.PaceToRealTimeWhile([&engine] { return engine.syncContext()->Busy() == 0; });
 
     LogTrace logs(trace, o.verbose, data.string());
     // A folder of the user's own says at start what it cannot reach.
@@ -329,12 +368,11 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     // Pictures of the screen only when asked for: without them nothing is drawn.
     ScreenSnapshots snapshots(engine, trace, o.snapshots);
     snapshots.Register(runner);
-    // The second phone of a shared session, on the built-in back end's hub.
-    std::unique_ptr<PeerPhone> peerPhone;
-    if (demo->get()) {
-        peerPhone = std::make_unique<PeerPhone>(engine, trace, demo->get()->backend().hub().BaseUrl());
-        peerPhone->Register(runner);
-    }
+    // The nearby radio and the cloud anchors in every run; the second phone of a shared session on the
+    // built-in back end's hub, or another client's phone announced on an outside one.
+    auto peerPhone = MakePeerPhone(engine, trace, demo->get(), o.sharedWith);
+    peerPhone->Register(runner);
+    SharedProductTrace sharedProducts(engine, trace);
 
     // The phone's payment screen, in front of its activity.
     CheckoutTrace checkoutTrace(engine, trace);
@@ -353,6 +391,12 @@ int Play(const Options& o, const fs::path& resources, const fs::path& data, std:
     if (!o.snapshots.empty()) {
         snapshots.Flush();
         std::cerr << "zelto: " << snapshots.written() << " snapshots in " << fs::absolute(o.snapshots).string() << "\n";
+    }
+    if (second) {
+        if (int code = FinishWithSecondPhone(engine, *second, result ? 120 : 0, firstPhone.str(), o.pretty);
+            code != 0 && result)
+            result = engine::MakeError(engine::ErrorKind::Invalid,
+                                       "the second phone ended with exit code " + std::to_string(code));
     }
     engine.Quit();
     if (!result) {

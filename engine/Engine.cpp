@@ -22,6 +22,23 @@ namespace {
 Engine* g_current = nullptr;
 FramePhaseTimer framePhaseTimer = nullptr;
 
+// A paced frame keeps to a schedule of one frame length after the one before it was due, rather than
+// after it began: simulated time stays with real time, so an outside peer sees the app's timings (a
+// hub's pings and time-out) as they are meant. Outside work holds such a frame only until it is due: an
+// answer that comes in time lands in this frame, a late one in a later frame, and an unanswered call
+// stops no clock. Returns the frame's due time.
+std::chrono::steady_clock::time_point PacedFrameStart(const SyncContext& sync,
+                                                      std::chrono::steady_clock::time_point lastDue, double frameTime) {
+    using namespace std::chrono;
+    // A clock that fell far behind (a long frame, the first paced one) starts its schedule anew.
+    auto now = steady_clock::now();
+    if (lastDue < now - seconds(10)) lastDue = now;
+    auto due = lastDue + duration_cast<steady_clock::duration>(duration<double>(frameTime));
+    while (sync.Busy() > 0 && steady_clock::now() < due) std::this_thread::sleep_for(microseconds(200));
+    std::this_thread::sleep_until(due);
+    return due;
+}
+
 // One phase of the frame, timed when a profiler asks for it.
 template <class F>
 void Phase(FramePhase phase, F&& f) {
@@ -143,15 +160,14 @@ void Engine::Step() {
     if (config_.simulatedClock) {
         Phase(FramePhase::WaitForWork, [&] {
             using namespace std::chrono;
-            auto overdue =
-                sync_->WaitIdle(duration_cast<steady_clock::duration>(duration<double>(config_.holdMaxRealSeconds)));
-            if (config_.onHoldLimit) ReportOverdue(overdue);
             if (pacedWhile_ && pacedWhile_()) {
-                auto earliest =
-                    lastFrameReal_ + duration_cast<steady_clock::duration>(duration<double>(config_.frameTime));
-                std::this_thread::sleep_until(earliest);
+                lastFrameReal_ = PacedFrameStart(*sync_, lastFrameReal_, config_.frameTime);
+            } else {
+                auto overdue = sync_->WaitIdle(
+                    duration_cast<steady_clock::duration>(duration<double>(config_.holdMaxRealSeconds)));
+                if (config_.onHoldLimit) ReportOverdue(overdue);
+                lastFrameReal_ = steady_clock::now();
             }
-            lastFrameReal_ = steady_clock::now();
         });
     }
     sync_->BeginFrame();

@@ -8,6 +8,7 @@
 #include "sim/BackendSalesOrder.h"
 #include "sim/Hub.h"
 #include "sim/HttpServer.h"
+#include "sim/SharedWorld.h"
 
 #include <cctype>
 #include <charconv>
@@ -258,6 +259,7 @@ engine::Result<void> Backend::Start() {
     const std::string base = BaseUrl();
     settings_ = data_->Settings(base, options_.maintenance);
     if (!hub_) hub_ = std::make_unique<Hub>();
+    if (!sharedWorld_) sharedWorld_ = std::make_unique<SharedWorldService>();
     settings_.MultizeltoSignalingServer = hub_->BaseUrl();
     if (options_.appVersion) settings_.AppVersion = *options_.appVersion;
     // Keys are made afresh for every run and live only in this process.
@@ -369,6 +371,10 @@ std::optional<BackendFault> Backend::TakeFault(const std::string& path) {
 
 HttpServerReply Backend::Serve(const HttpServerRequest& request) {
     HttpServerReply reply;
+    // The phones' shared world is the simulation's, not the app's back end: it is no request of the trace.
+    if (ready_ && sharedWorld_) {
+        if (auto shared = sharedWorld_->Route(request)) return std::move(*shared);
+    }
     if (!ready_) {
         reply = Plain(503, "starting");
     } else if (auto fault = TakeFault(request.path)) {

@@ -39,6 +39,7 @@ class VisualSearchService;
 class FurnishingService;
 class SalesOrderService;
 class Hub;
+class SharedWorldService;
 
 struct BackendFault {
     enum class Kind { Status, Drop, Garbage, Truncate, Delay };
@@ -131,6 +132,9 @@ public:
     // The signalling hub beside the back end, which the settings name as the signalling address; after
     // Start.
     Hub& hub() const { return *hub_; }
+    // The nearby radio and cloud anchors that the phones of every process share ("/nearby/...",
+    // "/cloudanchors/..."), after Start.
+    SharedWorldService& sharedWorld() const { return *sharedWorld_; }
 
 private:
     struct PayloadCipher;
@@ -179,6 +183,7 @@ private:
     std::unique_ptr<VisualSearchService> visualSearch_;
 
     std::unique_ptr<Hub> hub_;
+    std::unique_ptr<SharedWorldService> sharedWorld_;
     std::string retailConsumer_, retailContract_;
     std::unique_ptr<FurnishingService> furnishing_;  // BackendFurnishing.cpp
     std::unique_ptr<SalesOrderService> salesOrder_;  // BackendSalesOrder.cpp

@@ -15,6 +15,7 @@ void CloudAnchorService::SetOptions(const Options& options) {
 }
 
 std::pair<ARCloudAnchorState, std::string> CloudAnchorService::Host(const platform::ARPose& pose) {
+    if (!remote_.empty()) return HostRemote(pose);
     std::lock_guard lock(mutex_);
     if (options_.hostFailure) return {*options_.hostFailure, std::string()};
     std::string id = "ua-cloud-anchor-" + std::to_string(next_++);
@@ -24,6 +25,7 @@ std::pair<ARCloudAnchorState, std::string> CloudAnchorService::Host(const platfo
 
 std::pair<ARCloudAnchorState, std::optional<platform::ARPose>> CloudAnchorService::Resolve(
     const std::string& cloudId) const {
+    if (!remote_.empty()) return ResolveRemote(cloudId);
     std::lock_guard lock(mutex_);
     if (options_.resolveFailure) return {*options_.resolveFailure, std::nullopt};
     auto it = anchors_.find(cloudId);

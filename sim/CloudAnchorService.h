@@ -10,6 +10,7 @@
 #include "platform/ARService.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ public:
 
     CloudAnchorService() = default;
     explicit CloudAnchorService(Options options) : options_(options) {}
+    // The service that the back end at `backendUrl` serves to the phones of other processes
+    // (sim/SharedWorld.h): hosting and resolving go there; the options are this phone's.
+    static std::shared_ptr<CloudAnchorService> Remote(std::string backendUrl);
 
     Options options() const;
     void SetOptions(const Options& options);
@@ -37,6 +41,11 @@ public:
     std::pair<platform::ARCloudAnchorState, std::optional<platform::ARPose>> Resolve(const std::string& cloudId) const;
 
 private:
+    std::pair<platform::ARCloudAnchorState, std::string> HostRemote(const platform::ARPose& pose);
+    std::pair<platform::ARCloudAnchorState, std::optional<platform::ARPose>> ResolveRemote(
+        const std::string& cloudId) const;
+
+    std::string remote_;  // the serving back end, empty for the service itself
     mutable std::mutex mutex_;
     Options options_;
     std::map<std::string, platform::ARPose> anchors_;

@@ -138,6 +138,33 @@ TEST(WorkTest, SlowWorkHoldsTheClockOnlyAsLongAsTheEngineAllowsThenTheClockRuns)
     EXPECT_EQ(e.syncContext()->Busy(), 1u);
 }
 
+// Against an outside peer the clock keeps to real time: an answer that comes within the frame still
+// lands in it, but work nobody answers holds no paced frame, however long the engine's hold allows.
+TEST(WorkTest, APacedClockKeepsToRealTimeWhileWorkStaysOpen) {
+    engine::EngineConfig config;
+    config.holdMaxRealSeconds = 60;
+    engine::Engine e(config);
+    e.PaceToRealTimeWhile([] { return true; });
+    e.Step();
+    bool answered = false;
+    auto quick = std::make_shared<engine::SyncContext::Work>(e.syncContext()->BeginWork("a quick answer"));
+    std::thread answer([&, quick] {
+        std::this_thread::sleep_for(2ms);
+        quick->Post([&] { answered = true; });
+        quick->End();
+    });
+    e.Step();
+    answer.join();
+    EXPECT_TRUE(answered);
+
+    auto stuck = e.syncContext()->BeginWork("an unanswered call");
+    auto before = std::chrono::steady_clock::now();
+    e.StepFrames(60);
+    auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(took, 900ms) << "a second of frames at real time";
+    EXPECT_LT(took, 30s) << "not held by the open work";
+}
+
 TEST(WorkTest, WorkThatOutlastsTheHoldLimitIsReportedByNameOnce) {
     engine::EngineConfig config;
     config.holdMaxRealSeconds = 0.05;
