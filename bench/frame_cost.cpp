@@ -14,11 +14,8 @@
 //     bench_frame_cost [--products 50] [--frames 300]
 
 #include "app/ARSceneSetup.h"
-#include "app/DemoBackend.h"
-#include "app/PromptVerbs.h"
 #include "app/SceneAR.h"
-#include "app/SessionHooks.h"
-#include "catalogue/RijndaelManagedEncryption.h"
+#include "bench/DemoSession.h"
 #include "engine/Engine.h"
 #include "engine/FrameProfiler.h"
 #include "engine/Object.h"
@@ -388,43 +385,23 @@ int main(int argc, char** argv) {
         if (arg == "--products") products = std::max(0, std::atoi(argv[++i]));
         if (arg == "--frames") frames = std::max(1, std::atoi(argv[++i]));
     }
-    fs::path folder = fs::temp_directory_path() / ("zelto-frame-" + std::to_string(getpid()));
-    fs::create_directories(folder / "resources");
-    fs::create_directories(folder / "data");
-
-    std::ostringstream traceText;
-    sim::Trace trace(traceText, false);
-    auto demo = zelto::app::DemoBackend::Start(fs::path(ZELTO_SIM_DIR) / "data", folder / "resources", folder / "data");
-    if (!demo) return std::fprintf(stderr, "back end: %s\n", demo.error().message.c_str()), 1;
-    zelto::Ruvo::Home::Domain::Encryption::RijndaelManagedEncryption::ResetKeyPair();
-    engine::EngineConfig config;
-    config.dataPath = folder / "data";
-    config.resourcesPath = folder / "resources";
+    auto session = bench::DemoSession::Start("frame");
+    if (!session) return 1;
     int code = 0;
     {
-        engine::Engine engine(config);
-        zelto::app::BuildSceneAR(engine);
-        zelto::app::LoadTrace loadTrace(engine, trace, demo.value().get());
-        zelto::app::SessionHooks hooks(engine, trace);
-        sim::SessionRunner runner(engine, trace);
-        hooks.Register(runner);
-        zelto::app::ARSessionHooks arHooks(engine, trace);
-        arHooks.Register(runner);
-        zelto::app::RegisterPromptVerbs(runner);
+        engine::Engine& engine = session->engine();
+        sim::SessionRunner& runner = session->runner();
         auto ar = zelto::app::FindARScene(engine.scene());
         std::unique_ptr<TimedARService> timedService;
+        platform::ARService* service = nullptr;
         if (ar.travlox && ar.travlox->Service) {
-            timedService = std::make_unique<TimedARService>(*ar.travlox->Service);
+            service = ar.travlox->Service;
+            timedService = std::make_unique<TimedARService>(*service);
             ar.travlox->Service = timedService.get();
         }
 
-        // A fresh data folder starts with the first start's conversation, as `zelto demo` plays it; its
-        // pictures are not taken here.
-        runner.AddVerb("snapshot",
-                       [](sim::SessionRunner&, const sim::ScriptLine&) -> engine::Result<void> { return {}; });
-        if (auto conversation = runner.RunFile(fs::path(ZELTO_SIM_DIR) / "scripts" / "first-start.session");
-            !conversation)
-            std::fprintf(stderr, "first start: %s\n", conversation.error().message.c_str());
+        // A fresh data folder starts with the first start's conversation, as `zelto demo` plays it.
+        session->PlayFirstStart();
         std::string setup =
             "until view LiveView 30s\ncamera look 0 50 1s\ncamera move 0 0 1.5 3s\nuntil scan SCANNED 20s\nwait 2s\n";
         for (int i = 0; i < products; ++i) {
@@ -438,7 +415,7 @@ int main(int argc, char** argv) {
         } else {
             size_t arrived = 0;
             std::string line;
-            for (std::istringstream lines(traceText.str()); std::getline(lines, line);) {
+            for (std::istringstream lines(session->TraceText()); std::getline(lines, line);) {
                 arrived += line.find("\"kind\":\"room\"") != std::string::npos;
             }
             std::printf("frame cost: the live view after the scan, %d products placed (%zu room lines in the trace)\n",
@@ -451,9 +428,8 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "%s\n", dragged.error().message.c_str());
             }));
         }
-        engine.Quit();
+        // The wrapper goes before the session ends, which still talks to the service.
+        if (service) ar.travlox->Service = service;
     }
-    std::error_code ec;
-    fs::remove_all(folder, ec);
     return code;
 }

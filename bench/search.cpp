@@ -9,37 +9,26 @@
 //
 //     bench_search [--products 100000]
 
-#include "app/ARSceneSetup.h"
-#include "app/DemoBackend.h"
-#include "app/PromptVerbs.h"
-#include "app/SceneAR.h"
-#include "app/SessionHooks.h"
 #include "bench/CatalogueGenerator.h"
+#include "bench/DemoSession.h"
 #include "browse/CategoryMenu.h"
 #include "catalogue/ApiV2.h"
 #include "catalogue/ProductStore.h"
-#include "catalogue/RijndaelManagedEncryption.h"
 #include "catalogue/WebAPI.h"
 #include "engine/Engine.h"
 #include "engine/FrameProfiler.h"
 #include "sim/SessionScript.h"
-#include "sim/Trace.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 std::array<double, static_cast<size_t>(engine::FramePhase::Count)> thisFrame{};
@@ -69,43 +58,23 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--products") products = static_cast<size_t>(std::max(1, std::atoi(argv[++i])));
     }
-    fs::path folder = fs::temp_directory_path() / ("zelto-search-" + std::to_string(getpid()));
-    fs::create_directories(folder / "resources");
-    fs::create_directories(folder / "data");
-
-    std::ostringstream traceText;
-    sim::Trace trace(traceText, false);
-    auto demo = zelto::app::DemoBackend::Start(fs::path(ZELTO_SIM_DIR) / "data", folder / "resources", folder / "data");
-    if (!demo) return std::fprintf(stderr, "back end: %s\n", demo.error().message.c_str()), 1;
-    zelto::Ruvo::Home::Domain::Encryption::RijndaelManagedEncryption::ResetKeyPair();
+    auto session = bench::DemoSession::Start("search");
+    if (!session) return 1;
 
     bench::CatalogueShape shape;
     shape.products = products;
-    shape.cdn = demo.value()->backend().BaseUrl() + "/generated";
-    shape.shop = demo.value()->backend().BaseUrl() + "/shop";
+    shape.cdn = session->backend().BaseUrl() + "/generated";
+    shape.shop = session->backend().BaseUrl() + "/shop";
     auto generated = bench::GenerateCatalogue(shape);
     auto catalogue = zelto::ParseCatalogue(generated.json);
     if (!catalogue) return std::fprintf(stderr, "catalogue: %s\n", catalogue.error().message.c_str()), 1;
     generated.json = {};
 
-    engine::EngineConfig config;
-    config.dataPath = folder / "data";
-    config.resourcesPath = folder / "resources";
     int code = 0;
     {
-        engine::Engine engine(config);
-        zelto::app::BuildSceneAR(engine);
-        zelto::app::LoadTrace loadTrace(engine, trace, demo.value().get());
-        zelto::app::SessionHooks hooks(engine, trace);
-        sim::SessionRunner runner(engine, trace);
-        hooks.Register(runner);
-        zelto::app::ARSessionHooks arHooks(engine, trace);
-        arHooks.Register(runner);
-        zelto::app::RegisterPromptVerbs(runner);
-        runner.AddVerb("snapshot",
-                       [](sim::SessionRunner&, const sim::ScriptLine&) -> engine::Result<void> { return {}; });
-        if (auto start = runner.RunFile(fs::path(ZELTO_SIM_DIR) / "scripts" / "first-start.session"); !start)
-            std::fprintf(stderr, "first start: %s\n", start.error().message.c_str());
+        engine::Engine& engine = session->engine();
+        sim::SessionRunner& runner = session->runner();
+        session->PlayFirstStart();
         auto& api = zelto::WebAPI::Instance().api;
         auto* menu = engine.scene().FindObjectOfType<zelto::CategoryMenu>();
         if (auto ran = runner.RunText("until view LiveView 30s\nwait 1s\n"); !ran || !api || !menu) {
@@ -143,9 +112,6 @@ int main(int argc, char** argv) {
             std::printf("search: %zu products, %.2f ms a query (median), worst frame %.2f ms while typing\n",
                         api->ProductDictionary().size(), Median(times), worstFrame * 1000);
         }
-        engine.Quit();
     }
-    std::error_code ec;
-    fs::remove_all(folder, ec);
     return code;
 }
