@@ -40,6 +40,8 @@ namespace fs = std::filesystem;
 
 std::array<double, static_cast<size_t>(engine::FramePhase::Count)> thisFrame{};
 std::vector<double> frameSeconds;
+// The costliest frame so far, phase by phase.
+std::array<double, static_cast<size_t>(engine::FramePhase::Count)> worstFrame{};
 
 void RecordPhase(engine::FramePhase phase, double seconds) {
     thisFrame[static_cast<size_t>(phase)] += seconds;
@@ -48,6 +50,8 @@ void RecordPhase(engine::FramePhase phase, double seconds) {
     for (size_t i = 0; i < thisFrame.size(); ++i) {
         if (static_cast<engine::FramePhase>(i) != engine::FramePhase::WaitForWork) total += thisFrame[i];
     }
+    if (frameSeconds.empty() || total > *std::max_element(frameSeconds.begin(), frameSeconds.end()))
+        worstFrame = thisFrame;
     frameSeconds.push_back(total);
     thisFrame = {};
 }
@@ -147,8 +151,15 @@ int main(int argc, char** argv) {
             double worst = frameSeconds.empty() ? 0 : *std::max_element(frameSeconds.begin(), frameSeconds.end());
             std::printf("bag: %d entries of the bag screen, %d rows shown, %zu frames timed\n", reloads, rows,
                         frameSeconds.size());
-            std::printf("bag: %d lines, reload worst frame %.1f ms, pictures requested %zu\n", distinct,
-                        worst * 1000, PictureRequests(traceText.str(), from));
+            std::printf("bag: the worst frame by phase (ms):");
+            for (size_t i = 0; i < worstFrame.size(); ++i) {
+                auto phase = static_cast<engine::FramePhase>(i);
+                if (phase != engine::FramePhase::WaitForWork && worstFrame[i] >= 0.00005)
+                    std::printf(" %s %.1f", engine::FramePhaseName(phase), worstFrame[i] * 1000);
+            }
+            std::printf("\n");
+            std::printf("bag: %d lines, reload worst frame %.1f ms, pictures requested %zu\n", distinct, worst * 1000,
+                        PictureRequests(traceText.str(), from));
         }
         engine.Quit();
     }
