@@ -228,30 +228,14 @@ void ApiDownloadChunk::BPost(std::string url, std::string data, TextCallback onR
 }
 
 void ApiDownloadChunk::GetImg(std::string url, ImageCallback onResult) {
-    _imgHttpRequest = HttpRequest::Create(HttpMethod::Get, std::move(url), [onResult](HttpRequest& request) {
-        if (!onResult) return;
-        const auto& answer = request.Response();
-        if (request.State() != HttpState::Finished || !answer || !answer->IsSuccess()) {
-            onResult(nullptr);
-            return;
-        }
-        // A web page instead of the picture: a portal or an error page answered.
-        for (const auto& type : answer->HeaderValues("content-type")) {
-            if (type == "text/html") {
-                onResult(nullptr);
-                return;
-            }
-        }
-        auto texture = std::make_shared<engine::Texture2D>();
-        if (!texture->LoadImage(answer->body)) texture = nullptr;
-        onResult(std::move(texture));
+    // Through the app's picture cache: each address is fetched and decoded once a run.
+    _imgTicket = platform::ImageCache::Shared().Get(url, [onResult](std::shared_ptr<engine::Texture2D> texture) {
+        if (onResult) onResult(std::move(texture));
     });
-    _imgHttpRequest->SetUseCache(true);
-    _imgHttpRequest->Send();
 }
 
 void ApiDownloadChunk::Cancel() {
-    if (_imgHttpRequest && _imgHttpRequest->State() < HttpState::Finished) _imgHttpRequest->Abort();
+    if (_imgTicket) _imgTicket->Cancel();
 }
 
 std::string ApiDownloadChunk::GetName(int x) {

@@ -12,6 +12,7 @@
 
 #include "engine/Texture2D.h"
 #include "platform/HttpClient.h"
+#include "platform/ImageCache.h"
 #include "platform/Json.h"
 
 #include <glm/vec2.hpp>
@@ -62,8 +63,9 @@ public:
     void BPost(std::string url, std::string data, TextCallback onResult, ErrorCallback onError, int retries);
 
     // The picture at url, or no texture (failure, a web page instead of a picture, or Cancel). No retry.
+    // A picture fetched before in this run is delivered before this returns (platform::ImageCache).
     void GetImg(std::string url, ImageCallback onResult);
-    // Aborts the request of the last GetImg if it has not ended yet.
+    // The last GetImg, when it has not ended yet, ends now with no texture (on a later turn of the loop).
     void Cancel();
 
     static std::string GetName(int x);
@@ -96,7 +98,7 @@ public:
     // tried, else "en-US". The visual-search component's rule, kept here beside its one caller.
     static std::string OverrideLocale(const std::vector<std::string>& checkedLocales);
 
-    std::shared_ptr<platform::HttpRequest> _imgHttpRequest;
+    std::shared_ptr<platform::ImageCache::Ticket> _imgTicket;
 };
 
 }  // namespace zelto

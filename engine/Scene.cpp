@@ -484,13 +484,24 @@ void Scene::Teardown(GameObject& go) {
     }
 }
 
-void Scene::RemoveObject(GameObject& go) {
+void Scene::DetachTree(GameObject& go, std::unordered_map<const GameObject*, size_t>& gone) {
     auto children = go.transform().children();
-    for (Transform* child : children) RemoveObject(child->gameObject());
+    for (Transform* child : children) DetachTree(child->gameObject(), gone);
     go.transform().Detach();
-    // From the newest: what a frame destroys was mostly made recently (anchors, markers, copies).
-    auto it = std::find_if(objects_.rbegin(), objects_.rend(), [&](auto& p) { return p.get() == &go; });
-    if (it != objects_.rend()) objects_.erase(std::next(it).base());
+    gone.emplace(&go, gone.size());
+}
+
+void Scene::RemoveObjects(const std::unordered_map<const GameObject*, size_t>& gone) {
+    if (gone.empty()) return;
+    // One pass over the scene's objects for the whole batch: a list of rows going at once would
+    // otherwise search and shift the object list once per object.
+    std::vector<std::unique_ptr<GameObject>> removed(gone.size());
+    for (auto& p : objects_) {
+        if (auto it = gone.find(p.get()); it != gone.end()) removed[it->second] = std::move(p);
+    }
+    std::erase_if(objects_, [](auto& p) { return !p; });
+    // Deleted in the order they were detached, children before their parents.
+    for (auto& go : removed) go.reset();
     OnStructureChanged();
 }
 
@@ -520,11 +531,13 @@ void Scene::ProcessDestroys() {
         for (auto& ref : objects)
             if (GameObject* go = ref.get()) Teardown(*go);
         std::vector<Ref<Transform>> parents;
+        std::unordered_map<const GameObject*, size_t> gone;
         for (auto& ref : objects)
-            if (GameObject* go = ref.get()) {
+            if (GameObject* go = ref.get(); go && !gone.contains(go)) {
                 parents.emplace_back(go->transform().parent());
-                RemoveObject(*go);
+                DetachTree(*go, gone);
             }
+        RemoveObjects(gone);
         for (auto& parent : parents)
             if (parent) parent->NotifyChildrenChanged();
     }

@@ -124,7 +124,9 @@ private:
     void Enable(Behaviour& b);
     void Disable(Behaviour& b);
     void Teardown(GameObject& go);
-    void RemoveObject(GameObject& go);
+    // Detaches go and its tree, numbering each object in the order it is detached.
+    void DetachTree(GameObject& go, std::unordered_map<const GameObject*, size_t>& gone);
+    void RemoveObjects(const std::unordered_map<const GameObject*, size_t>& gone);
     template <class F>
     void ForEachBehaviour(size_t list, F&& f);
     void CompactFrameLists();

@@ -350,11 +350,44 @@ TEST_F(ApiDownloadChunkImageTest, APictureBecomesATexture) {
     ASSERT_TRUE(received);
     EXPECT_EQ(received->width(), 3);
     EXPECT_EQ(received->height(), 2);
-    EXPECT_TRUE(chunk._imgHttpRequest->UseCache());
     chunk.Cancel();  // after the end: nothing happens
     Settle(1);
     EXPECT_EQ(callbacks, 1);
     EXPECT_TRUE(received);
+}
+
+// Each address is fetched once a run: asks while the fetch runs share it, later asks get the same texture
+// before GetImg returns, and the server sees one request.
+TEST_F(ApiDownloadChunkImageTest, APictureIsFetchedOnceAndSharedByEveryAsk) {
+    ScriptedAnswer a = ScriptedAnswer::Status(200, Png());
+    a.headers = {{"Content-Type", "image/png"}};
+    server.Answer("/once.png", a);
+    ApiDownloadChunk other;
+    std::shared_ptr<engine::Texture2D> second;
+    chunk.GetImg(Url("/once.png"), Into());
+    other.GetImg(Url("/once.png"), [&](std::shared_ptr<engine::Texture2D> t) { second = std::move(t); });
+    ASSERT_TRUE(Run([&] { return callbacks > 0 && second; }));
+    EXPECT_EQ(received, second);
+    ApiDownloadChunk later;
+    std::shared_ptr<engine::Texture2D> third;
+    later.GetImg(Url("/once.png"), [&](std::shared_ptr<engine::Texture2D> t) { third = std::move(t); });
+    EXPECT_EQ(third, received) << "delivered at once";
+    Settle(1);
+    EXPECT_EQ(server.Requests("/once.png").size(), 1u);
+}
+
+TEST_F(ApiDownloadChunkImageTest, AFailedFetchIsNotKeptAndTheNextAskFetchesAgain) {
+    server.Answer("/flaky.png", ScriptedAnswer::Status(503, "busy"));
+    chunk.GetImg(Url("/flaky.png"), Into());
+    ASSERT_TRUE(Run([&] { return callbacks > 0; }));
+    EXPECT_FALSE(received);
+    ScriptedAnswer a = ScriptedAnswer::Status(200, Png());
+    a.headers = {{"Content-Type", "image/png"}};
+    server.Answer("/flaky.png", a);
+    chunk.GetImg(Url("/flaky.png"), Into());
+    ASSERT_TRUE(Run([&] { return callbacks > 1; }));
+    EXPECT_TRUE(received);
+    EXPECT_EQ(server.Requests("/flaky.png").size(), 2u);
 }
 
 TEST_F(ApiDownloadChunkImageTest, AnythingButAPictureGivesNoTexture) {
@@ -386,7 +419,6 @@ TEST_F(ApiDownloadChunkImageTest, CancelDuringASlowRequestGivesNoTexture) {
     ASSERT_TRUE(Run([&] { return callbacks > 0; }, 2));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     EXPECT_FALSE(received);
-    EXPECT_EQ(chunk._imgHttpRequest->State(), platform::HttpState::Aborted);
 }
 
 TEST_F(ApiDownloadChunkImageTest, CancelBeforeTheRequestLeavesGivesNoTexture) {

@@ -116,6 +116,33 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndClearsRefs) {
     EXPECT_EQ(s.scene().Find("P"), nullptr);
 }
 
+// A batch destroyed in one frame (a list's rows, one of them also named on its own beside its parent) goes
+// whole, children before their parents, and the objects that stay keep their order.
+TEST_F(LifecycleTest, ABatchDestroyedInOneFrameGoesWholeAndTheRestKeepTheirOrder) {
+    auto& list = s.Create("List");
+    std::vector<engine::GameObject*> rows, cells;
+    for (int i = 0; i < 6; ++i) {
+        auto& row = s.Create("Row" + std::to_string(i), &list);
+        auto& cell = s.Create("Cell" + std::to_string(i), &row);
+        cell.AddComponent<Recorder>();
+        rows.push_back(&row);
+        cells.push_back(&cell);
+    }
+    s.Create("After");
+    s.Load();
+    s.StepFrames(1);
+    g_calls.clear();
+    for (size_t i : {0u, 2u, 4u}) s.scene().Destroy(*rows[i]);
+    s.scene().Destroy(*cells[2]);
+    s.StepFrames(1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Cell0.OnDisable", "Cell0.OnDestroy", "Cell2.OnDisable",
+                                                 "Cell2.OnDestroy", "Cell4.OnDisable", "Cell4.OnDestroy"}));
+    std::vector<std::string> left;
+    for (auto* go : s.scene().AllObjectsInHierarchyOrder()) left.push_back(go->name());
+    EXPECT_EQ(left, (std::vector<std::string>{"List", "Row1", "Cell1", "Row3", "Cell3", "Row5", "Cell5", "After"}));
+    EXPECT_EQ(list.transform().childCount(), 3);
+}
+
 TEST_F(LifecycleTest, ComponentsInChildrenIncludeInactiveOnlyWhenAsked) {
     auto& root = s.Create("Root");
     auto& hidden = s.Create("Hidden", &root);
