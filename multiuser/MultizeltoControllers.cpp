@@ -363,8 +363,14 @@ void MPUIController::CloseMP(bool gotoLiveView) {
     AnimateOutCommonBackground();
     if (auto* ui = MultizeltoCloudAnchorUIController::instance) ui->Blur(false);
     if (FSM) {
-        if (auto* panel = dynamic_cast<UIState*>(FSM->getCurrentState())) panel->AnimateOutEnabled = false;
+        auto* leaving = dynamic_cast<UIState*>(FSM->getCurrentState());
+        if (leaving) leaving->AnimateOutEnabled = false;
         FSM->SwitchState("MultizeltoEmptyView");
+        // The background's turning off puts out only the panels under it: a view's panel that stands beside
+        // it would stay on the live view, over everything, so it goes out with the mode here.
+        auto* panel = leaving ? leaving->GetComponentInChildren<AnimationAndSound>(true) : nullptr;
+        if (panel && !(AnimateCommonBackground && panel->transform().IsChildOf(AnimateCommonBackground->transform())))
+            panel->AnimateInstantOut();
     }
     auto* main = MainFSM();
     if (gotoLiveView || (main && main->IsCurrentState("RudavadOvuvivurView"))) SwitchMain("LiveView");

@@ -30,6 +30,16 @@ void ImageCache::Ticket::Cancel() {
     // As an aborted fetch ended: with no texture, on a later turn of the loop.
     if (auto callback = std::exchange(callback_, nullptr))
         engine::MainThread::Post([callback = std::move(callback)] { callback(nullptr); });
+    if (auto on = alive_.lock(); on && *on && cache_) cache_->AbortUnwanted(url_);
+}
+
+void ImageCache::AbortUnwanted(const std::string& url) {
+    auto it = pending_.find(url);
+    if (it == pending_.end()) return;
+    for (const auto& ticket : it->second.tickets)
+        if (ticket->waiting_) return;
+    // Its end comes back through the request's callback, which gives up the fetch with no texture.
+    if (auto request = it->second.request) request->Abort();
 }
 
 ImageCache::~ImageCache() {
@@ -50,6 +60,9 @@ std::shared_ptr<ImageCache::Ticket> ImageCache::Get(const std::string& url, Call
         return ticket;
     }
     ticket->callback_ = std::move(callback);
+    ticket->cache_ = this;
+    ticket->alive_ = alive_;
+    ticket->url_ = url;
     bool first = !pending_.contains(url);
     pending_[url].tickets.push_back(ticket);
     if (first) Fetch(url);

@@ -26,7 +26,8 @@ class ImageCache {
 public:
     using Callback = std::function<void(std::shared_ptr<engine::Texture2D> texture)>;
 
-    // An ask still waiting for its picture; Cancel gives it no texture now and tells nobody else.
+    // An ask still waiting for its picture; Cancel gives it no texture now and tells nobody else. A fetch
+    // that nobody waits for any more is aborted, so that it holds nothing open.
     class Ticket {
     public:
         void Cancel();
@@ -36,6 +37,9 @@ public:
         friend class ImageCache;
         Callback callback_;
         bool waiting_ = true;
+        ImageCache* cache_ = nullptr;
+        std::weak_ptr<bool> alive_;
+        std::string url_;
     };
 
     explicit ImageCache(size_t maxBytes = size_t{256} << 20) : maxBytes_(maxBytes) {}
@@ -62,6 +66,7 @@ private:
     using Lru = std::list<std::pair<std::string, std::shared_ptr<engine::Texture2D>>>;
 
     void Fetch(const std::string& url);
+    void AbortUnwanted(const std::string& url);
     void Finish(const std::string& url, std::shared_ptr<engine::Texture2D> texture);
     void Keep(const std::string& url, std::shared_ptr<engine::Texture2D> texture);
     static size_t Cost(const engine::Texture2D& t) { return t.pixels().size() + 256; }
