@@ -17,7 +17,8 @@ DemoSession::Folder::~Folder() {
     if (!path.empty()) fs::remove_all(path, ec);
 }
 
-std::unique_ptr<DemoSession> DemoSession::Start(const std::string& label) {
+std::unique_ptr<DemoSession> DemoSession::Start(const std::string& label,
+                                                const std::function<void(engine::Engine&, sim::Trace&)>& beforeScene) {
     std::unique_ptr<DemoSession> session(new DemoSession);
     session->folder_.path = fs::temp_directory_path() / ("zelto-" + label + "-" + std::to_string(getpid()));
     const fs::path& folder = session->folder_.path;
@@ -37,6 +38,7 @@ std::unique_ptr<DemoSession> DemoSession::Start(const std::string& label) {
     session->engine_ = std::make_unique<engine::Engine>(config);
     auto& engine = *session->engine_;
     auto& trace = *session->trace_;
+    if (beforeScene) beforeScene(engine, trace);
     zelto::app::BuildSceneAR(engine);
     session->loadTrace_ = std::make_unique<zelto::app::LoadTrace>(engine, trace, session->demo_.get());
     session->hooks_ = std::make_unique<zelto::app::SessionHooks>(engine, trace);

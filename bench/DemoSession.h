@@ -12,6 +12,7 @@
 #include "sim/Trace.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -21,8 +22,10 @@ namespace bench {
 
 class DemoSession {
 public:
-    // Null, with the reason on standard error, when the back end does not start. `label` names the folder.
-    static std::unique_ptr<DemoSession> Start(const std::string& label);
+    // Null, with the reason on standard error, when the back end does not start. `label` names the folder;
+    // `beforeScene` may add what must see the scene being built (a trace of its own).
+    static std::unique_ptr<DemoSession> Start(
+        const std::string& label, const std::function<void(engine::Engine&, sim::Trace&)>& beforeScene = {});
     ~DemoSession();
     DemoSession(const DemoSession&) = delete;
     DemoSession& operator=(const DemoSession&) = delete;

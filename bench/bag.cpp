@@ -7,14 +7,9 @@
 //
 //     bench_bag [--lines 50] [--reloads 5]
 
-#include "app/ARSceneSetup.h"
-#include "app/DemoBackend.h"
-#include "app/PromptVerbs.h"
-#include "app/SceneAR.h"
-#include "app/SessionHooks.h"
 #include "app/ShopScene.h"
+#include "bench/DemoSession.h"
 #include "catalogue/ApiV2.h"
-#include "catalogue/RijndaelManagedEncryption.h"
 #include "catalogue/WebAPI.h"
 #include "engine/Engine.h"
 #include "engine/FrameProfiler.h"
@@ -35,8 +30,6 @@
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::array<double, static_cast<size_t>(engine::FramePhase::Count)> thisFrame{};
 std::vector<double> frameSeconds;
@@ -89,36 +82,16 @@ int main(int argc, char** argv) {
         if (arg == "--lines") lines = std::max(1, std::atoi(argv[++i]));
         if (arg == "--reloads") reloads = std::max(1, std::atoi(argv[++i]));
     }
-    fs::path folder = fs::temp_directory_path() / ("zelto-bag-" + std::to_string(getpid()));
-    fs::create_directories(folder / "resources");
-    fs::create_directories(folder / "data");
-
-    std::ostringstream traceText;
-    sim::Trace trace(traceText, false);
-    auto demo = zelto::app::DemoBackend::Start(fs::path(ZELTO_SIM_DIR) / "data", folder / "resources", folder / "data");
-    if (!demo) return std::fprintf(stderr, "back end: %s\n", demo.error().message.c_str()), 1;
-    zelto::Ruvo::Home::Domain::Encryption::RijndaelManagedEncryption::ResetKeyPair();
-    engine::EngineConfig config;
-    config.dataPath = folder / "data";
-    config.resourcesPath = folder / "resources";
+    std::unique_ptr<zelto::app::ShopTrace> shopTrace;
+    auto session = bench::DemoSession::Start("bag", [&](engine::Engine& engine, sim::Trace& trace) {
+        shopTrace = std::make_unique<zelto::app::ShopTrace>(engine, trace);
+    });
+    if (!session) return 1;
     int code = 0;
     {
-        engine::Engine engine(config);
-        zelto::app::ShopTrace shopTrace(engine, trace);
-        zelto::app::BuildSceneAR(engine);
-        zelto::app::LoadTrace loadTrace(engine, trace, demo.value().get());
-        zelto::app::SessionHooks hooks(engine, trace);
-        sim::SessionRunner runner(engine, trace);
-        hooks.Register(runner);
-        zelto::app::ARSessionHooks arHooks(engine, trace);
-        arHooks.Register(runner);
-        zelto::app::RegisterPromptVerbs(runner);
-        shopTrace.Register(runner);
-        runner.AddVerb("snapshot",
-                       [](sim::SessionRunner&, const sim::ScriptLine&) -> engine::Result<void> { return {}; });
-        if (auto conversation = runner.RunFile(fs::path(ZELTO_SIM_DIR) / "scripts" / "first-start.session");
-            !conversation)
-            std::fprintf(stderr, "first start: %s\n", conversation.error().message.c_str());
+        sim::SessionRunner& runner = session->runner();
+        shopTrace->Register(runner);
+        session->PlayFirstStart();
         std::string setup = "until view LiveView 30s\nwait 2s\n";
         auto products = DistinctProducts();
         if (products.empty()) {
@@ -135,7 +108,7 @@ int main(int argc, char** argv) {
             }
         }
         if (code == 0) {
-            size_t from = traceText.str().size();
+            size_t from = session->TraceText().size();
             frameSeconds.clear();
             thisFrame = {};
             engine::SetFramePhaseTimer(&RecordPhase);
@@ -159,11 +132,9 @@ int main(int argc, char** argv) {
             }
             std::printf("\n");
             std::printf("bag: %d lines, reload worst frame %.1f ms, pictures requested %zu\n", distinct, worst * 1000,
-                        PictureRequests(traceText.str(), from));
+                        PictureRequests(session->TraceText(), from));
         }
-        engine.Quit();
+        shopTrace.reset();  // before the scene it watches goes
     }
-    std::error_code ec;
-    fs::remove_all(folder, ec);
     return code;
 }
