@@ -1,6 +1,7 @@
 #include "engine/Log.h"
 #include "platform/Cipher.h"
 #include "tests/e2e/ZeltoProcess.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -91,20 +92,9 @@ std::vector<std::string> TypedPersonalTexts() {
 
 class LogSecretsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* was = std::getenv("TMPDIR")) previous_ = was;
-        ::setenv("TMPDIR", temp.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (previous_)
-            ::setenv("TMPDIR", previous_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
     TempDataDir temp{"tmp"}, data{"data"};
-
-private:
-    std::optional<std::string> previous_;
+    // The system's temp folder is a folder of this test's own while it runs.
+    test::ScopedEnv tmpdir{"TMPDIR", temp.path().string()};
 };
 
 TEST_F(LogSecretsTest, AVerboseDemoLogsNoSecretAndNothingTheUserTypedAboutThemselves) {

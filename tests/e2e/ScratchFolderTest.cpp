@@ -1,4 +1,5 @@
 #include "app/ScratchFolder.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -26,25 +27,13 @@ fs::perms Mode(const fs::path& path) {
 // The system's temp folder is a folder of this test's own while it runs.
 class ScratchFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* was = std::getenv("TMPDIR")) previous_ = was;
-        ::setenv("TMPDIR", temp.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (previous_)
-            ::setenv("TMPDIR", previous_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
     size_t Entries() const {
         size_t n = 0;
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(temp.path())) ++n;
         return n;
     }
     test::TempDataDir temp{"tmp"};
-
-private:
-    std::optional<std::string> previous_;
+    test::ScopedEnv tmpdir{"TMPDIR", temp.path().string()};
 };
 
 TEST_F(ScratchFolderTest, AFolderIsTheOwnersOnlyAndKeptWhileItsRunHoldsIt) {
