@@ -229,9 +229,11 @@ void ApiDownloadChunk::BPost(std::string url, std::string data, TextCallback onR
 
 void ApiDownloadChunk::GetImg(std::string url, ImageCallback onResult) {
     // Through the app's picture cache: each address is fetched and decoded once a run.
-    _imgTicket = platform::ImageCache::Shared().Get(url, [onResult](std::shared_ptr<engine::Texture2D> texture) {
+    auto alive = _life.alive;
+    auto ticket = platform::ImageCache::Shared().Get(url, [onResult](std::shared_ptr<engine::Texture2D> texture) {
         if (onResult) onResult(std::move(texture));
     });
+    if (*alive) _imgTicket = std::move(ticket);
 }
 
 void ApiDownloadChunk::Cancel() {

@@ -99,6 +99,15 @@ public:
     static std::string OverrideLocale(const std::vector<std::string>& checkedLocales);
 
     std::shared_ptr<platform::ImageCache::Ticket> _imgTicket;
+    // Whether this object still lives: a kept picture is handed over inside GetImg, and its receiver may
+    // let go of this object there.
+    struct Life {
+        std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+        Life() = default;
+        Life(const Life&) : Life() {}
+        Life& operator=(const Life&) { return *this; }
+        ~Life() { *alive = false; }
+    } _life;
 };
 
 }  // namespace zelto
