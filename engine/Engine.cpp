@@ -27,14 +27,12 @@ FramePhaseTimer framePhaseTimer = nullptr;
 // hub's pings and time-out) as they are meant. Outside work holds such a frame only until it is due: an
 // answer that comes in time lands in this frame, a late one in a later frame, and an unanswered call
 // stops no clock. Returns the frame's due time.
-std::chrono::steady_clock::time_point PacedFrameStart(const SyncContext& sync,
-                                                      std::chrono::steady_clock::time_point lastDue, double frameTime) {
+std::chrono::steady_clock::time_point PacedFrameStart(std::chrono::steady_clock::time_point lastDue, double frameTime) {
     using namespace std::chrono;
     // A clock that fell far behind (a long frame, the first paced one) starts its schedule anew.
     auto now = steady_clock::now();
     if (lastDue < now - seconds(10)) lastDue = now;
     auto due = lastDue + duration_cast<steady_clock::duration>(duration<double>(frameTime));
-    while (sync.Busy() > 0 && steady_clock::now() < due) std::this_thread::sleep_for(microseconds(200));
     std::this_thread::sleep_until(due);
     return due;
 }
@@ -161,7 +159,7 @@ void Engine::Step() {
         Phase(FramePhase::WaitForWork, [&] {
             using namespace std::chrono;
             if (pacedWhile_ && pacedWhile_()) {
-                lastFrameReal_ = PacedFrameStart(*sync_, lastFrameReal_, config_.frameTime);
+                lastFrameReal_ = PacedFrameStart(lastFrameReal_, config_.frameTime);
             } else {
                 auto overdue = sync_->WaitIdle(
                     duration_cast<steady_clock::duration>(duration<double>(config_.holdMaxRealSeconds)));
