@@ -203,7 +203,7 @@ UniqueObjectRoot* PixelSelection::SampleWindow() {
     const engine::PixelRect window = SampleRect();
     _pixelFetcher->Fill(backgroundColor);
     (void)_pixelFetcher->ReadPixels(window.x, window.y, window.width, window.height, 0, 0);
-    engine::Color32 answer = MostFrequentColor(*_pixelFetcher);
+    engine::Color32 answer = MostFrequentColor(*_pixelFetcher, backgroundColor, _frequencyCounterBuffer);
     auto it = _roots.find(Key(answer));
     UniqueObjectRoot* found = it != _roots.end() ? it->second.get() : nullptr;
     if (!found) return nullptr;
@@ -222,16 +222,17 @@ UniqueObjectRoot* PixelSelection::SampleWindow() {
     return group;
 }
 
-engine::Color32 PixelSelection::MostFrequentColor(const engine::Texture2D& window) {
-    engine::Color32 answer = backgroundColor;
+engine::Color32 PixelSelection::MostFrequentColor(const engine::Texture2D& window, engine::Color32 background,
+                                                  std::map<uint32_t, int>& counts) {
+    engine::Color32 answer = background;
     int best = 0;
-    _frequencyCounterBuffer.clear();
+    counts.clear();
     // Reading order: bottom row first, left to right.
     for (int row = window.height() - 1; row >= 0; --row) {
         for (int col = 0; col < window.width(); ++col) {
             engine::Color32 c = window.GetPixel(col, row);
-            if (c == backgroundColor) continue;
-            auto [it, added] = _frequencyCounterBuffer.try_emplace(Key(c), 1);
+            if (c == background) continue;
+            auto [it, added] = counts.try_emplace(Key(c), 1);
             if (added) continue;
             if (++it->second > best) {
                 best = it->second;
@@ -239,7 +240,7 @@ engine::Color32 PixelSelection::MostFrequentColor(const engine::Texture2D& windo
             }
         }
     }
-    _frequencyCounterBuffer.clear();
+    counts.clear();
     return answer;
 }
 

@@ -91,6 +91,11 @@ public:
     static int ColorToInt(const glm::vec4& col);
     // The id colour of a component (its instance id as a signed 32-bit value).
     static engine::Color32 IdColorOf(const engine::Object& o);
+    // The colour that answers for a read-back window: the first to reach the highest count of at least 2
+    // pixels (bottom row first, left to right; `background` not counted), else `background`. `counts` is
+    // scratch storage, emptied before and after.
+    static engine::Color32 MostFrequentColor(const engine::Texture2D& window, engine::Color32 background,
+                                             std::map<uint32_t, int>& counts);
 
 private:
     void OnAfterRender();
@@ -100,7 +105,6 @@ private:
     // The buffer's pixels around the sampling point that the pick reads back.
     engine::PixelRect SampleRect() const;
     UniqueObjectRoot* SampleWindow();
-    engine::Color32 MostFrequentColor(const engine::Texture2D& window);
     static uint32_t Key(engine::Color32 c) { return static_cast<uint32_t>(ColorToInt(c)); }
 
     engine::Ref<engine::Camera> originalCam;

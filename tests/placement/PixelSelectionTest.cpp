@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,36 @@ TEST(PixelSelectionTest, SingleLayerRefusesLayerZeroAndIndicesFrom32) {
         EXPECT_EQ(layer.LayerIndex(), 7) << refused;
     }
     EXPECT_EQ(layer.Mask(), 1 << 7);
+}
+
+TEST(PixelSelectionTest, AColourAnswersOnlyWithAtLeastTwoPixelsAndTheFirstToTheTopCountWins) {
+    const engine::Color32 bg{1, 2, 3, 4}, a{10, 0, 0, 255}, b{0, 20, 0, 255}, c{0, 0, 30, 255};
+    struct Pixel {
+        int x, y;
+        engine::Color32 colour;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Pixel> pixels;  // on a 3 x 2 window of background; y 1 is the bottom row, read first
+        engine::Color32 expected;
+    };
+    const std::vector<Case> cases = {
+        {"background only", {}, bg},
+        {"one pixel is not enough", {{1, 1, a}}, bg},
+        {"only colours seen once", {{0, 1, a}, {1, 1, b}, {2, 0, c}}, bg},
+        {"two pixels are enough", {{0, 1, a}, {2, 0, a}}, a},
+        {"two beat one", {{0, 1, a}, {1, 1, b}, {1, 0, b}}, b},
+        {"two each: the first to reach two", {{0, 1, b}, {1, 1, a}, {2, 1, a}, {1, 0, b}}, a},
+        {"three each: the first to reach three", {{0, 1, a}, {1, 1, a}, {2, 1, b}, {0, 0, b}, {1, 0, b}, {2, 0, a}}, b},
+    };
+    std::map<uint32_t, int> scratch;
+    for (const auto& k : cases) {
+        engine::Texture2D window(3, 2);
+        window.Fill(bg);
+        for (const auto& p : k.pixels) window.SetPixel(p.x, p.y, p.colour);
+        EXPECT_EQ(PixelSelection::MostFrequentColor(window, bg, scratch), k.expected) << k.name;
+        EXPECT_TRUE(scratch.empty()) << k.name;
+    }
 }
 
 TEST(PixelSelectionTest, AnswersTheRootUnderTheTouchAndPutsEveryLayerBack) {
