@@ -131,6 +131,12 @@ void VisualSearch::UploadVSImage(std::shared_ptr<engine::Texture2D> texture) {
 }
 
 void VisualSearch::RetryUploadVSImage() {
+    // What the first try still waits for goes first: its late answer (a corpus re-post cannot be aborted)
+    // would otherwise fill the drawer over the retry.
+    if (auto* client = Client()) client->CancelBoundingLoader();
+    ++_searchSerial;
+    populateProductsCallback = nullptr;
+    processing = false;
     if (s) UploadVSImage(s);
 }
 

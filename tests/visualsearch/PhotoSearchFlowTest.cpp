@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,33 @@ TEST_F(PhotoSearchFlowTest, AFailedFindOffersARetryThatSendsTheSamePhotoAndBox) 
         EXPECT_EQ(finds[0].parts[i].content, finds[1].parts[i].content) << finds[0].parts[i].name;
     }
     EXPECT_EQ(vs->_labelCountDrawer->text, "(1)");
+}
+
+TEST_F(PhotoSearchFlowTest, APhotoRetryDropsWhatTheFirstTryStillWaitsFor) {
+    TakePhoto();
+    auto late = ScriptedAnswer::Status(200, Answer({"g1"}));
+    late.delay = std::chrono::milliseconds(300);
+    server.Answer("/vs/find", late);
+    vs->TestVS(nullptr);
+    ASSERT_TRUE(server.WaitForRequests(1));
+    auto firstTry = vs->populateProductsCallback;
+    chat->TryAgainVSClick();
+    EXPECT_EQ(WebAPI::Instance().api->VSApi().boundingLoader, nullptr);
+    EXPECT_FALSE(vs->processing);
+    s.RunUntilReal([] { return false; }, 0.6);
+    EXPECT_EQ(Tiles(vs->_vsProductsViewContentHalf.get()), 0);
+    // Nor can the first try's handler (held by a corpus re-post) fill the drawer later.
+    auto old = std::make_shared<std::vector<ProductModel>>(1);
+    old->at(0).GlobalProductId = "g6";
+    firstTry(old);
+    EXPECT_EQ(Tiles(vs->_vsProductsViewContentHalf.get()), 0);
+    EXPECT_EQ(std::count(vs->IdsReturnedFromVS.begin(), vs->IdsReturnedFromVS.end(), "p6"), 0);
+
+    // The prepared photo goes out again with the next search.
+    server.Answer("/vs/find", ScriptedAnswer::Status(200, Answer({"g2"})));
+    vs->TestVS(nullptr);
+    ASSERT_TRUE(s.RunUntilReal([&] { return vs->_labelCountDrawer->text == "(1)"; }, 10));
+    EXPECT_EQ(Tiles(vs->_vsProductsViewContentHalf.get()), 1);
 }
 
 TEST_F(PhotoSearchFlowTest, LeavingMidFindAbortsItAndALateOrReplacedAnswerShowsNothing) {
