@@ -12,6 +12,7 @@
 #include "core/SoundManager.h"
 #include "core/SplashBehaviour.h"
 #include "core/StringExtensions.h"
+#include "core/UITween.h"
 #include "engagement/TealiumInitializer.h"
 #include "engagement/iOSLocale.h"
 #include "engine/Application.h"
@@ -344,6 +345,9 @@ void TilkController::MoveInButtonsInstantAndFadeOut() {
     if (!_buttonScript) return;
     for (auto& b : _buttonScript->NonFloating()) {
         if (!b) continue;
+        // A move out still under way (the onboarding scan takes the buttons out just before the coach
+        // marks) would end after this and take the button away again.
+        UITween::Stop(b->gameObject(), UITween::Kind::Move);
         b->FadeOut(true, true);
         b->AnimateInstantIn();
     }

@@ -14,9 +14,6 @@ void CoachMarksView::Enter(State* oldState, const std::string& otherFSMState) {
     State::Enter(oldState, otherFSMState);
     _oldState = oldState;
     _coachMarksController = UIController::instance ? UIController::instance->CoachMarks() : nullptr;
-    // The marks point at the live view's buttons, so those stand in under the overlay; the live view's
-    // own way in from here does not bring buttons back that were never shown.
-    if (auto* hub = TilkController::instance) hub->EnableButtons(true);
     if (_coachMarksController) _coachMarksController->AnimateIn();
     App::instance().SetContext<CoachMarksView>();
 }

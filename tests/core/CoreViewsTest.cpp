@@ -168,6 +168,22 @@ TEST_F(CoreViewsTest, TheLiveButtonsComeInByTheViewTheLiveViewWasEnteredFrom) {
     EXPECT_FLOAT_EQ(Alpha(liveButton), 1);
 }
 
+// Continue on the coach marks can come while the buttons are still moving out (the onboarding scan took
+// them out a moment before): the live view puts them in place for good.
+TEST_F(CoreViewsTest, ButtonsStillMovingOutStayInWhenTheCoachMarksLeadToTheLiveView) {
+    Boot();
+    Switch("LiveView");
+    s.Advance(0.5);
+    Switch("CoachMarksView");
+    ASSERT_TRUE(liveButton->isAnimatingOut);
+    Switch("LiveView");
+    s.Advance(0.5);
+    EXPECT_TRUE(liveButton->gameObject().activeSelf());
+    EXPECT_TRUE(liveButton->animatedIn);
+    EXPECT_EQ(Where(liveButton), liveButton->OnScreenPosition);
+    EXPECT_FLOAT_EQ(Alpha(liveButton), 1);
+}
+
 TEST_F(CoreViewsTest, TheLiveViewClearsTheBusContextAndTellsItsListeners) {
     Boot();
     std::vector<std::string> heard;
