@@ -3,7 +3,6 @@
 #include "catalogue/LanguageController.h"
 #include "core/App.h"
 #include "core/MenuView.h"
-#include "core/TilkController.h"
 #include "core/UIController.h"
 #include "engagement/ChatController.h"
 #include "engagement/CoachMarksController.h"
