@@ -14,6 +14,7 @@
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/LayoutGroup.h"
+#include "ui/Mask.h"
 #include "ui/PointerEventData.h"
 #include "ui/ScrollRect.h"
 #include "ui/Text.h"
@@ -140,11 +141,25 @@ void AddPhotoSearch(engine::Scene& scene, engine::Transform& canvas) {
     drawerLoader.gameObject().AddComponent<ui::Image>()->color = {0.3f, 0.3f, 0.3f, 1};
     drawerLoader.gameObject().SetActive(false);
     vs->_loaderHalfDrawer = &drawerLoader.gameObject();
-    auto& viewport = Item(scene, "VS Drawer List", drawer, {0.5f, 1}, {0, -330}, {750, 400});
+    auto& viewport = Item(scene, "VS Drawer List", drawer, {0.5f, 1}, {0, -340}, {750, kResultCell.y});
+    viewport.gameObject().AddComponent<ui::Mask>();
     vs->_halfDrawerViewport = &viewport.gameObject();
     ui::ScrollRect* halfScroll = nullptr;
-    // Cells as wide as three tiles to a row and as tall as a tile, so thumbnail and labels keep apart.
-    vs->_vsProductsViewContentHalf = &Grid(scene, viewport, "VS Drawer Grid", kResultCell, halfScroll);
+    // Cells as wide as three tiles to a row and as tall as a tile, so thumbnail and labels keep apart. The
+    // drawer holds one row that scrolls sideways: a second row would lie over the "discover all" tile.
+    auto& halfGrid = Grid(scene, viewport, "VS Drawer Grid", kResultCell, halfScroll);
+    if (auto* grid = halfGrid.gameObject().GetComponent<ui::GridLayoutGroup>()) {
+        grid->constraint = ui::GridLayoutGroup::Constraint::FixedRowCount;
+        grid->constraintCount = 1;
+        constexpr int kDrawerTiles = 5;
+        auto& row = static_cast<ui::RectTransform&>(halfGrid);
+        row.SetAnchors({0, 1}, {0, 1});
+        row.SetPivot({0, 1});
+        row.SetAnchoredPosition({0, 0});
+        row.SetSizeDelta({kDrawerTiles * kResultCell.x + (kDrawerTiles - 1) * grid->spacing.x, kResultCell.y});
+    }
+    halfScroll->vertical = false;
+    vs->_vsProductsViewContentHalf = &halfGrid;
     vs->_scrollHalf = halfScroll;
 
     // The full grid, in from the right.

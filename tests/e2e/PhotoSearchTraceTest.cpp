@@ -1,8 +1,14 @@
+#include "engine/Texture2D.h"
 #include "tests/e2e/ZeltoProcess.h"
+#include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace zelto::test {
 namespace {
@@ -43,6 +49,45 @@ TEST(PhotoSearchTraceTest, ALandscapePhotoOnMobileDataIsScaledTurnedAndSearched)
     ASSERT_EQ(box.size(), 1u) << out;
     EXPECT_EQ(LinesWith(out, "\"event\":\"results\"").size(), 1u) << out;
     EXPECT_EQ(LinesWith(out, "\"path\":\"/visualsearch/find\"").size(), 1u) << out;
+}
+
+namespace fs = std::filesystem;
+
+engine::Texture2D Picture(const fs::path& folder, const std::string& suffix) {
+    engine::Texture2D picture;
+    for (auto& entry : fs::directory_iterator(folder)) {
+        if (!entry.path().filename().string().ends_with(suffix)) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(picture.LoadImage(bytes).ok()) << entry.path();
+    }
+    return picture;
+}
+
+// The shipped session: a photo search, all results, one placed from its detail page, then a second photo
+// search. Its results come up in the half drawer again, looking as the first search's did.
+TEST(PhotoSearchTraceTest, AfterPlacingAResultTheNextPhotoSearchShowsItsHalfDrawerAgain) {
+    TempDataDir resources("resources"), data("data"), pictures("pictures");
+    std::string out;
+    ASSERT_EQ(RunZelto({"run", "--resources", resources.path().string(), "--data", data.path().string(), "--script",
+                        std::string(ZELTO_SIM_DIR) + "/scripts/photo-search-place.session", "--local-backend",
+                        "--snapshots", pictures.path().string()},
+                       out),
+              0)
+        << out;
+    EXPECT_EQ(LinesWith(out, "\"event\":\"tiles\"", "\"list\":\"full\"").size(), 1u) << out;
+    EXPECT_EQ(LinesWith(out, "\"event\":\"tiles\"", "\"list\":\"drawer\",\"tiles\":5").size(), 2u) << out;
+    EXPECT_EQ(LinesWith(out, "\"view\":\"FloatView\"", "\"previous\":\"VSProductView\"").size(), 1u) << out;
+
+    auto first = Picture(pictures.path(), "-first-results.png");
+    auto second = Picture(pictures.path(), "-second-results.png");
+    ASSERT_EQ(first.width(), 1080);
+    ASSERT_EQ(second.width(), 1080);
+    int differing = 0, sampled = 0;
+    for (int y = 0; y < first.height(); y += 4)
+        for (int x = 0; x < first.width(); x += 4, ++sampled)
+            differing += first.GetPixel(x, y) == second.GetPixel(x, y) ? 0 : 1;
+    EXPECT_LT(differing, sampled / 50) << "of " << sampled;
 }
 
 TEST(PhotoSearchTraceTest, APickWithoutAnOpenPickerIsAScriptError) {
