@@ -1,6 +1,7 @@
 #include "app/ChatScene.h"
 #include "ar/Travlox.h"
 #include "core/App.h"
+#include "core/Buttons.h"
 #include "core/FiniteStateMachine.h"
 #include "core/LiveView.h"
 #include "core/MenuView.h"
@@ -20,6 +21,7 @@
 #include "multiuser/Signaling.h"
 #include "platform/PushNotifications.h"
 #include "platform/ScriptedARService.h"
+#include "tests/support/SlidingPanel.h"
 #include "tests/support/SteppedScene.h"
 #include "ui/CanvasGroup.h"
 #include "ui/Image.h"
@@ -56,6 +58,13 @@ protected:
         marks->_visualSearchObject = &s.Create("VS", &holder);
         marks->_rudavadOvuvivurText = &s.Create("FT", &holder);
         marks->_profileText = &s.Create("Profile", &holder);
+        auto& sets = s.scene().CreateGameObject<ui::RectTransform>("Buttons");
+        auto* buttons = sets.AddComponent<Buttons>();
+        auto& add = s.scene().CreateGameObject<ui::RectTransform>("Add Button", &sets.transform());
+        add.AddComponent<ui::Image>();
+        liveButton = SlidingPanel(add, false);
+        buttons->_nonFloating.emplace_back(liveButton);
+        hub->_buttonScript = buttons;
         chat = &app::AddChatLayer(s.scene(), nullptr);
         s.Load();
         s.StepFrames(1);
@@ -68,6 +77,7 @@ protected:
     SteppedScene s;
     TilkController* hub = nullptr;
     CoachMarksController* marks = nullptr;
+    AnimationAndSound* liveButton = nullptr;
     ChatController* chat = nullptr;
     std::vector<std::string> popups;
     engine::Connection connection;
@@ -77,9 +87,13 @@ TEST_F(CoachMarksTest, ContinueOnAFirstStartGoesToTheLiveViewAndLeavesTheHintFor
     hub->FSM->SwitchState("CoachMarksView");
     s.StepFrames(1);
     EXPECT_TRUE(marks->_animator->gameObject().activeSelf());
+    // The marks move no button; the live view brings its own in when it is entered from here.
+    s.Advance(0.5);
+    EXPECT_FALSE(liveButton->isAnimatingIn || liveButton->animatedIn);
     EXPECT_EQ(App::instance().CurrentFilter(), "CoachMarksView");
     App::instance().Notify(BUTTONENUM::CONTINUE_COACH_MARKS);
     EXPECT_TRUE(hub->FSM->IsCurrentState("LiveView"));
+    EXPECT_EQ(liveButton->transform().localPosition(), liveButton->OnScreenPosition);
     s.StepFrames(2);
     EXPECT_TRUE(marks->_animator->IsInState("Out"));
     EXPECT_TRUE(marks->_animator->gameObject().activeSelf()) << "on screen while it animates out";
