@@ -20,6 +20,7 @@
 #include "ui/Image.h"
 #include "ui/InputField.h"
 #include "ui/LayoutGroup.h"
+#include "ui/Mask.h"
 #include "ui/RawImage.h"
 #include "ui/ScrollRect.h"
 #include "ui/Text.h"
@@ -29,9 +30,18 @@
 namespace zelto::app {
 namespace {
 
-std::shared_ptr<engine::Texture2D> BubblePicture() {
-    return std::make_shared<engine::Texture2D>(8, 8);
+// A bubble's background picture: a plain patch of one colour, drawn as the artwork's main colour.
+std::shared_ptr<engine::Texture2D> BubblePicture(engine::Color32 colour) {
+    auto picture = std::make_shared<engine::Texture2D>(8, 8);
+    picture->Fill(colour);
+    return picture;
 }
+
+// The app's messages are grey, the user's own replies the brand blue (their text turns white on it), and
+// the offered replies a pale blue, so that the buttons stand out from the white panel.
+constexpr engine::Color32 kAppBubble{232, 233, 235, 255};
+constexpr engine::Color32 kUserBubble{0, 88, 172, 255};
+constexpr engine::Color32 kReplyButton{214, 230, 247, 255};
 
 // The template every popup bubble is copied from: background picture, group alpha, its own button and
 // the text. Inactive, among the scene's assets.
@@ -61,18 +71,22 @@ engine::GameObject& AddBubbleTemplate(engine::Scene& scene, engine::Transform& l
 }
 
 // A conversation bubble or reply button template: picture, group alpha, its own button, the text as its
-// first child. Inactive; copied with Instantiate.
+// first child. Pivoted at its centre, as the flight of a tapped reply expects. Inactive; copied with
+// Instantiate.
 engine::GameObject& AddConversationTemplate(engine::Scene& scene, engine::Transform& parent, const std::string& name,
-                                            glm::vec2 size, bool interactable) {
+                                            glm::vec2 size, bool interactable,
+                                            std::shared_ptr<engine::Texture2D> picture) {
     auto& rt = AddItem(scene, name, parent);
     rt.SetAnchors({0, 1}, {0, 1});
-    rt.SetPivot({0, 1});
+    rt.SetPivot({0.5f, 0.5f});
     rt.SetSizeDelta(size);
-    rt.SetAnchoredPosition({24, 0});
+    rt.SetAnchoredPosition({24 + size.x / 2, -size.y / 2});
     auto& go = rt.gameObject();
     go.SetActive(false);
     go.AddComponent<ui::CanvasGroup>()->blocksRaycasts = interactable;
-    go.AddComponent<ui::Image>()->raycastTarget = interactable;
+    auto* image = go.AddComponent<ui::Image>();
+    image->raycastTarget = interactable;
+    image->sprite = std::move(picture);
     auto* button = go.AddComponent<ui::Button>();
     button->interactable = interactable;
     auto* background = go.AddComponent<ChatBackgroundBehaviour>();
@@ -171,11 +185,22 @@ void AddConversationPanel(engine::Scene& scene, ui::RectTransform& layer, ChatCo
     anim->MoveInTime = anim->MoveOutTime = 0.4f;
     anim->MoveInEastype = anim->MoveOutEastype = engine::Ease::OutQuad;
     chat._scroller = &panel;
+    // The panel shows the part of the list scrolled into it; bubbles scrolled out of it are not drawn.
+    go.AddComponent<ui::Mask>();
     chat._scrollRect = go.AddComponent<ui::ScrollRect>();
+    chat._scrollRect->horizontal = false;
+    // The vertical list stacks the bubbles from its top-left corner and grows with them; scrolled to its
+    // bottom, the last bubble stands above the reply field. A flown reply keeps out of the stack, at the
+    // right edge (its path is counted from the list's left edge).
     auto& list = AddItem(scene, "ConversationContainer", panel);
     list.SetAnchors({0, 1}, {1, 1});
-    list.SetPivot({0.5f, 1});
+    list.SetPivot({0, 1});
     list.SetSizeDelta({0, 600});
+    auto* stack = list.gameObject().AddComponent<ui::VerticalLayoutGroup>();
+    stack->spacing = 16;
+    stack->padding = {24, 24, 20, 210};
+    list.gameObject().AddComponent<ui::ContentSizeFitter>()->verticalFit =
+        ui::ContentSizeFitter::FitMode::PreferredSize;
     chat._scrollRect->content = &list;
     chat._conversationContainer = &list;
 
@@ -197,9 +222,12 @@ void AddConversationPanel(engine::Scene& scene, ui::RectTransform& layer, ChatCo
 
     auto& templates = TemplateHolder(scene, "Conversation Templates");
     engine::Scene& assets = templates.gameObject().scene();
-    chat._ruvoBubbleTemplate = &AddConversationTemplate(assets, templates, "RuvoBubble", {560, 110}, false);
-    chat._userBubbleTemplate = &AddConversationTemplate(assets, templates, "UserBubble", {400, 90}, false);
-    chat._replyButtonTemplate = &AddConversationTemplate(assets, templates, "ReplyButton", {320, 100}, true);
+    chat._ruvoBubbleTemplate =
+        &AddConversationTemplate(assets, templates, "RuvoBubble", {560, 110}, false, chat._botBubble);
+    chat._userBubbleTemplate =
+        &AddConversationTemplate(assets, templates, "UserBubble", {400, 90}, false, chat._topBubbleFlip);
+    chat._replyButtonTemplate =
+        &AddConversationTemplate(assets, templates, "ReplyButton", {320, 100}, true, BubblePicture(kReplyButton));
     chat._localeSelectorAndroid = &AddCountryChooserTemplate(assets, templates);
 }
 
@@ -313,10 +341,10 @@ ChatController& AddChatLayer(engine::Scene& scene, engine::Transform* parent) {
 
     auto& templates = TemplateHolder(scene, "Popup Templates");
     chat->_popupTemplate = &AddBubbleTemplate(templates.gameObject().scene(), templates);
-    chat->_topBubble = BubblePicture();
-    chat->_midBubble = BubblePicture();
-    chat->_botBubble = BubblePicture();
-    chat->_topBubbleFlip = BubblePicture();
+    chat->_topBubble = BubblePicture(kAppBubble);
+    chat->_midBubble = BubblePicture(kAppBubble);
+    chat->_botBubble = BubblePicture(kAppBubble);
+    chat->_topBubbleFlip = BubblePicture(kUserBubble);
 
     // Behind the chat while the AR camera is off.
     scene.CreateGameObject("DummyCam", &go.transform()).AddComponent<engine::Camera>();

@@ -46,6 +46,18 @@ engine::GameObject& Mark(engine::Scene& scene, const std::string& name, engine::
     return rt.gameObject();
 }
 
+// A label of the push prompt, named after its key (the language controller fills it).
+ui::Text* PromptText(engine::Scene& scene, const std::string& key, engine::Transform& parent, glm::vec2 anchor,
+                     glm::vec2 position, glm::vec2 size, float fontSize) {
+    auto& rt = Item(scene, key, parent, anchor, position, size);
+    auto* text = rt.gameObject().AddComponent<ui::Text>();
+    text->SetText(key);
+    text->fontSize = fontSize;
+    text->color = {0.1f, 0.1f, 0.1f, 1};
+    text->raycastTarget = false;
+    return text;
+}
+
 void AddCoachMarks(engine::Scene& scene, engine::Transform& canvas) {
     auto& holder = FullScreen(scene, "CoachMarks", canvas);
     auto* controller = holder.gameObject().AddComponent<CoachMarksController>();
@@ -88,10 +100,17 @@ void AddNotificationPrompt(engine::Scene& scene, engine::Transform& canvas) {
     auto& prompt = Item(scene, "Notification Prompt", canvas, {0.5f, 0.5f}, {0, 0}, {640, 420});
     prompt.gameObject().AddComponent<ui::Image>();
     handler->_notificationPrompt = prompt.gameObject().AddComponent<ui::CanvasGroup>();
-    Pressable(scene, "Notifications Allow Button", prompt, BUTTONENUM::NOTIFICATION_ALLOW, {0.5f, 0}, {150, 80},
-              {260, 100});
-    Pressable(scene, "Notifications Later Button", prompt, BUTTONENUM::NOTIFICATION_LATER, {0.5f, 0}, {-150, 80},
-              {260, 100});
+    // The prompt's title, its message and the buttons' labels, each named after its key.
+    PromptText(scene, "notifications_title", prompt, {0.5f, 1}, {0, -60}, {560, 60}, 30);
+    PromptText(scene, "notifications_message", prompt, {0.5f, 1}, {0, -170}, {560, 130}, 22);
+    auto& allow = Pressable(scene, "Notifications Allow Button", prompt, BUTTONENUM::NOTIFICATION_ALLOW, {0.5f, 0},
+                            {150, 80}, {260, 100});
+    allow.gameObject().GetComponent<ui::Image>()->color = {0.0f, 0.34f, 0.67f, 1};
+    PromptText(scene, "notifications_allow", allow, {0.5f, 0.5f}, {0, 0}, {240, 80}, 24)->color = {1, 1, 1, 1};
+    auto& later = Pressable(scene, "Notifications Later Button", prompt, BUTTONENUM::NOTIFICATION_LATER, {0.5f, 0},
+                            {-150, 80}, {260, 100});
+    later.gameObject().GetComponent<ui::Image>()->color = {0.9f, 0.9f, 0.9f, 1};
+    PromptText(scene, "notifications_later", later, {0.5f, 0.5f}, {0, 0}, {240, 80}, 24);
     prompt.gameObject().SetActive(false);
 }
 

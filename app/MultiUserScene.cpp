@@ -69,7 +69,8 @@ void AddWaitingButton(engine::Scene& scene, SyncedState& view) {
     if (!panel) return;
     auto& button = Item(scene, "Multi-user Waiting", panel->transform(), {0.5f, 0}, {0, 90}, {420, 100});
     button.gameObject().AddComponent<ui::Image>()->color = {0.75f, 0.75f, 0.75f, 1};
-    auto& label = Item(scene, "Waiting Text", button, {0.5f, 0.5f}, {0, 0}, {400, 80});
+    // Named after its key, the label gets the language's text.
+    auto& label = Item(scene, "ft_please_wait_for_friend", button, {0.5f, 0.5f}, {0, 0}, {400, 80});
     label.gameObject().AddComponent<ui::Text>()->SetText("ft_please_wait_for_friend");
     button.gameObject().SetActive(false);
     view.WaitingBottomButton = &button.gameObject();

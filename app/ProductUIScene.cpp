@@ -60,7 +60,9 @@ void AddSettingsPanel(engine::Scene& scene, engine::Transform& canvas) {
     auto* settings = go.AddComponent<Settings>();
     settings->_animate = anim;
     settings->_copyText = Caption(scene, panel, "Settings Version", {0, -80}, {700, 50});
-    // The market list: its header row shows the market in effect and opens the rows below it.
+    // The market list: its header row shows the market in effect and opens the rows below it. The rows
+    // start under the header inside the list's content, which is back at zero when the list closes, so
+    // that the closed frame shows the header alone.
     auto& viewport = Item(scene, "Settings Market List", panel, {0.5f, 1}, {0, -200}, {690, 84});
     viewport.gameObject().AddComponent<ui::Mask>();
     viewport.SetPivot({0.5f, 1});
@@ -79,9 +81,11 @@ void AddSettingsPanel(engine::Scene& scene, engine::Transform& canvas) {
     dropdown->_defaultDropdownItem = headerItem;
     settings->_displayChoice = headerItem->_label;
     settings->_countryFlag = headerItem->_icon;
-    auto& rows = Item(scene, "Settings Market Rows", viewport, {0.5f, 1}, {0, -84}, {690, 360});
+    auto& rows = Item(scene, "Settings Market Rows", viewport, {0.5f, 1}, {0, 0}, {690, 450});
     rows.SetPivot({0.5f, 1});
-    rows.gameObject().AddComponent<ui::VerticalLayoutGroup>()->spacing = 6;
+    auto* stack = rows.gameObject().AddComponent<ui::VerticalLayoutGroup>();
+    stack->spacing = 6;
+    stack->padding.top = 90;
     dropdown->_content = &rows;
     auto& row = Item(scene, "Settings Market Row", panel, {0.5f, 0.5f}, {0, 0}, {690, 60});
     row.gameObject().AddComponent<ui::Image>()->color = {1, 1, 1, 1};

@@ -45,14 +45,16 @@ std::u32string PlainCodePoints(const std::string& text) {
     return out;
 }
 
-int Width(const platform::FontMetrics& font, std::u32string_view s) {
+using Fonts = ScreenText::Fonts;
+
+int Width(const Fonts& fonts, std::u32string_view s) {
     int w = 0;
-    for (char32_t c : s) w += font.Advance(c);
+    for (char32_t c : s) w += fonts.For(c).Advance(c);
     return w;
 }
 
 // Lines no wider than `width` where the words allow it; a word wider than the line stands alone.
-std::vector<std::u32string> Wrap(const platform::FontMetrics& font, const std::u32string& text, float width) {
+std::vector<std::u32string> Wrap(const Fonts& font, const std::u32string& text, float width) {
     std::vector<std::u32string> lines;
     size_t start = 0;
     while (start <= text.size()) {
@@ -81,9 +83,10 @@ std::vector<std::u32string> Wrap(const platform::FontMetrics& font, const std::u
     return lines;
 }
 
-void DrawLine(engine::Texture2D& screen, const platform::FontMetrics& font, std::u32string_view line, int penX,
-              int baseline, const ui::Rect& clip, glm::vec4 color) {
+void DrawLine(engine::Texture2D& screen, const Fonts& fonts, std::u32string_view line, int penX, int baseline,
+              const ui::Rect& clip, glm::vec4 color) {
     for (char32_t c : line) {
+        const platform::FontMetrics& font = fonts.For(c);
         const auto& glyph = font.Render(c);
         for (int row = 0; row < glyph.height; ++row) {
             int y = baseline + glyph.top - 1 - row;  // rows top first, screen y upward
@@ -103,22 +106,29 @@ void DrawLine(engine::Texture2D& screen, const platform::FontMetrics& font, std:
 
 }  // namespace
 
-ScreenText::ScreenText() : font_(platform::FontMetrics::FindSystemFont("DejaVuSans.ttf")) {
+const platform::FontMetrics& ScreenText::Fonts::For(char32_t c) const {
+    return symbols && !main->HasGlyph(c) && symbols->HasGlyph(c) ? *symbols : *main;
+}
+
+ScreenText::ScreenText()
+    : font_(platform::FontMetrics::FindSystemFont("DejaVuSans.ttf")),
+      symbols_(platform::FontMetrics::FindSystemFont("Symbola_hint.ttf")) {
     ui::CanvasPainter::SetTextPainter([this](engine::Texture2D& screen, const ui::CanvasPainter::TextRun& run,
                                              const ui::Rect& rect, const ui::Rect& clip, glm::vec4 color,
                                              float scale) -> ui::Rect {
         int pixels = static_cast<int>(std::lround(run.fontSize * scale));
-        platform::FontMetrics* font = pixels >= kMinPixels ? FontOfSize(std::min(pixels, kMaxPixels)) : nullptr;
+        const Fonts* font = pixels >= kMinPixels ? FontsOfSize(std::min(pixels, kMaxPixels)) : nullptr;
         if (!font) return {};
         auto lines = Wrap(*font, PlainCodePoints(run.text), rect.width);
-        int lineHeight = font->lineHeight() + static_cast<int>(std::lround(run.lineSpacing * scale));
+        const platform::FontMetrics& main = *font->main;
+        int lineHeight = main.lineHeight() + static_cast<int>(std::lround(run.lineSpacing * scale));
         float blockHeight = static_cast<float>(lineHeight) * static_cast<float>(lines.size());
         // The first baseline, so that the block of lines sits centred in the rectangle.
         float top = rect.y + rect.height / 2 + blockHeight / 2;
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool any = false;
         for (size_t i = 0; i < lines.size(); ++i) {
-            int baseline = static_cast<int>(std::lround(top - static_cast<float>(font->ascender()) -
+            int baseline = static_cast<int>(std::lround(top - static_cast<float>(main.ascender()) -
                                                         static_cast<float>(i) * static_cast<float>(lineHeight)));
             int width = Width(*font, lines[i]);
             int penX = static_cast<int>(std::lround(rect.x + (rect.width - static_cast<float>(width)) / 2));
@@ -127,8 +137,8 @@ ScreenText::ScreenText() : font_(platform::FontMetrics::FindSystemFont("DejaVuSa
             // The line's box as far as it is inside the clip: what a person sees of it.
             float lx0 = std::max(static_cast<float>(penX), clip.x);
             float lx1 = std::min(static_cast<float>(penX + width), clip.x + clip.width);
-            float ly0 = std::max(static_cast<float>(baseline + font->descender()), clip.y);
-            float ly1 = std::min(static_cast<float>(baseline + font->ascender()), clip.y + clip.height);
+            float ly0 = std::max(static_cast<float>(baseline + main.descender()), clip.y);
+            float ly1 = std::min(static_cast<float>(baseline + main.ascender()), clip.y + clip.height);
             if (lx1 <= lx0 || ly1 <= ly0) continue;
             if (!any) x0 = lx0, y0 = ly0, x1 = lx1, y1 = ly1;
             x0 = std::min(x0, lx0), y0 = std::min(y0, ly0), x1 = std::max(x1, lx1), y1 = std::max(y1, ly1);
@@ -142,14 +152,17 @@ ScreenText::~ScreenText() {
     ui::CanvasPainter::SetTextPainter(nullptr);
 }
 
-platform::FontMetrics* ScreenText::FontOfSize(int pixels) {
+const ScreenText::Fonts* ScreenText::FontsOfSize(int pixels) {
     if (!font_) return nullptr;
     auto it = sizes_.find(pixels);
     if (it == sizes_.end()) {
-        auto loaded = platform::FontMetrics::Load(*font_, pixels);
-        it = sizes_.emplace(pixels, loaded ? loaded.value() : nullptr).first;
+        Fonts fonts;
+        if (auto loaded = platform::FontMetrics::Load(*font_, pixels)) fonts.main = loaded.value();
+        if (symbols_)
+            if (auto loaded = platform::FontMetrics::Load(*symbols_, pixels)) fonts.symbols = loaded.value();
+        it = sizes_.emplace(pixels, std::move(fonts)).first;
     }
-    return it->second.get();
+    return it->second.main ? &it->second : nullptr;
 }
 
 }  // namespace zelto::app

@@ -605,7 +605,8 @@ void ChatController::ScrollUpAnimation(float to) {
 }
 
 void ChatController::OnUpdateChatScroll(float position) {
-    if (_scrollRect) _scrollRect->verticalNormalizedPosition = position;
+    // Setting the position scrolls the list there, as the toolkit's scroll view property does.
+    if (_scrollRect) _scrollRect->SetNormalizedPosition({_scrollRect->horizontalNormalizedPosition, position});
 }
 
 // ---- Closing and parking ----

@@ -67,5 +67,20 @@ TEST(DemoLanguagesTest, EveryDemoLanguageHasATextForEveryKeyTheSceneShows) {
     }
 }
 
+// The texts that name the other phone of a shared session carry the placeholder its views replace.
+TEST(DemoLanguagesTest, TheTextsNamingTheOtherPhoneCarryThePlaceholderTheViewsFill) {
+    auto loaded = sim::BackendData::Load(fs::path(ZELTO_SIM_DIR) / "data");
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    for (const char* locale : {"en-us", "en-gb", "de-de", "de-ch", "fr-ch", "tr-tr"}) {
+        const auto* texts = loaded.value().Texts(locale);
+        ASSERT_TRUE(texts) << locale;
+        for (const auto& pair : *texts) {
+            if (pair.name == "ft_pairing_success_body" || pair.name == "furnish_together_status") {
+                EXPECT_NE(pair.text.find("<NAME>"), std::string::npos) << locale << " " << pair.name;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zelto::test

@@ -2,6 +2,8 @@
 #include "core/AnimationAndSound.h"
 #include "core/Buttons.h"
 #include "core/PressHandler.h"
+#include "engagement/CountryDropdown.h"
+#include "engine/Instantiate.h"
 #include "engine/Assets.h"
 #include "multiuser/MultiZelto.h"
 #include "multiuser/MultiZeltoTransformable.h"
@@ -93,6 +95,24 @@ TEST_F(SceneARTest, TheSynchronisedViewsHaveWaitingButtonsAndTheirNextViews) {
     auto* found = sceneAR.FindObjectOfType<MPDeviceFoundView>(true);
     ASSERT_TRUE(found && found->ViewportImage);
     EXPECT_FALSE(found->ViewportImage->enabled()) << "shown while the view is";
+}
+
+// The settings screen's market list closed again after a pick shows its header alone: with the content
+// back at its top, the rows lie below the list's frame.
+TEST_F(SceneARTest, TheMarketListClosedAfterAPickShowsOnlyItsHeader) {
+    auto* list = s.scene().FindObjectOfType<CountryDropdown>(true);
+    ASSERT_TRUE(list && list->_dropdownItemPrefab && list->_content && list->_defaultDropdownItem);
+    for (int i = 0; i < 3; ++i) engine::Instantiate(*list->_dropdownItemPrefab, list->_content.get()).SetActive(true);
+    list->ToggleVisible();
+    s.StepFrames(1);
+    list->ToggleVisible();
+    s.StepFrames(1);
+    ASSERT_FALSE(list->ContentVisible());
+    ui::Rect frame = list->_viewport->GetScreenRect();
+    for (auto* row : list->_content->children()) {
+        ui::Rect r = static_cast<ui::RectTransform*>(row)->GetScreenRect();
+        EXPECT_LE(r.y + r.height, frame.y + 1) << "a row below the closed frame";
+    }
 }
 
 }  // namespace

@@ -99,5 +99,17 @@ TEST_F(ScreenTextTest, TextsAreSetCentredInTheirRectangleWrappedAndWithoutTags) 
     EXPECT_LT(clipped.width, one.width);
 }
 
+// The text font has no emoji: the chat's replies that are one ("👀") come from the symbol font, as wide
+// as a letter or more, and a letter beside one still comes from the text font.
+TEST_F(ScreenTextTest, AnEmojiTheTextFontLacksIsDrawnFromTheSymbolFont) {
+    if (!fonts.available() || !fonts.symbolsAvailable()) GTEST_SKIP() << "no DejaVuSans.ttf or Symbola on this machine";
+    ui::Rect letter = Draw("o", {100, 50}, {200, 100});
+    ui::Rect eyes = Draw("\xF0\x9F\x91\x80", {100, 50}, {200, 100});
+    EXPECT_GE(eyes.width, letter.width);
+    EXPECT_GT(eyes.height, 0);
+    ui::Rect both = Draw("o\xF0\x9F\x91\x80", {100, 50}, {200, 100});
+    EXPECT_GT(both.width, eyes.width);
+}
+
 }  // namespace
 }  // namespace zelto::test

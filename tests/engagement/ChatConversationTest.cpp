@@ -20,6 +20,7 @@
 #include "engine/WallClock.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/SteppedScene.h"
+#include "ui/Canvas.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 #include "ui/RawImage.h"
@@ -117,6 +118,42 @@ TEST_F(ChatConversationTest, MessagesComeOneSecondThenHalfASecondApartWithTopMid
     EXPECT_FALSE(chat->_ruvoBubbleTemplate->activeSelf()) << "bubbles are copies of the inactive template";
     EXPECT_EQ(chat->_replyButton->anchoredPosition(), chat->_replyButtonTarget->anchoredPosition())
         << "the reply field is in";
+}
+
+// The list stacks the app's bubbles inside the panel, the middle one of three too; the tapped reply flies to
+// the panel's right edge below the last of them.
+TEST_F(ChatConversationTest, BubblesStackInsideThePanelAndATappedReplyLandsAtItsRightEdge) {
+    // On the phone's canvas: 1334 units tall.
+    auto& canvas = s.scene().CreateGameObject<ui::RectTransform>("Canvas");
+    canvas.AddComponent<ui::Canvas>()->scaleFactor = static_cast<float>(engine::Screen::height) / 1334.f;
+    chat->transform().SetParent(&canvas.transform(), false);
+    s.StepFrames(1);
+    chat->SetSequence({35, 36, 37});
+    chat->_numberOfUserRepliesButtons = {0};
+    chat->startConversation(true, 0.5f, false, -1);
+    s.Advance(4);
+    ASSERT_EQ(chat->_chatbubblesCurrentlyOnScreen.size(), 3u);
+    ui::Rect panel = chat->_scroller->GetScreenRect();
+    auto rect = [](const engine::GameObject& go) {
+        return static_cast<const ui::RectTransform&>(go.transform()).GetScreenRect();
+    };
+    float above = panel.y + panel.height;
+    for (auto& bubble : chat->_chatbubblesCurrentlyOnScreen) {
+        ui::Rect r = rect(*bubble);
+        EXPECT_GE(r.x, panel.x) << bubble->name();
+        EXPECT_LE(r.x + r.width, panel.x + panel.width) << bubble->name();
+        EXPECT_LE(r.y + r.height, above) << "each bubble under the one before";
+        above = r.y;
+    }
+
+    engine::Ref<engine::GameObject> reply = chat->_replyButtonsGO[0];
+    chat->UserReply(0, reply.get(), false);
+    s.Advance(1);
+    ASSERT_TRUE(reply);
+    ui::Rect flown = rect(*reply);
+    EXPECT_GT(flown.x, panel.x + panel.width / 2) << "on the right";
+    EXPECT_LE(flown.x + flown.width, panel.x + panel.width);
+    EXPECT_LE(flown.y + flown.height, above + 1) << "below the last message";
 }
 
 TEST_F(ChatConversationTest, AReplyTapWhileTheClickLockIsTakenDoesNothing) {
