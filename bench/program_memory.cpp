@@ -9,6 +9,9 @@
 // of the peak from the smallest size to the largest over the growth of the catalogue's JSON.
 //
 //     bench_program_memory [--sizes 1000,20000] [--rounds 3]
+//
+// The conversation keeps its own pace: a load that takes longer than its first wait (a catalogue of
+// 100,000 products on a slow or busy machine) fails the run with the script's message.
 
 #include "app/DemoBackend.h"
 #include "app/Program.h"
