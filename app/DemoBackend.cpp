@@ -38,8 +38,9 @@ static int StoredPort(const fs::path& data) {
     return port;
 }
 
-engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& simData, const fs::path& resources,
-                                                                const fs::path& data) {
+engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(
+    const fs::path& simData, const fs::path& resources, const fs::path& data,
+    const std::function<void(sim::BackendOptions&)>& adjust) {
     auto pair = sim::Backend::MakeKeyPair();
     sim::BackendOptions options;
     options.dataFolder = simData;
@@ -47,6 +48,7 @@ engine::Result<std::unique_ptr<DemoBackend>> DemoBackend::Start(const fs::path& 
     options.salt = pair.salt;
     int stored = StoredPort(data);
     options.port = stored;
+    if (adjust) adjust(options);
     auto backend = std::make_unique<sim::Backend>(options);
     if (auto started = backend->Start(); !started) return started.error();
     if (backend->port() != stored) {

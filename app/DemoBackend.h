@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace zelto::app {
@@ -24,10 +25,11 @@ class DemoBackend {
 public:
     // Starts the back end over `simData` (sim/data) and writes the resources into `resources`. The port
     // is kept with the app's data folder `data` and taken again by the next run on that folder, since the
-    // catalogue the app caches there names its addresses.
-    static engine::Result<std::unique_ptr<DemoBackend>> Start(const std::filesystem::path& simData,
-                                                              const std::filesystem::path& resources,
-                                                              const std::filesystem::path& data);
+    // catalogue the app caches there names its addresses. `adjust`, when given, changes the back end's
+    // options before it starts (a benchmark's catalogue of its own).
+    static engine::Result<std::unique_ptr<DemoBackend>> Start(
+        const std::filesystem::path& simData, const std::filesystem::path& resources, const std::filesystem::path& data,
+        const std::function<void(sim::BackendOptions&)>& adjust = {});
     // The same when `wanted` (`zelto demo`), else no back end (null) and nothing written.
     static engine::Result<std::unique_ptr<DemoBackend>> StartIf(bool wanted, const std::filesystem::path& simData,
                                                                 const std::filesystem::path& resources,

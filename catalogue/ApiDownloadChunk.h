@@ -44,7 +44,8 @@ public:
     using BytesCallback = std::function<void(const std::vector<uint8_t>& bytes)>;
     using ImageCallback = std::function<void(std::shared_ptr<engine::Texture2D> texture)>;
     template <class T>
-    using IndexedResultCallback = std::function<void(const T& result, int index)>;
+    // The result by value: a large body is handed on without another copy.
+    using IndexedResultCallback = std::function<void(T result, int index)>;
     using IndexedErrorCallback = std::function<void(const std::string& message, int status, int index)>;
     using ProgressCallback = std::function<void(float received)>;
 

@@ -284,7 +284,7 @@ void ApiV2::DoLoadData(const std::string& currentDataVersion) {
     int load = load_;
     ApiDownloadChunk().Get<std::string>(
         url, CurrToken, 0,
-        [weak, load, job](const std::string& answer, int) {
+        [weak, load, job](std::string answer, int) {
             auto self = weak.lock();
             if (!self || self->load_ != load) return;
             if (answer.empty()) {
@@ -295,7 +295,9 @@ void ApiV2::DoLoadData(const std::string& currentDataVersion) {
             }
             auto priority =
                 self->shared_->reportEndAction ? engine::ThreadPriority::Highest : engine::ThreadPriority::BelowNormal;
-            self->workers_.Start(priority, [job, answer]() mutable { CatalogueReader(job, std::move(answer)); });
+            // The answer moves on to the worker: several MB for a large catalogue, not copied again.
+            self->workers_.Start(
+                priority, [job, answer = std::move(answer)]() mutable { CatalogueReader(job, std::move(answer)); });
         },
         [weak, load](const std::string& message, int status, int) {
             auto self = weak.lock();

@@ -116,6 +116,14 @@ size_t HttpTransfer::OnBody(char* data, size_t size, size_t count, void* user) {
         t.tooLarge = true;
         return 0;  // ends the transfer with a write error
     }
+    if (t.response.body.empty()) {
+        // A body of a known length is received into its place: a catalogue of tens of MB is not copied
+        // over and over as it grows. The length only hints; a body that differs still arrives whole.
+        curl_off_t length = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length > 0 && static_cast<uint64_t>(length) <= t.request->maxBody_)
+            t.response.body.reserve(static_cast<size_t>(length));
+    }
     t.response.body.insert(t.response.body.end(), data, data + n);
     if (t.wantsProgress) {
         curl_off_t total = -1;

@@ -300,9 +300,11 @@ engine::Result<void> Backend::Start() {
                                                       settings_.RuvoAPIConsumerId, settings_.RuvoAPIContractId);
 
     lastModified_ = HttpDate(std::time(nullptr));
+    // A catalogue given in the options is encoded once and shared by every market.
+    std::string given = options_.catalogue ? wire::EncodeCatalogueAnswer(options_.catalogue(base)) : std::string();
     for (const auto& market : data_->markets().Markets) {
         std::string key = market.Key();
-        answers_[key] = {wire::EncodeCatalogueAnswer(data_->CatalogueJson(market, base)),
+        answers_[key] = {options_.catalogue ? given : wire::EncodeCatalogueAnswer(data_->CatalogueJson(market, base)),
                          wire::EncodeCatalogueAnswer(data_->FrontPageJson(market, base))};
         std::lock_guard lock(mutex_);
         dataVersions_[key] = options_.dataVersion.value_or(market.DataVersion);
@@ -524,6 +526,10 @@ HttpServerReply Backend::Static(const HttpServerRequest& request) {
     {
         std::lock_guard lock(staticMutex_);
         auto it = static_.find(request.path);
+        if (it == static_.end() && !options_.cataloguePictures.empty() &&
+            request.path.starts_with(options_.cataloguePictures) &&
+            (request.path.ends_with(".jpg") || request.path.ends_with(".png")))
+            it = static_.emplace(request.path, StaticEntry{BackendData::NamedTile(request.path), nullptr}).first;
         if (it == static_.end()) return Plain(404, "Not Found");
         if (!it->second.served) {
             auto bytes = it->second.recipe.make();

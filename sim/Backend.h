@@ -71,6 +71,12 @@ struct BackendOptions {
     std::optional<int> dataVersion;  // every market's catalogue version instead of the data's
     std::optional<int> appVersion;   // the lowest app build accepted instead of the data's
     bool maintenance = false;        // the settings carry the data's maintenance window
+    // Every market's catalogue (the plain JSON, made from the back end's base address) instead of the
+    // data's: a large catalogue for the benchmarks. The front page stays the data's.
+    std::function<std::string(const std::string& baseUrl)> catalogue;
+    // With it, every picture under this path (say "/generated/") is a tile, as the catalogue's addresses
+    // name pictures the data does not have.
+    std::string cataloguePictures;
     // By path; a path ending in "*" covers every path that starts with the rest.
     std::vector<std::pair<std::string, BackendFault>> faults;
 };

@@ -334,6 +334,8 @@ public:
     // Bundles, pictures and privacy archives by path. The makers read this object, which must outlive them
     // and stay where it is.
     std::map<std::string, StaticFile> StaticFiles() const;
+    // A tile picture of the demo's kind (PNG), coloured after `name`, for addresses the data does not name.
+    static StaticFile NamedTile(std::string name);
 
     // A product's model bundle (furniture of boxes, true to its size), and the CRC32 the catalogue gives it.
     std::vector<uint8_t> ProductBundle(const ProductSource& product) const;

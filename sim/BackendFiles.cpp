@@ -180,6 +180,10 @@ std::vector<uint8_t> MakeStoredZip(const std::vector<std::pair<std::string, std:
     return out;
 }
 
+StaticFile BackendData::NamedTile(std::string name) {
+    return {"image/png", [name = std::move(name)] { return Tile(name); }};
+}
+
 std::map<std::string, StaticFile> BackendData::StaticFiles() const {
     std::map<std::string, StaticFile> files;
     const std::string images(paths::kImages), bundles(paths::kBundles);

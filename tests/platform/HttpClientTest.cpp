@@ -1,5 +1,8 @@
 #include "platform/HttpClient.h"
 
+#include "platform/Archive.h"
+#include "platform/Cipher.h"
+
 #include "tests/support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +377,31 @@ TEST_F(HttpClientTest, ProgressCountsBodyBytesBeforeTheCompletion) {
     EXPECT_FALSE(finishedFirst);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), big.size());
+}
+
+// The announced length only sizes the first receipt: a compressed answer grows past it, a large one comes
+// in many pieces, and each arrives byte for byte.
+TEST_F(HttpClientTest, LargeAndCompressedBodiesArriveWhole) {
+    std::string large(3 << 20, '\0');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + (i * 7919 % 26));
+    std::string text;
+    for (int i = 0; text.size() < (512 << 10); ++i) text += "line " + std::to_string(i) + " of the catalogue\n";
+    auto gz = platform::Archive::Gzip(platform::AsBytes(text));
+    ASSERT_TRUE(gz);
+    ScriptedAnswer compressed = ScriptedAnswer::Status(200, platform::AsText(gz.value()));
+    compressed.headers = {{"Content-Encoding", "gzip"}};
+    ASSERT_LT(compressed.body.size(), text.size() / 4);
+    server.Answer("/large", ScriptedAnswer::Status(200, large));
+    server.Answer("/compressed", compressed);
+
+    const std::pair<const char*, const std::string*> cases[] = {{"/large", &large}, {"/compressed", &text}};
+    for (const auto& [path, expected] : cases) {
+        Outcome out = Fetch(Get(path));
+        ASSERT_EQ(out.state, HttpState::Finished) << path;
+        ASSERT_TRUE(out.response) << path;
+        EXPECT_EQ(out.response->body.size(), expected->size()) << path;
+        EXPECT_TRUE(out.response->BodyText() == *expected) << path;
+    }
 }
 
 TEST_F(HttpClientTest, AnAnswerAboveTheBodyLimitIsAnError) {

@@ -1,6 +1,7 @@
 #include "sim/Backend.h"
 
 #include "engine/MainThread.h"
+#include "engine/Texture2D.h"
 #include "platform/Archive.h"
 #include "platform/Cipher.h"
 #include "platform/HttpClient.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -124,13 +126,18 @@ std::optional<std::string> DecodeDocument(std::string text) {
 
 class BackendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartWith({}); }
+
+    // A back end of the demo data with options of the test's own; the one before is stopped.
+    void StartWith(const std::function<void(sim::BackendOptions&)>& adjust) {
+        backend.reset();
         auto pair = Backend::MakeKeyPair();
         cipher.emplace(pair.password, pair.salt);
         sim::BackendOptions options;
         options.dataFolder = kDemoData;
         options.password = pair.password;
         options.salt = pair.salt;
+        if (adjust) adjust(options);
         backend.emplace(options);
         backend->OnRequest([this](const std::string& method, const std::string& path, int status) {
             std::lock_guard lock(seenMutex);
@@ -255,6 +262,38 @@ TEST_F(BackendTest, AuthenticationChecksTheBodyAndIssuesTokensTheCatalogueNeeds)
 
     EXPECT_EQ(Status(Get("/api/catalogue/xx-yy/2/0", {{"Token", token}})), 404);
     EXPECT_EQ(Status(Get("/api/catalogue/en-us/7/0", {{"Token", token}})), 404);
+}
+
+TEST_F(BackendTest, AGivenCatalogueIsEveryMarketsAndThePicturesItNamesAreTiles) {
+    StartWith([](sim::BackendOptions& options) {
+        options.catalogue = [](const std::string& base) {
+            return "{\"CatalogueType\":\"FULL\",\"Products\":[{\"ProductId\":\"7\",\"ThumbnailUrl\":\"" + base +
+                   "/generated/images/7.jpg\"}]}";
+        };
+        options.cataloguePictures = "/generated/";
+    });
+    std::string token = Token();
+    const std::string given = "{\"CatalogueType\":\"FULL\",\"Products\":[{\"ProductId\":\"7\",\"ThumbnailUrl\":\"" +
+                              backend->BaseUrl() + "/generated/images/7.jpg\"}]}";
+    ASSERT_GE(backend->data().markets().Markets.size(), 2u);
+    for (const auto& market : backend->data().markets().Markets) {
+        auto r = Get("/api/catalogue/" + market.Key() + "/2/0", {{"Token", token}});
+        ASSERT_EQ(Status(r), 200) << market.Key();
+        EXPECT_EQ(DecodeDocument(r->BodyText()), given) << market.Key();
+    }
+    // The front page stays the data's.
+    auto front = Get("/api/frontpage/en-us/2", {{"Token", token}});
+    ASSERT_EQ(Status(front), 200);
+    EXPECT_EQ(Count(DecodeDocument(front->BodyText()).value_or(""), "Top5Products"), 5u);
+
+    auto picture = Get("/generated/images/7.jpg");
+    ASSERT_EQ(Status(picture), 200);
+    EXPECT_EQ(picture->FirstHeader("content-type").value_or(""), "image/png");
+    engine::Texture2D tile(2, 2);
+    EXPECT_TRUE(static_cast<bool>(tile.LoadImage(picture->body)));
+    EXPECT_EQ(tile.width(), 256);
+    EXPECT_EQ(Status(Get("/generated/notes.txt")), 404);
+    EXPECT_EQ(Status(Get("/elsewhere/images/7.jpg")), 404);
 }
 
 TEST_F(BackendTest, TranslationsAreUtf16WithAByteOrderMarkAndMissingLocalesAre404) {
