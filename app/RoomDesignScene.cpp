@@ -30,6 +30,8 @@
 #include "ui/Slider.h"
 #include "ui/Text.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <cstdio>
 
 namespace zelto::app {
@@ -128,7 +130,22 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     window.SetActive(false);
     room.windowTemplate = &window;
 
+    // A corner pin: a post with a flag at its top, crossed so that it shows from every side.
     auto& pin = assets.CreateGameObject("Corner Pin Template");
+    auto pinLook = std::make_shared<engine::Material>("Standard", "RoomDesignCornerPin");
+    pinLook->SetMainColor({1.0f, 0.3f, 0.1f, 1});
+    auto centred = UnitQuad(-0.5f);
+    for (int turn = 0; turn < 2; ++turn) {
+        glm::quat heading = glm::angleAxis(glm::radians(90.f * static_cast<float>(turn)), glm::vec3(0, 1, 0));
+        auto& post = Face(assets, "Pin Post", pin.transform(), centred, pinLook);
+        post.transform().SetLocalPosition({0, 0.15f, 0});
+        post.transform().SetLocalRotation(heading);
+        post.transform().SetLocalScale({0.03f, 0.3f, 1});
+        auto& head = Face(assets, "Pin Head", pin.transform(), centred, pinLook);
+        head.transform().SetLocalPosition({0, 0.3f, 0});
+        head.transform().SetLocalRotation(heading);
+        head.transform().SetLocalScale({0.1f, 0.1f, 1});
+    }
     pin.SetActive(false);
     room.CornerPin = &pin;
     room._solidLine = scene.CreateGameObject("Outline", &root).AddComponent<engine::LineRenderer>();
@@ -162,9 +179,10 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     entry.gameObject().AddComponent<ui::Button>()->onClick.Bind(
         room, [r] { r->CustomizeLayout(r->RoomSelector ? r->RoomSelector->value() : 0); });
     room.DesignAssistant = &entry.gameObject();
-    // It belongs to the AR screen: drawn with its buttons, under the screens that open over them.
-    if (engine::GameObject* buttons = scene.Find("Buttons"); buttons && buttons->transform().parent() == &canvas)
-        entry.SetSiblingIndex(buttons->transform().GetSiblingIndex() + 1);
+    // It belongs to the AR screen, under the screens that open over it and under the black overlay that
+    // the menu and the scans lay over the AR screen (only the shake view's own controls stay over that).
+    if (engine::GameObject* blur = scene.Find("Blur"); blur && blur->transform().parent() == &canvas)
+        entry.SetSiblingIndex(blur->transform().GetSiblingIndex());
     room._buttonBackground->onClick.Bind(room, [r] { r->EnterWallPlacement(); });
     // Outline taps reach room design through the screen-wide catcher of the placed products' touches.
     if (auto* hub = TilkController::instance ? TilkController::instance : scene.FindObjectOfType<TilkController>(true))
