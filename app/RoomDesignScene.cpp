@@ -181,8 +181,11 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     room.DesignAssistant = &entry.gameObject();
     // It belongs to the AR screen, under the screens that open over it and under the black overlay that
     // the menu and the scans lay over the AR screen (only the shake view's own controls stay over that).
-    if (engine::GameObject* blur = scene.Find("Blur"); blur && blur->transform().parent() == &canvas)
-        entry.SetSiblingIndex(blur->transform().GetSiblingIndex());
+    for (engine::Transform* item : canvas.children())
+        if (item->gameObject().name() == "Blur") {  // switched off until asked for: Find does not see it
+            entry.SetSiblingIndex(item->GetSiblingIndex());
+            break;
+        }
     room._buttonBackground->onClick.Bind(room, [r] { r->EnterWallPlacement(); });
     // Outline taps reach room design through the screen-wide catcher of the placed products' touches.
     if (auto* hub = TilkController::instance ? TilkController::instance : scene.FindObjectOfType<TilkController>(true))

@@ -124,7 +124,9 @@ private:
             glm::vec4 c = image->color;
             c.a *= alpha;
             Fill(rect, clip, c, image->sprite.get());
-            blank = !IsArtwork(image->sprite.get()) && c.a > 0.3f;
+            // A greyed-out button is drawn faint; a faint layer over much of the screen is no button.
+            bool small = rect.width * rect.height <= static_cast<float>(screen_.width() * screen_.height()) / 4;
+            blank = !IsArtwork(image->sprite.get()) && (c.a > 0.3f || (small && c.a > 0.1f));
         }
         if (auto* raw = go.GetComponent<RawImage>(); raw && raw->enabled() && raw->texture) {
             glm::vec4 c = raw->color;

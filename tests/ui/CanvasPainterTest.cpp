@@ -206,7 +206,7 @@ TEST_F(CanvasPainterTest, CaptionsGoOverABlankPictureOnTheButtonAndOnButtonsSwit
     auto& heart = Square("Favorite Button", *root, 0, 0, 40, {1, 1, 1, 1});
     heart.gameObject().AddComponent<ui::Button>();
     Square("Favorite Empty", static_cast<RectTransform&>(heart.transform()), 0, 0, 40, {1, 1, 1, 1});
-    auto& row = Square("Rooms Button", *root, 50, 0, 40, {0.8f, 0.8f, 0.8f, 1});
+    auto& row = Square("Rooms Button", *root, 50, 0, 40, {0, 0, 0, 0.2f});  // greyed out
     row.gameObject().AddComponent<ui::Button>()->SetEnabled(false);
     // A layer over the screen with its press switched off is no button.
     auto& layer = Item("Dimmer", *root, 0, 0, 200, 100);
