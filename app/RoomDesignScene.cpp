@@ -174,7 +174,8 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
                                       [r] { r->NewWindowButtonClick(); });
 
     // The entry of room design: it opens the customisation panel for the selected room type.
-    auto& entry = Item(scene, "DesignAssistant", canvas, {1, 1}, {-150, -330}, {200, 120});
+    // An AR button in the top row beside the bag's, so that it hides as little of the room as they do.
+    auto& entry = Item(scene, "DesignAssistant", canvas, {1, 1}, {-230, -90}, {120, 120});
     entry.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
     entry.gameObject().AddComponent<ui::Button>()->onClick.Bind(
         room, [r] { r->CustomizeLayout(r->RoomSelector ? r->RoomSelector->value() : 0); });

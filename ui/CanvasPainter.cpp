@@ -208,6 +208,14 @@ private:
         std::string caption = CanvasPainter::CaptionOf(go.name());
         if (caption.empty()) return;
         float pixels = std::clamp(std::min(rect.height * 0.28f, rect.width * 0.2f), 14.f, 30.f);
+        // A long word is set smaller so that it stays on the button (about 0.6 of the size a letter).
+        size_t longest = 0;
+        for (size_t at = 0; at < caption.size();) {
+            size_t end = std::min(caption.find(' ', at), caption.size());
+            longest = std::max(longest, end - at);
+            at = end + 1;
+        }
+        pixels = std::min(pixels, std::max(10.f, (rect.width - 8) / (0.62f * static_cast<float>(longest))));
         SetText({caption, pixels / scale_, 0}, Inset(rect, 4), clip, {0.1f, 0.1f, 0.1f, groupAlpha}, scale_);
     }
 
