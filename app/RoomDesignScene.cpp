@@ -58,6 +58,24 @@ engine::GameObject& Face(engine::Scene& scene, const std::string& name, engine::
     return face;
 }
 
+// A pin's model: a post with a flag at its top, crossed so that it shows from every side; `size` tall.
+void PinModel(engine::Scene& scene, engine::Transform& pin, float size) {
+    auto look = std::make_shared<engine::Material>("Standard", "RoomDesignCornerPin");
+    look->SetMainColor({1.0f, 0.3f, 0.1f, 1});
+    auto centred = UnitQuad(-0.5f);
+    for (int turn = 0; turn < 2; ++turn) {
+        glm::quat heading = glm::angleAxis(glm::radians(90.f * static_cast<float>(turn)), glm::vec3(0, 1, 0));
+        auto& post = Face(scene, "Pin Post", pin, centred, look);
+        post.transform().SetLocalPosition({0, size / 2, 0});
+        post.transform().SetLocalRotation(heading);
+        post.transform().SetLocalScale({size / 10, size, 1});
+        auto& head = Face(scene, "Pin Head", pin, centred, look);
+        head.transform().SetLocalPosition({0, size, 0});
+        head.transform().SetLocalRotation(heading);
+        head.transform().SetLocalScale({size / 3, size / 3, 1});
+    }
+}
+
 // A step control of outlining: off screen until its step slides it in.
 AnimationAndSound* StepButton(engine::Scene& scene, engine::Transform& canvas, RuderovER& room, const std::string& name,
                               glm::vec2 anchor, glm::vec2 position, std::function<void()> action) {
@@ -130,22 +148,8 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     window.SetActive(false);
     room.windowTemplate = &window;
 
-    // A corner pin: a post with a flag at its top, crossed so that it shows from every side.
     auto& pin = assets.CreateGameObject("Corner Pin Template");
-    auto pinLook = std::make_shared<engine::Material>("Standard", "RoomDesignCornerPin");
-    pinLook->SetMainColor({1.0f, 0.3f, 0.1f, 1});
-    auto centred = UnitQuad(-0.5f);
-    for (int turn = 0; turn < 2; ++turn) {
-        glm::quat heading = glm::angleAxis(glm::radians(90.f * static_cast<float>(turn)), glm::vec3(0, 1, 0));
-        auto& post = Face(assets, "Pin Post", pin.transform(), centred, pinLook);
-        post.transform().SetLocalPosition({0, 0.15f, 0});
-        post.transform().SetLocalRotation(heading);
-        post.transform().SetLocalScale({0.03f, 0.3f, 1});
-        auto& head = Face(assets, "Pin Head", pin.transform(), centred, pinLook);
-        head.transform().SetLocalPosition({0, 0.3f, 0});
-        head.transform().SetLocalRotation(heading);
-        head.transform().SetLocalScale({0.1f, 0.1f, 1});
-    }
+    PinModel(assets, pin.transform(), 0.3f);
     pin.SetActive(false);
     room.CornerPin = &pin;
     room._solidLine = scene.CreateGameObject("Outline", &root).AddComponent<engine::LineRenderer>();
@@ -494,6 +498,8 @@ void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     room->floorMatOriginal = std::make_shared<engine::Material>("Standard", "RoomDesignFloor");
 
     auto& pin = scene.CreateGameObject("Wall Pin");
+    // The pin under the cross-hair, smaller: it stands close in front of the phone.
+    PinModel(scene, pin.transform(), 0.1f);
     auto* mover = pin.AddComponent<WallPinMover>();
     mover->dottedLine = pin.AddComponent<engine::LineRenderer>();
     mover->dottedLine2 =
