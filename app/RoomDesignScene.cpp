@@ -30,6 +30,8 @@
 #include "ui/Slider.h"
 #include "ui/Text.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <cstdio>
 
 namespace zelto::app {
@@ -54,6 +56,24 @@ engine::GameObject& Face(engine::Scene& scene, const std::string& name, engine::
     face.AddComponent<engine::MeshFilter>()->sharedMesh = quad;
     face.AddComponent<engine::MeshRenderer>()->sharedMaterials = {look};
     return face;
+}
+
+// A pin's model: a post with a flag at its top, crossed so that it shows from every side; `size` tall.
+void PinModel(engine::Scene& scene, engine::Transform& pin, float size) {
+    auto look = std::make_shared<engine::Material>("Standard", "RoomDesignCornerPin");
+    look->SetMainColor({1.0f, 0.3f, 0.1f, 1});
+    auto centred = UnitQuad(-0.5f);
+    for (int turn = 0; turn < 2; ++turn) {
+        glm::quat heading = glm::angleAxis(glm::radians(90.f * static_cast<float>(turn)), glm::vec3(0, 1, 0));
+        auto& post = Face(scene, "Pin Post", pin, centred, look);
+        post.transform().SetLocalPosition({0, size / 2, 0});
+        post.transform().SetLocalRotation(heading);
+        post.transform().SetLocalScale({size / 10, size, 1});
+        auto& head = Face(scene, "Pin Head", pin, centred, look);
+        head.transform().SetLocalPosition({0, size, 0});
+        head.transform().SetLocalRotation(heading);
+        head.transform().SetLocalScale({size / 3, size / 3, 1});
+    }
 }
 
 // A step control of outlining: off screen until its step slides it in.
@@ -129,6 +149,7 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
     room.windowTemplate = &window;
 
     auto& pin = assets.CreateGameObject("Corner Pin Template");
+    PinModel(assets, pin.transform(), 0.3f);
     pin.SetActive(false);
     room.CornerPin = &pin;
     room._solidLine = scene.CreateGameObject("Outline", &root).AddComponent<engine::LineRenderer>();
@@ -157,14 +178,19 @@ void AddOutlining(engine::Scene& scene, engine::Transform& canvas, RuderovER& ro
                                       [r] { r->NewWindowButtonClick(); });
 
     // The entry of room design: it opens the customisation panel for the selected room type.
-    auto& entry = Item(scene, "DesignAssistant", canvas, {1, 1}, {-150, -330}, {200, 120});
+    // An AR button in the top row beside the bag's, so that it hides as little of the room as they do.
+    auto& entry = Item(scene, "DesignAssistant", canvas, {1, 1}, {-230, -90}, {120, 120});
     entry.gameObject().AddComponent<ui::Image>()->color = {0.0f, 0.35f, 0.65f, 1};
     entry.gameObject().AddComponent<ui::Button>()->onClick.Bind(
         room, [r] { r->CustomizeLayout(r->RoomSelector ? r->RoomSelector->value() : 0); });
     room.DesignAssistant = &entry.gameObject();
-    // It belongs to the AR screen: drawn with its buttons, under the screens that open over them.
-    if (engine::GameObject* buttons = scene.Find("Buttons"); buttons && buttons->transform().parent() == &canvas)
-        entry.SetSiblingIndex(buttons->transform().GetSiblingIndex() + 1);
+    // It belongs to the AR screen, under the screens that open over it and under the black overlay that
+    // the menu and the scans lay over the AR screen (only the shake view's own controls stay over that).
+    for (engine::Transform* item : canvas.children())
+        if (item->gameObject().name() == "Blur") {  // switched off until asked for: Find does not see it
+            entry.SetSiblingIndex(item->GetSiblingIndex());
+            break;
+        }
     room._buttonBackground->onClick.Bind(room, [r] { r->EnterWallPlacement(); });
     // Outline taps reach room design through the screen-wide catcher of the placed products' touches.
     if (auto* hub = TilkController::instance ? TilkController::instance : scene.FindObjectOfType<TilkController>(true))
@@ -472,6 +498,8 @@ void AddRoomDesign(engine::Scene& scene, engine::Transform& canvas) {
     room->floorMatOriginal = std::make_shared<engine::Material>("Standard", "RoomDesignFloor");
 
     auto& pin = scene.CreateGameObject("Wall Pin");
+    // The pin under the cross-hair, smaller: it stands close in front of the phone.
+    PinModel(scene, pin.transform(), 0.1f);
     auto* mover = pin.AddComponent<WallPinMover>();
     mover->dottedLine = pin.AddComponent<engine::LineRenderer>();
     mover->dottedLine2 =

@@ -1,7 +1,7 @@
 #pragma once
 
-// A line drawn through a list of world points (the guide lines of room design). Plain data: the points
-// and a width; the renderer stand-in does not draw lines.
+// A line drawn through a list of world points (the guide lines of room design): the points, a width and a
+// colour. Pictures of the screen draw it (engine::RenderLines); nothing else reads it.
 
 #include "engine/Component.h"
 

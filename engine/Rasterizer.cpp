@@ -3,6 +3,7 @@
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/LineRenderer.h"
 #include "engine/Mesh.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
@@ -305,6 +306,33 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
     }
 }
 
+// One segment as a band of constant screen width, depth-tested; `a` and `b` in clip space.
+void DrawSegment(glm::vec4 a, glm::vec4 b, float halfWidthPixels, int width, int height, TriangleWriter& writer,
+                 const Shade& shade) {
+    // The part in front of the near plane; the band's sides are worked out on screen from there.
+    float da = a.z + a.w, db = b.z + b.w;
+    if (da < 0 && db < 0) return;
+    if (da < 0) a = a + (b - a) * (da / (da - db));
+    if (db < 0) b = b + (a - b) * (db / (db - da));
+    if (!(a.w > 1e-6f) || !(b.w > 1e-6f)) return;
+    glm::vec2 sa(a.x / a.w * static_cast<float>(width), a.y / a.w * static_cast<float>(height));
+    glm::vec2 sb(b.x / b.w * static_cast<float>(width), b.y / b.w * static_cast<float>(height));
+    glm::vec2 along = sb - sa;
+    float length = glm::length(along);
+    if (!(length > 1e-3f) || !std::isfinite(length)) return;
+    // Perpendicular on screen, in normalised device units per side (clip space times w).
+    glm::vec2 normal(-along.y / length, along.x / length);
+    glm::vec2 offset(normal.x * 2.f * halfWidthPixels / static_cast<float>(width),
+                     normal.y * 2.f * halfWidthPixels / static_cast<float>(height));
+    auto shifted = [](const glm::vec4& c, glm::vec2 o) {
+        return glm::vec4(c.x + o.x * c.w, c.y + o.y * c.w, c.z, c.w);
+    };
+    glm::vec4 a0 = shifted(a, offset), a1 = shifted(a, -offset), b0 = shifted(b, offset), b1 = shifted(b, -offset);
+    bool inside = false;
+    if (TriangleWriter::Visible(a0, a1, b1, inside)) writer.Draw(a0, a1, b1, inside, shade);
+    if (TriangleWriter::Visible(a0, b1, b0, inside)) writer.Draw(a0, b1, b0, inside, shade);
+}
+
 glm::mat4 ViewProjection(const Camera& camera, const RenderTexture& target) {
     // A camera rendering into a target takes the target's aspect, as it does on the device.
     float aspect = target.height() > 0 ? static_cast<float>(target.width()) / static_cast<float>(target.height()) : 1.f;
@@ -369,6 +397,29 @@ void Render(const Camera& camera, RenderTexture& target, const RenderSettings& s
         // A listener may have switched it off.
         if (Drawn(*renderer, settings.cullingMask))
             DrawRenderer(*renderer, viewProjection, writer, settings, clip, world);
+    }
+}
+
+void RenderLines(const Camera& camera, RenderTexture& target, const RenderSettings& settings) {
+    if (target.width() <= 0 || target.height() <= 0 || settings.cullingMask == 0) return;
+    // At least a few pixels wide, so that a guide a centimetre wide still shows from across the room.
+    constexpr float kMinHalfWidth = 2.5f;
+    glm::mat4 viewProjection = ViewProjection(camera, target);
+    float pixelsPerUnit = static_cast<float>(target.height()) / (2.f * std::tan(glm::radians(camera.fieldOfView) / 2));
+    TriangleWriter writer(target, settings.scissor);
+    for (LineRenderer* line : camera.gameObject().scene().FindObjectsOfType<LineRenderer>()) {
+        const GameObject& go = line->gameObject();
+        if (!((settings.cullingMask >> (go.layer & 31)) & 1u) || !line->enabled() || line->positionCount() < 2)
+            continue;
+        Shade shade{ToColor32(line->color), line->color.a < 1.f};
+        for (int i = 0; i + 1 < line->positionCount(); ++i) {
+            glm::vec4 a = viewProjection * glm::vec4(line->GetPosition(i), 1.f);
+            glm::vec4 b = viewProjection * glm::vec4(line->GetPosition(i + 1), 1.f);
+            // The line's own width seen from the nearer end, in pixels.
+            float w = std::max(0.01f, std::min(a.w, b.w));
+            float half = std::max(kMinHalfWidth, std::max(line->startWidth, line->endWidth) * pixelsPerUnit / w / 2);
+            DrawSegment(a, b, half, target.width(), target.height(), writer, shade);
+        }
     }
 }
 

@@ -42,6 +42,11 @@ void Render(const Camera& camera, RenderTexture& target, const RenderSettings& s
 void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer* const> renderers,
             const RenderSettings& settings = {});
 
+// Draws every active, enabled LineRenderer whose object layer is in the mask as a band of its colour through
+// its points, a few pixels wide at least, depth-tested against what the target holds. Points are taken as
+// world points.
+void RenderLines(const Camera& camera, RenderTexture& target, const RenderSettings& settings = {});
+
 // The fixed light's factor on a face with that (world-space) normal, as flat shading applies it; shader
 // programs that shade by themselves use it to stay lit alike.
 float FlatLight(const glm::vec3& normal);

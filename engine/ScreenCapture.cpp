@@ -38,6 +38,7 @@ void ScreenCapture::RenderView(const Camera& camera, RenderTexture& target) {
     RenderSettings settings;
     settings.cullingMask = camera.cullingMask;
     Render(camera, target, settings);
+    RenderLines(camera, target, settings);
 }
 
 std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture(const Camera& camera) {

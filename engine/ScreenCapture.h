@@ -1,7 +1,7 @@
 #pragma once
 
 // Whole-screen pictures: the picture behind the 3D scene (the AR camera feed, given by whoever owns it),
-// then the scene drawn through a camera. Main thread only.
+// then the scene drawn through a camera, its lines over its meshes where they are nearer. Main thread only.
 
 #include "engine/Texture2D.h"
 

@@ -92,10 +92,13 @@ public:
         Rect rect{};
         bool drawn = rt && (!mask || mask->showMaskGraphic) && Finite(rect = rt->GetScreenRect());
         Rect own = clip;
-        if (drawn) Draw(go, rect, own);
+        bool captioned = drawn && Draw(go, rect, own);
         if (rt && mask) clip = Intersect(clip, rt->GetScreenRect());
         if (clip.width > 0 && clip.height > 0)
             for (const engine::Transform* child : t.children()) Visit(*child, clip);
+        // The caption goes over the item's blank pictures (a heart's filled and empty stand-ins), as a
+        // label is set over its children; artwork under it names the item by itself.
+        if (captioned && !ArtworkUnder(go)) Caption(go, rect, own, CanvasGroup::Alpha(go));
         if (drawn) DrawTexts(go, rect, own, ItemScale(*rt, rect));
     }
 
@@ -113,19 +116,33 @@ private:
         return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
     }
 
-    void Draw(const engine::GameObject& go, const Rect& rect, const Rect& clip) {
+    // Fills the item's pictures; returns whether it is a blank one that wants a caption.
+    bool Draw(const engine::GameObject& go, const Rect& rect, const Rect& clip) {
         float alpha = CanvasGroup::Alpha(go);
+        bool blank = false;
         if (auto* image = go.GetComponent<Image>(); image && image->enabled()) {
             glm::vec4 c = image->color;
             c.a *= alpha;
             Fill(rect, clip, c, image->sprite.get());
-            if (!IsArtwork(image->sprite.get()) && c.a > 0.3f) Caption(go, rect, clip, alpha);
+            // A greyed-out button is drawn faint; a faint layer over much of the screen is no button.
+            bool small = rect.width * rect.height <= static_cast<float>(screen_.width() * screen_.height()) / 4;
+            blank = !IsArtwork(image->sprite.get()) && (c.a > 0.3f || (small && c.a > 0.1f));
         }
         if (auto* raw = go.GetComponent<RawImage>(); raw && raw->enabled() && raw->texture) {
             glm::vec4 c = raw->color;
             c.a *= alpha;
             Fill(rect, clip, c, raw->texture.get());
         }
+        return blank;
+    }
+
+    // Whether a shown picture below the item is real artwork (a sprite or a texture).
+    static bool ArtworkUnder(const engine::GameObject& go) {
+        for (const Image* image : go.GetComponentsInChildren<Image>(false))
+            if (&image->gameObject() != &go && image->enabled() && IsArtwork(image->sprite.get())) return true;
+        for (const RawImage* raw : go.GetComponentsInChildren<RawImage>(false))
+            if (&raw->gameObject() != &go && raw->enabled() && raw->texture) return true;
+        return false;
     }
 
     void DrawTexts(const engine::GameObject& go, const Rect& rect, const Rect& clip, float scale) {
@@ -180,12 +197,25 @@ private:
     }
 
     void Caption(const engine::GameObject& go, const Rect& rect, const Rect& clip, float groupAlpha) {
+        // A button switched off (a greyed drawer row) is still a button on screen; a switched-off layer
+        // over the screen is not.
+        bool small = rect.width * rect.height <= static_cast<float>(screen_.width() * screen_.height()) / 4;
         if (!Painter() || rect.width < 8 || rect.height < 8 ||
-            !(Pressable(go) || (IsIcon(go) && rect.width <= 600 && rect.height <= 600)) || Shows(go, {}))
+            !(Pressable(go) || (small && Pressable(go, true)) ||
+              (IsIcon(go) && rect.width <= 600 && rect.height <= 600)) ||
+            Shows(go, {}))
             return;
         std::string caption = CanvasPainter::CaptionOf(go.name());
         if (caption.empty()) return;
         float pixels = std::clamp(std::min(rect.height * 0.28f, rect.width * 0.2f), 14.f, 30.f);
+        // A long word is set smaller so that it stays on the button (about 0.6 of the size a letter).
+        size_t longest = 0;
+        for (size_t at = 0; at < caption.size();) {
+            size_t end = std::min(caption.find(' ', at), caption.size());
+            longest = std::max(longest, end - at);
+            at = end + 1;
+        }
+        pixels = std::min(pixels, std::max(10.f, (rect.width - 8) / (0.62f * static_cast<float>(longest))));
         SetText({caption, pixels / scale_, 0}, Inset(rect, 4), clip, {0.1f, 0.1f, 0.1f, groupAlpha}, scale_);
     }
 
@@ -198,12 +228,12 @@ private:
         return !parent || !Pressable(parent->gameObject());
     }
 
-    // Whether the item takes a tap or a press (a slider's knob is drawn as it is).
-    static bool Pressable(const engine::GameObject& go) {
+    // Whether the item takes a tap or a press, or would when switched on (a slider's knob is drawn as it is).
+    static bool Pressable(const engine::GameObject& go, bool evenSwitchedOff = false) {
         if (go.GetComponent<Slider>()) return false;
         for (const auto& component : go.components()) {
             auto* behaviour = dynamic_cast<const engine::Behaviour*>(component.get());
-            if (behaviour && !behaviour->enabled()) continue;
+            if (behaviour && !behaviour->enabled() && !evenSwitchedOff) continue;
             if (dynamic_cast<const IPointerClickHandler*>(component.get()) ||
                 dynamic_cast<const IPointerDownHandler*>(component.get()))
                 return true;

@@ -45,6 +45,21 @@ size_t Colours(const fs::path& file) {
     return colours.size();
 }
 
+// The pixels of a picture, on a 2-pixel grid, in the corner pins' red-orange as lit from any side.
+size_t PinPixels(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    engine::Texture2D picture;
+    if (!picture.LoadImage(bytes).ok()) return 0;
+    size_t n = 0;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2) {
+            auto c = picture.GetPixel(x, y);
+            n += c.r >= 100 && c.g * 10 <= c.r * 4 && c.b * 10 <= c.r * 2;
+        }
+    return n;
+}
+
 std::string Field(const std::string& line, const std::string& name) {
     std::string key = "\"" + name + "\":\"";
     size_t at = line.find(key);
@@ -75,6 +90,10 @@ TEST(DemoPicturesTest, EveryPictureOfTheDemoShowsItsScreenLegibly) {
             overlapping += "\n  " + file.filename().string() + ": " + Field(line, "overlap");
     }
     EXPECT_EQ(blank, "") << "pictures with nothing drawn on them";
+    // The drawn room's corners stand in the camera's view while it is outlined.
+    auto outline = LinesWith(out, "\"name\":\"outline\"");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_GT(PinPixels(Field(outline[0], "file")), 300u) << "no corner pin in the outline's picture";
     EXPECT_EQ(overlapping, "") << "pictures with texts over each other";
 
     // Lookups by an object's name ("Percentage") are not keys; "generic_yesterday" is left out on purpose.

@@ -3,6 +3,7 @@
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/LineRenderer.h"
 #include "engine/Mesh.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
@@ -69,6 +70,31 @@ TEST_F(RasterizerTest, BoxCoversItsProjectionAndTheNearerBoxWins) {
     glm::vec4 clip = projection * glm::vec4(0, 0, -4.5f, 1);
     EXPECT_NEAR(target.Depth(50, 50), clip.z / clip.w * 0.5f + 0.5f, 1e-5);
     EXPECT_EQ(target.Depth(5, 5), 1.f);
+}
+
+TEST_F(RasterizerTest, LinesAreBandsOfTheirColourBehindNearerMeshesAndCutAtTheNearPlane) {
+    auto& go = scene.CreateGameObject("Line");
+    auto* line = go.AddComponent<engine::LineRenderer>();
+    line->color = ToColor(kRed);
+    // Across the view at 5 m, then on to a point behind the camera: the part in front is drawn.
+    line->SetPositionCount(3);
+    line->SetPosition(0, {-3, 0, 5});
+    line->SetPosition(1, {3, 0, 5});
+    line->SetPosition(2, {3, 0, -5});
+    Box("Near", {1, 0, 3}, kBlue, glm::vec3(0.5f));
+    engine::Render(*camera, target, unlit);
+    engine::RenderLines(*camera, target, unlit);
+
+    EXPECT_EQ(At(30, 50), kRed);
+    EXPECT_EQ(At(30, 52), kRed) << "a few pixels wide however thin the line";
+    EXPECT_EQ(At(30, 56), kClear);
+    EXPECT_EQ(At(81, 50), kBlue) << "the nearer box hides the line";
+    EXPECT_EQ(At(95, 75), kClear) << "no mirrored band from the point behind the camera";
+
+    go.layer = 5;
+    target.Clear(kClear);
+    engine::RenderLines(*camera, target, engine::RenderSettings{~(1u << 5), false, nullptr, {}, {}});
+    EXPECT_EQ(At(30, 50), kClear) << "a layer the camera leaves out";
 }
 
 TEST_F(RasterizerTest, LightingShadesFacesDifferentlyButNeverBlack) {

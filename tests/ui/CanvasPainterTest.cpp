@@ -192,5 +192,32 @@ TEST_F(CanvasPainterTest, ArtlessButtonsGetCaptionsFieldsShowTheirTextAndTextsSt
     EXPECT_TRUE(ui::CanvasPainter::Overlapping(hidden).empty());
 }
 
+TEST_F(CanvasPainterTest, CaptionsGoOverABlankPictureOnTheButtonAndOnButtonsSwitchedOff) {
+    // The painter fills the rectangle it is given, so the picture shows what lies on top.
+    std::vector<std::string> set;
+    ui::CanvasPainter::SetTextPainter([&](engine::Texture2D& target, const ui::CanvasPainter::TextRun& run,
+                                          const ui::Rect& rect, const ui::Rect&, glm::vec4, float) {
+        set.push_back(run.text);
+        for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.height); ++y)
+            for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.width); ++x)
+                ui::CanvasPainter::BlendPixel(target, x, y, {1, 0, 0, 1});
+        return rect;
+    });
+    auto& heart = Square("Favorite Button", *root, 0, 0, 40, {1, 1, 1, 1});
+    heart.gameObject().AddComponent<ui::Button>();
+    Square("Favorite Empty", static_cast<RectTransform&>(heart.transform()), 0, 0, 40, {1, 1, 1, 1});
+    auto& row = Square("Rooms Button", *root, 50, 0, 40, {0, 0, 0, 0.2f});  // greyed out
+    row.gameObject().AddComponent<ui::Button>()->SetEnabled(false);
+    // A layer over the screen with its press switched off is no button.
+    auto& layer = Item("Dimmer", *root, 0, 0, 200, 100);
+    layer.gameObject().AddComponent<ui::Image>()->color = {0, 0, 0, 0.5f};
+    layer.gameObject().AddComponent<ui::Button>()->SetEnabled(false);
+    layer.SetAsFirstSibling();
+
+    Paint();
+    EXPECT_EQ(set, (std::vector<std::string>{"Favorite", "Rooms"}));
+    EXPECT_EQ(At(20, 20), (Color32{255, 0, 0, 255})) << "the caption over the blank heart";
+}
+
 }  // namespace
 }  // namespace zelto::test
