@@ -277,7 +277,10 @@ WordPlan PlanWord(std::string_view word, const std::array<uint32_t, 256>& bytes,
         plan.estimate = UINT32_MAX;
         for (size_t i = 0; i + 1 < word.size(); ++i) {
             uint32_t count = pairs[size_t{static_cast<uint8_t>(word[i])} << 8 | static_cast<uint8_t>(word[i + 1])];
-            if (count < plan.estimate) plan.estimate = count, plan.p1 = i;
+            if (count < plan.estimate) {
+                plan.estimate = count;
+                plan.p1 = i;
+            }
         }
         plan.p2 = plan.p1 + 1;
     }
