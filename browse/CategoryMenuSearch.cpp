@@ -74,7 +74,9 @@ std::vector<std::shared_ptr<ProductModel>> CategoryMenu::Search(const std::strin
     const auto words = Words(StringExtensions::UpperAscii(std::string(StringExtensions::TrimAscii(txt))));
     QueryWithPrice = minPrice >= 0;
     const auto& products = api->ProductDictionary();
-    for (size_t entry : products.MatchingAllWords(words)) {
+    const auto matching = products.MatchingAllWords(words);
+    out.reserve(matching.size());
+    for (size_t entry : matching) {
         const auto& p = products.Values()[entry];
         if (!p || (modelsOnly && !p->Has3DAsset())) continue;
         if (QueryWithPrice && !InWindow(p->Price, minPrice, maxPrice)) continue;

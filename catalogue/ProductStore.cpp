@@ -222,54 +222,125 @@ void ProductIndex::Clear() {
     searchText_ = {};
     searchStarts_ = {};
     byteCounts_ = {};
+    pairCounts_ = {};
 }
 
 void ProductIndex::PrepareSearch() const {
     if (searchStarts_.empty()) searchStarts_.push_back(0);
     size_t prepared = searchStarts_.size() - 1;
     if (prepared == values_.size()) return;
-    size_t bytes = searchText_.size();
+    if (pairCounts_.empty()) pairCounts_.assign(size_t{1} << 16, 0);
+    const size_t from = searchStarts_.back();
+    size_t bytes = from + kSearchPadding;
     for (size_t i = prepared; i < values_.size(); ++i) bytes += (values_[i] ? values_[i]->SearchString.size() : 0) + 1;
+    searchText_.resize(from);  // the padding goes, and comes back after the new texts
     searchText_.reserve(bytes);
     searchStarts_.reserve(values_.size() + 1);
-    const size_t from = searchText_.size();
     for (size_t i = prepared; i < values_.size(); ++i) {
         if (values_[i]) {
             for (char c : values_[i]->SearchString) searchText_.push_back(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         }
         searchText_.push_back('\0');
-        searchStarts_.push_back(searchText_.size());
+        searchStarts_.push_back(static_cast<uint32_t>(searchText_.size()));
     }
-    // How common each byte is, from a sample: a query looks for its word by the word's rarest byte.
-    for (size_t i = from; i < searchText_.size(); i += 8) ++byteCounts_[static_cast<uint8_t>(searchText_[i])];
+    const size_t size = searchText_.size();
+    searchText_.append(kSearchPadding, '\0');
+    // How common each byte and each pair of bytes is, from a sample: a query looks for its words by their
+    // rarest pair.
+    for (size_t i = from; i < size; i += 8) {
+        auto a = static_cast<uint8_t>(searchText_[i]), b = static_cast<uint8_t>(searchText_[i + 1]);
+        ++byteCounts_[a];
+        ++pairCounts_[size_t{a} << 8 | b];
+    }
 }
 
 namespace {
 
-// Where `word` next starts in base[from, size), npos if nowhere. The two bytes of the word at `p1` and
-// `p2` (its rarest) are compared first, sixteen places at a time where the processor can.
-size_t FindWord(const char* base, size_t from, size_t size, std::string_view word, size_t p1, size_t p2) {
+// A word of a query as the scan looks for it: the two neighbouring bytes at `p1` and `p2` that are rarest
+// together are compared first, sixteen places at a time where the processor can, then the whole word.
+struct WordPlan {
+    std::string_view word;
+    size_t p1 = 0, p2 = 0;
+    uint32_t estimate = 0;  // how often its rarest pair came up in the sample
+#ifdef __SSE2__
+    __m128i head{};     // the word's first sixteen bytes
+    unsigned need = 0;  // the mask of the bytes of `head` that must match
+#endif
+};
+
+WordPlan PlanWord(std::string_view word, const std::array<uint32_t, 256>& bytes, const std::vector<uint32_t>& pairs) {
+    WordPlan plan;
+    plan.word = word;
+    if (word.size() == 1) {
+        plan.estimate = bytes[static_cast<uint8_t>(word[0])];
+    } else {
+        plan.estimate = UINT32_MAX;
+        for (size_t i = 0; i + 1 < word.size(); ++i) {
+            uint32_t count = pairs[size_t{static_cast<uint8_t>(word[i])} << 8 | static_cast<uint8_t>(word[i + 1])];
+            if (count < plan.estimate) {
+                plan.estimate = count;
+                plan.p1 = i;
+            }
+        }
+        plan.p2 = plan.p1 + 1;
+    }
+#ifdef __SSE2__
+    alignas(16) char head[16] = {};
+    const size_t n = std::min<size_t>(word.size(), 16);
+    std::memcpy(head, word.data(), n);
+    plan.head = _mm_load_si128(reinterpret_cast<const __m128i*>(head));
+    plan.need = n == 16 ? 0xFFFFu : (1u << n) - 1;
+#endif
+    return plan;
+}
+
+#ifdef __SSE2__
+// The places among the sixteen from `at` where the word's two chosen bytes stand.
+inline unsigned PairMask(const char* at, const WordPlan& plan, __m128i first, __m128i second) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + plan.p1));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + plan.p2));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+}
+#endif
+
+// Where the word next starts in base[from, last], npos if nowhere. The buffer holds at least
+// kSearchPadding readable bytes past the last byte the word may cover.
+size_t FindWord(const char* base, size_t from, size_t last, const WordPlan& plan) {
+    const std::string_view word = plan.word;
     const size_t n = word.size();
-    if (n > size || from > size - n) return std::string_view::npos;
-    const size_t last = size - n;  // the last place it can start
     size_t i = from;
 #ifdef __SSE2__
-    const __m128i first = _mm_set1_epi8(word[p1]), second = _mm_set1_epi8(word[p2]);
-    for (; i + 16 <= last + 1; i += 16) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + p1));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + p2));
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+    const __m128i first = _mm_set1_epi8(word[plan.p1]), second = _mm_set1_epi8(word[plan.p2]);
+    // The candidates of `mask` (bit k: a start at i + k) checked whole, in order.
+    auto check = [&](size_t i, unsigned mask) {
         for (; mask != 0; mask &= mask - 1) {
             size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-            if (std::memcmp(base + at, word.data(), n) == 0) return at;
+            __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+            auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, plan.head)));
+            if ((same & plan.need) == plan.need &&
+                (n <= 16 || std::memcmp(base + at + 16, word.data() + 16, n - 16) == 0))
+                return at;
         }
+        return std::string_view::npos;
+    };
+    // Thirty-two places a turn while they all lie before the last, then what is left sixteen at a time.
+    for (; i <= last && last - i >= 31; i += 32) {
+        unsigned low = PairMask(base + i, plan, first, second), high = PairMask(base + i + 16, plan, first, second);
+        if ((low | high) == 0) continue;
+        if (size_t at = check(i, low | high << 16); at != std::string_view::npos) return at;
     }
-#endif
+    for (; i <= last; i += 16) {
+        unsigned mask = PairMask(base + i, plan, first, second);
+        if (last - i < 15) mask &= (2u << (last - i)) - 1;  // no start past the last
+        if (size_t at = check(i, mask); at != std::string_view::npos) return at;
+    }
+#else
     for (; i <= last; ++i) {
-        if (base[i + p1] == word[p1] && base[i + p2] == word[p2] && std::memcmp(base + i, word.data(), n) == 0)
+        if (base[i + plan.p1] == word[plan.p1] && base[i + plan.p2] == word[plan.p2] &&
+            std::memcmp(base + i, word.data(), n) == 0)
             return i;
     }
+#endif
     return std::string_view::npos;
 }
 
@@ -277,61 +348,45 @@ size_t FindWord(const char* base, size_t from, size_t size, std::string_view wor
 
 std::vector<size_t> ProductIndex::MatchingAllWords(const std::vector<std::string>& words) const {
     PrepareSearch();
-    auto rarity = [&](char c) { return byteCounts_[static_cast<uint8_t>(c)]; };
-    auto rarest = [&](std::string_view w) {
-        size_t at = 0;
-        for (size_t i = 1; i < w.size(); ++i)
-            if (rarity(w[i]) < rarity(w[at])) at = i;
-        return at;
-    };
-    std::vector<std::string_view> rest;
+    std::vector<WordPlan> plans;
     for (const auto& w : words) {
-        if (!w.empty()) rest.emplace_back(w);  // every text holds the empty word
+        if (!w.empty()) plans.push_back(PlanWord(w, byteCounts_, pairCounts_));  // every text holds the empty word
     }
-    // The word with the rarest byte is looked for through all the texts at once; each text it lands in is
-    // then checked for the others.
-    std::string_view first;
-    if (auto best = std::min_element(rest.begin(), rest.end(),
-                                     [&](auto a, auto b) { return rarity(a[rarest(a)]) < rarity(b[rarest(b)]); });
-        best != rest.end()) {
-        first = *best;
-        rest.erase(best);
-    }
-    auto text = [&](size_t entry) {  // without its closing zero byte
-        return std::string_view(searchText_)
-            .substr(searchStarts_[entry], searchStarts_[entry + 1] - searchStarts_[entry] - 1);
-    };
-    auto holdsRest = [&](std::string_view t) {
-        for (auto w : rest)
-            if (t.find(w) == std::string_view::npos) return false;
+    // The rarest word is looked for through all the texts at once; each text it lands in is then checked
+    // for the others, the rarer first.
+    std::stable_sort(plans.begin(), plans.end(), [](const auto& a, const auto& b) { return a.estimate < b.estimate; });
+    const char* base = searchText_.data();
+    auto holdsRest = [&](size_t begin, size_t end) {  // the text base[begin, end)
+        for (size_t k = 1; k < plans.size(); ++k) {
+            const size_t n = plans[k].word.size();
+            if (n > end - begin || FindWord(base, begin, end - n, plans[k]) == std::string_view::npos) return false;
+        }
         return true;
     };
     const size_t count = searchStarts_.size() - 1;
     std::vector<size_t> out;
-    if (first.empty()) {
+    if (plans.empty()) {
         for (size_t i = 0; i < count; ++i) {
-            auto t = text(i);
-            if (!t.empty() && holdsRest(t)) out.push_back(i);
+            if (searchStarts_[i + 1] - searchStarts_[i] > 1) out.push_back(i);
         }
         return out;
     }
-    const size_t p1 = rarest(first);
-    size_t p2 = p1 == 0 ? std::min<size_t>(1, first.size() - 1) : 0;
-    for (size_t i = 0; i < first.size(); ++i)
-        if (i != p1 && rarity(first[i]) < rarity(first[p2])) p2 = i;
-    const char* base = searchText_.data();
+    const WordPlan& first = plans.front();
+    const size_t n = first.word.size();
+    const size_t size = searchStarts_.back();
+    if (n > size) return out;
     size_t from = 0, entry = 0;
-    for (;;) {
-        const size_t at = FindWord(base, from, searchText_.size(), first, p1, p2);
+    while (from + n <= size) {
+        const size_t at = FindWord(base, from, size - n, first);
         if (at == std::string_view::npos) break;
         while (searchStarts_[entry + 1] <= at) ++entry;
-        auto t = text(entry);
-        if (at + first.size() > searchStarts_[entry] + t.size()) {
+        const size_t end = searchStarts_[entry + 1] - 1;  // its closing zero byte
+        if (at + n > end) {
             from = at + 1;  // a hit across the end of a text (a word with a zero byte) is none
             continue;
         }
-        if (holdsRest(t)) out.push_back(entry);
-        from = searchStarts_[entry + 1];
+        if (holdsRest(searchStarts_[entry], end)) out.push_back(entry);
+        from = end + 1;
     }
     return out;
 }

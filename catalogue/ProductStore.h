@@ -98,11 +98,16 @@ private:
 
     std::vector<ProductPtr> values_;
     detail::HashSlots slots_;
-    // Every entry's upper-cased search text, one after the other with a zero byte after each, and where
-    // each one starts (one more than there are entries prepared, the last being the buffer's end).
+    // Zero bytes after the search texts, so that a scan may read a block of sixteen past any place.
+    static constexpr size_t kSearchPadding = 32;
+    // Every entry's upper-cased search text, one after the other with a zero byte after each, then the
+    // padding, and where each one starts (one more than there are entries prepared, the last being where
+    // the padding starts).
     mutable std::string searchText_;
-    mutable std::vector<size_t> searchStarts_;
+    mutable std::vector<uint32_t> searchStarts_;
+    // Sampled counts of the texts' bytes and of their pairs of neighbouring bytes (first byte high).
     mutable std::array<uint32_t, 256> byteCounts_{};
+    mutable std::vector<uint32_t> pairCounts_;
 };
 
 // Global and key ids to product ids: texts to texts, in the order first set.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -55,8 +56,10 @@ void Transform::Detach() {
         ForgetWorld();
         gameObject().ForgetActivity();
     } else {
+        // Looked for from the end: a root leaving is most often one just made.
         auto& roots = gameObject().scene().roots_;
-        roots.erase(std::remove(roots.begin(), roots.end(), &gameObject()), roots.end());
+        if (auto it = std::find(roots.rbegin(), roots.rend(), &gameObject()); it != roots.rend())
+            roots.erase(std::next(it).base());
     }
 }
 
@@ -77,9 +80,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     Ref<Transform> oldParent = parent_;
     bool wasActive = gameObject().activeInHierarchy();
-    glm::vec3 worldPos = position();
-    glm::quat worldRot = rotation();
-    glm::vec3 worldScale = lossyScale();
+    // The world pose is worked out only when it is kept (a copy's children hang under it by the dozen).
+    glm::vec3 worldPos{}, worldScale{};
+    glm::quat worldRot{};
+    if (worldPositionStays) {
+        worldPos = position();
+        worldRot = rotation();
+        worldScale = lossyScale();
+    }
     Detach();
     parent_ = parent;
     Moved();

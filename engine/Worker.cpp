@@ -38,24 +38,34 @@ void WorkerGroup::Start(ThreadPriority priority, std::function<void()> job, std:
     auto finished = std::make_shared<std::atomic<bool>>(false);
     auto ticket = std::make_shared<SyncContext::Work>(context->BeginWork(what_));
     std::lock_guard lock(lock_);
-    // Ended workers are joined here, so the list stays as short as the work in flight.
-    std::erase_if(workers_, [](Worker& w) {
+    // Ended workers leave the list, so it stays as short as the work in flight, and the new worker joins
+    // them once its own job is done: a thread that has ended its job may not have left yet, and waiting
+    // for it here would hold up the caller (mostly the main thread, in the middle of a frame).
+    auto ended = std::make_shared<std::vector<Worker>>();
+    std::erase_if(workers_, [&](Worker& w) {
         if (!*w.finished) return false;
-        w.thread.join();
+        ended->push_back(std::move(w));
         return true;
     });
     ++*running_;
-    std::thread thread([priority, job = std::move(job), finished, ticket, running = running_] {
-        SetCurrentThreadPriority(priority);
-        {
-            ScopedOrder order(ticket->order());
-            job();
-        }
-        *finished = true;
-        --*running;
-        ticket->End();
-    });
-    workers_.push_back(Worker{std::move(thread), std::move(finished)});
+    try {
+        std::thread thread([priority, job = std::move(job), finished, ticket, running = running_, ended] {
+            SetCurrentThreadPriority(priority);
+            {
+                ScopedOrder order(ticket->order());
+                job();
+            }
+            *finished = true;
+            --*running;
+            ticket->End();
+            for (auto& w : *ended) w.thread.join();
+        });
+        workers_.push_back(Worker{std::move(thread), std::move(finished)});
+    } catch (...) {
+        --*running_;
+        for (auto& w : *ended) workers_.push_back(std::move(w));
+        throw;
+    }
 }
 
 void WorkerGroup::JoinAll() {

@@ -4,16 +4,70 @@
 #include "engine/Worker.h"
 #include "platform/HttpClient.h"
 
+#include <deque>
+#include <mutex>
 #include <utility>
 
 namespace platform {
 namespace {
 
-// The decoders; each picture gets a thread of its own, and those still running are joined at exit.
-engine::WorkerGroup& Decoders() {
-    static engine::WorkerGroup decoders;
-    return decoders;
-}
+// The decoder: one worker at a time takes the answers waiting, in the order they came. Starting a thread
+// for each picture cost the main thread a thread start for each answer of a screen of thumbnails
+// arriving together, and set them all against it for the processor. Each picture keeps a ticket of its
+// own, opened when its answer came, so the results still post in the answers' order and a simulated
+// clock holds until the last is decoded. Those still running are joined at exit.
+class Decoder {
+public:
+    using Done = std::function<void(std::shared_ptr<engine::Texture2D>)>;
+
+    static Decoder& Shared() {
+        static Decoder decoder;
+        return decoder;
+    }
+
+    // Main thread: `done` is posted with the texture, or null when the bytes do not decode.
+    void Decode(std::vector<uint8_t> bytes, Done done) {
+        Job job{std::move(bytes), std::move(done), engine::MainThread::Current()->BeginWork("a picture's decoding")};
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(job));
+            if (std::exchange(running_, true)) return;
+        }
+        workers_.Start(engine::ThreadPriority::Normal, [this] { Run(); });
+    }
+
+private:
+    struct Job {
+        std::vector<uint8_t> bytes;
+        Done done;
+        engine::SyncContext::Work ticket;
+    };
+
+    void Run() {
+        for (;;) {
+            Job job;
+            {
+                std::lock_guard lock(mutex_);
+                if (waiting_.empty()) {
+                    running_ = false;
+                    return;
+                }
+                job = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            auto texture = std::make_shared<engine::Texture2D>();
+            if (!texture->LoadImage(job.bytes)) texture = nullptr;
+            job.ticket.Post(
+                [done = std::move(job.done), texture = std::move(texture)]() mutable { done(std::move(texture)); });
+            job.ticket.End();
+        }
+    }
+
+    std::mutex mutex_;
+    std::deque<Job> waiting_;
+    bool running_ = false;
+    engine::WorkerGroup workers_{"a picture's decoding"};
+};
 
 bool IsWebPage(const HttpResponse& answer) {
     for (const auto& type : answer.HeaderValues("content-type")) {
@@ -79,13 +133,8 @@ void ImageCache::Fetch(const std::string& url) {
             Finish(url, nullptr);
             return;
         }
-        auto context = engine::MainThread::Current();
-        Decoders().Start(engine::ThreadPriority::Normal, [this, alive, url, context, bytes = answer->body] {
-            auto texture = std::make_shared<engine::Texture2D>();
-            if (!texture->LoadImage(bytes)) texture = nullptr;
-            context->Post([this, alive, url, texture = std::move(texture)]() mutable {
-                if (auto on = alive.lock(); on && *on) Finish(url, std::move(texture));
-            });
+        Decoder::Shared().Decode(answer->body, [this, alive, url](std::shared_ptr<engine::Texture2D> texture) {
+            if (auto on = alive.lock(); on && *on) Finish(url, std::move(texture));
         });
     });
     request->SetUseCache(true);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -476,4 +477,58 @@ TEST(ProductIndexSearchTest, MatchesWhatScanningEveryTextMatches) {
     }
     index.Clear();
     EXPECT_TRUE(index.MatchingAllWords({"SOFA"}).empty());
+}
+
+// Many texts of few letters (so that candidates are common and words cross the ends of texts), words
+// longer than the sixteen bytes compared at once, and texts near the end of the prepared block.
+TEST(ProductIndexSearchTest, MatchesScanningOnAGeneratedCatalogue) {
+    using namespace std::string_literals;
+    std::mt19937 rng(7);
+    const std::string letters = "ABab  -\0\xC3\x96"s;
+    auto pick = [&](size_t below) { return static_cast<size_t>(rng() % below); };
+    auto randomText = [&](size_t longest) {
+        std::string text(pick(longest + 1), ' ');
+        for (auto& c : text) c = letters[pick(letters.size())];
+        return text;
+    };
+    ProductIndex index;
+    std::vector<ProductPtr> products;
+    auto add = [&](size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            auto p = std::make_shared<ProductModel>();
+            p->ProductId = "p" + std::to_string(products.size());
+            p->SearchString = randomText(70);
+            products.push_back(p);
+            ASSERT_TRUE(index.TryAdd(p));
+        }
+    };
+    auto upper = [](std::string w) {
+        for (auto& c : w)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return w;
+    };
+    // A word taken from a text, possibly running over its end into the next one, and sometimes a near miss
+    // of one: one byte changed, often its last.
+    auto wordFromTexts = [&](size_t longest) {
+        std::string joined;
+        for (size_t k = pick(products.size()); joined.size() < longest + 1 && k < products.size(); ++k)
+            joined += products[k]->SearchString + "\0"s;
+        size_t at = pick(joined.size());
+        std::string word = upper(joined.substr(at, 1 + pick(longest)));
+        if (pick(3) == 0) {
+            char& c = pick(2) ? word.back() : word[pick(word.size())];
+            c = c == 'A' ? 'B' : 'A';
+        }
+        return word;
+    };
+    add(1500);
+    index.PrepareSearch();
+    for (int round = 0; round < 2; ++round) {
+        for (int q = 0; q < 500; ++q) {
+            std::vector<std::string> words(1 + pick(3));
+            for (auto& w : words) w = pick(5) == 0 ? upper(randomText(20)) : wordFromTexts(pick(2) ? 4 : 20);
+            ASSERT_EQ(index.MatchingAllWords(words), MatchingByScan(products, words)) << "query " << q;
+        }
+        add(37);  // prepared on the next query
+    }
 }
