@@ -284,8 +284,8 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
     auto& world = scratch.world;
     auto& state = scratch.state;
     const size_t count = mesh.vertices.size();
-    clip.resize(count);
-    world.resize(count);
+    // Grown, never shrunk: meshes of different sizes in turn would otherwise fill the tail anew each time.
+    if (clip.size() < count) clip.resize(count), world.resize(count), state.resize(count);
     auto place = [&](size_t i) {
         glm::vec4 w = model * glm::vec4(mesh.vertices[i], 1.f);
         world[i] = glm::vec3(w);
@@ -305,14 +305,12 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
                 if (glm::dot(n, centre) + glm::dot(glm::abs(n), extents) + plane.w < 0) return;
             }
         }
-        state.assign(count, 0);
-        uint8_t all = 0x0f;
+        unsigned all = 0x0f;
         for (size_t i = 0; i < count; ++i) {
-            const glm::dvec3 v(mesh.vertices[i]);
-            uint8_t code = 0;
-            for (size_t p = 0; p < planes.size(); ++p)
-                if (glm::dot(glm::dvec3(planes[p]), v) + planes[p].w < 0) code |= static_cast<uint8_t>(1u << p);
-            state[i] = code;
+            const glm::dvec4 v(glm::dvec3(mesh.vertices[i]), 1.0);
+            const unsigned code = unsigned{glm::dot(planes[0], v) < 0} | unsigned{glm::dot(planes[1], v) < 0} << 1 |
+                                  unsigned{glm::dot(planes[2], v) < 0} << 2 | unsigned{glm::dot(planes[3], v) < 0} << 3;
+            state[i] = static_cast<uint8_t>(code);
             all &= code;
         }
         if (all != 0) return;
