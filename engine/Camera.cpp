@@ -96,6 +96,16 @@ void Camera::Render() {
 }
 
 void Camera::RenderWithShader(const std::shared_ptr<const Shader>& shader, std::string_view replacementTag) {
+    RenderListed(shader, replacementTag, nullptr);
+}
+
+void Camera::RenderWithShader(const std::shared_ptr<const Shader>& shader, std::string_view replacementTag,
+                              std::span<MeshRenderer* const> renderers) {
+    RenderListed(shader, replacementTag, &renderers);
+}
+
+void Camera::RenderListed(const std::shared_ptr<const Shader>& shader, std::string_view replacementTag,
+                          const std::span<MeshRenderer* const>* renderers) {
     Camera* outer = current_;
     current_ = this;
     OnPreRender(*this);
@@ -109,7 +119,10 @@ void Camera::RenderWithShader(const std::shared_ptr<const Shader>& shader, std::
         settings.replacementShader = shader;
         settings.replacementTag = std::string(replacementTag);
         settings.scissor = scissor;
-        engine::Render(*this, *target, settings);
+        if (renderers)
+            engine::Render(*this, *target, *renderers, settings);
+        else
+            engine::Render(*this, *target, settings);
     }
     OnPostRender(*this);
     onPostRender()(*this);

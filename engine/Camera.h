@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace engine {
@@ -38,6 +39,7 @@ struct Plane {
     bool Raycast(const Ray& ray, float& enter) const;
 };
 
+class MeshRenderer;
 class RenderTexture;
 class Scene;
 class Shader;
@@ -80,6 +82,10 @@ public:
     // The same with every object drawn by `shader` (when `replacementTag` is empty; otherwise only
     // objects whose shader declares that tag as a property).
     void RenderWithShader(const std::shared_ptr<const Shader>& shader, std::string_view replacementTag);
+    // The same drawing only the listed renderers (those of them the culling mask and their state let
+    // through), in list order: a render of a few objects need not look at the rest of the scene.
+    void RenderWithShader(const std::shared_ptr<const Shader>& shader, std::string_view replacementTag,
+                          std::span<MeshRenderer* const> renderers);
     // The player loop's per-frame pass: each enabled camera of the scene by depth, notified before and
     // after it renders; cameras with a target also draw into it.
     static void RenderFrame(Scene& scene);
@@ -97,6 +103,10 @@ public:
     Ray ScreenPointToRay(const glm::vec2& screen) const;
 
 private:
+    // Null `renderers`: every renderer of the scene.
+    void RenderListed(const std::shared_ptr<const Shader>& shader, std::string_view replacementTag,
+                      const std::span<MeshRenderer* const>* renderers);
+
     static inline Camera* current_ = nullptr;
 };
 

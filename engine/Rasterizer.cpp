@@ -95,6 +95,18 @@ public:
                maxY < static_cast<float>(top_) - 1.f || minY > static_cast<float>(bottom_) + 2.f;
     }
 
+    // The drawn pixels widened by `margin` pixels beyond the margin Misses keeps, as half-spaces of clip
+    // space (dot(plane, corner) >= 0 inside): left, right, top, bottom. Everything Misses would pass over
+    // lies outside one of them, also for corners behind the camera: a triangle is the convex hull of its
+    // corners in clip space, so one whose corners are all outside a plane is outside it everywhere.
+    std::array<glm::dvec4, 4> WindowPlanes(double margin) const {
+        const double w = w_, h = h_;
+        const double left = 2 * (left_ - 1 - margin) / w - 1, right = 2 * (right_ + 2 + margin) / w - 1;
+        const double top = 1 - 2 * (top_ - 1 - margin) / h, bottom = 1 - 2 * (bottom_ + 2 + margin) / h;
+        return {glm::dvec4(1, 0, 0, -left), glm::dvec4(-1, 0, 0, right), glm::dvec4(0, -1, 0, top),
+                glm::dvec4(0, 1, 0, -bottom)};
+    }
+
     // Whether a triangle can leave pixels at all: its corners finite and not all outside one plane. Asked
     // before its shade is worked out, which for a shader program costs more than the test.
     static bool Visible(const glm::vec4& c0, const glm::vec4& c1, const glm::vec4& c2, bool& inside) {
@@ -251,38 +263,73 @@ bool Drawn(const MeshRenderer& renderer, uint32_t cullingMask) {
     return ((cullingMask >> (go.layer & 31)) & 1u) && renderer.enabled() && go.activeInHierarchy();
 }
 
+// Per render, reused from renderer to renderer.
+struct Scratch {
+    std::vector<glm::vec4> clip;
+    std::vector<glm::vec3> world;
+    // Per vertex: kPlaced once clip and world hold it, and a bit per window plane it lies outside of.
+    std::vector<uint8_t> state;
+    static constexpr uint8_t kPlaced = 0x80;
+};
+
+// Pixels beyond Misses' own margin that the window planes keep: far more than the rounding of either test.
+constexpr double kWindowMargin = 4;
+
 void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection, TriangleWriter& writer,
-                  const RenderSettings& settings, std::vector<glm::vec4>& clip, std::vector<glm::vec3>& world) {
+                  const RenderSettings& settings, Scratch& scratch) {
     auto* filter = renderer.gameObject().GetComponent<MeshFilter>();
     if (!filter || !filter->sharedMesh) return;
     const Mesh& mesh = *filter->sharedMesh;
     glm::mat4 model = renderer.transform().localToWorldMatrix();
-    // A box that was never worked out (no extent at all) says nothing.
-    if (settings.scissor && !mesh.vertices.empty() && mesh.bounds().extents != glm::vec3(0.f)) {
-        const Bounds& box = mesh.bounds();
-        glm::vec3 lo = box.min(), hi = box.max();
-        std::array<glm::vec4, 8> corners;
-        for (int i = 0; i < 8; ++i) {
-            glm::vec3 p((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-            corners[i] = viewProjection * (model * glm::vec4(p, 1.f));
-        }
-        if (writer.Misses(corners)) return;
-    }
-    clip.resize(mesh.vertices.size());
-    world.resize(mesh.vertices.size());
-    // The planes that every corner lies outside of: with one, no triangle of the mesh leaves a pixel.
-    unsigned outside = (1u << kClipPlanes.size()) - 1;
-    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+    auto& clip = scratch.clip;
+    auto& world = scratch.world;
+    auto& state = scratch.state;
+    const size_t count = mesh.vertices.size();
+    // Grown, never shrunk: meshes of different sizes in turn would otherwise fill the tail anew each time.
+    if (clip.size() < count) clip.resize(count), world.resize(count), state.resize(count);
+    auto place = [&](size_t i) {
         glm::vec4 w = model * glm::vec4(mesh.vertices[i], 1.f);
         world[i] = glm::vec3(w);
         clip[i] = viewProjection * w;
-        for (size_t p = 0; p < kClipPlanes.size(); ++p)
-            if (!(glm::dot(kClipPlanes[p], clip[i]) < 0)) outside &= ~(1u << p);
+    };
+    if (settings.scissor) {
+        // A few pixels are drawn: the window's planes taken into the mesh's own space test its box and its
+        // corners before any corner is projected, and only corners of triangles near the window are.
+        const glm::dmat4 toClipT = glm::transpose(glm::dmat4(viewProjection) * glm::dmat4(model));
+        std::array<glm::dvec4, 4> planes = writer.WindowPlanes(kWindowMargin);
+        for (auto& plane : planes) plane = toClipT * plane;
+        // A box that was never worked out (no extent at all) says nothing.
+        if (count > 0 && mesh.bounds().extents != glm::vec3(0.f)) {
+            const glm::dvec3 centre(mesh.bounds().center), extents(mesh.bounds().extents);
+            for (const auto& plane : planes) {
+                glm::dvec3 n(plane);
+                if (glm::dot(n, centre) + glm::dot(glm::abs(n), extents) + plane.w < 0) return;
+            }
+        }
+        unsigned all = 0x0f;
+        for (size_t i = 0; i < count; ++i) {
+            const glm::dvec4 v(glm::dvec3(mesh.vertices[i]), 1.0);
+            const unsigned code = unsigned{glm::dot(planes[0], v) < 0} | unsigned{glm::dot(planes[1], v) < 0} << 1 |
+                                  unsigned{glm::dot(planes[2], v) < 0} << 2 | unsigned{glm::dot(planes[3], v) < 0} << 3;
+            state[i] = static_cast<uint8_t>(code);
+            all &= code;
+        }
+        if (all != 0) return;
+    } else {
+        // The planes that every corner lies outside of: with one, no triangle of the mesh leaves a pixel.
+        unsigned outside = (1u << kClipPlanes.size()) - 1;
+        for (size_t i = 0; i < count; ++i) {
+            place(i);
+            for (size_t p = 0; p < kClipPlanes.size(); ++p)
+                if (!(glm::dot(kClipPlanes[p], clip[i]) < 0)) outside &= ~(1u << p);
+        }
+        if (outside != 0) return;
     }
-    if (outside != 0) return;
     for (size_t s = 0; s < mesh.subMeshes.size(); ++s) {
         const Material* material = s < renderer.sharedMaterials.size() ? renderer.sharedMaterials[s].get() : nullptr;
-        std::shared_ptr<const Shader> own = material ? material->FindShader() : nullptr;
+        // The material's own shader matters only without a replacement, or to a replacement by tag.
+        const bool ownNeeded = !settings.replacementShader || !settings.replacementTag.empty();
+        std::shared_ptr<const Shader> own = material && ownNeeded ? material->FindShader() : nullptr;
         if (settings.replacementShader && !settings.replacementTag.empty() &&
             !(own && own->HasProperty(settings.replacementTag)))
             continue;
@@ -292,7 +339,12 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
         const auto& indices = mesh.subMeshes[s];
         for (size_t t = 0; t + 2 < indices.size(); t += 3) {
             uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
-            if (i0 >= clip.size() || i1 >= clip.size() || i2 >= clip.size()) continue;  // a broken mesh
+            if (i0 >= count || i1 >= count || i2 >= count) continue;  // a broken mesh
+            if (settings.scissor) {
+                if (state[i0] & state[i1] & state[i2] & 0x0f) continue;
+                for (uint32_t i : {i0, i1, i2})
+                    if (!(state[i] & Scratch::kPlaced)) place(i), state[i] |= Scratch::kPlaced;
+            }
             bool inside = false;
             if (!TriangleWriter::Visible(clip[i0], clip[i1], clip[i2], inside)) continue;
             // Before its shade is worked out: most of a mesh lies outside a small scissor.
@@ -356,14 +408,12 @@ void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer*
     if (target.width() <= 0 || target.height() <= 0 || settings.cullingMask == 0) return;
     glm::mat4 viewProjection = ViewProjection(camera, target);
     TriangleWriter writer(target, settings.scissor);
-    std::vector<glm::vec4> clip;
-    std::vector<glm::vec3> world;
+    Scratch scratch;
     for (MeshRenderer* renderer : renderers) {
         if (!renderer || !Drawn(*renderer, settings.cullingMask)) continue;
         renderer->OnWillRenderObject(*renderer);
         // A listener may have switched it off.
-        if (Drawn(*renderer, settings.cullingMask))
-            DrawRenderer(*renderer, viewProjection, writer, settings, clip, world);
+        if (Drawn(*renderer, settings.cullingMask)) DrawRenderer(*renderer, viewProjection, writer, settings, scratch);
     }
 }
 
@@ -376,8 +426,7 @@ void Render(const Camera& camera, RenderTexture& target, const RenderSettings& s
     const auto& all = camera.gameObject().scene().ComponentsInHierarchy<MeshRenderer>();
     glm::mat4 viewProjection = ViewProjection(camera, target);
     TriangleWriter writer(target, settings.scissor);
-    std::vector<glm::vec4> clip;
-    std::vector<glm::vec3> world;
+    Scratch scratch;
     size_t i = 0;
     for (; i < all.size(); ++i) {
         auto [go, object] = all[i];
@@ -385,7 +434,7 @@ void Render(const Camera& camera, RenderTexture& target, const RenderSettings& s
         auto* renderer = static_cast<MeshRenderer*>(object);
         if (!renderer->enabled()) continue;
         if (!renderer->OnWillRenderObject.empty()) break;
-        DrawRenderer(*renderer, viewProjection, writer, settings, clip, world);
+        DrawRenderer(*renderer, viewProjection, writer, settings, scratch);
     }
     if (i == all.size()) return;
     std::vector<MeshRenderer*> rest;
@@ -395,8 +444,7 @@ void Render(const Camera& camera, RenderTexture& target, const RenderSettings& s
         if (!renderer || !Drawn(*renderer, settings.cullingMask)) continue;
         renderer->OnWillRenderObject(*renderer);
         // A listener may have switched it off.
-        if (Drawn(*renderer, settings.cullingMask))
-            DrawRenderer(*renderer, viewProjection, writer, settings, clip, world);
+        if (Drawn(*renderer, settings.cullingMask)) DrawRenderer(*renderer, viewProjection, writer, settings, scratch);
     }
 }
 

@@ -133,8 +133,13 @@ const Scene::HierarchyItems& Scene::InHierarchy(std::type_index type, void* (*ca
     if (list.version == structureVersion_) return list.items;
     list.items.clear();
     for (GameObject* go : HierarchyOrder())
-        for (auto& c : go->components())
-            if (void* object = cast(c.get())) list.items.emplace_back(go, object);
+        for (auto& c : go->components()) {
+            Component* component = c.get();
+            if (!component) continue;
+            auto [known, added] = list.isOfType.try_emplace(&typeid(*component));
+            if (added) known->second = cast(component) != nullptr;
+            if (known->second) list.items.emplace_back(go, cast(component));
+        }
     list.version = structureVersion_;
     return list.items;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -160,6 +161,9 @@ private:
     struct HierarchyList {
         uint64_t version = ~uint64_t{0};
         HierarchyItems items;
+        // Whether a component of that class is of the listed type: a rebuild casts only the components
+        // that are, not every component of the scene.
+        std::unordered_map<const std::type_info*, bool> isOfType;
     };
     mutable std::unordered_map<std::type_index, HierarchyList> inHierarchy_;
     // Per frame callback (FixedUpdate, Update, LateUpdate), the enabled behaviours in creation order that

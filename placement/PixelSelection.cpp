@@ -99,6 +99,9 @@ void PixelSelection::Copy(engine::GameObject& destination) const {
     copy->_bufferScale = _bufferScale;
     copy->_filterSize = _filterSize;
     copy->_samplingScreenPos = _samplingScreenPos;
+    // The buffer made when the copy was created had the default scale: remade now, not on the first press
+    // (a scale out of bounds is left to the press, which clamps it).
+    if (_bufferScale >= c_scaleMin && _bufferScale <= c_scaleMax) copy->EnsureBuffers();
 }
 
 void PixelSelection::GetBufferSize(int& bufferWidth, int& bufferHeight) const {
@@ -175,7 +178,8 @@ void PixelSelection::RenderRoots(const engine::PixelRect& window) {
             r->gameObject().layer = selectionLayer;
         }
         engine::Shader::SetGlobalColor(pixelselect_objectcolor_id, IntToColor(static_cast<int>(key)));
-        manualCam->RenderWithShader(_selectionShader, "");
+        // The root's own renderers only: each root's render need not pass over every other product.
+        manualCam->RenderWithShader(_selectionShader, "", _meshRendererBuffer);
         for (size_t i = 0; i < _meshRendererBuffer.size(); ++i)
             _meshRendererBuffer[i]->gameObject().layer = _originalLayerBuffer[i];
     }

@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,16 +185,23 @@ TEST_F(RasterizerTest, HiddenRenderersAreNotDrawn) {
 namespace {
 
 // With a scissor, the pixels inside it come out as a whole render draws them and no other pixel is
-// touched, whether the rectangle cuts a box, lies inside one, holds a box whole or misses them all.
+// touched, whether the rectangle cuts a box, lies inside one, holds a box whole or misses them all, and
+// for every small window over the target (as picking reads), a floor reaching behind the camera and a
+// turned box included.
 TEST_F(RasterizerTest, AScissorDrawsItsPixelsAsTheWholeRenderDoesAndNoOthers) {
     Box("Near", {0, 0, 5}, kRed);
     Box("Far", {0, 0, 8}, kBlue, glm::vec3(3));
     Box("Aside", {2.5f, 1.5f, 6}, kRed, glm::vec3(0.5f));
+    Box("Floor", {0, -1.5f, 2}, Color32{0, 200, 0, 255}, glm::vec3(8, 0.2f, 12));
+    auto& turned = Box("Turned", {-2, 1, 7}, Color32{200, 200, 0, 255}, glm::vec3(1.5f, 0.3f, 0.8f));
+    turned.transform().SetEulerAngles({20, 35, 50});
     engine::RenderTexture whole{100, 100};
     whole.Clear(kClear);
     engine::Render(*camera, whole, unlit);
-    const engine::PixelRect rects[] = {{35, 45, 10, 10}, {48, 48, 4, 4},   {0, 0, 100, 100},
-                                       {2, 2, 6, 6},     {95, 40, 20, 20}, {60, 55, 30, 30}};
+    std::vector<engine::PixelRect> rects = {{35, 45, 10, 10}, {48, 48, 4, 4},   {0, 0, 100, 100},
+                                            {2, 2, 6, 6},     {95, 40, 20, 20}, {60, 55, 30, 30}};
+    for (int y = -3; y < 100; y += 5)
+        for (int x = -3; x < 100; x += 5) rects.push_back({x, y, 7, 7});
     for (const auto& rect : rects) {
         engine::RenderTexture part{100, 100};
         part.Clear(kClear);

@@ -121,6 +121,23 @@ TEST_F(RenderByHandTest, ReplacementShaderDrawsTheLayersBoxesInTheGlobalColourNe
         }
 }
 
+TEST_F(RenderByHandTest, ARenderOfListedRenderersDrawsOnlyThoseTheMaskLetsThrough) {
+    auto& listed = *Box("Listed", {-0.4f, 0, 5}, pickLayer).GetComponent<engine::MeshRenderer>();
+    Box("Unlisted", {0.4f, 0, 5}, pickLayer);
+    auto& otherLayer = *Box("Listed, other layer", {0, 1.5f, 5}, 0).GetComponent<engine::MeshRenderer>();
+    camera->cullingMask = 1u << pickLayer;
+    const Color32 colour{200, 10, 20, 255};
+    engine::Shader::SetGlobalColor("pixelselect_objectcolor", ToColor(colour));
+    int posts = 0;
+    auto c = camera->OnPostRender.Subscribe([&](engine::Camera&) { ++posts; });
+    std::vector<engine::MeshRenderer*> list = {&listed, &otherLayer};
+    camera->RenderWithShader(flat, "", list);
+    EXPECT_EQ(At(25, 24), colour);
+    EXPECT_EQ(At(39, 24), kBackground);  // on the layer, but not listed
+    EXPECT_EQ(At(32, 40), kBackground);  // listed, but not on the layer
+    EXPECT_EQ(posts, 1);
+}
+
 TEST_F(RenderByHandTest, EmptyMaskOrZeroSizedTargetDrawsNothing) {
     Box("Box", {0, 0, 5}, pickLayer);
     target->Clear(Color32{9, 9, 9, 9});
