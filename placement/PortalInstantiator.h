@@ -66,7 +66,7 @@ private:
     AddButton* _addButton = nullptr;  // owned by its press handler
     bool _opening = false;
     engine::Ref<Portal> _instantiatedPortal;
-    bool _instantiateOnStart = false;  // not read
+    [[maybe_unused]] bool _instantiateOnStart = false;  // not read
     engine::Ref<engine::GameObject> template_;
     engine::Ref<engine::GameObject> templateHolder_;
     engine::Ref<engine::Transform> baseT;

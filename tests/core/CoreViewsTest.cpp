@@ -37,14 +37,14 @@
 #include <vector>
 
 namespace zelto {
+namespace test {
+namespace {
 
-// The coach-marks view is another subsystem's; the live view only knows it by name.
+// The coach-marks view is another subsystem's; the live view only knows it by name. The stand-in is the
+// test's own: a second zelto::CoachMarksView would break the one-definition rule beside the real one.
 class CoachMarksView : public State {
     ENGINE_COMPONENT(CoachMarksView)
 };
-
-namespace test {
-namespace {
 
 // A panel or button animation that slides 200 units and fades over 0.2 s.
 AnimationAndSound* Animated(engine::Scene& scene, const std::string& name, engine::Transform& parent, bool onScreen) {

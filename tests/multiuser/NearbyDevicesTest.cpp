@@ -16,16 +16,17 @@
 #include <gtest/gtest.h>
 
 namespace zelto {
+namespace test {
+namespace {
 
+// Stand-ins of the test's own for two of the hub's views: a second zelto:: class of the same name would
+// break the one-definition rule beside the real one.
 class MultizeltoLocaleNotSameView : public State {
     ENGINE_COMPONENT(MultizeltoLocaleNotSameView)
 };
 class MultizeltoEmptyView : public State {
     ENGINE_COMPONENT(MultizeltoEmptyView)
 };
-
-namespace test {
-namespace {
 
 using namespace std::chrono_literals;
 using Message = NearbyDevices::Message;
