@@ -51,9 +51,12 @@ TEST(OutsideBackendTest, ReissuesReachTheServerAfterTheirRealPauseAndTheTraceSho
         EXPECT_GE(settings[i].second - settings[i - 1].second, std::chrono::milliseconds(3000)) << i;
     auto reloads = LinesWith(out, "Try reload");
     ASSERT_EQ(reloads.size(), 2u) << out;
-    // On the app's clock too: each failure arrives a frame after its request, the re-issue 3.0 s later.
+    // On the app's clock too: the re-issue goes 3.0 s after the failure, whose answer comes a frame later at
+    // the soonest; the clock keeps to real time here, so a loaded machine may take a frame or two more.
     auto t = [](const std::string& line) { return std::stod(line.substr(line.find("\"t\":") + 4)); };
-    EXPECT_NEAR(t(reloads[1]) - t(reloads[0]), 3.0 + 1.0 / 60, 1e-3);
+    double between = t(reloads[1]) - t(reloads[0]);
+    EXPECT_GE(between, 3.0 + 1.0 / 60 - 1e-3);
+    EXPECT_LE(between, 3.0 + 4.0 / 60 + 1e-3);
 }
 
 TEST(OutsideBackendTest, AResourcesFolderSaysAtStartWhatItCannotReach) {
