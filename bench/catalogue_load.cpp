@@ -16,6 +16,7 @@
 // keeps the C library's defaults instead, to see what the set-up is worth.
 
 #include "bench/CatalogueGenerator.h"
+#include "bench/ChildRun.h"
 #include "catalogue/CatalogueCache.h"
 #include "catalogue/ProductStore.h"
 #include "platform/Archive.h"
@@ -24,9 +25,7 @@
 #include "platform/Json.h"
 #include "sim/BackendWire.h"
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,8 +40,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -204,42 +201,13 @@ struct Figure {
 Figure RunChild(const char* self, Kind kind, Course course, const fs::path& file, int repeat) {
     std::string k = kind == Kind::Floor ? "floor" : "app", c = course == Course::Download ? "download" : "cached",
                 f = file.string(), r = std::to_string(repeat);
-    std::vector<char*> argv = {
-        const_cast<char*>(self), const_cast<char*>("--measure"), k.data(), c.data(), f.data(), r.data(), nullptr};
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
-    std::fflush(stdout);
-    pid_t pid = 0;
-    bool spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFd[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeFd[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(pipeFd[0]);
-    if (!spawned) return {};
-    int status = 0;
-    waitpid(pid, &status, 0);
+    bench::ChildRun run = bench::RunSelf({self, "--measure", k, c, f, r}, 1);
     Figure figure;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%lf %lf %zu", &figure.ms, &figure.peakGrowth, &figure.jsonBytes) != 3) {
+    if (!run.ok ||
+        std::sscanf(run.text.c_str(), "%lf %lf %zu", &figure.ms, &figure.peakGrowth, &figure.jsonBytes) != 3) {
         return {};
     }
     return figure;
-}
-
-std::vector<size_t> ParseSizes(std::string_view text) {
-    std::vector<size_t> sizes;
-    while (!text.empty()) {
-        size_t comma = std::min(text.find(','), text.size());
-        sizes.push_back(std::stoul(std::string(text.substr(0, comma))));
-        text.remove_prefix(std::min(comma + 1, text.size()));
-    }
-    return sizes;
 }
 
 // The first load is the median of three fresh processes, so one slow spawn does not make the figure.
@@ -273,7 +241,7 @@ int main(int argc, char** argv) {
     int repeat = 5;
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "--sizes")
-            sizes = ParseSizes(args[++i]);
+            sizes = bench::ParseSizes(args[++i]);
         else if (args[i] == "--repeat")
             repeat = std::max(1, std::stoi(std::string(args[++i])));
         else if (args[i] == "--write" && i + 2 < args.size()) {

@@ -16,11 +16,9 @@
 #include "app/DemoBackend.h"
 #include "app/Program.h"
 #include "bench/CatalogueGenerator.h"
+#include "bench/ChildRun.h"
 #include "platform/HeapTuning.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +32,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -77,61 +73,24 @@ struct Size {
 long RunOnce(const Size& size, const fs::path& script, int round) {
     fs::path data = size.folder / ("data-" + std::to_string(round));
     fs::path trace = size.folder / ("trace-" + std::to_string(round) + ".jsonl");
-    std::string resources = (size.folder / "resources").string(), dataText = data.string(),
-                scriptText = script.string();
-    std::vector<char*> argv = {const_cast<char*>("bench_program_memory"),
-                               const_cast<char*>("--program"),
-                               const_cast<char*>("run"),
-                               const_cast<char*>("--resources"),
-                               resources.data(),
-                               const_cast<char*>("--data"),
-                               dataText.data(),
-                               const_cast<char*>("--script"),
-                               scriptText.data(),
-                               nullptr};
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], kFigureFd);
-    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
-    std::fflush(stdout);
-    pid_t pid = 0;
-    bool spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFd[1]);
-    std::string text;
-    char buffer[64];
-    for (ssize_t n; (n = read(pipeFd[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(pipeFd[0]);
-    if (!spawned) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
+    bench::ChildRun run =
+        bench::RunSelf({"bench_program_memory", "--program", "run", "--resources", (size.folder / "resources").string(),
+                        "--data", data.string(), "--script", script.string()},
+                       kFigureFd, trace.string());
     std::ifstream in(trace);
     std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::error_code ec;
     fs::remove_all(data, ec);
     fs::remove(trace, ec);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the program at %zu products ended with status %d\n", size.products, status);
+    if (!run.ok) {
+        std::fprintf(stderr, "the program at %zu products ended with status %d\n", size.products, run.status);
         return -1;
     }
     if (lines.find("\"OnDownloadFinished\",\"value\":true") == std::string::npos) {
         std::fprintf(stderr, "the program at %zu products did not load the catalogue\n", size.products);
         return -1;
     }
-    return std::atol(text.c_str());
-}
-
-std::vector<size_t> ParseSizes(std::string_view text) {
-    std::vector<size_t> sizes;
-    while (!text.empty()) {
-        size_t comma = std::min(text.find(','), text.size());
-        sizes.push_back(std::stoul(std::string(text.substr(0, comma))));
-        text.remove_prefix(std::min(comma + 1, text.size()));
-    }
-    return sizes;
+    return std::atol(run.text.c_str());
 }
 
 long Median(std::vector<long> values) {
@@ -147,7 +106,7 @@ int main(int argc, char** argv) {
     int rounds = 3;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string_view(argv[i]) == "--sizes")
-            sizes = ParseSizes(argv[++i]);
+            sizes = bench::ParseSizes(argv[++i]);
         else if (std::string_view(argv[i]) == "--rounds")
             rounds = std::max(1, std::atoi(argv[++i]));
     }
