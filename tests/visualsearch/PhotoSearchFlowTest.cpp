@@ -112,6 +112,14 @@ protected:
         s.StepFrames(2);
         s.Advance(1);  // the popups' fades
     }
+    // The photo's find goes out and is held at the server: its answer ("g1") comes 300 ms later.
+    bool SendFindAnsweredLate() {
+        auto late = ScriptedAnswer::Status(200, Answer({"g1"}));
+        late.delay = std::chrono::milliseconds(300);
+        server.Answer("/vs/find", late);
+        vs->TestVS(nullptr);
+        return server.WaitForRequests(1);
+    }
     static std::string Answer(const std::vector<std::string>& globalIds) {
         std::string list;
         for (size_t i = 0; i < globalIds.size(); ++i)
@@ -247,11 +255,7 @@ TEST_F(PhotoSearchFlowTest, AFailedFindOffersARetryThatSendsTheSamePhotoAndBox) 
 
 TEST_F(PhotoSearchFlowTest, APhotoRetryDropsWhatTheFirstTryStillWaitsFor) {
     TakePhoto();
-    auto late = ScriptedAnswer::Status(200, Answer({"g1"}));
-    late.delay = std::chrono::milliseconds(300);
-    server.Answer("/vs/find", late);
-    vs->TestVS(nullptr);
-    ASSERT_TRUE(server.WaitForRequests(1));
+    ASSERT_TRUE(SendFindAnsweredLate());
     auto firstTry = vs->populateProductsCallback;
     chat->TryAgainVSClick();
     EXPECT_EQ(WebAPI::Instance().api->VSApi().boundingLoader, nullptr);
@@ -274,11 +278,7 @@ TEST_F(PhotoSearchFlowTest, APhotoRetryDropsWhatTheFirstTryStillWaitsFor) {
 
 TEST_F(PhotoSearchFlowTest, LeavingMidFindAbortsItAndALateOrReplacedAnswerShowsNothing) {
     TakePhoto();
-    auto late = ScriptedAnswer::Status(200, Answer({"g1"}));
-    late.delay = std::chrono::milliseconds(300);
-    server.Answer("/vs/find", late);
-    vs->TestVS(nullptr);
-    ASSERT_TRUE(server.WaitForRequests(1));
+    ASSERT_TRUE(SendFindAnsweredLate());
     auto pending = WebAPI::Instance().api->VSApi().boundingLoader;
     machine->SwitchState("PhotoStartView");
     EXPECT_EQ(WebAPI::Instance().api->VSApi().boundingLoader, nullptr);
