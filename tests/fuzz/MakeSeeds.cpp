@@ -155,6 +155,11 @@ int main(int argc, char** argv) {
         seeds.Add("session_script", entry.path().filename().string(),
                   std::string(std::istreambuf_iterator<char>(in), {}));
     }
+    // Room design's deployment resources as the demo ships them.
+    for (const char* name : {"roomdesign.json", "smartsuggestions.txt"}) {
+        std::ifstream in(sim / "data" / name, std::ios::binary);
+        seeds.Add("deployment_tables", name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     // The furnishing service's answers to a dining room, plain and with every quote escaped.
     {
         sim::FurnishingService furnishing(*data, "", "");
