@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +91,20 @@ std::vector<std::string> TypedPersonalTexts() {
     return typed;
 }
 
+// Whether `line` shows `secret`. A short number (the contract id is five random digits) counts only on its
+// own: the digits of a coordinate in a logged request may hold it by chance.
+bool Shows(const std::string& line, const std::string& secret) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    bool shortNumber = secret.size() < 8 && std::all_of(secret.begin(), secret.end(), digit);
+    for (size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at + 1)) {
+        if (!shortNumber) return true;
+        size_t end = at + secret.size();
+        auto inNumber = [&](size_t i) { return digit(line[i]) || line[i] == '.'; };
+        if ((at == 0 || !inNumber(at - 1)) && (end == line.size() || !inNumber(end))) return true;
+    }
+    return false;
+}
+
 class LogSecretsTest : public ::testing::Test {
 protected:
     TempDataDir temp{"tmp"}, data{"data"};
@@ -129,7 +144,7 @@ TEST_F(LogSecretsTest, AVerboseDemoLogsNoSecretAndNothingTheUserTypedAboutThemse
     for (const auto& line : LinesWith(out, "\"kind\":\"log\"")) {
         ++logLines;
         if (line.find("[not shown]") != std::string::npos) ++notShown;
-        for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in " << line;
+        for (const auto& secret : secrets) EXPECT_FALSE(Shows(line, secret)) << secret << " in " << line;
         EXPECT_FALSE(std::regex_search(line, token)) << line;
     }
     EXPECT_GT(logLines, 500u) << "the information lines are there";
