@@ -9,6 +9,12 @@
 
 namespace engine {
 
+void Collider::Awake() {
+    // The scene's list of colliders is brought up to date as they come, a few at a time, so that the
+    // first ray cast of a session need not look through every behaviour.
+    (void)gameObject().scene().BehavioursOfType<Collider>();
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     return gameObject().GetComponentInParent<Rigidbody>();
 }
@@ -119,16 +125,41 @@ void Rigidbody::FixedUpdate() {
 
 int Physics::RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance) {
     if (!Engine::Running() || hits.empty() || glm::length(ray.direction) < 1e-9f) return 0;
+    const Scene& scene = Engine::Current().scene();
     std::vector<RaycastHit> found;
-    // The scene's list of colliders, read in place: a ray cast changes nothing.
-    for (const auto& [object, component] : Engine::Current().scene().ComponentsInHierarchy<Collider>()) {
-        auto* collider = static_cast<Collider*>(component);
+    // The scene's colliders in creation order, read in place: a ray cast changes nothing, and the list
+    // outlives objects moving between parents, which a press does to the product it drags.
+    for (const auto& [ref, object] : scene.BehavioursOfType<Collider>()) {
+        if (!ref) continue;
+        auto* collider = static_cast<Collider*>(object);
         if (!collider->isActiveAndEnabled()) continue;
         float distance = 0;
         if (!collider->Raycast(ray, maxDistance, distance)) continue;
         found.push_back({collider, ray.origin + glm::normalize(ray.direction) * distance, distance});
     }
+    // Nearest first, and hits at one distance in hierarchy order (an object's own colliders in their
+    // order), as a walk over the scene would meet them. Copies of one product standing in one place all
+    // tie: the places of every tied hit are found in one go, not at each comparison.
     std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
+    std::vector<std::pair<size_t, size_t>> runs;
+    std::vector<const GameObject*> objects;
+    for (size_t first = 0, end = 0; first < found.size(); first = end) {
+        for (end = first + 1; end < found.size() && found[end].distance == found[first].distance;) ++end;
+        if (end - first < 2) continue;
+        runs.emplace_back(first, end);
+        for (size_t i = first; i < end; ++i) objects.push_back(&found[i].collider->gameObject());
+    }
+    if (!runs.empty()) {
+        const auto places = scene.HierarchyPlaces(objects);
+        std::vector<std::pair<const std::vector<size_t>*, RaycastHit>> run;
+        size_t next = 0;
+        for (auto [first, end] : runs) {
+            run.clear();
+            for (size_t i = first; i < end; ++i) run.emplace_back(&places[next++], found[i]);
+            std::stable_sort(run.begin(), run.end(), [](auto& a, auto& b) { return *a.first < *b.first; });
+            for (size_t i = first; i < end; ++i) found[i] = run[i - first].second;
+        }
+    }
     const size_t n = std::min(found.size(), hits.size());
     std::copy_n(found.begin(), n, hits.begin());
     return static_cast<int>(n);

@@ -18,6 +18,7 @@ class Rigidbody;
 
 class Collider : public Behaviour {
 public:
+    void Awake() override;
     // The body on this object or the nearest one above it, or null.
     Rigidbody* attachedRigidbody() const;
     // The distance along the ray to the collider's surface, when the ray meets it within maxDistance.

@@ -66,18 +66,47 @@ struct Shade {
     bool blend = false;  // partly transparent: source over, no depth write
 };
 
+// The pixels a render draws: the target's, within the scissor if there is one; top row first.
+struct DrawnPixels {
+    int w, h;
+    int left = 0, top = 0, right = w - 1, bottom = h - 1;
+
+    DrawnPixels(int width, int height, const std::optional<PixelRect>& scissor) : w(width), h(height) {
+        if (scissor) {
+            // Rows count from the top here, the rectangle's from the bottom.
+            left = std::max(left, scissor->x);
+            right = std::min(right, scissor->x + scissor->width - 1);
+            top = std::max(top, h - (scissor->y + scissor->height));
+            bottom = std::min(bottom, h - 1 - scissor->y);
+        }
+    }
+
+    // These pixels widened by `margin` pixels beyond the margin TriangleWriter::Misses keeps, as
+    // half-spaces of clip space (dot(plane, corner) >= 0 inside): left, right, top, bottom. Everything
+    // Misses would pass over lies outside one of them, also for corners behind the camera: a triangle is
+    // the convex hull of its corners in clip space, so one whose corners are all outside a plane is
+    // outside it everywhere.
+    std::array<glm::dvec4, 4> Planes(double margin) const {
+        const double dw = w, dh = h;
+        const double l = 2 * (left - 1 - margin) / dw - 1, r = 2 * (right + 2 + margin) / dw - 1;
+        const double t = 1 - 2 * (top - 1 - margin) / dh, b = 1 - 2 * (bottom + 2 + margin) / dh;
+        return {glm::dvec4(1, 0, 0, -l), glm::dvec4(-1, 0, 0, r), glm::dvec4(0, -1, 0, t), glm::dvec4(0, 1, 0, -b)};
+    }
+};
+
 class TriangleWriter {
 public:
     TriangleWriter(RenderTexture& target, const std::optional<PixelRect>& scissor)
-        : target_(target), w_(target.width()), h_(target.height()), left_(0), top_(0), right_(w_ - 1), bottom_(h_ - 1) {
-        if (scissor) {
-            // Rows count from the top here, the rectangle's from the bottom.
-            left_ = std::max(left_, scissor->x);
-            right_ = std::min(right_, scissor->x + scissor->width - 1);
-            top_ = std::max(top_, h_ - (scissor->y + scissor->height));
-            bottom_ = std::min(bottom_, h_ - 1 - scissor->y);
-        }
-    }
+        : target_(target),
+          drawn_(target.width(), target.height(), scissor),
+          w_(drawn_.w),
+          h_(drawn_.h),
+          left_(drawn_.left),
+          top_(drawn_.top),
+          right_(drawn_.right),
+          bottom_(drawn_.bottom) {}
+
+    const DrawnPixels& drawn() const { return drawn_; }
 
     // Whether the screen box of these clip-space corners, all in front of the camera, misses the drawn
     // pixels; false whenever a corner is not in front (the box is then not known).
@@ -93,18 +122,6 @@ public:
         // A pixel is drawn where its centre lies inside; a margin of a pixel keeps the test on the safe side.
         return maxX < static_cast<float>(left_) - 1.f || minX > static_cast<float>(right_) + 2.f ||
                maxY < static_cast<float>(top_) - 1.f || minY > static_cast<float>(bottom_) + 2.f;
-    }
-
-    // The drawn pixels widened by `margin` pixels beyond the margin Misses keeps, as half-spaces of clip
-    // space (dot(plane, corner) >= 0 inside): left, right, top, bottom. Everything Misses would pass over
-    // lies outside one of them, also for corners behind the camera: a triangle is the convex hull of its
-    // corners in clip space, so one whose corners are all outside a plane is outside it everywhere.
-    std::array<glm::dvec4, 4> WindowPlanes(double margin) const {
-        const double w = w_, h = h_;
-        const double left = 2 * (left_ - 1 - margin) / w - 1, right = 2 * (right_ + 2 + margin) / w - 1;
-        const double top = 1 - 2 * (top_ - 1 - margin) / h, bottom = 1 - 2 * (bottom_ + 2 + margin) / h;
-        return {glm::dvec4(1, 0, 0, -left), glm::dvec4(-1, 0, 0, right), glm::dvec4(0, -1, 0, top),
-                glm::dvec4(0, 1, 0, -bottom)};
     }
 
     // Whether a triangle can leave pixels at all: its corners finite and not all outside one plane. Asked
@@ -232,6 +249,7 @@ private:
     }
 
     RenderTexture& target_;
+    DrawnPixels drawn_;
     int w_, h_;
     int left_, top_, right_, bottom_;  // the pixels drawn, top row first
 };
@@ -272,8 +290,48 @@ struct Scratch {
     static constexpr uint8_t kPlaced = 0x80;
 };
 
+// One scratch kept from render to render: a pick renders each product on its own, and would otherwise
+// grow a fresh one each time. A render from within a will-render listener takes its own.
+class ScratchLease {
+public:
+    ScratchLease() : scratch_(busy_ ? &own_.emplace() : &shared_) { busy_ = true; }
+    ~ScratchLease() {
+        if (scratch_ == &shared_) busy_ = false;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    Scratch& operator*() { return *scratch_; }
+
+private:
+    static inline Scratch shared_;
+    static inline bool busy_ = false;
+    std::optional<Scratch> own_;
+    Scratch* scratch_;
+};
+
 // Pixels beyond Misses' own margin that the window planes keep: far more than the rounding of either test.
 constexpr double kWindowMargin = 4;
+
+// Whether the mesh's box lies wholly outside one of the planes (taken into its space); a box that was
+// never worked out (no extent at all) says nothing.
+bool BoxOutside(const Mesh& mesh, const std::array<glm::dvec4, 4>& planes) {
+    if (mesh.bounds().extents == glm::vec3(0.f)) return false;
+    const glm::dvec3 centre(mesh.bounds().center), extents(mesh.bounds().extents);
+    for (const auto& plane : planes) {
+        glm::dvec3 n(plane);
+        if (glm::dot(n, centre) + glm::dot(glm::abs(n), extents) + plane.w < 0) return true;
+    }
+    return false;
+}
+
+// The window's planes taken into a mesh's own space, as a scissored render tests its box and corners.
+std::array<glm::dvec4, 4> PlanesInMeshSpace(const std::array<glm::dvec4, 4>& window, const glm::mat4& viewProjection,
+                                            const glm::mat4& model) {
+    const glm::dmat4 toClipT = glm::transpose(glm::dmat4(viewProjection) * glm::dmat4(model));
+    std::array<glm::dvec4, 4> planes = window;
+    for (auto& plane : planes) plane = toClipT * plane;
+    return planes;
+}
 
 void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection, TriangleWriter& writer,
                   const RenderSettings& settings, Scratch& scratch) {
@@ -295,22 +353,20 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
     if (settings.scissor) {
         // A few pixels are drawn: the window's planes taken into the mesh's own space test its box and its
         // corners before any corner is projected, and only corners of triangles near the window are.
-        const glm::dmat4 toClipT = glm::transpose(glm::dmat4(viewProjection) * glm::dmat4(model));
-        std::array<glm::dvec4, 4> planes = writer.WindowPlanes(kWindowMargin);
-        for (auto& plane : planes) plane = toClipT * plane;
-        // A box that was never worked out (no extent at all) says nothing.
-        if (count > 0 && mesh.bounds().extents != glm::vec3(0.f)) {
-            const glm::dvec3 centre(mesh.bounds().center), extents(mesh.bounds().extents);
-            for (const auto& plane : planes) {
-                glm::dvec3 n(plane);
-                if (glm::dot(n, centre) + glm::dot(glm::abs(n), extents) + plane.w < 0) return;
-            }
+        const auto planes = PlanesInMeshSpace(writer.drawn().Planes(kWindowMargin), viewProjection, model);
+        if (count > 0 && BoxOutside(mesh, planes)) return;
+        // Single precision errs by far less than the margin the planes keep, and plain arrays of the four
+        // planes' terms let the compiler test a corner against all four at once.
+        float byX[4], byY[4], byZ[4], byW[4];
+        for (int p = 0; p < 4; ++p) {
+            byX[p] = static_cast<float>(planes[p].x), byY[p] = static_cast<float>(planes[p].y);
+            byZ[p] = static_cast<float>(planes[p].z), byW[p] = static_cast<float>(planes[p].w);
         }
         unsigned all = 0x0f;
         for (size_t i = 0; i < count; ++i) {
-            const glm::dvec4 v(glm::dvec3(mesh.vertices[i]), 1.0);
-            const unsigned code = unsigned{glm::dot(planes[0], v) < 0} | unsigned{glm::dot(planes[1], v) < 0} << 1 |
-                                  unsigned{glm::dot(planes[2], v) < 0} << 2 | unsigned{glm::dot(planes[3], v) < 0} << 3;
+            const float x = mesh.vertices[i].x, y = mesh.vertices[i].y, z = mesh.vertices[i].z;
+            unsigned code = 0;
+            for (int p = 0; p < 4; ++p) code |= unsigned{byX[p] * x + byY[p] * y + byZ[p] * z + byW[p] < 0} << p;
             state[i] = static_cast<uint8_t>(code);
             all &= code;
         }
@@ -396,6 +452,26 @@ glm::mat4 ViewProjection(const Camera& camera, const RenderTexture& target) {
 
 }  // namespace
 
+ScissorTest::ScissorTest(const Camera& camera, const RenderTexture& target, const PixelRect& scissor)
+    : viewProjection_(ViewProjection(camera, target)),
+      planes_(DrawnPixels(target.width(), target.height(), scissor).Planes(kWindowMargin)) {}
+
+bool ScissorTest::Reaches(std::span<MeshRenderer* const> renderers) const {
+    for (const MeshRenderer* renderer : renderers) {
+        if (!renderer || !renderer->enabled() || !renderer->gameObject().activeInHierarchy()) continue;
+        // A listener may move or change it just before it is drawn.
+        if (!renderer->OnWillRenderObject.empty()) return true;
+        auto* filter = renderer->gameObject().GetComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh) continue;
+        const Mesh& mesh = *filter->sharedMesh;
+        // The test the render itself makes first, on the same numbers.
+        if (!mesh.vertices.empty() &&
+            !BoxOutside(mesh, PlanesInMeshSpace(planes_, viewProjection_, renderer->transform().localToWorldMatrix())))
+            return true;
+    }
+    return false;
+}
+
 float FlatLight(const glm::vec3& normal) {
     float len = glm::length(normal);
     // Back faces are kept, so both sides of a face are lit alike.
@@ -408,7 +484,8 @@ void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer*
     if (target.width() <= 0 || target.height() <= 0 || settings.cullingMask == 0) return;
     glm::mat4 viewProjection = ViewProjection(camera, target);
     TriangleWriter writer(target, settings.scissor);
-    Scratch scratch;
+    ScratchLease lease;
+    Scratch& scratch = *lease;
     for (MeshRenderer* renderer : renderers) {
         if (!renderer || !Drawn(*renderer, settings.cullingMask)) continue;
         renderer->OnWillRenderObject(*renderer);
@@ -426,7 +503,8 @@ void Render(const Camera& camera, RenderTexture& target, const RenderSettings& s
     const auto& all = camera.gameObject().scene().ComponentsInHierarchy<MeshRenderer>();
     glm::mat4 viewProjection = ViewProjection(camera, target);
     TriangleWriter writer(target, settings.scissor);
-    Scratch scratch;
+    ScratchLease lease;
+    Scratch& scratch = *lease;
     size_t i = 0;
     for (; i < all.size(); ++i) {
         auto [go, object] = all[i];

@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +42,21 @@ void Render(const Camera& camera, RenderTexture& target, const RenderSettings& s
 // The same for the listed renderers only (still filtered by activity, enabled flag and mask).
 void Render(const Camera& camera, RenderTexture& target, std::span<MeshRenderer* const> renderers,
             const RenderSettings& settings = {});
+
+// Whether a render within a scissor can leave pixels there, told from renderers' boxes as the render itself
+// first tells it: a caller with many objects to draw in a few pixels passes over those that cannot.
+class ScissorTest {
+public:
+    ScissorTest(const Camera& camera, const RenderTexture& target, const PixelRect& scissor);
+
+    // Whether any of the renderers that are active and enabled (whatever their layer) may leave a pixel
+    // within the scissor; one with will-render listeners always may.
+    bool Reaches(std::span<MeshRenderer* const> renderers) const;
+
+private:
+    glm::mat4 viewProjection_;
+    std::array<glm::dvec4, 4> planes_;  // the scissor's sides in clip space, a margin beyond them
+};
 
 // Draws every active, enabled LineRenderer whose object layer is in the mask as a band of its colour through
 // its points, a few pixels wide at least, depth-tested against what the target holds. Points are taken as

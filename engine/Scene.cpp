@@ -144,23 +144,6 @@ const Scene::HierarchyItems& Scene::InHierarchy(std::type_index type, void* (*ca
     return list.items;
 }
 
-namespace {
-
-// The object's place: its root's index among the roots, then each child index on the way down.
-std::vector<size_t> PlaceOf(const GameObject& go, const std::vector<GameObject*>& roots) {
-    std::vector<size_t> place;
-    const Transform* t = &go.transform();
-    for (const Transform* parent = t->parent(); parent; t = parent, parent = t->parent()) {
-        const auto& siblings = parent->children();
-        place.push_back(static_cast<size_t>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
-    }
-    place.push_back(static_cast<size_t>(std::find(roots.begin(), roots.end(), &t->gameObject()) - roots.begin()));
-    std::reverse(place.begin(), place.end());
-    return place;
-}
-
-}  // namespace
-
 const Scene::TypedList& Scene::Typed(std::type_index type, void* (*cast)(Behaviour*)) const {
     auto [it, added] = typed_.try_emplace(type);
     TypedList& typed = it->second;
@@ -184,10 +167,59 @@ const Scene::TypedList& Scene::Typed(std::type_index type, void* (*cast)(Behavio
     return typed;
 }
 
+namespace {
+
+// The object's place, with the sibling index of each step taken from `indexOf`.
+template <class IndexOf>
+std::vector<size_t> PlaceOf(const GameObject& go, IndexOf&& indexOf) {
+    std::vector<size_t> place;
+    place.reserve(8);
+    const Transform* t = &go.transform();
+    for (const Transform* parent = t->parent(); parent; t = parent, parent = t->parent())
+        place.push_back(indexOf(parent, t));
+    place.push_back(indexOf(nullptr, t));
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+
+}  // namespace
+
+std::vector<std::vector<size_t>> Scene::HierarchyPlaces(std::span<const GameObject* const> objects) const {
+    // A long list (the roots for none) is indexed once: copies of one product, each under its own anchor
+    // among the roots, would otherwise search it once each. A short one is searched.
+    constexpr size_t kShortList = 16;
+    std::unordered_map<const Transform*, std::unordered_map<const Transform*, size_t>> indices;
+    auto indexOf = [&](const Transform* parent, const Transform* child) {
+        const size_t count = parent ? parent->children().size() : roots_.size();
+        auto at = [&](size_t i) { return parent ? parent->children()[i] : &roots_[i]->transform(); };
+        if (count <= kShortList) {
+            size_t i = 0;
+            while (i < count && at(i) != child) ++i;
+            return i;
+        }
+        auto [it, added] = indices.try_emplace(parent);
+        if (added) {
+            for (size_t i = 0; i < count; ++i) it->second.emplace(at(i), i);
+        }
+        auto found = it->second.find(child);
+        return found == it->second.end() ? count : found->second;
+    };
+    std::vector<std::vector<size_t>> places;
+    places.reserve(objects.size());
+    for (const GameObject* go : objects) places.push_back(PlaceOf(*go, indexOf));
+    return places;
+}
+
 bool Scene::HierarchyBefore(const GameObject& a, const GameObject& b) const {
     if (&a == &b) return false;
     // Hierarchy order visits a parent before its children, so a place that is a prefix of another comes first.
-    auto pa = PlaceOf(a, roots_), pb = PlaceOf(b, roots_);
+    auto indexOf = [&](const Transform* parent, const Transform* child) {
+        if (!parent)
+            return static_cast<size_t>(std::find(roots_.begin(), roots_.end(), &child->gameObject()) - roots_.begin());
+        const auto& siblings = parent->children();
+        return static_cast<size_t>(std::find(siblings.begin(), siblings.end(), child) - siblings.begin());
+    };
+    auto pa = PlaceOf(a, indexOf), pb = PlaceOf(b, indexOf);
     return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
 }
 

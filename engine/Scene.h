@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -42,17 +43,26 @@ public:
     std::vector<GameObject*> AllObjectsInHierarchyOrder() const;
     // Whether a comes before b in that order, found from their own places without walking the scene.
     bool HierarchyBefore(const GameObject& a, const GameObject& b) const;
+    // The objects' places in that order, each its root's index among the roots, then each child index on
+    // the way down: places compare as the objects come (lexicographically), for a caller ordering many.
+    std::vector<std::vector<size_t>> HierarchyPlaces(std::span<const GameObject* const> objects) const;
     // The behaviours of type T on active objects, in creation order (components of one object in their
     // order): the list FindObjectsOfType gives, in another order, without walking every object. The
     // scene keeps each type's list until a behaviour is added, for callers that ask every frame.
     template <class T>
     std::vector<T*> ActiveBehavioursOfType() const {
-        const auto& typed = Typed(typeid(T), [](Behaviour* b) -> void* { return dynamic_cast<T*>(b); });
         std::vector<T*> out;
-        for (const auto& [ref, object] : typed.items)
+        for (const auto& [ref, object] : BehavioursOfType<T>())
             if (Behaviour* b = ref.get(); b && b->gameObject().activeInHierarchy())
                 out.push_back(static_cast<T*>(object));
         return out;
+    }
+    // The same list unfiltered and without a copy: every behaviour of type T, inactive ones too, each beside
+    // it as a T*; one destroyed this frame reads as null. Valid until a behaviour is added or the frame's
+    // destroyed ones are let go, whatever moves between parents meanwhile.
+    template <class T>
+    const std::vector<std::pair<Ref<Behaviour>, void*>>& BehavioursOfType() const {
+        return Typed(typeid(T), [](Behaviour* b) -> void* { return dynamic_cast<T*>(b); }).items;
     }
     // Every object's components of type T, inactive ones too, in hierarchy order, each beside its object
     // (the second of a pair is the T*): the list FindObjectsOfType filters, without a copy. Valid until

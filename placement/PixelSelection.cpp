@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
+#include "engine/Rasterizer.h"
 #include "placement/FloatView.h"
 #include "placement/UniqueObjectRoot.h"
 
@@ -158,6 +159,9 @@ void PixelSelection::RenderRoots(const engine::PixelRect& window) {
     manualCam->targetTexture = _buffer;
     manualCam->clearFlags = engine::CameraClearFlags::Nothing;
     const int selectionLayer = _selectionLayer->LayerIndex();
+    // Roots that cannot reach the window are passed over before their render is set up: in a room full of
+    // products most of them stand elsewhere on the screen.
+    const engine::ScissorTest reach(*manualCam, *_buffer, window);
     for (auto& [key, ref] : _roots) {
         UniqueObjectRoot* root = ref.get();
         if (!root) continue;
@@ -172,6 +176,7 @@ void PixelSelection::RenderRoots(const engine::PixelRect& window) {
             root->MeshCache().clear();
             _meshRendererBuffer = root->GetComponentsInChildren<engine::MeshRenderer>(false);
         }
+        if (!reach.Reaches(_meshRendererBuffer)) continue;
         _originalLayerBuffer.clear();
         for (auto* r : _meshRendererBuffer) {
             _originalLayerBuffer.push_back(r->gameObject().layer);

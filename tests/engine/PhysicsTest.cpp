@@ -36,6 +36,44 @@ TEST(PhysicsTest, RayCastListsTheCollidersAlongTheRayNearestFirst) {
     EXPECT_EQ(engine::Physics::RaycastNonAlloc(ray, hits, 2), 0);  // out of reach
 }
 
+// Colliders at one distance come in hierarchy order, whatever order they were made in, also after one
+// moves under another parent; destroyed and inactive ones are left out.
+TEST(PhysicsTest, CollidersAtOneDistanceComeInHierarchyOrder) {
+    SteppedScene s;
+    auto make = [&](const char* name) {
+        auto& go = s.Create(name);
+        go.transform().SetPosition({0, 0, 5});
+        go.AddComponent<engine::BoxCollider>();
+        return &go;
+    };
+    auto* first = make("First");
+    auto* second = make("Second");
+    auto* holder = &s.Create("Holder");
+    auto* gone = make("Gone");
+    auto* hidden = make("Hidden");
+    s.Load();
+    hidden->SetActive(false);
+    s.scene().Destroy(*gone);
+    s.Advance(0.1);  // let go at the frame's end
+
+    std::vector<engine::RaycastHit> hits(10);
+    const engine::Ray ray{{0, 0, 0}, {0, 0, 1}};
+    auto names = [&] {
+        std::vector<std::string> out;
+        int n = engine::Physics::RaycastNonAlloc(ray, hits);
+        for (int i = 0; i < n; ++i) out.push_back(hits[i].collider->gameObject().name());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"First", "Second"}));
+    // Now after the holder's place: the holder, then what it holds, come after Second.
+    first->transform().SetParent(&holder->transform(), true);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Second", "First"}));
+    second->transform().SetAsLastSibling();
+    EXPECT_EQ(names(), (std::vector<std::string>{"First", "Second"}));
+    hidden->SetActive(true);
+    EXPECT_EQ(names(), (std::vector<std::string>{"First", "Hidden", "Second"}));
+}
+
 TEST(PhysicsTest, PushedSphereStopsAtAWall) {
     SteppedScene s;
     auto& rig = s.Create("Rig");

@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -218,6 +219,50 @@ TEST_F(RasterizerTest, AScissorDrawsItsPixelsAsTheWholeRenderDoesAndNoOthers) {
         }
         EXPECT_EQ(differing, 0) << "rect at " << rect.x << "," << rect.y << " of " << rect.width << "x" << rect.height;
     }
+}
+
+// The scissor test a pick makes before drawing an object: whatever it passes over draws nothing in the
+// rectangle, and for most small windows it does pass over the boxes that stand elsewhere. An object
+// switched off never reaches; one with a will-render listener always may.
+TEST_F(RasterizerTest, AScissorTestPassesOverOnlyWhatDrawsNothingThere) {
+    std::vector<engine::MeshRenderer*> boxes;
+    for (auto* go : {&Box("Near", {0, 0, 5}, kRed), &Box("Aside", {2.5f, 1.5f, 6}, kRed, glm::vec3(0.5f)),
+                     &Box("Floor", {0, -1.5f, 2}, kBlue, glm::vec3(8, 0.2f, 12))})
+        boxes.push_back(go->GetComponent<engine::MeshRenderer>());
+    auto& turned = Box("Turned", {-2, 1, 7}, kBlue, glm::vec3(1.5f, 0.3f, 0.8f));
+    turned.transform().SetEulerAngles({20, 35, 50});
+    boxes.push_back(turned.GetComponent<engine::MeshRenderer>());
+    int passedOver = 0;
+    for (int y = -3; y < 100; y += 5) {
+        for (int x = -3; x < 100; x += 5) {
+            const engine::PixelRect rect{x, y, 7, 7};
+            const engine::ScissorTest test(*camera, target, rect);
+            for (auto* box : boxes) {
+                if (test.Reaches(std::array{box})) continue;
+                ++passedOver;
+                engine::RenderTexture part{100, 100};
+                part.Clear(kClear);
+                auto settings = unlit;
+                settings.scissor = rect;
+                engine::Render(*camera, part, std::array{box}, settings);
+                EXPECT_EQ(part.color().pixels(), target.color().pixels())
+                    << box->gameObject().name() << " at " << rect.x << "," << rect.y;
+            }
+        }
+    }
+    EXPECT_GT(passedOver, 400);  // of 4 boxes in 441 windows
+
+    const engine::PixelRect centre{47, 47, 7, 7};
+    const engine::ScissorTest test(*camera, target, centre);
+    auto* near = boxes[0];
+    ASSERT_TRUE(test.Reaches(std::array{near}));
+    near->gameObject().SetActive(false);
+    EXPECT_FALSE(test.Reaches(std::array{near}));
+    near->gameObject().SetActive(true);
+    auto* aside = boxes[1];
+    ASSERT_FALSE(test.Reaches(std::array{aside}));
+    auto listening = aside->OnWillRenderObject.Subscribe([](engine::MeshRenderer&) {});
+    EXPECT_TRUE(test.Reaches(std::array{aside}));
 }
 
 }  // namespace
