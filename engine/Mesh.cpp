@@ -98,6 +98,9 @@ size_t Mesh::triangleCount() const {
 }
 
 void Mesh::RecalculateBounds() {
+    runs_.clear();
+    runsVertexCount_ = vertices.size();
+    runsSubMeshSizes_.clear();
     if (vertices.empty()) {
         bounds_ = Bounds{};
         return;
@@ -108,6 +111,30 @@ void Mesh::RecalculateBounds() {
         hi = glm::max(hi, v);
     }
     bounds_ = Bounds::FromMinMax(lo, hi);
+    // Runs of neighbouring triangles in index order, which a model's exporter keeps close together.
+    constexpr uint32_t kRun = 32;
+    const size_t count = vertices.size();
+    for (size_t s = 0; s < subMeshes.size(); ++s) {
+        const auto& indices = subMeshes[s];
+        runsSubMeshSizes_.push_back(indices.size());
+        const auto triangles = static_cast<uint32_t>(indices.size() / 3);
+        for (uint32_t first = 0; first < triangles; first += kRun) {
+            TriangleRun run{static_cast<uint32_t>(s), first, std::min(kRun, triangles - first), hi, lo};
+            for (size_t i = size_t{first} * 3; i < (size_t{first} + run.count) * 3; ++i) {
+                if (indices[i] >= count) continue;
+                run.min = glm::min(run.min, vertices[indices[i]]);
+                run.max = glm::max(run.max, vertices[indices[i]]);
+            }
+            runs_.push_back(run);
+        }
+    }
+}
+
+std::span<const Mesh::TriangleRun> Mesh::triangleRuns() const {
+    bool current = runsVertexCount_ == vertices.size() && runsSubMeshSizes_.size() == subMeshes.size();
+    for (size_t s = 0; current && s < subMeshes.size(); ++s) current = runsSubMeshSizes_[s] == subMeshes[s].size();
+    if (!current) return {};
+    return runs_;
 }
 
 const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() const {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,10 +94,24 @@ public:
     size_t triangleCount() const;
     // The box of the vertices, recomputed by RecalculateBounds (empty box at the origin for no vertices).
     const Bounds& bounds() const { return bounds_; }
+    // Recomputes the box, and the runs of triangles below.
     void RecalculateBounds();
+
+    // A sub-mesh's triangles in runs of a few dozen, each with the box of its corners, as RecalculateBounds
+    // last found them: a render of a few pixels passes over the runs whose box lies beside them.
+    struct TriangleRun {
+        uint32_t subMesh = 0;
+        uint32_t first = 0, count = 0;  // in triangles
+        glm::vec3 min{0.f}, max{0.f};   // corners out of the vertex range count for nothing
+    };
+    // The runs, in sub-mesh order; none once the vertex count or a sub-mesh's size has changed since.
+    std::span<const TriangleRun> triangleRuns() const;
 
 private:
     Bounds bounds_;
+    std::vector<TriangleRun> runs_;
+    size_t runsVertexCount_ = 0;
+    std::vector<size_t> runsSubMeshSizes_;
 };
 
 class MeshFilter : public Component {

@@ -143,16 +143,19 @@ public:
     void Draw(const glm::vec4& c0, const glm::vec4& c1, const glm::vec4& c2, bool inside, const Shade& shade) {
         Polygon a, b;
         a.v[0] = c0, a.v[1] = c1, a.v[2] = c2, a.n = 3;
+        // Clipped back and forth between the two, not copied.
+        Polygon* in = &a;
+        Polygon* out = &b;
         if (!inside) {
             for (const auto& plane : kClipPlanes) {
-                ClipAgainst(a, plane, b);
-                std::swap(a, b);
-                if (a.n < 3) return;
+                ClipAgainst(*in, plane, *out);
+                std::swap(in, out);
+                if (in->n < 3) return;
             }
         }
         std::array<ScreenVertex, 12> s;
-        for (int i = 0; i < a.n; ++i) s[i] = ToScreen(a.v[i]);
-        for (int i = 1; i + 1 < a.n; ++i) Fill(s[0], s[i], s[i + 1], shade);
+        for (int i = 0; i < in->n; ++i) s[i] = ToScreen(in->v[i]);
+        for (int i = 1; i + 1 < in->n; ++i) Fill(s[0], s[i], s[i + 1], shade);
     }
 
 private:
@@ -288,6 +291,24 @@ struct Scratch {
     // Per vertex: kPlaced once clip and world hold it, and a bit per window plane it lies outside of.
     std::vector<uint8_t> state;
     static constexpr uint8_t kPlaced = 0x80;
+    static constexpr uint8_t kUntested = 0x40;
+    // A scissored render's window planes in the mesh's own space, by term.
+    float byX[4], byY[4], byZ[4], byW[4];
+
+    // The planes a point lies outside of, a bit each.
+    uint8_t Code(const glm::vec3& v) const {
+        unsigned code = 0;
+        for (int p = 0; p < 4; ++p) code |= unsigned{byX[p] * v.x + byY[p] * v.y + byZ[p] * v.z + byW[p] < 0} << p;
+        return static_cast<uint8_t>(code);
+    }
+    // Whether the box lies wholly outside one of the planes: its corner farthest along the plane is outside.
+    bool BoxOutside(const glm::vec3& min, const glm::vec3& max) const {
+        for (int p = 0; p < 4; ++p) {
+            const float x = byX[p] > 0 ? max.x : min.x, y = byY[p] > 0 ? max.y : min.y, z = byZ[p] > 0 ? max.z : min.z;
+            if (byX[p] * x + byY[p] * y + byZ[p] * z + byW[p] < 0) return true;
+        }
+        return false;
+    }
 };
 
 // One scratch kept from render to render: a pick renders each product on its own, and would otherwise
@@ -350,27 +371,29 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
         world[i] = glm::vec3(w);
         clip[i] = viewProjection * w;
     };
+    std::span<const Mesh::TriangleRun> runs;
     if (settings.scissor) {
         // A few pixels are drawn: the window's planes taken into the mesh's own space test its box and its
         // corners before any corner is projected, and only corners of triangles near the window are.
         const auto planes = PlanesInMeshSpace(writer.drawn().Planes(kWindowMargin), viewProjection, model);
         if (count > 0 && BoxOutside(mesh, planes)) return;
-        // Single precision errs by far less than the margin the planes keep, and plain arrays of the four
-        // planes' terms let the compiler test a corner against all four at once.
-        float byX[4], byY[4], byZ[4], byW[4];
+        // Single precision errs by far less than the margin the planes keep.
         for (int p = 0; p < 4; ++p) {
-            byX[p] = static_cast<float>(planes[p].x), byY[p] = static_cast<float>(planes[p].y);
-            byZ[p] = static_cast<float>(planes[p].z), byW[p] = static_cast<float>(planes[p].w);
+            scratch.byX[p] = static_cast<float>(planes[p].x), scratch.byY[p] = static_cast<float>(planes[p].y);
+            scratch.byZ[p] = static_cast<float>(planes[p].z), scratch.byW[p] = static_cast<float>(planes[p].w);
         }
-        unsigned all = 0x0f;
-        for (size_t i = 0; i < count; ++i) {
-            const float x = mesh.vertices[i].x, y = mesh.vertices[i].y, z = mesh.vertices[i].z;
-            unsigned code = 0;
-            for (int p = 0; p < 4; ++p) code |= unsigned{byX[p] * x + byY[p] * y + byZ[p] * z + byW[p] < 0} << p;
-            state[i] = static_cast<uint8_t>(code);
-            all &= code;
+        runs = mesh.triangleRuns();
+        if (!runs.empty()) {
+            // Corners are tested as the runs near the window reach them.
+            std::fill_n(state.begin(), count, Scratch::kUntested);
+        } else {
+            unsigned all = 0x0f;
+            for (size_t i = 0; i < count; ++i) {
+                state[i] = scratch.Code(mesh.vertices[i]);
+                all &= state[i];
+            }
+            if (all != 0) return;
         }
-        if (all != 0) return;
     } else {
         // The planes that every corner lies outside of: with one, no triangle of the mesh leaves a pixel.
         unsigned outside = (1u << kClipPlanes.size()) - 1;
@@ -393,23 +416,34 @@ void DrawRenderer(const MeshRenderer& renderer, const glm::mat4& viewProjection,
         bool programmed = shader && shader->program();
         if (!programmed && material && material->color().a <= 0.f) continue;
         const auto& indices = mesh.subMeshes[s];
-        for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        auto drawTriangle = [&](size_t t) {
             uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
-            if (i0 >= count || i1 >= count || i2 >= count) continue;  // a broken mesh
+            if (i0 >= count || i1 >= count || i2 >= count) return;  // a broken mesh
             if (settings.scissor) {
-                if (state[i0] & state[i1] & state[i2] & 0x0f) continue;
+                for (uint32_t i : {i0, i1, i2})
+                    if (state[i] == Scratch::kUntested) state[i] = scratch.Code(mesh.vertices[i]);
+                if (state[i0] & state[i1] & state[i2] & 0x0f) return;
                 for (uint32_t i : {i0, i1, i2})
                     if (!(state[i] & Scratch::kPlaced)) place(i), state[i] |= Scratch::kPlaced;
             }
             bool inside = false;
-            if (!TriangleWriter::Visible(clip[i0], clip[i1], clip[i2], inside)) continue;
+            if (!TriangleWriter::Visible(clip[i0], clip[i1], clip[i2], inside)) return;
             // Before its shade is worked out: most of a mesh lies outside a small scissor.
-            if (settings.scissor && writer.Misses(std::array{clip[i0], clip[i1], clip[i2]})) continue;
+            if (settings.scissor && writer.Misses(std::array{clip[i0], clip[i1], clip[i2]})) return;
             glm::vec3 normal = glm::cross(world[i1] - world[i0], world[i2] - world[i0]);
             glm::vec2 uv(0.f);
             if (programmed && mesh.uv.size() == mesh.vertices.size())
                 uv = (mesh.uv[i0] + mesh.uv[i1] + mesh.uv[i2]) / 3.f;
             writer.Draw(clip[i0], clip[i1], clip[i2], inside, ShadeFor(material, shader, normal, uv, settings));
+        };
+        if (runs.empty()) {
+            for (size_t t = 0; t + 2 < indices.size(); t += 3) drawTriangle(t);
+            continue;
+        }
+        // A run whose box lies outside one of the window's planes holds no triangle that could reach it.
+        for (const Mesh::TriangleRun& run : runs) {
+            if (run.subMesh != s || scratch.BoxOutside(run.min, run.max)) continue;
+            for (size_t t = size_t{run.first} * 3; t < (size_t{run.first} + run.count) * 3; t += 3) drawTriangle(t);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -185,11 +186,37 @@ TEST_F(RasterizerTest, HiddenRenderersAreNotDrawn) {
 
 namespace {
 
+// A rippled sheet of many triangles in two sub-meshes, for renders that pass over runs of them.
+std::shared_ptr<engine::Mesh> SheetMesh(int cells) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    for (int z = 0; z <= cells; ++z)
+        for (int x = 0; x <= cells; ++x)
+            mesh->vertices.emplace_back(x / float(cells) - 0.5f, 0.1f * std::sin(x * 0.9f + z * 0.4f),
+                                        z / float(cells) - 0.5f);
+    mesh->subMeshes.resize(2);
+    for (int z = 0; z < cells; ++z) {
+        for (int x = 0; x < cells; ++x) {
+            const uint32_t a = z * (cells + 1) + x, b = a + 1, c = a + cells + 1, d = c + 1;
+            mesh->subMeshes[(x + z) % 2].insert(mesh->subMeshes[(x + z) % 2].end(), {a, b, d, a, d, c});
+        }
+    }
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
 // With a scissor, the pixels inside it come out as a whole render draws them and no other pixel is
 // touched, whether the rectangle cuts a box, lies inside one, holds a box whole or misses them all, and
-// for every small window over the target (as picking reads), a floor reaching behind the camera and a
-// turned box included.
+// for every small window over the target (as picking reads), a floor reaching behind the camera, a
+// turned box and a turned sheet of many triangles included.
 TEST_F(RasterizerTest, AScissorDrawsItsPixelsAsTheWholeRenderDoesAndNoOthers) {
+    auto& sheet = Box("Sheet", {0.5f, -0.5f, 4}, Color32{0, 120, 200, 255});
+    sheet.GetComponent<engine::MeshFilter>()->sharedMesh = SheetMesh(24);
+    sheet.transform().SetEulerAngles({-60, 20, 10});
+    sheet.transform().SetLocalScale(glm::vec3(2.5f));
+    auto second = std::make_shared<engine::Material>();
+    second->SetMainColor(ToColor(Color32{220, 120, 0, 255}));
+    sheet.GetComponent<engine::MeshRenderer>()->sharedMaterials.push_back(second);
+    ASSERT_GT(sheet.GetComponent<engine::MeshFilter>()->sharedMesh->triangleRuns().size(), 20u);
     Box("Near", {0, 0, 5}, kRed);
     Box("Far", {0, 0, 8}, kBlue, glm::vec3(3));
     Box("Aside", {2.5f, 1.5f, 6}, kRed, glm::vec3(0.5f));
@@ -199,6 +226,12 @@ TEST_F(RasterizerTest, AScissorDrawsItsPixelsAsTheWholeRenderDoesAndNoOthers) {
     engine::RenderTexture whole{100, 100};
     whole.Clear(kClear);
     engine::Render(*camera, whole, unlit);
+    for (Color32 sheetColour : {Color32{0, 120, 200, 255}, Color32{220, 120, 0, 255}}) {
+        int shown = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) shown += whole.color().GetPixel(x, y) == sheetColour;
+        EXPECT_GT(shown, 100);
+    }
     std::vector<engine::PixelRect> rects = {{35, 45, 10, 10}, {48, 48, 4, 4},   {0, 0, 100, 100},
                                             {2, 2, 6, 6},     {95, 40, 20, 20}, {60, 55, 30, 30}};
     for (int y = -3; y < 100; y += 5)
