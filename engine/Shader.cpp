@@ -64,7 +64,12 @@ void Shader::SetGlobalFloat(std::string_view name, float value) {
 }
 
 void Shader::SetGlobalColor(std::string_view name, glm::vec4 value) {
-    R().colors.insert_or_assign(std::string(name), value);
+    // Set for every product a pick draws: a name already known is not copied again.
+    auto& colors = R().colors;
+    if (auto it = colors.find(name); it != colors.end())
+        it->second = value;
+    else
+        colors.emplace(std::string(name), value);
 }
 
 void Shader::SetGlobalColor(int id, glm::vec4 value) {
