@@ -7,10 +7,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 extern char** environ;
 
 namespace bench {
+
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
+    }
+    return 0;
+}
 
 ChildRun RunSelf(const std::vector<std::string>& argv, int figureFd, const std::string& stdoutFile) {
     std::vector<char*> args;

@@ -20,6 +20,9 @@ struct ChildRun {
 // `figureFd`; `stdoutFile`, when given, takes its standard output.
 ChildRun RunSelf(const std::vector<std::string>& argv, int figureFd, const std::string& stdoutFile = {});
 
+// A figure of this process image's status ("VmHWM:", "VmRSS:"), in kB; 0 when it has none.
+long StatusKb(const char* field);
+
 // "1000,20000" as {1000, 20000}.
 std::vector<size_t> ParseSizes(std::string_view text);
 

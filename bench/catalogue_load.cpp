@@ -90,8 +90,6 @@ bool LoadFloor(Course course, const std::string& input, Loaded& out) {
     return true;
 }
 
-long StatusKb(const char* field);
-
 // With ZELTO_BENCH_PHASES=1 in the environment, each step's time goes to stderr, with the resident memory
 // after it and the high-water mark so far.
 struct Phases {
@@ -103,7 +101,7 @@ struct Phases {
         rusage usage{};
         getrusage(RUSAGE_THREAD, &usage);
         std::fprintf(stderr, "  %-10s %8.1f ms  rss %6ld MB  peak %6ld MB  page faults %7ld\n", step, Ms(now - last),
-                     StatusKb("VmRSS:") / 1024, StatusKb("VmHWM:") / 1024, usage.ru_minflt - faults);
+                     bench::StatusKb("VmRSS:") / 1024, bench::StatusKb("VmHWM:") / 1024, usage.ru_minflt - faults);
         faults = usage.ru_minflt;
         last = Clock::now();
     }
@@ -142,21 +140,10 @@ bool LoadOnce(Kind kind, Course course, const std::string& input, Loaded& out) {
     return kind == Kind::Floor ? LoadFloor(course, input, out) : LoadApp(course, input, out);
 }
 
-// A figure of this process image's status, in kB.
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
-    }
-    return 0;
-}
-
 // The high-water mark of this process image's memory. Not getrusage's, which keeps across exec the mark of
 // the parent that spawned it.
 long PeakKb() {
-    return StatusKb("VmHWM:");
+    return bench::StatusKb("VmHWM:");
 }
 
 // The child: one figure. Prints "ms peak-growth-bytes json-bytes".

@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,21 +39,11 @@ namespace fs = std::filesystem;
 // The child writes its figure here; its standard output is the trace.
 constexpr int kFigureFd = 3;
 
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
-    }
-    return 0;
-}
-
 // The child: the program's own main, then this process image's peak in kB on the figure's descriptor.
 int RunMeasured(int argc, char** argv) {
     platform::TuneHeapForLargeLoads();  // as the program's main does
     int code = zelto::app::RunProgram(argc, argv);
-    std::string figure = std::to_string(StatusKb("VmHWM:")) + "\n";
+    std::string figure = std::to_string(bench::StatusKb("VmHWM:")) + "\n";
     if (write(kFigureFd, figure.data(), figure.size()) < 0) code = 1;
     std::fflush(stdout);
     _exit(code);  // no teardown of what the program left for the process's end

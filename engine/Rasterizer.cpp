@@ -97,14 +97,7 @@ struct DrawnPixels {
 class TriangleWriter {
 public:
     TriangleWriter(RenderTexture& target, const std::optional<PixelRect>& scissor)
-        : target_(target),
-          drawn_(target.width(), target.height(), scissor),
-          w_(drawn_.w),
-          h_(drawn_.h),
-          left_(drawn_.left),
-          top_(drawn_.top),
-          right_(drawn_.right),
-          bottom_(drawn_.bottom) {}
+        : target_(target), drawn_(target.width(), target.height(), scissor) {}
 
     const DrawnPixels& drawn() const { return drawn_; }
 
@@ -114,14 +107,14 @@ public:
         float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
         for (const auto& c : corners) {
             if (!(c.w > 1e-6f) || !Finite(c)) return false;
-            float sx = (c.x / c.w + 1.f) * 0.5f * static_cast<float>(w_);
-            float sy = (1.f - c.y / c.w) * 0.5f * static_cast<float>(h_);
+            float sx = (c.x / c.w + 1.f) * 0.5f * static_cast<float>(drawn_.w);
+            float sy = (1.f - c.y / c.w) * 0.5f * static_cast<float>(drawn_.h);
             minX = std::min(minX, sx), maxX = std::max(maxX, sx);
             minY = std::min(minY, sy), maxY = std::max(maxY, sy);
         }
         // A pixel is drawn where its centre lies inside; a margin of a pixel keeps the test on the safe side.
-        return maxX < static_cast<float>(left_) - 1.f || minX > static_cast<float>(right_) + 2.f ||
-               maxY < static_cast<float>(top_) - 1.f || minY > static_cast<float>(bottom_) + 2.f;
+        return maxX < static_cast<float>(drawn_.left) - 1.f || minX > static_cast<float>(drawn_.right) + 2.f ||
+               maxY < static_cast<float>(drawn_.top) - 1.f || minY > static_cast<float>(drawn_.bottom) + 2.f;
     }
 
     // Whether a triangle can leave pixels at all: its corners finite and not all outside one plane. Asked
@@ -161,8 +154,8 @@ public:
 private:
     ScreenVertex ToScreen(const glm::vec4& clip) const {
         float inv = 1.f / clip.w;
-        float sx = (clip.x * inv + 1.f) * 0.5f * static_cast<float>(w_);
-        float sy = (1.f - clip.y * inv) * 0.5f * static_cast<float>(h_);
+        float sx = (clip.x * inv + 1.f) * 0.5f * static_cast<float>(drawn_.w);
+        float sy = (1.f - clip.y * inv) * 0.5f * static_cast<float>(drawn_.h);
         return {std::llround(sx * kSubOne), std::llround(sy * kSubOne),
                 std::clamp(clip.z * inv * 0.5f + 0.5f, 0.f, 1.f)};
     }
@@ -197,10 +190,10 @@ private:
             std::swap(v1, v2);
             area = -area;
         }
-        int minX = static_cast<int>(std::max<int64_t>(left_, std::min({v0.x, v1.x, v2.x}) >> kSubBits));
-        int minY = static_cast<int>(std::max<int64_t>(top_, std::min({v0.y, v1.y, v2.y}) >> kSubBits));
-        int maxX = static_cast<int>(std::min<int64_t>(right_, std::max({v0.x, v1.x, v2.x}) >> kSubBits));
-        int maxY = static_cast<int>(std::min<int64_t>(bottom_, std::max({v0.y, v1.y, v2.y}) >> kSubBits));
+        int minX = static_cast<int>(std::max<int64_t>(drawn_.left, std::min({v0.x, v1.x, v2.x}) >> kSubBits));
+        int minY = static_cast<int>(std::max<int64_t>(drawn_.top, std::min({v0.y, v1.y, v2.y}) >> kSubBits));
+        int maxX = static_cast<int>(std::min<int64_t>(drawn_.right, std::max({v0.x, v1.x, v2.x}) >> kSubBits));
+        int maxY = static_cast<int>(std::min<int64_t>(drawn_.bottom, std::max({v0.y, v1.y, v2.y}) >> kSubBits));
         if (minX > maxX || minY > maxY) return;
 
         // Edge functions at the first pixel centre, and their steps per pixel.
@@ -230,7 +223,7 @@ private:
             if (from > to) continue;
             int64_t e0 = row0 + dx0 * from, e1 = row1 + dx1 * from, e2 = row2 + dx2 * from;
             const int first = minX + static_cast<int>(from), last = minX + static_cast<int>(to);
-            size_t index = static_cast<size_t>(y) * w_ + first;
+            size_t index = static_cast<size_t>(y) * drawn_.w + first;
             for (int x = first; x <= last; ++x, ++index, e0 += dx0, e1 += dx1, e2 += dx2) {
                 if ((e0 | e1 | e2) < 0) continue;
                 float z =
@@ -253,8 +246,6 @@ private:
 
     RenderTexture& target_;
     DrawnPixels drawn_;
-    int w_, h_;
-    int left_, top_, right_, bottom_;  // the pixels drawn, top row first
 };
 
 uint8_t ToByte(float v) {
