@@ -137,6 +137,15 @@ int Physics::RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& hits, floa
         if (!collider->Raycast(ray, maxDistance, distance)) continue;
         found.push_back({collider, ray.origin + glm::normalize(ray.direction) * distance, distance});
     }
+    // Only hits as near as the last one the caller takes can be among those it gets: the rest are left
+    // before ordering (all of that last distance stay, as hierarchy order decides among them).
+    if (found.size() > hits.size()) {
+        std::vector<float> distances(found.size());
+        std::transform(found.begin(), found.end(), distances.begin(), [](const auto& h) { return h.distance; });
+        const auto last = distances.begin() + static_cast<std::ptrdiff_t>(hits.size() - 1);
+        std::nth_element(distances.begin(), last, distances.end());
+        std::erase_if(found, [limit = *last](const auto& h) { return h.distance > limit; });
+    }
     // Nearest first, and hits at one distance in hierarchy order (an object's own colliders in their
     // order), as a walk over the scene would meet them. Copies of one product standing in one place all
     // tie: the places of every tied hit are found in one go, not at each comparison.

@@ -15,6 +15,7 @@
 #include "placement/UniqueObjectRoot.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zelto {
 
@@ -162,6 +163,13 @@ void PixelSelection::RenderRoots(const engine::PixelRect& window) {
     // Roots that cannot reach the window are passed over before their render is set up: in a room full of
     // products most of them stand elsewhere on the screen.
     const engine::ScissorTest reach(*manualCam, *_buffer, window);
+    // A root drawn exactly as one before it (its meshes the same, each where the other's is) leaves no
+    // pixel: every point of it ties with the earlier root's, and the depth test keeps the earlier one.
+    // Copies of one product placed in one spot are passed over so. Only so while the shader writes depth
+    // wherever it draws, as the flat id colour does.
+    const bool skipCopies = _selectionShader && _selectionShader->program() && !_selectionShader->blend;
+    _drawnShapes.clear();
+    _shapeParts.clear();
     for (auto& [key, ref] : _roots) {
         UniqueObjectRoot* root = ref.get();
         if (!root) continue;
@@ -176,6 +184,7 @@ void PixelSelection::RenderRoots(const engine::PixelRect& window) {
             root->MeshCache().clear();
             _meshRendererBuffer = root->GetComponentsInChildren<engine::MeshRenderer>(false);
         }
+        if (skipCopies && DrawnBefore(_meshRendererBuffer)) continue;
         if (!reach.Reaches(_meshRendererBuffer)) continue;
         _originalLayerBuffer.clear();
         for (auto* r : _meshRendererBuffer) {
@@ -190,6 +199,42 @@ void PixelSelection::RenderRoots(const engine::PixelRect& window) {
     }
     _originalLayerBuffer.clear();
     _meshRendererBuffer.clear();
+}
+
+bool PixelSelection::DrawnBefore(std::span<engine::MeshRenderer* const> renderers) {
+    // The root's shape: each renderer that will draw, by mesh and world matrix, in drawing order.
+    const size_t first = _shapeParts.size();
+    uint64_t hash = 0xcbf29ce484222325ull;
+    auto mix = [&hash](const void* data, size_t size) {
+        for (const auto* b = static_cast<const unsigned char*>(data); size--; ++b)
+            hash = (hash ^ *b) * 0x100000001b3ull;
+    };
+    for (engine::MeshRenderer* r : renderers) {
+        if (!r->enabled() || !r->gameObject().activeInHierarchy()) continue;
+        // A listener may change it just before it is drawn: such a root is drawn and known by nobody.
+        if (!r->OnWillRenderObject.empty()) {
+            _shapeParts.resize(first);
+            return false;
+        }
+        auto* filter = r->gameObject().GetComponent<engine::MeshFilter>();
+        if (!filter || !filter->sharedMesh) continue;
+        ShapePart part{filter->sharedMesh.get(), r->transform().localToWorldMatrix()};
+        mix(&part.mesh, sizeof part.mesh);
+        mix(&part.world, sizeof part.world);
+        _shapeParts.push_back(part);
+    }
+    const size_t count = _shapeParts.size() - first;
+    auto [from, to] = _drawnShapes.equal_range(hash);
+    for (auto it = from; it != to; ++it) {
+        auto [start, size] = it->second;
+        // Matrices compared bit for bit: what draws alike to the last bit ties everywhere.
+        if (size == count && std::memcmp(&_shapeParts[start], &_shapeParts[first], count * sizeof(ShapePart)) == 0) {
+            _shapeParts.resize(first);
+            return true;
+        }
+    }
+    _drawnShapes.emplace(hash, std::pair{first, count});
+    return false;
 }
 
 engine::PixelRect PixelSelection::SampleRect() const {

@@ -23,11 +23,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
+class Mesh;
 class MeshRenderer;
-}
+}  // namespace engine
 
 namespace zelto {
 
@@ -101,6 +104,9 @@ private:
     void OnAfterRender();
     // Draws the roots in their id colours, only within `window` of the buffer.
     void RenderRoots(const engine::PixelRect& window);
+    // Whether a root of these renderers draws exactly as one drawn before it in this render; otherwise
+    // its shape is kept for the roots after it.
+    bool DrawnBefore(std::span<engine::MeshRenderer* const> renderers);
     void EnsureBuffers();
     // The buffer's pixels around the sampling point that the pick reads back.
     engine::PixelRect SampleRect() const;
@@ -117,6 +123,12 @@ private:
     std::vector<int> _originalLayerBuffer;
     std::vector<engine::MeshRenderer*> _meshRendererBuffer;
     std::map<uint32_t, int> _frequencyCounterBuffer;
+    struct ShapePart {
+        const engine::Mesh* mesh;
+        glm::mat4 world;
+    };
+    std::vector<ShapePart> _shapeParts;
+    std::unordered_multimap<uint64_t, std::pair<size_t, size_t>> _drawnShapes;  // hash -> parts (first, count)
     engine::Ref<UniqueObjectRoot> _selection;
     Callback _savedAction;
     engine::Connection postRender_;

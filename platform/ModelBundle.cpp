@@ -16,6 +16,7 @@
 #include <limits>
 #include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 namespace platform {
 namespace {
@@ -249,6 +250,85 @@ Registry& TheRegistry() {
     return *registry;
 }
 
+// Meshes read from bundles, by content. Placing a product again loads its bundle again; its meshes are
+// then the ones already in memory, so every placement of a product draws one mesh (its memory held once,
+// and a pick that meets copies standing in one place knows them for copies). Materials are not shared:
+// the app changes them placement by placement.
+class SharedMeshes {
+public:
+    std::shared_ptr<engine::Mesh> Intern(std::shared_ptr<engine::Mesh> mesh) {
+        const uint64_t key = ContentHash(*mesh);
+        std::lock_guard guard(lock_);
+        auto [first, last] = meshes_.equal_range(key);
+        for (auto it = first; it != last;) {
+            auto known = it->second.lock();
+            if (!known) {
+                it = meshes_.erase(it);
+                continue;
+            }
+            if (SameContent(*known, *mesh)) return known;
+            ++it;
+        }
+        meshes_.emplace(key, mesh);
+        // Meshes no placement holds any more are let go now and then, not looked for on every load.
+        if (meshes_.size() >= 2 * sweptSize_) {
+            std::erase_if(meshes_, [](const auto& entry) { return entry.second.expired(); });
+            sweptSize_ = std::max<size_t>(64, meshes_.size());
+        }
+        return mesh;
+    }
+
+private:
+    // FNV-1a style over eight bytes at a time, the length first: a key to find candidates by, which the
+    // full comparison then confirms.
+    static void Mix(uint64_t& h, const void* data, size_t size) {
+        constexpr uint64_t kPrime = 0x100000001b3ull;
+        h = (h ^ size) * kPrime;
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (; size >= 8; bytes += 8, size -= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes, 8);
+            h = (h ^ word) * kPrime;
+        }
+        for (; size > 0; ++bytes, --size) h = (h ^ *bytes) * kPrime;
+    }
+    template <class T>
+    static void Mix(uint64_t& h, const std::vector<T>& values) {
+        Mix(h, values.data(), values.size() * sizeof(T));
+    }
+    static uint64_t ContentHash(const engine::Mesh& m) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        Mix(h, m.name.data(), m.name.size());
+        Mix(h, m.vertices);
+        Mix(h, m.normals);
+        Mix(h, m.uv);
+        for (const auto& indices : m.subMeshes) Mix(h, indices);
+        return h;
+    }
+    // Bit for bit: a mesh that is merely close draws otherwise.
+    template <class T>
+    static bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+    }
+    static bool SameContent(const engine::Mesh& a, const engine::Mesh& b) {
+        if (a.name != b.name || !SameBytes(a.vertices, b.vertices) || !SameBytes(a.normals, b.normals) ||
+            !SameBytes(a.uv, b.uv) || a.subMeshes.size() != b.subMeshes.size())
+            return false;
+        for (size_t i = 0; i < a.subMeshes.size(); ++i)
+            if (!SameBytes(a.subMeshes[i], b.subMeshes[i])) return false;
+        return true;
+    }
+
+    std::mutex lock_;
+    std::unordered_multimap<uint64_t, std::weak_ptr<engine::Mesh>> meshes_;
+    size_t sweptSize_ = 64;
+};
+
+SharedMeshes& TheSharedMeshes() {
+    static auto* meshes = new SharedMeshes;
+    return *meshes;
+}
+
 std::optional<ModelBundle::ComponentFactory> FactoryFor(std::string_view type) {
     auto& r = TheRegistry();
     std::lock_guard guard(r.lock);
@@ -270,6 +350,7 @@ public:
         for (const auto& mesh : model.meshes) {
             auto read = ReadMesh(model, mesh);
             if (!read) return read.error();
+            read->mesh = TheSharedMeshes().Intern(std::move(read->mesh));
             bundle.meshes_.push_back(std::move(read.value()));
         }
         for (const auto& n : model.nodes) {

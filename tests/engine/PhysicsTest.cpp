@@ -74,6 +74,41 @@ TEST(PhysicsTest, CollidersAtOneDistanceComeInHierarchyOrder) {
     EXPECT_EQ(names(), (std::vector<std::string>{"First", "Hidden", "Second"}));
 }
 
+TEST(PhysicsTest, AShortHitListHoldsTheNearestAndTiesAtItsEndInHierarchyOrder) {
+    SteppedScene s;
+    // Made farthest first, so that creation order says nothing; the two at 3 are made in reverse of
+    // their hierarchy order.
+    auto make = [&](const std::string& name, float z, engine::GameObject* parent = nullptr) {
+        auto& go = s.Create(name, parent);
+        go.transform().SetPosition({0, 0, z});
+        go.AddComponent<engine::BoxCollider>();
+        return &go;
+    };
+    for (int i = 0; i < 6; ++i) make("far " + std::to_string(i), 9.f - static_cast<float>(i) * 0.5f);
+    auto* late = &s.Create("Late");
+    auto* early = &s.Create("Early");
+    early->transform().SetAsFirstSibling();
+    make("tie in late", 3, late);
+    make("tie in early", 3, early);
+    make("nearest", 2);
+    s.Load();
+
+    const engine::Ray ray{{0, 0, 0}, {0, 0, 1}};
+    auto names = [&](size_t room) {
+        std::vector<engine::RaycastHit> hits(room);
+        std::vector<std::string> out;
+        int n = engine::Physics::RaycastNonAlloc(ray, hits);
+        for (int i = 0; i < n; ++i) out.push_back(hits[static_cast<size_t>(i)].collider->gameObject().name());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(1), (Names{"nearest"}));
+    EXPECT_EQ(names(2), (Names{"nearest", "tie in early"}));
+    EXPECT_EQ(names(3), (Names{"nearest", "tie in early", "tie in late"}));
+    EXPECT_EQ(names(5), (Names{"nearest", "tie in early", "tie in late", "far 5", "far 4"}));
+    EXPECT_EQ(names(20).size(), 9u);
+}
+
 TEST(PhysicsTest, PushedSphereStopsAtAWall) {
     SteppedScene s;
     auto& rig = s.Create("Rig");

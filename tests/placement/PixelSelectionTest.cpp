@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -165,6 +166,38 @@ TEST(PixelSelectionTest, AnswersTheRootUnderTheTouchAndPutsEveryLayerBack) {
     for (auto* root : {&left, &right, &behind})
         for (auto* r : root->GetComponentsInChildren<engine::MeshRenderer>(true))
             EXPECT_EQ(r->gameObject().layer, root == &left ? 8 : 0) << r->gameObject().name();
+}
+
+TEST(PixelSelectionTest, OfCopiesInOnePlaceTheOneDrawnFirstAnswersAndACopyMovedNearerStillWins) {
+    PickingScene p;
+    const auto mesh = BoxMesh(glm::vec3(1));
+    std::vector<UniqueObjectRoot*> copies;
+    for (int i = 0; i < 4; ++i) {
+        copies.push_back(&p.Root("copy " + std::to_string(i), {0, 0, 5}));
+        copies.back()->GetComponentInChildren<engine::MeshFilter>()->sharedMesh = mesh;
+    }
+    // Roots are drawn by id colour; at equal depth the first drawn keeps its pixels.
+    auto key = [](UniqueObjectRoot* r) {
+        return static_cast<uint32_t>(PixelSelection::ColorToInt(PixelSelection::IdColorOf(*r)));
+    };
+    std::sort(copies.begin(), copies.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
+    p.s.Load();
+    p.s.StepFrames(1);
+    const glm::vec2 centre = p.ScreenOf({0, 0, 5});
+    EXPECT_EQ(p.PickAt(centre), std::vector{copies.front()});
+
+    auto& lastPart = copies.back()->transform().GetChild(0)->gameObject();
+    lastPart.transform().SetPosition({0, 0, 4.99f});
+    EXPECT_EQ(p.PickAt(centre), std::vector{copies.back()}) << "a centimetre nearer is no copy";
+
+    // Back in place, but moved nearer by a listener just before it is drawn.
+    lastPart.transform().SetPosition({0, 0, 5});
+    EXPECT_EQ(p.PickAt(centre), std::vector{copies.front()});
+    auto moved =
+        lastPart.GetComponent<engine::MeshRenderer>()->OnWillRenderObject.Subscribe([](engine::MeshRenderer& r) {
+            r.transform().SetPosition({0, 0, 4.99f});
+        });
+    EXPECT_EQ(p.PickAt(centre), std::vector{copies.back()});
 }
 
 TEST(PixelSelectionTest, OnlyTheLastRequestOfAFrameIsAnswered) {

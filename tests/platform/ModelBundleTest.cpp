@@ -170,6 +170,28 @@ TEST(ModelBundleTest, BuildsTheFirstModelAsATreeOfSharedMeshesAndMaterials) {
     EXPECT_EQ(topMesh->sharedMesh->triangleCount(), 12u);
 }
 
+TEST(ModelBundleTest, ABundleLoadedAgainDrawsTheMeshesInMemoryButHasMaterialsOfItsOwn) {
+    zelto::test::SteppedScene stepped;
+    auto first = ModelBundle::LoadFromMemory(TableBundle());
+    auto second = ModelBundle::LoadFromMemory(TableBundle());
+    ASSERT_TRUE(first && second);
+    engine::GameObject* a = first.value()->InstantiateModel("Table", stepped.scene());
+    engine::GameObject* b = second.value()->InstantiateModel("Table", stepped.scene());
+    ASSERT_TRUE(a && b);
+    auto meshOf = [](engine::GameObject& go) { return go.GetComponent<engine::MeshFilter>()->sharedMesh; };
+    auto& legsA = a->transform().GetChild(0)->gameObject();
+    auto& legsB = b->transform().GetChild(0)->gameObject();
+    EXPECT_EQ(meshOf(*a), meshOf(*b));
+    EXPECT_EQ(meshOf(legsA), meshOf(legsB));
+    EXPECT_NE(meshOf(*a), meshOf(legsA));
+    // The app tints a placement's materials: the other placement keeps its own.
+    auto& oakA = legsA.GetComponent<engine::MeshRenderer>()->sharedMaterials[0];
+    auto& oakB = legsB.GetComponent<engine::MeshRenderer>()->sharedMaterials[0];
+    EXPECT_NE(oakA, oakB);
+    oakA->SetColor("_Color", glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(oakB->color(), glm::vec4(0.8f, 0.6f, 0.4f, 1));
+}
+
 // A .glb of the given JSON text and BIN chunk, made by hand as a broken or hostile file would be.
 std::vector<uint8_t> Glb(std::string json, const std::vector<uint8_t>& bin) {
     while (json.size() % 4) json += ' ';
