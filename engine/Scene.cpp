@@ -511,7 +511,7 @@ void Scene::Teardown(GameObject& go) {
     for (auto& c : go.components()) {
         if (!c->IsBehaviour()) continue;
         auto& b = static_cast<Behaviour&>(*c);
-        compactPending_ = true;  // its entries read as null once the object goes
+        ++destroyedUncompacted_;  // its entries read as null once the object goes
         if (Engine::Running()) {
             Engine::Current().StopRoutines(b);
             Engine::Current().CancelInvokes(b, {});
@@ -532,11 +532,19 @@ void Scene::RemoveObjects(const std::unordered_map<const GameObject*, size_t>& g
     if (gone.empty()) return;
     // One pass over the scene's objects for the whole batch: a list of rows going at once would
     // otherwise search and shift the object list once per object.
+    // Looked for from the end, and only as far as the earliest of them: what goes is most often what
+    // was made last (a tooltip, a row), while a room holds thousands of objects made before.
     std::vector<std::unique_ptr<GameObject>> removed(gone.size());
-    for (auto& p : objects_) {
-        if (auto it = gone.find(p.get()); it != gone.end()) removed[it->second] = std::move(p);
+    size_t found = 0, first = objects_.size();
+    for (size_t i = objects_.size(); i-- > 0 && found < gone.size();) {
+        if (auto it = gone.find(objects_[i].get()); it != gone.end()) {
+            removed[it->second] = std::move(objects_[i]);
+            ++found;
+            first = i;
+        }
     }
-    std::erase_if(objects_, [](auto& p) { return !p; });
+    const auto from = objects_.begin() + static_cast<std::ptrdiff_t>(first);
+    objects_.erase(std::remove_if(from, objects_.end(), [](auto& p) { return !p; }), objects_.end());
     // Deleted in the order they were detached, children before their parents.
     for (auto& go : removed) go.reset();
     OnStructureChanged();
@@ -551,7 +559,7 @@ void Scene::ProcessDestroys() {
             if (!c) continue;
             if (c->IsBehaviour()) {
                 auto& b = static_cast<Behaviour&>(*c);
-                compactPending_ = true;
+                ++destroyedUncompacted_;
                 if (Engine::Running()) {
                     Engine::Current().StopRoutines(b);
                     Engine::Current().CancelInvokes(b, {});
@@ -578,8 +586,10 @@ void Scene::ProcessDestroys() {
         for (auto& parent : parents)
             if (parent) parent->NotifyChildrenChanged();
     }
-    // Only a destroyed behaviour leaves null entries behind; a frame without one walks nothing here.
-    if (walking_ == 0 && compactPending_) {
+    // Only a destroyed behaviour leaves null entries behind, which every walk passes over. The lists are
+    // compacted once an eighth of them is null, not in every frame that destroys one: in a room of
+    // hundreds of products one compaction walks thousands of entries, and a press destroys a few.
+    if (walking_ == 0 && destroyedUncompacted_ >= std::max<size_t>(kMinCompaction, behaviours_.size() / 8)) {
         // The lists by type lose the same entries and keep their place: where the list they were cast up
         // to now ends is the count of the behaviours that stay before it.
         std::vector<size_t> staying(behaviours_.size() + 1, 0);
@@ -593,7 +603,7 @@ void Scene::ProcessDestroys() {
             typed.compacted = behavioursCompacted_;
         }
         CompactFrameLists();
-        compactPending_ = false;
+        destroyedUncompacted_ = 0;
     }
 }
 

@@ -58,8 +58,8 @@ public:
         return out;
     }
     // The same list unfiltered and without a copy: every behaviour of type T, inactive ones too, each beside
-    // it as a T*; one destroyed this frame reads as null. Valid until a behaviour is added or the frame's
-    // destroyed ones are let go, whatever moves between parents meanwhile.
+    // it as a T*; a destroyed one reads as null until the lists are compacted at some frame's end. Valid
+    // until a behaviour is added or the lists are compacted, whatever moves between parents meanwhile.
     template <class T>
     const std::vector<std::pair<Ref<Behaviour>, void*>>& BehavioursOfType() const {
         return Typed(typeid(T), [](Behaviour* b) -> void* { return dynamic_cast<T*>(b); }).items;
@@ -113,8 +113,8 @@ public:
     void Destroy(GameObject& go);
     void Destroy(Component& component);
 
-    // Every behaviour of the scene in creation order (a destroyed one reads as null until the frame's
-    // end), and how many were ever added: a caller may keep a filtered copy until that count moves.
+    // Every behaviour of the scene in creation order (a destroyed one reads as null until the lists are
+    // compacted), and how many were ever added: a caller may keep a filtered copy until that count moves.
     const std::vector<Ref<Behaviour>>& Behaviours() const { return behaviours_; }
     uint64_t BehavioursAdded() const { return behavioursAdded_; }
 
@@ -194,8 +194,9 @@ private:
     uint64_t nextSequence_ = 0;
     void ListForFrames(Behaviour& b);
     bool frameListsStale_ = false;
-    bool compactPending_ = false;  // behaviours were destroyed since the lists were compacted
-    int walking_ = 0;              // frame walks under way; the lists are not compacted during one
+    size_t destroyedUncompacted_ = 0;  // behaviours destroyed since the lists were compacted
+    static constexpr size_t kMinCompaction = 64;
+    int walking_ = 0;  // frame walks under way; the lists are not compacted during one
     std::vector<Ref<Behaviour>> pendingStart_;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

@@ -370,6 +370,44 @@ TEST_F(LifecycleTest, BehavioursOfATypeFollowAdditionsAndDestructions) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"b", "d", "e"}));
 }
 
+// Destroyed behaviours are let go of in batches: until then, and across the frame their lists are
+// compacted in, every walk and list passes over them and keeps the order of those that stay.
+TEST_F(LifecycleTest, ManyDestroyedBehavioursLeaveTheListsAndFramesInOrder) {
+    s.Load();
+    std::vector<engine::GameObject*> objects;
+    std::vector<std::string> living;
+    for (int i = 0; i < 300; ++i) {
+        auto& go = s.Create("u" + std::to_string(i));
+        go.AddComponent<Updater>();
+        objects.push_back(&go);
+        living.push_back(go.name());
+    }
+    s.StepFrames(1);
+    (void)s.scene().ActiveBehavioursOfType<Updater>();  // listed before the destructions
+    // Every third one, a few a frame, then the rest of the first half at once: short of a compaction,
+    // then past it.
+    for (size_t i = 0; i < objects.size(); i += 3) {
+        s.scene().Destroy(*objects[i]);
+        std::erase(living, objects[i]->name());
+        if (i % 30 == 0 || i == 150) {
+            if (i == 150)
+                for (size_t j = 1; j < 150; ++j)
+                    if (j % 3 != 0) {
+                        s.scene().Destroy(*objects[j]);
+                        std::erase(living, objects[j]->name());
+                    }
+            s.StepFrames(1);
+            g_frame.clear();
+            s.StepFrames(1);
+            std::vector<std::string> updated, listed;
+            for (const auto& call : g_frame) updated.push_back(call.substr(0, call.find('.')));
+            for (auto* u : s.scene().ActiveBehavioursOfType<Updater>()) listed.push_back(u->gameObject().name());
+            EXPECT_EQ(updated, living) << "after " << i;
+            EXPECT_EQ(listed, living) << "after " << i;
+        }
+    }
+}
+
 std::vector<std::pair<std::string, double>> g_timed;
 
 // Calls the handler of another object from its Update, as the event system calls a button's.
