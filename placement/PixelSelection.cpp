@@ -7,6 +7,7 @@
 #include "core/OrientationView.h"
 #include "core/TilkController.h"
 #include "engine/Application.h"
+#include "engine/Hash.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
@@ -203,15 +204,13 @@ void PixelSelection::RenderRoots(const engine::PixelRect& window) {
 
 bool PixelSelection::DrawnBefore(std::span<engine::MeshRenderer* const> renderers) {
     // The root's shape: each renderer that will draw, by mesh and world matrix, in drawing order.
+    static_assert(sizeof(ShapePart) == sizeof(const engine::Mesh*) + sizeof(glm::mat4), "hashed and compared as bytes");
     const size_t first = _shapeParts.size();
-    uint64_t hash = 0xcbf29ce484222325ull;
-    auto mix = [&hash](const void* data, size_t size) {
-        for (const auto* b = static_cast<const unsigned char*>(data); size--; ++b)
-            hash = (hash ^ *b) * 0x100000001b3ull;
-    };
+    uint64_t hash = engine::kFnvOffset;
     for (engine::MeshRenderer* r : renderers) {
         if (!r->enabled() || !r->gameObject().activeInHierarchy()) continue;
-        // A listener may change it just before it is drawn: such a root is drawn and known by nobody.
+        // A listener may change it just before it is drawn: such a root is always drawn, and no later root
+        // is taken for its copy.
         if (!r->OnWillRenderObject.empty()) {
             _shapeParts.resize(first);
             return false;
@@ -219,8 +218,7 @@ bool PixelSelection::DrawnBefore(std::span<engine::MeshRenderer* const> renderer
         auto* filter = r->gameObject().GetComponent<engine::MeshFilter>();
         if (!filter || !filter->sharedMesh) continue;
         ShapePart part{filter->sharedMesh.get(), r->transform().localToWorldMatrix()};
-        mix(&part.mesh, sizeof part.mesh);
-        mix(&part.world, sizeof part.world);
+        hash = engine::Fnv1a(&part, sizeof part, hash);
         _shapeParts.push_back(part);
     }
     const size_t count = _shapeParts.size() - first;

@@ -1,5 +1,7 @@
 #include "platform/BundleCache.h"
 
+#include "engine/Hash.h"
+
 #include "engine/Application.h"
 #include "platform/Cipher.h"
 #include "platform/HttpClient.h"
@@ -18,12 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string UrlKey(const std::string& url) {
-    // FNV-1a, 64 bits: a file name for an address that nobody can steer into a path.
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : url) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
+    // A file name for an address that nobody can steer into a path.
+    const uint64_t h = engine::Fnv1a(url.data(), url.size());
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
     return text;

@@ -1,6 +1,7 @@
 #include "platform/ModelBundle.h"
 
 #include "engine/GameObject.h"
+#include "engine/Hash.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
@@ -279,30 +280,18 @@ public:
     }
 
 private:
-    // FNV-1a style over eight bytes at a time, the length first: a key to find candidates by, which the
-    // full comparison then confirms.
-    static void Mix(uint64_t& h, const void* data, size_t size) {
-        constexpr uint64_t kPrime = 0x100000001b3ull;
-        h = (h ^ size) * kPrime;
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (; size >= 8; bytes += 8, size -= 8) {
-            uint64_t word;
-            std::memcpy(&word, bytes, 8);
-            h = (h ^ word) * kPrime;
-        }
-        for (; size > 0; ++bytes, --size) h = (h ^ *bytes) * kPrime;
-    }
-    template <class T>
-    static void Mix(uint64_t& h, const std::vector<T>& values) {
-        Mix(h, values.data(), values.size() * sizeof(T));
-    }
+    // A key to find candidates by, which the full comparison then confirms.
     static uint64_t ContentHash(const engine::Mesh& m) {
-        uint64_t h = 0xcbf29ce484222325ull;
-        Mix(h, m.name.data(), m.name.size());
-        Mix(h, m.vertices);
-        Mix(h, m.normals);
-        Mix(h, m.uv);
-        for (const auto& indices : m.subMeshes) Mix(h, indices);
+        auto mix = [](uint64_t h, const auto& values) {
+            const size_t n = values.size();
+            h = engine::Fnv1a(&n, sizeof n, h);
+            return engine::Fnv1a(values.data(), n * sizeof(values[0]), h);
+        };
+        uint64_t h = mix(engine::kFnvOffset, m.name);
+        h = mix(h, m.vertices);
+        h = mix(h, m.normals);
+        h = mix(h, m.uv);
+        for (const auto& indices : m.subMeshes) h = mix(h, indices);
         return h;
     }
     // Bit for bit: a mesh that is merely close draws otherwise.
