@@ -213,14 +213,9 @@ std::vector<std::vector<size_t>> Scene::HierarchyPlaces(std::span<const GameObje
 bool Scene::HierarchyBefore(const GameObject& a, const GameObject& b) const {
     if (&a == &b) return false;
     // Hierarchy order visits a parent before its children, so a place that is a prefix of another comes first.
-    auto indexOf = [&](const Transform* parent, const Transform* child) {
-        if (!parent)
-            return static_cast<size_t>(std::find(roots_.begin(), roots_.end(), &child->gameObject()) - roots_.begin());
-        const auto& siblings = parent->children();
-        return static_cast<size_t>(std::find(siblings.begin(), siblings.end(), child) - siblings.begin());
-    };
-    auto pa = PlaceOf(a, indexOf), pb = PlaceOf(b, indexOf);
-    return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
+    const GameObject* const both[] = {&a, &b};
+    const auto places = HierarchyPlaces(both);
+    return places[0] < places[1];
 }
 
 GameObject* Scene::Find(std::string_view name) const {
@@ -530,10 +525,8 @@ void Scene::DetachTree(GameObject& go, std::unordered_map<const GameObject*, siz
 
 void Scene::RemoveObjects(const std::unordered_map<const GameObject*, size_t>& gone) {
     if (gone.empty()) return;
-    // One pass over the scene's objects for the whole batch: a list of rows going at once would
-    // otherwise search and shift the object list once per object.
-    // Looked for from the end, and only as far as the earliest of them: what goes is most often what
-    // was made last (a tooltip, a row), while a room holds thousands of objects made before.
+    // One pass for the whole batch, from the end of the scene's objects back to the earliest of them: what
+    // goes is most often what was made last (a tooltip, a row), while a room holds thousands made before.
     std::vector<std::unique_ptr<GameObject>> removed(gone.size());
     size_t found = 0, first = objects_.size();
     for (size_t i = objects_.size(); i-- > 0 && found < gone.size();) {

@@ -185,8 +185,10 @@ void PixelSelection::RenderRoots(const engine::PixelRect& window) {
             root->MeshCache().clear();
             _meshRendererBuffer = root->GetComponentsInChildren<engine::MeshRenderer>(false);
         }
-        if (skipCopies && DrawnBefore(_meshRendererBuffer)) continue;
+        // Only roots that reach the window are compared with those drawn: a copy of one that cannot reach it
+        // cannot either.
         if (!reach.Reaches(_meshRendererBuffer)) continue;
+        if (skipCopies && DrawnBefore(_meshRendererBuffer)) continue;
         _originalLayerBuffer.clear();
         for (auto* r : _meshRendererBuffer) {
             _originalLayerBuffer.push_back(r->gameObject().layer);

@@ -1,8 +1,7 @@
 #include "platform/BundleCache.h"
 
-#include "engine/Hash.h"
-
 #include "engine/Application.h"
+#include "engine/Hash.h"
 #include "platform/Cipher.h"
 #include "platform/HttpClient.h"
 
