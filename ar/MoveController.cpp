@@ -1,5 +1,6 @@
 #include "ar/MoveController.h"
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
@@ -18,6 +19,19 @@ glm::quat Nlerp(glm::quat from, glm::quat to, float t) {
     if (glm::dot(from, to) < 0) to = -to;
     return glm::normalize(glm::quat(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t,
                                     from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t));
+}
+
+bool MeetsAButton(const engine::Ray& ray) {
+    if (!engine::Engine::Running()) return false;
+    for (const auto& [ref, object] : engine::Engine::Current().scene().BehavioursOfType<WorldButton>()) {
+        if (!ref) continue;
+        for (auto* collider : static_cast<WorldButton*>(object)->gameObject().GetComponents<engine::Collider>()) {
+            float distance = 0;
+            if (collider->isActiveAndEnabled() && collider->Raycast(ray, engine::Physics::kFarthest, distance))
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -55,7 +69,11 @@ void MoveController::UpdateInputs() {
 
 void MoveController::ToggleAnimationUnder(glm::vec2 screenPoint) {
     if (!ViewCamera) return;
-    const int count = engine::Physics::RaycastNonAlloc(ViewCamera->ScreenPointToRay(screenPoint), hits);
+    const engine::Ray ray = ViewCamera->ScreenPointToRay(screenPoint);
+    // Only a hit on a button's object can answer: with none of those under the point the answer is
+    // nothing, and a room full of products need not be cast against.
+    if (!MeetsAButton(ray)) return;
+    const int count = engine::Physics::RaycastNonAlloc(ray, hits);
     for (int i = 0; i < count; ++i) {
         auto* button = hits[i].collider ? hits[i].collider->GetComponent<WorldButton>() : nullptr;
         if (!button) continue;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -41,14 +42,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = As<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = As<T>(c.get())) out.push_back(t);
         return out;
     }
     // This object and its descendants in hierarchy order; inactive objects only when asked.
@@ -57,7 +58,7 @@ public:
         std::vector<T*> out;
         Walk(includeInactive, [&](const GameObject& go) {
             for (auto& c : go.components_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = As<T>(c.get())) out.push_back(t);
             return true;
         });
         return out;
@@ -86,6 +87,14 @@ private:
     GameObject(Scene& scene, std::string name);
 
     void Attach(std::unique_ptr<Component> component);
+    // A final class is matched by its exact type, which is quicker than a cast that searches bases.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
     // Visits this object and its descendants depth first until the visitor returns false.
     template <class F>
     bool Walk(bool includeInactive, F&& visit) const {

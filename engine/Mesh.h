@@ -114,14 +114,14 @@ private:
     std::vector<size_t> runsSubMeshSizes_;
 };
 
-class MeshFilter : public Component {
+class MeshFilter final : public Component {
     ENGINE_COMPONENT(MeshFilter)
 
 public:
     std::shared_ptr<Mesh> sharedMesh;
 };
 
-class MeshRenderer : public Behaviour {
+class MeshRenderer final : public Behaviour {
     ENGINE_COMPONENT(MeshRenderer)
 
 public:

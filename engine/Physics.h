@@ -75,8 +75,9 @@ struct RaycastHit {
 
 class Physics {
 public:
+    static constexpr float kFarthest = 1e30f;
     // Fills `hits` (up to its size) with the colliders along the ray, nearest first; returns the count.
-    static int RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance = 1e30f);
+    static int RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance = kFarthest);
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <typeinfo>
 #include <utility>
@@ -153,11 +154,20 @@ const Scene::TypedList& Scene::Typed(std::type_index type, void* (*cast)(Behavio
         typed.compacted = behavioursCompacted_;
     }
     // Between compactions behaviours are only added at the end, so only those added since are cast (a
-    // frame that adds one need not cast every behaviour of the scene again).
+    // frame that adds one need not cast every behaviour of the scene again). Only behaviours of a class
+    // that is of the type, or not met before, are read: the first ask after hundreds of products were
+    // placed passes over thousands of behaviours that are not.
     if (typed.scanned < behaviours_.size()) {
         for (size_t i = typed.scanned; i < behaviours_.size(); ++i) {
+            const std::type_info* type = behaviourClasses_[i];
+            auto known = typed.classes.find(type);
+            if (known != typed.classes.end() && !known->second) continue;
             const auto& ref = behaviours_[i];
-            if (void* object = ref ? cast(ref.get()) : nullptr) typed.items.emplace_back(ref, object);
+            Behaviour* b = ref.get();
+            if (!b) continue;
+            void* object = cast(b);
+            if (known == typed.classes.end()) typed.classes.emplace(type, object != nullptr);
+            if (object) typed.items.emplace_back(ref, object);
         }
         typed.scanned = behaviours_.size();
         // Bookkeeping, like the behaviour list: never pointed at the copies of a tree being copied.
@@ -185,24 +195,32 @@ std::vector<size_t> PlaceOf(const GameObject& go, IndexOf&& indexOf) {
 }  // namespace
 
 std::vector<std::vector<size_t>> Scene::HierarchyPlaces(std::span<const GameObject* const> objects) const {
-    // A long list (the roots for none) is indexed once: copies of one product, each under its own anchor
-    // among the roots, would otherwise search it once each. A short one is searched.
+    // A long list (the roots for none) is indexed once, as its children sorted by address: copies of one
+    // product, each under its own anchor among the roots, would otherwise search it once each. A short one
+    // is searched.
     constexpr size_t kShortList = 16;
-    std::unordered_map<const Transform*, std::unordered_map<const Transform*, size_t>> indices;
+    using Index = std::vector<std::pair<const Transform*, size_t>>;
+    std::unordered_map<const Transform*, Index> indices;
     auto indexOf = [&](const Transform* parent, const Transform* child) {
         const size_t count = parent ? parent->children().size() : roots_.size();
-        auto at = [&](size_t i) { return parent ? parent->children()[i] : &roots_[i]->transform(); };
+        auto at = [&](size_t i) -> const Transform* {
+            return parent ? parent->children()[i] : &roots_[i]->transform();
+        };
         if (count <= kShortList) {
             size_t i = 0;
             while (i < count && at(i) != child) ++i;
             return i;
         }
         auto [it, added] = indices.try_emplace(parent);
+        Index& index = it->second;
         if (added) {
-            for (size_t i = 0; i < count; ++i) it->second.emplace(at(i), i);
+            index.reserve(count);
+            for (size_t i = 0; i < count; ++i) index.emplace_back(at(i), i);
+            std::sort(index.begin(), index.end(), [](auto& a, auto& b) { return std::less<>()(a.first, b.first); });
         }
-        auto found = it->second.find(child);
-        return found == it->second.end() ? count : found->second;
+        auto found = std::lower_bound(index.begin(), index.end(), child,
+                                      [](auto& entry, const Transform* t) { return std::less<>()(entry.first, t); });
+        return found == index.end() || found->first != child ? count : found->second;
     };
     std::vector<std::vector<size_t>> places;
     places.reserve(objects.size());
@@ -356,6 +374,7 @@ void Scene::OnComponentAdded(Component& component) {
     if (!component.IsBehaviour()) return;
     auto& b = static_cast<Behaviour&>(component);
     Append(behaviours_, b);
+    behaviourClasses_.push_back(&typeid(b));
     b.sequence_ = ++nextSequence_;
     ++behavioursAdded_;
     if (!loaded_ || !b.gameObject().activeInHierarchy()) return;
@@ -587,7 +606,15 @@ void Scene::ProcessDestroys() {
         // to now ends is the count of the behaviours that stay before it.
         std::vector<size_t> staying(behaviours_.size() + 1, 0);
         for (size_t i = 0; i < behaviours_.size(); ++i) staying[i + 1] = staying[i] + (behaviours_[i] ? 1 : 0);
-        std::erase_if(behaviours_, [](auto& r) { return !r; });
+        size_t kept = 0;
+        for (size_t i = 0; i < behaviours_.size(); ++i)
+            if (behaviours_[i]) {
+                behaviourClasses_[kept] = behaviourClasses_[i];
+                if (kept != i) behaviours_[kept] = std::move(behaviours_[i]);
+                ++kept;
+            }
+        behaviours_.resize(kept);
+        behaviourClasses_.resize(kept);
         ++behavioursCompacted_;
         for (auto& [type, typed] : typed_) {
             if (typed.compacted + 1 != behavioursCompacted_) continue;  // rebuilt when next asked for

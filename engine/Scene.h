@@ -149,12 +149,16 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Ref<Behaviour>> behaviours_;  // creation order
+    // Each behaviour's own class, in step with behaviours_: a list by type passes over the behaviours of
+    // other classes without reading them.
+    std::vector<const std::type_info*> behaviourClasses_;
     uint64_t behavioursAdded_ = 0;
     uint64_t behavioursCompacted_ = 0;
     struct TypedList {
         uint64_t compacted = 0;  // the behaviour list's compaction it was built after
         size_t scanned = 0;      // the behaviours cast so far: those after it were added since
-        std::vector<std::pair<Ref<Behaviour>, void*>> items;  // the behaviour, and it as the type asked for
+        std::vector<std::pair<Ref<Behaviour>, void*>> items;      // the behaviour, and it as the type asked for
+        std::unordered_map<const std::type_info*, bool> classes;  // whether a class met so far is of the type
     };
     const TypedList& Typed(std::type_index type, void* (*cast)(Behaviour*)) const;
     mutable std::unordered_map<std::type_index, TypedList> typed_;

@@ -181,8 +181,12 @@ void Transform::ForgetWorld() {
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     if (known_ & kWorld) return world_;
-    glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1), localScale_);
+    // Translation · rotation · scale written out: the general products add only zeros to these.
+    glm::mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = glm::vec4(localPosition_, 1);
     world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
     known_ |= kWorld;
     return world_;

@@ -47,6 +47,17 @@ protected:
         s.Load();
         s.StepFrames(1);
     }
+    // A drawer whose part opens while trigger A shows and closes while trigger B shows.
+    ObjectAnimationController* Drawer() {
+        auto& part = s.Create("Drawer");
+        auto* animation = part.AddComponent<ObjectAnimationController>();
+        auto& a = s.Create("Open Trigger", &part);
+        auto& b = s.Create("Close Trigger", &part);
+        b.SetActive(false);
+        animation->TriggerA = &a;
+        animation->TriggerB = &b;
+        return animation;
+    }
     void Down(int finger, glm::vec2 at) {
         Input::BeginTouch(finger, at);
         s.StepFrames(1);
@@ -114,13 +125,7 @@ TEST_F(MoveControllerTest, SecondFingerOnTheStickIsTakenOnlyByAnotherRegion) {
 
 TEST_F(MoveControllerTest, TapOnAnAnimatedPartTogglesItOncePerTap) {
     Build();
-    auto& part = s.Create("Drawer");
-    auto* animation = part.AddComponent<ObjectAnimationController>();
-    auto& a = s.Create("Open Trigger", &part);
-    auto& b = s.Create("Close Trigger", &part);
-    b.SetActive(false);
-    animation->TriggerA = &a;
-    animation->TriggerB = &b;
+    auto* animation = Drawer();
     auto& handle = s.Create("Handle");
     handle.transform().SetPosition({0, 0, 3});
     handle.AddComponent<engine::BoxCollider>();
@@ -136,7 +141,7 @@ TEST_F(MoveControllerTest, TapOnAnAnimatedPartTogglesItOncePerTap) {
     EXPECT_EQ(animation->animationDelta, 1);
     s.Advance(2);  // holding does not toggle again
     EXPECT_EQ(animation->animationProgress, 1);
-    EXPECT_TRUE(b.activeSelf());
+    EXPECT_TRUE(animation->TriggerB->activeSelf());
     Up(0);
     Down(0, centre);
     EXPECT_EQ(animation->animationDelta, -1);
@@ -145,6 +150,59 @@ TEST_F(MoveControllerTest, TapOnAnAnimatedPartTogglesItOncePerTap) {
     s.Advance(2);
     EXPECT_EQ(animation->animationProgress, 0);
     EXPECT_EQ(animation->animationDelta, 0);
+}
+
+// Only the ten nearest hits are looked through, so a button behind more than nine others answers nothing;
+// nor does one whose collider is switched off.
+TEST_F(MoveControllerTest, AButtonAnswersOnlyAmongTheTenNearestHitsAndWithItsColliderOn) {
+    Build();
+    auto* animation = Drawer();
+    // A button sits on a trigger, at its place.
+    auto& trigger = s.Create("Trigger");
+    trigger.transform().SetPosition({0, 0, 3});
+    auto& handle = s.Create("Handle", &trigger);
+    auto* handleCollider = handle.AddComponent<engine::BoxCollider>();
+    handle.AddComponent<WorldButton>()->parentController = animation;
+    const glm::vec2 centre{540, 960};
+    auto handleHit = [&] {
+        std::vector<engine::RaycastHit> hits(20);
+        const int count = engine::Physics::RaycastNonAlloc(camera->ScreenPointToRay(centre), hits);
+        for (int i = 0; i < count; ++i)
+            if (hits[i].collider == handleCollider) return i;
+        return -1;
+    };
+    auto addPane = [&](int i) {
+        auto& pane = s.Create("Pane " + std::to_string(i));
+        pane.transform().SetPosition({0, 0, 1 + 0.1f * static_cast<float>(i)});
+        pane.AddComponent<engine::BoxCollider>()->size = {5, 5, 0.01f};
+    };
+    int panes = 0;
+    while (handleHit() < 9) addPane(panes++);
+    ASSERT_EQ(handleHit(), 9);
+    s.StepFrames(1);
+    move->SetInteractable(true);
+    Down(0, centre);
+    EXPECT_EQ(animation->animationDelta, 1) << "the tenth hit";
+    Up(0);
+    s.Advance(2);
+    ASSERT_EQ(animation->animationProgress, 1);
+    ASSERT_EQ(animation->animationDelta, 0);
+    // Opened: a tap that reaches the button now closes it.
+    while (handleHit() < 10) addPane(panes++);
+    ASSERT_EQ(handleHit(), 10);
+    Down(0, centre);
+    EXPECT_EQ(animation->animationDelta, 0) << "the eleventh hit: nothing";
+    Up(0);
+    for (int i = 0; i < 2; ++i) s.scene().Destroy(*s.scene().Find("Pane " + std::to_string(i)));
+    handleCollider->SetEnabled(false);
+    s.StepFrames(1);
+    Down(0, centre);
+    EXPECT_EQ(animation->animationDelta, 0) << "its collider off";
+    Up(0);
+    handleCollider->SetEnabled(true);
+    ASSERT_EQ(handleHit(), 8);
+    Down(0, centre);
+    EXPECT_EQ(animation->animationDelta, -1) << "its collider on again";
 }
 
 TEST_F(MoveControllerTest, NotInteractableKeepsTurningToTheSourceButAddsNoForce) {

@@ -2,6 +2,7 @@
 #include "engine/FrameProfiler.h"
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
+#include "engine/Physics.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SteppedScene.h"
 
@@ -9,8 +10,9 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace zelto::test {
@@ -368,6 +370,35 @@ TEST_F(LifecycleTest, BehavioursOfATypeFollowAdditionsAndDestructions) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"d", "e"}));
     objects[1]->SetActive(true);
     EXPECT_EQ(listed(), (std::vector<std::string>{"b", "d", "e"}));
+}
+
+// A list by type holds the behaviours of every class derived from it, whichever class it met first, each
+// list deciding for itself; classes it met before and are not of the type stay out as more are added.
+TEST_F(LifecycleTest, BehavioursOfABaseTypeHoldEveryDerivedClassAsMoreAreAdded) {
+    s.Load();
+    auto names = [](const auto& list) {
+        std::vector<std::string> out;
+        for (const auto& [ref, object] : list)
+            if (ref) out.push_back(ref->gameObject().name());
+        return out;
+    };
+    auto add = [&](const std::string& name, auto tag) {
+        using T = typename decltype(tag)::type;
+        s.Create(name).AddComponent<T>();
+    };
+    add("recorder", std::type_identity<Recorder>{});
+    add("box", std::type_identity<engine::BoxCollider>{});
+    EXPECT_EQ(names(s.scene().BehavioursOfType<engine::BoxCollider>()), (std::vector<std::string>{"box"}));
+    add("sphere", std::type_identity<engine::SphereCollider>{});
+    EXPECT_EQ(names(s.scene().BehavioursOfType<engine::Collider>()), (std::vector<std::string>{"box", "sphere"}));
+    add("box 2", std::type_identity<engine::BoxCollider>{});
+    add("updater", std::type_identity<Updater>{});
+    add("sphere 2", std::type_identity<engine::SphereCollider>{});
+    EXPECT_EQ(names(s.scene().BehavioursOfType<engine::BoxCollider>()), (std::vector<std::string>{"box", "box 2"}));
+    EXPECT_EQ(names(s.scene().BehavioursOfType<engine::Collider>()),
+              (std::vector<std::string>{"box", "sphere", "box 2", "sphere 2"}));
+    EXPECT_EQ(names(s.scene().BehavioursOfType<engine::Behaviour>()),
+              (std::vector<std::string>{"recorder", "box", "sphere", "box 2", "updater", "sphere 2"}));
 }
 
 // Destroyed behaviours are let go of in batches: until then, and across the frame their lists are

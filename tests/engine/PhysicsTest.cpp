@@ -74,6 +74,38 @@ TEST(PhysicsTest, CollidersAtOneDistanceComeInHierarchyOrder) {
     EXPECT_EQ(names(), (std::vector<std::string>{"First", "Hidden", "Second"}));
 }
 
+// Ties among long lists of siblings (a room's products under one parent, many roots) come as a walk over
+// the scene meets them, whatever order the colliders were made in.
+TEST(PhysicsTest, ManyTiedSiblingsComeInHierarchyOrder) {
+    SteppedScene s;
+    auto make = [&](const std::string& name, engine::GameObject* parent) {
+        auto& go = s.Create(name, parent);
+        go.transform().SetPosition({0, 0, 4});
+        go.AddComponent<engine::BoxCollider>();
+        return &go;
+    };
+    auto* models = &s.Create("Models");
+    std::vector<engine::GameObject*> copies;
+    for (int i = 0; i < 40; ++i) copies.push_back(make("copy " + std::to_string(i), models));
+    for (int i = 0; i < 20; ++i) make("root " + std::to_string(i), nullptr);
+    s.Load();
+    for (int i = 0; i < 40; i += 3) copies[static_cast<size_t>(i)]->transform().SetAsFirstSibling();
+    copies[7]->transform().SetSiblingIndex(20);
+    models->transform().SetSiblingIndex(10);  // among the roots
+
+    std::vector<std::string> walked;
+    for (auto* go : s.scene().AllObjectsInHierarchyOrder())
+        if (go->GetComponent<engine::BoxCollider>()) walked.push_back(go->name());
+    std::vector<engine::RaycastHit> hits(100);
+    const int n = engine::Physics::RaycastNonAlloc({{0, 0, 0}, {0, 0, 1}}, hits);
+    std::vector<std::string> got;
+    for (int i = 0; i < n; ++i) got.push_back(hits[static_cast<size_t>(i)].collider->gameObject().name());
+    EXPECT_EQ(got, walked);
+    hits.resize(5);
+    ASSERT_EQ(engine::Physics::RaycastNonAlloc({{0, 0, 0}, {0, 0, 1}}, hits), 5);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(hits[i].collider->gameObject().name(), walked[i]);
+}
+
 TEST(PhysicsTest, AShortHitListHoldsTheNearestAndTiesAtItsEndInHierarchyOrder) {
     SteppedScene s;
     // Made farthest first, so that creation order says nothing; the two at 3 are made in reverse of
