@@ -195,32 +195,39 @@ std::vector<size_t> PlaceOf(const GameObject& go, IndexOf&& indexOf) {
 }  // namespace
 
 std::vector<std::vector<size_t>> Scene::HierarchyPlaces(std::span<const GameObject* const> objects) const {
-    // A long list (the roots for none) is indexed once, as its children sorted by address: copies of one
-    // product, each under its own anchor among the roots, would otherwise search it once each. A short one
-    // is searched.
-    constexpr size_t kShortList = 16;
-    using Index = std::vector<std::pair<const Transform*, size_t>>;
+    // A long list (the roots for none) met often is indexed once, as its children sorted by address: copies
+    // of one product, each under its own anchor among the roots, would otherwise search it once each. A
+    // short list, or a long one met only a few times (two cameras compared every frame), is searched.
+    constexpr size_t kShortList = 16, kSearchesBeforeIndex = 4;
+    struct Index {
+        size_t searches = 0;
+        std::vector<std::pair<const Transform*, size_t>> sorted;
+    };
     std::unordered_map<const Transform*, Index> indices;
     auto indexOf = [&](const Transform* parent, const Transform* child) {
         const size_t count = parent ? parent->children().size() : roots_.size();
         auto at = [&](size_t i) -> const Transform* {
             return parent ? parent->children()[i] : &roots_[i]->transform();
         };
-        if (count <= kShortList) {
-            size_t i = 0;
-            while (i < count && at(i) != child) ++i;
-            return i;
+        if (count > kShortList) {
+            Index& index = indices[parent];
+            auto& sorted = index.sorted;
+            if (sorted.empty() && ++index.searches > kSearchesBeforeIndex) {
+                sorted.reserve(count);
+                for (size_t i = 0; i < count; ++i) sorted.emplace_back(at(i), i);
+                std::sort(sorted.begin(), sorted.end(),
+                          [](auto& a, auto& b) { return std::less<>()(a.first, b.first); });
+            }
+            if (!sorted.empty()) {
+                auto found = std::lower_bound(sorted.begin(), sorted.end(), child, [](auto& entry, const Transform* t) {
+                    return std::less<>()(entry.first, t);
+                });
+                return found == sorted.end() || found->first != child ? count : found->second;
+            }
         }
-        auto [it, added] = indices.try_emplace(parent);
-        Index& index = it->second;
-        if (added) {
-            index.reserve(count);
-            for (size_t i = 0; i < count; ++i) index.emplace_back(at(i), i);
-            std::sort(index.begin(), index.end(), [](auto& a, auto& b) { return std::less<>()(a.first, b.first); });
-        }
-        auto found = std::lower_bound(index.begin(), index.end(), child,
-                                      [](auto& entry, const Transform* t) { return std::less<>()(entry.first, t); });
-        return found == index.end() || found->first != child ? count : found->second;
+        size_t i = 0;
+        while (i < count && at(i) != child) ++i;
+        return i;
     };
     std::vector<std::vector<size_t>> places;
     places.reserve(objects.size());
