@@ -611,17 +611,17 @@ void Scene::ProcessDestroys() {
     if (walking_ == 0 && destroyedUncompacted_ >= std::max<size_t>(kMinCompaction, behaviours_.size() / 8)) {
         // The lists by type lose the same entries and keep their place: where the list they were cast up
         // to now ends is the count of the behaviours that stay before it.
+        // The behaviours and their classes stay in step.
         std::vector<size_t> staying(behaviours_.size() + 1, 0);
-        for (size_t i = 0; i < behaviours_.size(); ++i) staying[i + 1] = staying[i] + (behaviours_[i] ? 1 : 0);
-        size_t kept = 0;
-        for (size_t i = 0; i < behaviours_.size(); ++i)
-            if (behaviours_[i]) {
-                behaviourClasses_[kept] = behaviourClasses_[i];
-                if (kept != i) behaviours_[kept] = std::move(behaviours_[i]);
-                ++kept;
-            }
-        behaviours_.resize(kept);
-        behaviourClasses_.resize(kept);
+        for (size_t i = 0; i < behaviours_.size(); ++i) {
+            const size_t kept = staying[i];
+            staying[i + 1] = kept + (behaviours_[i] ? 1 : 0);
+            if (!behaviours_[i] || kept == i) continue;
+            behaviours_[kept] = std::move(behaviours_[i]);
+            behaviourClasses_[kept] = behaviourClasses_[i];
+        }
+        behaviours_.resize(staying.back());
+        behaviourClasses_.resize(staying.back());
         ++behavioursCompacted_;
         for (auto& [type, typed] : typed_) {
             if (typed.compacted + 1 != behavioursCompacted_) continue;  // rebuilt when next asked for
