@@ -8,8 +8,9 @@
 // is shown on its own, phase by phase of the player loop (each phase's time less the behaviour calls
 // within it), with the session script's own work between frames apart.
 // Work a stand-in does inside an app component's call (the AR service answering the wrapper) counts for
-// that component, so the wrapper's line is shown in the top list too. The timing's own cost (two clock
-// reads a call) is measured and taken off.
+// that component, so the wrapper's line is shown in the top list too. The timing's own cost (its clock
+// reads and its recording of each call) is measured and taken off. The drag's first frame, the press, is
+// shown on its own beside the costliest.
 //
 //     bench_frame_cost [--products 50] [--frames 300]
 
@@ -94,6 +95,11 @@ int64_t behaviourCalls = 0;
 double phaseMarkSeconds = 0;
 int64_t phaseMarkCalls = 0;
 
+// What timing one behaviour call costs the frame beyond its own figure: the clock reads and the recording of
+// the figure, measured on calls to nothing before the phases run. The frames' figures leave it out for every
+// call timed in them; at 400 products a frame times about 1,600 calls.
+double callTimingOverhead = 0;
+
 struct PhaseCost {
     double seconds = 0;  // less the behaviour calls within it
     double whole = 0;    // the calls included
@@ -101,9 +107,11 @@ struct PhaseCost {
 };
 std::array<PhaseCost, static_cast<size_t>(engine::FramePhase::Count)>* phaseCosts = nullptr;
 double phasesTimed = 0;
-// The frame under way, phase by phase, and the costliest frame so far.
-std::array<double, static_cast<size_t>(engine::FramePhase::Count)> thisFrame{}, worstFrame{};
+// The frame under way, phase by phase, the costliest frame so far and the first one (a drag's press).
+using FramePhases = std::array<double, static_cast<size_t>(engine::FramePhase::Count)>;
+FramePhases thisFrame{}, worstFrame{}, firstFramePhases{};
 double worstFrameSeconds = 0;
+double firstFrameSeconds = -1;
 
 void Record(const engine::Behaviour& b, double seconds) {
     auto& cost = (*typedCosts)[&typeid(b)];
@@ -115,17 +123,19 @@ void Record(const engine::Behaviour& b, double seconds) {
 
 void RecordPhase(engine::FramePhase phase, double seconds) {
     auto& cost = (*phaseCosts)[static_cast<size_t>(phase)];
+    const int64_t calls = behaviourCalls - phaseMarkCalls;
     cost.seconds += seconds - (behaviourSeconds - phaseMarkSeconds);
     cost.whole += seconds;
-    cost.calls += behaviourCalls - phaseMarkCalls;
+    cost.calls += calls;
     phaseMarkSeconds = behaviourSeconds;
     phaseMarkCalls = behaviourCalls;
     ++phasesTimed;
-    thisFrame[static_cast<size_t>(phase)] += seconds;
+    thisFrame[static_cast<size_t>(phase)] += std::max(0.0, seconds - callTimingOverhead * static_cast<double>(calls));
     if (phase == engine::FramePhase::Prefs) {
         double total = 0;
         for (double t : thisFrame) total += t;
         if (total > worstFrameSeconds) worstFrameSeconds = total, worstFrame = thisFrame;
+        if (firstFrameSeconds < 0) firstFrameSeconds = total, firstFramePhases = thisFrame;
         thisFrame = {};
     }
 }
@@ -284,12 +294,40 @@ struct Phase {
     double betweenFrames = 0;  // the session script's own work, outside any frame
     double worstFrame = 0;     // the costliest frame, and its costliest phase
     engine::FramePhase worstPhase = engine::FramePhase::Count;
+    const char* firstFrameIs = nullptr;  // what the first frame does, when it is shown apart
+    double firstFrame = 0;
+    engine::FramePhase firstPhase = engine::FramePhase::Count;
 };
 
+engine::FramePhase CostliestPhase(const FramePhases& phases) {
+    return static_cast<engine::FramePhase>(std::max_element(phases.begin(), phases.end()) - phases.begin());
+}
+
+// Times calls to nothing as a frame times a behaviour's call, with the same recording, and keeps the quickest
+// of many short batches.
+double CallTimingOverhead(const engine::Behaviour& behaviour) {
+    std::unordered_map<const std::type_info*, ClassCost> scratch;
+    typedCosts = &scratch;
+    engine::SetFrameCallTimer(&Record);
+    double best = 1;
+    for (int batch = 0; batch < 50; ++batch) {
+        constexpr int kCalls = 1000;
+        auto start = Clock::now();
+        for (int i = 0; i < kCalls; ++i) engine::NestedCallTiming timing(&behaviour);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / kCalls);
+    }
+    engine::SetFrameCallTimer(nullptr);
+    typedCosts = nullptr;
+    behaviourSeconds = 0;
+    behaviourCalls = 0;
+    return best;
+}
+
 template <class F>
-Phase Measure(const std::string& name, F&& run) {
+Phase Measure(const std::string& name, F&& run, const char* firstFrameIs = nullptr) {
     Phase phase;
     phase.name = name;
+    phase.firstFrameIs = firstFrameIs;
     costs = &phase.classes;
     std::unordered_map<const std::type_info*, ClassCost> byType;
     typedCosts = &byType;
@@ -298,8 +336,9 @@ Phase Measure(const std::string& name, F&& run) {
     behaviourSeconds = phaseMarkSeconds = 0;
     behaviourCalls = phaseMarkCalls = 0;
     phasesTimed = 0;
-    thisFrame = worstFrame = {};
+    thisFrame = worstFrame = firstFramePhases = {};
     worstFrameSeconds = 0;
+    firstFrameSeconds = -1;
     engine::SetFramePhaseTimer(&RecordPhase);
     InstructionCounter counter;
     int64_t firstFrame = engine::Time::frameCount();
@@ -315,8 +354,9 @@ Phase Measure(const std::string& name, F&& run) {
     engine::SetFramePhaseTimer(nullptr);
     phaseCosts = nullptr;
     phase.worstFrame = worstFrameSeconds;
-    phase.worstPhase =
-        static_cast<engine::FramePhase>(std::max_element(worstFrame.begin(), worstFrame.end()) - worstFrame.begin());
+    phase.worstPhase = CostliestPhase(worstFrame);
+    phase.firstFrame = std::max(0.0, firstFrameSeconds);
+    phase.firstPhase = CostliestPhase(firstFramePhases);
     NameCosts();
     typedCosts = nullptr;
     // The profiler's own clock reads are nobody's cost: taken off each class, and off the frame.
@@ -332,6 +372,10 @@ Phase Measure(const std::string& name, F&& run) {
     phase.betweenFrames = std::max(0.0, phase.seconds + overhead * static_cast<double>(behaviourCalls) - inPhases);
     phase.arService = std::max(0.0, phase.arService - overhead * static_cast<double>(TimedARService::calls));
     phase.seconds -= overhead * static_cast<double>(TimedARService::calls);
+    // What each timed call costs beyond the clock read inside its own figure falls outside the behaviours.
+    const double beyond = std::max(0.0, callTimingOverhead - overhead);
+    phase.seconds -= beyond * static_cast<double>(behaviourCalls);
+    for (auto& cost : phase.phases) cost.seconds -= beyond * static_cast<double>(cost.calls);
     phase.classes["platform::ARService (simulated room, called by the wrapper)"] = {phase.arService, 0, true};
     phase.frames = std::max<int64_t>(1, engine::Time::frameCount() - firstFrame);
     engine::SetFrameCallTimer(nullptr);
@@ -362,6 +406,9 @@ void Print(const Phase& p) {
     if (p.worstPhase != engine::FramePhase::Count)
         std::printf("  costliest frame %.3f ms, most of it in %s\n", p.worstFrame * 1000,
                     engine::FramePhaseName(p.worstPhase));
+    if (p.firstFrameIs && p.firstPhase != engine::FramePhase::Count)
+        std::printf("  first frame (%s) %.3f ms, most of it in %s\n", p.firstFrameIs, p.firstFrame * 1000,
+                    engine::FramePhaseName(p.firstPhase));
     std::vector<std::pair<std::string, ClassCost>> top(p.classes.begin(), p.classes.end());
     std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second.seconds > b.second.seconds; });
     std::printf("  costliest classes (ms a frame):\n");
@@ -419,13 +466,21 @@ int main(int argc, char** argv) {
             }
             std::printf("frame cost: the live view after the scan, %d products placed (%zu room lines in the trace)\n",
                         products, arrived);
+            for (const auto& [ref, object] : engine.scene().BehavioursOfType<engine::Behaviour>()) {
+                if (!ref) continue;
+                callTimingOverhead = CallTimingOverhead(*ref);
+                break;
+            }
             Print(Measure("idle", [&] { engine.StepFrames(frames); }));
             // The products stand under the screen centre: the finger lands on one and drags it sideways.
             std::string drag = "drag 540 960 840 960 " + std::to_string(frames / 60.0) + "s\n";
-            Print(Measure("finger dragging a placed product", [&] {
-                if (auto dragged = runner.RunText(drag); !dragged)
-                    std::fprintf(stderr, "%s\n", dragged.error().message.c_str());
-            }));
+            Print(Measure(
+                "finger dragging a placed product",
+                [&] {
+                    if (auto dragged = runner.RunText(drag); !dragged)
+                        std::fprintf(stderr, "%s\n", dragged.error().message.c_str());
+                },
+                "the press: the finger lands and the product under it is picked"));
         }
         // The wrapper goes before the session ends, which still talks to the service.
         if (service) ar.travlox->Service = service;
