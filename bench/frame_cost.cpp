@@ -95,9 +95,9 @@ int64_t behaviourCalls = 0;
 double phaseMarkSeconds = 0;
 int64_t phaseMarkCalls = 0;
 
-// What timing one behaviour call costs the frame beyond its own figure: the clock reads and the recording of
-// the figure, measured on calls to nothing before the phases run. The frames' figures leave it out for every
-// call timed in them; at 400 products a frame times about 1,600 calls.
+// What timing one behaviour call costs the frame in all: its clock reads and the recording of its figure,
+// measured on calls to nothing before the phases run. The frames' figures leave it out for every call timed
+// in them; at 400 products a frame times about 1,600 calls.
 double callTimingOverhead = 0;
 
 struct PhaseCost {
@@ -318,8 +318,6 @@ double CallTimingOverhead(const engine::Behaviour& behaviour) {
     }
     engine::SetFrameCallTimer(nullptr);
     typedCosts = nullptr;
-    behaviourSeconds = 0;
-    behaviourCalls = 0;
     return best;
 }
 
