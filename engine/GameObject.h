@@ -56,12 +56,18 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
+        GetComponentsInChildren(includeInactive, out);
+        return out;
+    }
+    // The same into a list the caller keeps (cleared first), so that one asked often need not allocate.
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, std::vector<T*>& out) const {
+        out.clear();
         Walk(includeInactive, [&](const GameObject& go) {
             for (auto& c : go.components_)
                 if (auto* t = As<T>(c.get())) out.push_back(t);
             return true;
         });
-        return out;
     }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {

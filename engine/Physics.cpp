@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -127,14 +128,31 @@ int Physics::RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& hits, floa
     if (!Engine::Running() || hits.empty() || glm::length(ray.direction) < 1e-9f) return 0;
     const Scene& scene = Engine::Current().scene();
     std::vector<RaycastHit> found;
+    // A caller that takes one hit gets the nearest: only the hits at the nearest distance so far are kept,
+    // not one for every collider on the ray (a pile of products under a press puts hundreds on it).
+    const bool nearestOnly = hits.size() == 1;
+    float nearest = std::numeric_limits<float>::infinity();
     // The scene's colliders in creation order, read in place: a ray cast changes nothing, and the list
     // outlives objects moving between parents, which a press does to the product it drags.
-    for (const auto& [ref, object] : scene.BehavioursOfType<Collider>()) {
+    const auto& colliders = scene.BehavioursOfType<Collider>();
+    // Their matrices worked out together first: after products were placed or moved nothing has asked for
+    // them, and a room's products each stand under an anchor of their own.
+    std::vector<const Transform*> transforms;
+    transforms.reserve(colliders.size());
+    for (const auto& [ref, object] : colliders)
+        if (ref && static_cast<Collider*>(object)->isActiveAndEnabled())
+            transforms.push_back(&static_cast<Collider*>(object)->transform());
+    Transform::WorkOutWorld(transforms, true);
+    for (const auto& [ref, object] : colliders) {
         if (!ref) continue;
         auto* collider = static_cast<Collider*>(object);
         if (!collider->isActiveAndEnabled()) continue;
         float distance = 0;
         if (!collider->Raycast(ray, maxDistance, distance)) continue;
+        if (nearestOnly) {
+            if (!(distance <= nearest)) continue;
+            if (distance < nearest) nearest = distance, found.clear();
+        }
         found.push_back({collider, ray.origin + glm::normalize(ray.direction) * distance, distance});
     }
     // Only hits as near as the last one the caller takes can be among those it gets: the rest are left

@@ -192,6 +192,26 @@ const glm::mat4& Transform::localToWorldMatrix() const {
     return world_;
 }
 
+void Transform::WorkOutWorld(std::span<const Transform* const> transforms, bool inverses) {
+    // The transforms whose matrices are not known, then their parents whose are not, a level at a time
+    // across all of them, worked out from the top down: the reads of one chain (a room's products each
+    // under an anchor of its own) need not wait for another's.
+    std::vector<const Transform*> chain;
+    for (const Transform* t : transforms)
+        if (t && !(t->known_ & kWorld)) chain.push_back(t);
+    for (size_t begin = 0; begin < chain.size();) {
+        const size_t end = chain.size();
+        for (size_t i = begin; i < end; ++i)
+            if (const Transform* parent = chain[i]->parent_; parent && !(parent->known_ & kWorld))
+                chain.push_back(parent);
+        begin = end;
+    }
+    for (size_t i = chain.size(); i-- > 0;) (void)chain[i]->localToWorldMatrix();
+    if (!inverses) return;
+    for (const Transform* t : transforms)
+        if (t) (void)t->worldToLocalMatrix();
+}
+
 const glm::mat4& Transform::worldToLocalMatrix() const {
     if (known_ & kInverseWorld) return inverseWorld_;
     inverseWorld_ = glm::inverse(localToWorldMatrix());

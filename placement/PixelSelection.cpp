@@ -171,19 +171,29 @@ void PixelSelection::RenderRoots(const engine::PixelRect& window) {
     const bool skipCopies = _selectionShader && _selectionShader->program() && !_selectionShader->blend;
     _drawnShapes.clear();
     _shapeParts.clear();
+    // The roots' own world matrices first, all together: their renderers mostly sit on them, and after
+    // a placement or a move nothing has asked for them yet.
+    _rootTransforms.clear();
+    for (auto& [key, ref] : _roots)
+        if (UniqueObjectRoot* root = ref.get()) _rootTransforms.push_back(&root->transform());
+    engine::Transform::WorkOutWorld(_rootTransforms);
+    _rootTransforms.clear();
     for (auto& [key, ref] : _roots) {
         UniqueObjectRoot* root = ref.get();
         if (!root) continue;
         _meshRendererBuffer.clear();
         if (root->CacheRelevantChildren) {
             auto& cache = root->MeshCache();
-            if (cache.empty())
-                for (auto* r : root->GetComponentsInChildren<engine::MeshRenderer>(true)) cache.emplace_back(r);
-            for (auto& r : cache)
-                if (r) _meshRendererBuffer.push_back(r.get());
+            if (cache.empty()) {
+                root->gameObject().GetComponentsInChildren(true, _meshRendererBuffer);
+                cache.assign(_meshRendererBuffer.begin(), _meshRendererBuffer.end());
+            } else {
+                for (auto& r : cache)
+                    if (r) _meshRendererBuffer.push_back(r.get());
+            }
         } else {
             root->MeshCache().clear();
-            _meshRendererBuffer = root->GetComponentsInChildren<engine::MeshRenderer>(false);
+            root->gameObject().GetComponentsInChildren(false, _meshRendererBuffer);
         }
         // Only roots that reach the window are compared with those drawn: a copy of one that cannot reach it
         // cannot either.
@@ -206,7 +216,9 @@ void PixelSelection::RenderRoots(const engine::PixelRect& window) {
 
 bool PixelSelection::DrawnBefore(std::span<engine::MeshRenderer* const> renderers) {
     // The root's shape: each renderer that will draw, by mesh and world matrix, in drawing order.
-    static_assert(sizeof(ShapePart) == sizeof(const engine::Mesh*) + sizeof(glm::mat4), "hashed and compared as bytes");
+    static_assert(sizeof(ShapePart) == sizeof(const engine::Mesh*) + sizeof(glm::mat4) &&
+                      sizeof(ShapePart) % sizeof(uint64_t) == 0,
+                  "hashed as words and compared as bytes");
     const size_t first = _shapeParts.size();
     uint64_t hash = engine::kFnvOffset;
     for (engine::MeshRenderer* r : renderers) {
@@ -220,7 +232,7 @@ bool PixelSelection::DrawnBefore(std::span<engine::MeshRenderer* const> renderer
         auto* filter = r->gameObject().GetComponent<engine::MeshFilter>();
         if (!filter || !filter->sharedMesh) continue;
         ShapePart part{filter->sharedMesh.get(), r->transform().localToWorldMatrix()};
-        hash = engine::Fnv1a(&part, sizeof part, hash);
+        hash = engine::HashWords(&part, sizeof part / sizeof(uint64_t), hash);
         _shapeParts.push_back(part);
     }
     const size_t count = _shapeParts.size() - first;

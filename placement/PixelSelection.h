@@ -122,6 +122,7 @@ private:
     std::map<uint32_t, engine::Ref<UniqueObjectRoot>> _roots;
     std::vector<int> _originalLayerBuffer;
     std::vector<engine::MeshRenderer*> _meshRendererBuffer;
+    std::vector<const engine::Transform*> _rootTransforms;
     std::map<uint32_t, int> _frequencyCounterBuffer;
     struct ShapePart {
         const engine::Mesh* mesh;

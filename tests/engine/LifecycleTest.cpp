@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -596,6 +597,56 @@ TEST(TransformTest, WorldMatricesFollowEveryAncestor) {
             EXPECT_NEAR(glm::length(now - before), 0, 1e-4f);
         }
     }
+}
+
+// Matrices worked out for many transforms at once are those each would work out alone, to the bit, and
+// still follow later moves.
+TEST(TransformTest, MatricesWorkedOutTogetherAreThoseWorkedOutOneByOne) {
+    SteppedScene s;
+    // Two alike forests: chains of three under their own anchors, some under a shared parent.
+    auto forest = [&](const std::string& prefix) {
+        std::vector<engine::Transform*> all;
+        auto& shared = s.Create(prefix + "shared");
+        shared.transform().SetLocalEulerAngles({0, 30, 0});
+        for (int i = 0; i < 6; ++i) {
+            const float f = static_cast<float>(i);
+            auto& anchor = s.Create(prefix + "anchor", i % 2 ? &shared : nullptr);
+            auto& middle = s.Create(prefix + "middle", &anchor);
+            auto& leaf = s.Create(prefix + "leaf", &middle);
+            anchor.transform().SetLocalPosition({f * 0.7f, 0.1f, -f});
+            middle.transform().SetLocalEulerAngles({f * 11, f * 37, 3});
+            middle.transform().SetLocalScale({1.5f, 1.5f, 1.5f});
+            leaf.transform().SetLocalPosition({0.3f, f, 0.25f});
+            all.insert(all.end(), {&anchor.transform(), &middle.transform(), &leaf.transform()});
+        }
+        all.push_back(&shared.transform());
+        return all;
+    };
+    const auto together = forest("a "), alone = forest("b ");
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (size_t i = 0; i < together.size(); ++i) {
+            EXPECT_EQ(
+                std::memcmp(&together[i]->localToWorldMatrix(), &alone[i]->localToWorldMatrix(), sizeof(glm::mat4)), 0)
+                << i;
+            EXPECT_EQ(
+                std::memcmp(&together[i]->worldToLocalMatrix(), &alone[i]->worldToLocalMatrix(), sizeof(glm::mat4)), 0)
+                << i;
+        }
+    };
+    // Leaves and a middle, one twice, a gap, and one already known.
+    (void)together[4]->localToWorldMatrix();
+    std::vector<const engine::Transform*> asked;
+    for (size_t i = 2; i < together.size(); i += 3) asked.push_back(together[i]);
+    asked.insert(asked.end(), {together[4], together[4], nullptr, together[1]});
+    engine::Transform::WorkOutWorld(asked, true);
+    same("worked out together");
+    for (auto* forestOf : {&together, &alone}) {
+        (*forestOf)[3]->SetLocalPosition({2, 0, 2});
+        forestOf->back()->SetLocalEulerAngles({0, 90, 0});
+    }
+    engine::Transform::WorkOutWorld(asked);
+    same("after an anchor and the shared parent moved");
 }
 
 }  // namespace

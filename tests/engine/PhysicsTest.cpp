@@ -121,8 +121,8 @@ TEST(PhysicsTest, AShortHitListHoldsTheNearestAndTiesAtItsEndInHierarchyOrder) {
     auto* early = &s.Create("Early");
     early->transform().SetAsFirstSibling();
     make("tie in late", 3, late);
-    make("tie in early", 3, early);
-    make("nearest", 2);
+    auto* tieInEarly = make("tie in early", 3, early);
+    auto* nearest = make("nearest", 2);
     s.Load();
 
     const engine::Ray ray{{0, 0, 0}, {0, 0, 1}};
@@ -135,6 +135,13 @@ TEST(PhysicsTest, AShortHitListHoldsTheNearestAndTiesAtItsEndInHierarchyOrder) {
     };
     using Names = std::vector<std::string>;
     EXPECT_EQ(names(1), (Names{"nearest"}));
+    // With the nearest gone, one hit is the first of the two tied at the nearest distance left.
+    nearest->SetActive(false);
+    EXPECT_EQ(names(1), (Names{"tie in early"}));
+    tieInEarly->SetActive(false);
+    EXPECT_EQ(names(1), (Names{"tie in late"}));
+    tieInEarly->SetActive(true);
+    nearest->SetActive(true);
     EXPECT_EQ(names(2), (Names{"nearest", "tie in early"}));
     EXPECT_EQ(names(3), (Names{"nearest", "tie in early", "tie in late"}));
     EXPECT_EQ(names(5), (Names{"nearest", "tie in early", "tie in late", "far 5", "far 4"}));
