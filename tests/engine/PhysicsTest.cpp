@@ -87,7 +87,8 @@ TEST(PhysicsTest, ManyTiedSiblingsComeInHierarchyOrder) {
     auto* models = &s.Create("Models");
     std::vector<engine::GameObject*> copies;
     for (int i = 0; i < 40; ++i) copies.push_back(make("copy " + std::to_string(i), models));
-    for (int i = 0; i < 20; ++i) make("root " + std::to_string(i), nullptr);
+    std::vector<engine::GameObject*> roots;
+    for (int i = 0; i < 20; ++i) roots.push_back(make("root " + std::to_string(i), nullptr));
     s.Load();
     for (int i = 0; i < 40; i += 3) copies[static_cast<size_t>(i)]->transform().SetAsFirstSibling();
     copies[7]->transform().SetSiblingIndex(20);
@@ -104,6 +105,14 @@ TEST(PhysicsTest, ManyTiedSiblingsComeInHierarchyOrder) {
     hits.resize(5);
     ASSERT_EQ(engine::Physics::RaycastNonAlloc({{0, 0, 0}, {0, 0, 1}}, hits), 5);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(hits[i].collider->gameObject().name(), walked[i]);
+    // One hit: the first of all; with the roots' own colliders off, the first of the copies under one root.
+    hits.resize(1);
+    ASSERT_EQ(engine::Physics::RaycastNonAlloc({{0, 0, 0}, {0, 0, 1}}, hits), 1);
+    EXPECT_EQ(hits[0].collider->gameObject().name(), walked[0]);
+    for (auto* root : roots) root->SetActive(false);
+    std::erase_if(walked, [](const std::string& name) { return name.rfind("root ", 0) == 0; });
+    ASSERT_EQ(engine::Physics::RaycastNonAlloc({{0, 0, 0}, {0, 0, 1}}, hits), 1);
+    EXPECT_EQ(hits[0].collider->gameObject().name(), walked[0]);
 }
 
 TEST(PhysicsTest, AShortHitListHoldsTheNearestAndTiesAtItsEndInHierarchyOrder) {
