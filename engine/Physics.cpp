@@ -155,14 +155,6 @@ int Physics::RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& hits, floa
         }
         found.push_back({collider, ray.origin + glm::normalize(ray.direction) * distance, distance});
     }
-    if (nearestOnly && found.size() > 1) {
-        // Ties at the nearest distance: the first of them in hierarchy order.
-        std::vector<const GameObject*> objects;
-        objects.reserve(found.size());
-        for (const auto& hit : found) objects.push_back(&hit.collider->gameObject());
-        hits[0] = found[scene.FirstInHierarchy(objects)];
-        return 1;
-    }
     // Only hits as near as the last one the caller takes can be among those it gets: the rest are left
     // before ordering (all of that last distance stay, as hierarchy order decides among them).
     if (found.size() > hits.size()) {

@@ -235,41 +235,6 @@ std::vector<std::vector<size_t>> Scene::HierarchyPlaces(std::span<const GameObje
     return places;
 }
 
-size_t Scene::FirstInHierarchy(std::span<const GameObject* const> objects) const {
-    if (objects.size() < 2) return 0;
-    // By their roots first, in one pass over the roots: copies of a product tied under a press each stand
-    // under an anchor of their own, and whole places would index the roots to tell them apart.
-    std::vector<std::pair<const Transform*, size_t>> tops;
-    tops.reserve(objects.size());
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const Transform* top = &objects[i]->transform();
-        while (top->parent()) top = top->parent();
-        tops.emplace_back(top, i);
-    }
-    std::sort(tops.begin(), tops.end(), [](auto& a, auto& b) {
-        return a.first != b.first ? std::less<>()(a.first, b.first) : a.second < b.second;
-    });
-    auto first = [&](std::span<const std::pair<const Transform*, size_t>> among) {
-        if (among.size() == 1) return among.front().second;
-        std::vector<const GameObject*> listed;
-        listed.reserve(among.size());
-        for (const auto& entry : among) listed.push_back(objects[entry.second]);
-        const auto places = HierarchyPlaces(listed);
-        size_t best = 0;
-        for (size_t k = 1; k < places.size(); ++k)
-            if (places[k] < places[best]) best = k;
-        return among[best].second;
-    };
-    for (const GameObject* root : roots_) {
-        auto [from, to] = std::equal_range(tops.begin(), tops.end(), std::pair{&root->transform(), size_t{0}},
-                                           [](auto& a, auto& b) { return std::less<>()(a.first, b.first); });
-        if (from != to) return first({from, to});
-    }
-    // None under a root of the scene (an object on its way out): by whole places, as HierarchyPlaces has them.
-    std::sort(tops.begin(), tops.end(), [](auto& a, auto& b) { return a.second < b.second; });
-    return first(tops);
-}
-
 bool Scene::HierarchyBefore(const GameObject& a, const GameObject& b) const {
     if (&a == &b) return false;
     // Hierarchy order visits a parent before its children, so a place that is a prefix of another comes first.

@@ -46,9 +46,6 @@ public:
     // The objects' places in that order, each its root's index among the roots, then each child index on
     // the way down: places compare as the objects come (lexicographically), for a caller ordering many.
     std::vector<std::vector<size_t>> HierarchyPlaces(std::span<const GameObject* const> objects) const;
-    // The index of the one of them that comes first in that order (of one object listed twice, the first
-    // listing); 0 for none.
-    size_t FirstInHierarchy(std::span<const GameObject* const> objects) const;
     // The behaviours of type T on active objects, in creation order (components of one object in their
     // order): the list FindObjectsOfType gives, in another order, without walking every object. The
     // scene keeps each type's list until a behaviour is added, for callers that ask every frame.
