@@ -199,13 +199,17 @@ public:
 
     void RemoveAll() {
         std::lock_guard lock(mutex_);
-        for (const auto& path : paths_) {
-            // On an interrupt other threads may still be writing into the folder, which makes a removal
-            // fail on a folder that is no longer empty; it is tried again until the folder is gone.
+        // On an interrupt other threads may still be writing: a removal fails on a folder that fills again,
+        // and a settings save makes the data folder anew while the resources are being removed. So every
+        // folder is removed, pass after pass, until a pass finds none of them left.
+        for (int pass = 0; pass < 50; ++pass) {
+            bool left = false;
             std::error_code ec;
-            for (int attempt = 0; attempt < 50 && fs::exists(path, ec); ++attempt) fs::remove_all(path, ec);
-            ReleaseScratchFolder(path);
+            for (const auto& path : paths_)
+                if (fs::exists(path, ec)) left = true, fs::remove_all(path, ec);
+            if (!left) break;
         }
+        for (const auto& path : paths_) ReleaseScratchFolder(path);
         paths_.clear();
     }
 
